@@ -1,0 +1,44 @@
+#include <QApplication>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+// Without a display Qt would abort with a platform plugin error; say plainly
+// what is missing instead.
+bool hasDisplay()
+{
+#if defined(Q_OS_LINUX)
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")
+        || std::getenv("QT_QPA_PLATFORM");
+#else
+    return true;
+#endif
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!hasDisplay()) {
+        std::fprintf(stderr,
+                     "Vexlo needs a graphical desktop, but no display was found "
+                     "(DISPLAY and WAYLAND_DISPLAY are not set).\n"
+                     "Start it from a desktop session, or run it under Xvfb: "
+                     "xvfb-run ./build/vexlo\n");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Kitra"));
+    QApplication::setApplicationName(QStringLiteral("Vexlo"));
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Vexlo"));
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(new QLabel(QStringLiteral("Vexlo"), &window));
+    window.resize(480, 200);
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace vexlo {
+
+// The values the windows offer, in the order they offer them. They are held
+// as plain text everywhere, in the models and in the stored queue.
+namespace download_values {
+
+inline const QStringList &formats()
+{
+    static const QStringList values{QStringLiteral("MP3"), QStringLiteral("MP4"),
+                                    QStringLiteral("M4A")};
+    return values;
+}
+
+inline const QStringList &videoQualities()
+{
+    static const QStringList values{
+        QStringLiteral("Best"),  QStringLiteral("Highest Available"), QStringLiteral("2160p"),
+        QStringLiteral("1440p"), QStringLiteral("1080p"), QStringLiteral("720p"),
+        QStringLiteral("480p"),  QStringLiteral("360p"), QStringLiteral("Lowest Available")};
+    return values;
+}
+
+inline const QStringList &audioQualities()
+{
+    static const QStringList values{QStringLiteral("320k"), QStringLiteral("256k"),
+                                    QStringLiteral("192k"), QStringLiteral("128k"),
+                                    QStringLiteral("96k"),  QStringLiteral("64k")};
+    return values;
+}
+
+// Only these exact texts take the audio path; everything else is video.
+inline bool isAudioFormat(const QString &format)
+{
+    return format == QLatin1String("MP3") || format == QLatin1String("M4A");
+}
+
+} // namespace download_values
+
+// One download: what to fetch, how to save it and how to connect.
+struct DownloadRequest
+{
+    QString url;
+    QString format = QStringLiteral("MP4");
+    QString videoQuality = QStringLiteral("1080p");
+    QString audioQuality = QStringLiteral("192k");
+    QString outputPath;
+    bool downloadPlaylists = false;
+    bool useProxy = false;
+    QString proxyURL;
+    bool useCookies = false;
+    QString cookiesFilePath;
+};
+
+} // namespace vexlo

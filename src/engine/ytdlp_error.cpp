@@ -1,0 +1,37 @@
+#include "engine/ytdlp_error.h"
+
+namespace vexlo {
+
+QString description(YtdlpError error)
+{
+    switch (error) {
+    case YtdlpError::ytDlpNotFound:
+        return QStringLiteral("The download component is not installed. Please restart the app and try again.");
+    case YtdlpError::ffmpegNotFound:
+        return QStringLiteral("The media conversion component is not installed. Please restart the app and try again.");
+    case YtdlpError::proxyRequired:
+        return QStringLiteral("Please enter one or more proxy addresses separated by commas, or turn off proxy support.");
+    case YtdlpError::cookiesFileNotFound:
+        return QStringLiteral("Please choose a valid cookies.txt file or turn off cookies support.");
+    case YtdlpError::outputFolderUnavailable:
+        return QStringLiteral("The selected save folder is not available. Please choose another folder and try again.");
+    case YtdlpError::outputFolderNotWritable:
+        return QStringLiteral("The app cannot save to the selected folder. Please choose another folder and try again.");
+    case YtdlpError::downloadFailed:
+        return QStringLiteral("The download could not be completed. Please check the link and your connection, then try again.");
+    }
+    return {};
+}
+
+Error makeError(YtdlpError error)
+{
+    return Error(ErrorDomain::Application, int(error), description(error));
+}
+
+bool isError(const Error &error, YtdlpError which)
+{
+    return error.domain() == ErrorDomain::Application && error.code() == int(which)
+        && error.description() == description(which);
+}
+
+} // namespace vexlo

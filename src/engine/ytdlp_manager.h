@@ -1,0 +1,72 @@
+#pragma once
+
+#include "engine/download_request.h"
+#include "engine/ytdlp_error.h"
+#include "storage/file_manager_helper.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <QStringList>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+namespace vexlo {
+
+// Receives percent values (0 to 100, as yt-dlp prints them) on the main thread.
+using ProgressHandler = std::function<void(double)>;
+// Receives short lines for the user, without timestamps, on the main thread.
+using LogHandler = std::function<void(const QString &)>;
+
+// The download engine: turns a request into yt-dlp's command line, runs it,
+// and reports progress and phase lines. One download at a time per engine.
+class YtdlpManager : public QObject
+{
+    Q_OBJECT
+public:
+    explicit YtdlpManager(QObject *parent = nullptr);
+    ~YtdlpManager() override;
+
+    // Runs one download. Returns when yt-dlp exited with status 0; throws an
+    // Error (a YtdlpError case, or the platform's error for the output folder
+    // or the process start) otherwise. Every progress value and log line is
+    // delivered before it returns.
+    QCoro::Task<void> downloadVideo(DownloadRequest request, ProgressHandler progressHandler,
+                                    LogHandler logHandler);
+
+    // Stops every yt-dlp and ffmpeg the application started, in any window.
+    void cancelActiveDownloads();
+
+    static QStringList parseProxyList(const QString &text);
+    static std::optional<QString> pickProxy(const QString &text);
+    static QStringList buildArguments(const QString &format, const QString &videoQuality,
+                                      const QString &audioQuality, bool downloadPlaylists,
+                                      bool useProxy, const QString &proxyURL, bool useCookies,
+                                      const QString &cookiesFilePath);
+
+    // Throws outputFolderUnavailable / outputFolderNotWritable or the
+    // folder creation's error.
+    static void validateOutputFolder(const QString &path);
+    static QString redactedArguments(const QStringList &arguments);
+
+    // Output parsing, one chunk or line at a time.
+    static QList<double> progressValues(const QString &text);
+    static QStringList statusMessages(const QString &text);
+    static std::optional<QString> statusMessage(const QString &line);
+    static QString errorLineMessage(const QString &line);
+
+    const FileManagerHelper fileManager;
+
+private:
+    QPointer<QProcess> currentProcess;
+    int lastLoggedProgress = -1;
+};
+
+// The tools folder handed to yt-dlp as its ffmpeg location, from one helper
+// kept for the life of the process.
+const QString &processToolsFolderPath();
+
+} // namespace vexlo

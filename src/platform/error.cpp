@@ -1,0 +1,65 @@
+#include "platform/error.h"
+
+#include <cstring>
+
+namespace vexlo {
+
+Error::Error(ErrorDomain domain, int code, QString description)
+    : m_domain(domain), m_code(code), m_description(std::move(description))
+{
+}
+
+const char *Error::what() const noexcept
+{
+    m_what = m_description.toUtf8();
+    return m_what.constData();
+}
+
+static QString defaultUrlDescription(int code)
+{
+    switch (code) {
+    case UrlError::timedOut: return QStringLiteral("The request timed out.");
+    case UrlError::cannotFindHost: return QStringLiteral("A server with the specified hostname could not be found.");
+    case UrlError::cannotConnectToHost: return QStringLiteral("Could not connect to the server.");
+    case UrlError::networkConnectionLost: return QStringLiteral("The network connection was lost.");
+    case UrlError::dnsLookupFailed: return QStringLiteral("The DNS lookup failed.");
+    case UrlError::notConnectedToInternet: return QStringLiteral("The Internet connection appears to be offline.");
+    case UrlError::badServerResponse: return QStringLiteral("The server returned a bad response.");
+    case UrlError::zeroByteResource: return QStringLiteral("The server returned no data.");
+    case UrlError::cannotDecodeContentData: return QStringLiteral("The downloaded data could not be decoded.");
+    case UrlError::secureConnectionFailed: return QStringLiteral("A secure connection to the server could not be made.");
+    case UrlError::serverCertificateUntrusted: return QStringLiteral("The certificate for this server is invalid.");
+    default: return QStringLiteral("A network error occurred.");
+    }
+}
+
+Error Error::urlLoading(int code, const QString &description)
+{
+    return Error(ErrorDomain::UrlLoading, code,
+                 description.isEmpty() ? defaultUrlDescription(code) : description);
+}
+
+Error Error::posix(int errnoValue, const QString &description)
+{
+    return Error(ErrorDomain::Posix, errnoValue,
+                 description.isEmpty() ? QString::fromLocal8Bit(std::strerror(errnoValue))
+                                       : description);
+}
+
+Error Error::storage(int code, const QString &description)
+{
+    QString text = description;
+    if (text.isEmpty()) {
+        switch (code) {
+        case StorageError::readNoPermission: text = QStringLiteral("The file could not be opened because you don't have permission to view it."); break;
+        case StorageError::writeNoPermission: text = QStringLiteral("You don't have permission to save the file."); break;
+        case StorageError::writeOutOfSpace: text = QStringLiteral("The file could not be saved because there isn't enough space."); break;
+        case StorageError::readNoSuchFile: text = QStringLiteral("The file doesn't exist."); break;
+        case StorageError::writeUnknown: text = QStringLiteral("The file could not be saved."); break;
+        default: text = QStringLiteral("The file could not be opened."); break;
+        }
+    }
+    return Error(ErrorDomain::Storage, code, text);
+}
+
+} // namespace vexlo

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+
+namespace vexlo {
+
+// The domains an error can come from; they decide the support code category.
+enum class ErrorDomain {
+    UrlLoading,   // network transport and HTTP client failures
+    Posix,        // errno values
+    Storage,      // file reading and writing
+    Application,  // the application's own enumerations
+    Support,      // a finished support sentence (SupportFailure)
+};
+
+// One error value for the whole application: a domain, an integer code and a
+// user-facing description. Operations that fail throw it; models catch it.
+class Error : public std::exception
+{
+public:
+    Error() = default;
+    Error(ErrorDomain domain, int code, QString description);
+
+    ErrorDomain domain() const { return m_domain; }
+    int code() const { return m_code; }
+    // The text shown to the user.
+    const QString &description() const { return m_description; }
+    const char *what() const noexcept override;
+
+    bool operator==(const Error &other) const
+    {
+        return m_domain == other.m_domain && m_code == other.m_code;
+    }
+
+    static Error urlLoading(int code, const QString &description = {});
+    static Error posix(int errnoValue, const QString &description = {});
+    static Error storage(int code, const QString &description = {});
+
+private:
+    ErrorDomain m_domain = ErrorDomain::Application;
+    int m_code = 0;
+    QString m_description;
+    mutable QByteArray m_what;
+};
+
+// URL-loading codes used across the installer.
+namespace UrlError {
+constexpr int timedOut = -1001;
+constexpr int cannotFindHost = -1003;
+constexpr int cannotConnectToHost = -1004;
+constexpr int networkConnectionLost = -1005;
+constexpr int dnsLookupFailed = -1006;
+constexpr int notConnectedToInternet = -1009;
+constexpr int badServerResponse = -1011;
+constexpr int zeroByteResource = -1014;
+constexpr int cannotDecodeContentData = -1016;
+constexpr int secureConnectionFailed = -1200;
+constexpr int serverCertificateUntrusted = -1202;
+constexpr int cannotDecodeRawData = -1015;
+constexpr int unknown = -1;
+}
+
+// Storage codes for file-system failures.
+namespace StorageError {
+constexpr int readUnknown = 256;
+constexpr int readNoPermission = 257;
+constexpr int readNoSuchFile = 260;
+constexpr int writeUnknown = 512;
+constexpr int writeNoPermission = 513;
+constexpr int writeOutOfSpace = 640;
+}
+
+} // namespace vexlo

@@ -1,0 +1,131 @@
+#include "platform/process_launcher.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPointer>
+
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
+
+namespace vexlo {
+
+namespace {
+
+struct Registry
+{
+    QMutex mutex;
+    QHash<pid_t, ChildTool> groups;
+};
+
+Registry &registry()
+{
+    static Registry instance;
+    return instance;
+}
+
+void record(pid_t pid, ChildTool tool)
+{
+    if (pid <= 0)
+        return;
+    QMutexLocker lock(&registry().mutex);
+    registry().groups.insert(pid, tool);
+}
+
+void forget(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    QMutexLocker lock(&registry().mutex);
+    registry().groups.remove(pid);
+}
+
+} // namespace
+
+void ProcessLauncher::prepare(QProcess &process, ChildTool tool)
+{
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    // The pid is kept beside the process because QProcess forgets it once the
+    // child has been reaped.
+    auto recordedPid = std::make_shared<pid_t>(0);
+    QObject::connect(&process, &QProcess::started, &process, [&process, tool, recordedPid] {
+        const pid_t pid = static_cast<pid_t>(process.processId());
+        // The child sets its own group before exec; setting it here as well
+        // closes the gap before the child gets there.
+        ::setpgid(pid, pid);
+        *recordedPid = pid;
+        record(pid, tool);
+    }, Qt::DirectConnection);
+    QObject::connect(&process, &QProcess::finished, &process, [recordedPid] {
+        forget(*recordedPid);
+        *recordedPid = 0;
+    }, Qt::DirectConnection);
+    QObject::connect(&process, &QObject::destroyed, [recordedPid] {
+        forget(*recordedPid);
+    });
+}
+
+void ProcessLauncher::start(QProcess &process, ChildTool tool, const QString &program,
+                            const QStringList &arguments)
+{
+    prepare(process, tool);
+    process.start(program, arguments);
+}
+
+void ProcessLauncher::signalGroups(std::initializer_list<ChildTool> tools, int signal)
+{
+    QList<pid_t> targets;
+    {
+        QMutexLocker lock(&registry().mutex);
+        for (auto it = registry().groups.cbegin(); it != registry().groups.cend(); ++it) {
+            for (ChildTool tool : tools) {
+                if (it.value() == tool)
+                    targets.append(it.key());
+            }
+        }
+    }
+    for (pid_t group : targets)
+        ::kill(-group, signal);
+}
+
+void ProcessLauncher::signalProcessGroup(const QProcess &process, int signal)
+{
+    const pid_t pid = static_cast<pid_t>(process.processId());
+    if (pid <= 0)
+        return;
+    bool known = false;
+    {
+        QMutexLocker lock(&registry().mutex);
+        known = registry().groups.contains(pid);
+    }
+    if (known)
+        ::kill(-pid, signal);
+}
+
+QList<pid_t> ProcessLauncher::recordedGroups(ChildTool tool)
+{
+    QMutexLocker lock(&registry().mutex);
+    QList<pid_t> result;
+    for (auto it = registry().groups.cbegin(); it != registry().groups.cend(); ++it) {
+        if (it.value() == tool)
+            result.append(it.key());
+    }
+    return result;
+}
+
+Error ProcessLauncher::startError(const QString &program, const QString &qtErrorString)
+{
+    const QFileInfo info(program);
+    int code = ENOEXEC;
+    if (!info.exists())
+        code = ENOENT;
+    else if (!info.isExecutable() || info.isDir())
+        code = EACCES;
+    Error error = Error::posix(code);
+    Q_UNUSED(qtErrorString);
+    return error;
+}
+
+} // namespace vexlo

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/error.h"
+
+#include <QList>
+#include <QProcess>
+#include <QStringList>
+
+#include <initializer_list>
+#include <sys/types.h>
+
+namespace vexlo {
+
+// The outside programs the application starts; the launcher records each
+// running child under the tool it runs.
+enum class ChildTool { YtDlp, Ffmpeg, Ffprobe, Other };
+
+// Every child process goes through here. A child leads a process group of its
+// own, so signalling the group also reaches what the child started (such as
+// the ffmpeg that yt-dlp runs for merging), and the group is recorded until the
+// child has ended, so we only ever signal processes we started.
+class ProcessLauncher
+{
+public:
+    // Makes `process` start in a new process group and records it while it
+    // runs. Call before starting the process.
+    static void prepare(QProcess &process, ChildTool tool);
+
+    // prepare() and then start the program with the arguments.
+    static void start(QProcess &process, ChildTool tool, const QString &program,
+                      const QStringList &arguments);
+
+    // Sends `signal` to every recorded group of the given tools. Failures to
+    // signal a group are ignored.
+    static void signalGroups(std::initializer_list<ChildTool> tools, int signal);
+
+    // Signals the group of one running child started through the launcher.
+    static void signalProcessGroup(const QProcess &process, int signal);
+
+    // The recorded process groups of a tool (for tests and diagnostics).
+    static QList<pid_t> recordedGroups(ChildTool tool);
+
+    // The POSIX error of a failed start: 2 missing, 13 no permission, 8 not
+    // runnable.
+    static Error startError(const QString &program, const QString &qtErrorString = {});
+};
+
+} // namespace vexlo

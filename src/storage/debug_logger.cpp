@@ -1,0 +1,127 @@
+#include "storage/debug_logger.h"
+
+#include "platform/app_paths.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vexlo {
+
+DebugLogger &DebugLogger::shared()
+{
+    static DebugLogger instance;
+    return instance;
+}
+
+DebugLogger::DebugLogger()
+{
+    const QString folder = app_paths::productFolderPath() + QStringLiteral("/Logs");
+    QDir().mkpath(folder);
+    m_logFilePath = folder + QStringLiteral("/debug.log");
+    m_worker = std::thread([this] { run(); });
+}
+
+DebugLogger::~DebugLogger()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void DebugLogger::log(const QString &message, const QString &category)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_queue.push_back(Entry{message, category});
+        ++m_queued;
+    }
+    m_wake.notify_one();
+}
+
+void DebugLogger::waitUntilWritten()
+{
+    std::unique_lock lock(m_mutex);
+    const quint64 target = m_queued;
+    m_idle.wait(lock, [&] { return m_written >= target; });
+}
+
+void DebugLogger::run()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
+        if (m_queue.empty() && m_stopping)
+            return;
+        std::deque<Entry> batch;
+        batch.swap(m_queue);
+        lock.unlock();
+        for (const Entry &entry : batch)
+            writeLine(entry);
+        lock.lock();
+        m_written += batch.size();
+        m_idle.notify_all();
+    }
+}
+
+void DebugLogger::rotateIfNeeded()
+{
+    const QByteArray path = QFile::encodeName(m_logFilePath);
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0)
+        return;
+    if (st.st_size <= maxLogFileSize)
+        return;
+    const QByteArray backup = QFile::encodeName(backupFilePath());
+    ::unlink(backup.constData());
+    ::rename(path.constData(), backup.constData());
+}
+
+void DebugLogger::writeLine(const Entry &entry)
+{
+    rotateIfNeeded();
+
+    static const QLocale posix = QLocale::c();
+    const QString timestamp =
+        posix.toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    QString message = entry.message;
+    message.remove(QChar(u'\0'));
+    const QByteArray line = (QLatin1Char('[') + timestamp + QStringLiteral("] [") + entry.category
+                             + QStringLiteral("] ") + message + QLatin1Char('\n'))
+                                .toUtf8();
+    if (line.isEmpty())
+        return;
+
+    const QByteArray path = QFile::encodeName(m_logFilePath);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        std::printf("Debug log write failed: %s\n", std::strerror(errno));
+        std::fflush(stdout);
+        return;
+    }
+    qsizetype offset = 0;
+    while (offset < line.size()) {
+        const ssize_t n = ::write(fd, line.constData() + offset, size_t(line.size() - offset));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        offset += n;
+    }
+    ::close(fd);
+}
+
+} // namespace vexlo

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace vexlo {
+
+// The diagnostic log a user can send to support: <data>/Vexlo/Logs/debug.log,
+// rotated once into debug.log.1 when it grows past maxLogFileSize. log() only
+// queues; one worker thread writes the lines in call order.
+class DebugLogger
+{
+public:
+    static DebugLogger &shared();
+
+    // Any thread; never blocks on the file and never fails.
+    void log(const QString &message, const QString &category);
+
+    // Blocks until every line queued so far is written. For tests, benchmarks
+    // and shutdown; never called on the main thread of the app while it runs.
+    void waitUntilWritten();
+
+    QString logFileURL() const { return m_logFilePath; }
+    QString logFilePath() const { return m_logFilePath; }
+    QString backupFilePath() const { return m_logFilePath + QStringLiteral(".1"); }
+
+    static constexpr qint64 maxLogFileSize = 2000000;
+
+    DebugLogger(const DebugLogger &) = delete;
+    DebugLogger &operator=(const DebugLogger &) = delete;
+    ~DebugLogger();
+
+private:
+    DebugLogger();
+
+    struct Entry
+    {
+        QString message;
+        QString category;
+    };
+
+    void run();
+    void writeLine(const Entry &entry);
+    void rotateIfNeeded();
+
+    QString m_logFilePath;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::deque<Entry> m_queue;
+    quint64 m_queued = 0;
+    quint64 m_written = 0;
+    bool m_stopping = false;
+    std::thread m_worker;
+};
+
+} // namespace vexlo

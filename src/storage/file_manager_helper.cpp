@@ -1,0 +1,77 @@
+#include "storage/file_manager_helper.h"
+
+#include "platform/app_paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vexlo {
+
+namespace {
+QString productFolder() { return app_paths::productFolderPath(); }
+
+// Creates `path` with its parents. Returns an empty string or the reason.
+QString makePath(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? QString() : QStringLiteral("A file is in the way.");
+    errno = 0;
+    if (QDir().mkpath(path))
+        return {};
+    const int err = errno;
+    return err ? QString::fromLocal8Bit(std::strerror(err))
+               : QStringLiteral("The folder could not be created.");
+}
+} // namespace
+
+FileManagerHelper::FileManagerHelper()
+    : tempFolderPath(productFolder() + QStringLiteral("/temp"))
+    , ytDlpPath(productFolder() + QStringLiteral("/tools/yt-dlp"))
+    , ffmpegPath(productFolder() + QStringLiteral("/tools/ffmpeg"))
+    , ffprobePath(productFolder() + QStringLiteral("/tools/ffprobe"))
+    , toolsFolderPath(productFolder() + QStringLiteral("/tools"))
+{
+    createDirectories();
+}
+
+void FileManagerHelper::createDirectories() const
+{
+    const QString folders[] = {
+        tempFolderPath,
+        QFileInfo(ytDlpPath).path(),
+        QFileInfo(ffmpegPath).path(),
+        QFileInfo(ffprobePath).path(),
+    };
+    for (const QString &folder : folders) {
+        const QString failure = makePath(folder);
+        if (!failure.isEmpty()) {
+            std::printf("Failed to create directory %s: %s\n", qPrintable(folder),
+                        qPrintable(failure));
+            std::fflush(stdout);
+        }
+    }
+}
+
+bool FileManagerHelper::isToolUsable(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0)
+        return false;
+    // A folder is searchable, not runnable.
+    if (S_ISDIR(st.st_mode))
+        return false;
+    if (::access(native.constData(), X_OK) != 0)
+        return false;
+    return st.st_size > 1024;
+}
+
+} // namespace vexlo

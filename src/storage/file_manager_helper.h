@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace vexlo {
+
+// Where the application keeps its temporary files and the three outside
+// programs. Every user creates its own; all compute the same paths.
+class FileManagerHelper
+{
+public:
+    FileManagerHelper();
+
+    // Makes the temp and tools folders; a failure is printed and skipped.
+    void createDirectories() const;
+
+    // True when the file exists, is executable by us and is over 1024 bytes.
+    static bool isToolUsable(const QString &path);
+
+    const QString tempFolderPath;
+    const QString ytDlpPath;
+    const QString ffmpegPath;
+    const QString ffprobePath;
+    const QString toolsFolderPath;
+};
+
+} // namespace vexlo

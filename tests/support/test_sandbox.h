@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QtTest/QtTest>
+
+namespace vexlo::test {
+
+// Points HOME and the XDG folders into a fresh temporary folder for the
+// life of the process, so no test reads or writes the real user's files.
+// Must run before anything asks QStandardPaths for a location.
+class Sandbox
+{
+public:
+    Sandbox();
+    ~Sandbox();
+
+    static Sandbox &current();
+
+    QString home() const;
+    // <data>/Vexlo, where the application keeps its folders.
+    QString productFolder() const;
+    QString downloadsFolder() const;
+    // A fresh folder under the sandbox for one test's files.
+    QString makeFolder(const QString &name) const;
+
+private:
+    QTemporaryDir m_root;
+};
+
+} // namespace vexlo::test
+
+// A QtTest main that sets up the sandbox first. The application object is a
+// QApplication so widget tests work on the offscreen platform.
+#define VEXLO_TEST_MAIN(TestObject)                                                      \
+    int main(int argc, char **argv)                                                      \
+    {                                                                                    \
+        vexlo::test::Sandbox sandbox;                                                    \
+        QApplication app(argc, argv);                                                    \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                         \
+        TestObject tc;                                                                   \
+        QTEST_SET_MAIN_SOURCE_PATH                                                       \
+        return QTest::qExec(&tc, argc, argv);                                            \
+    }
