@@ -1,0 +1,137 @@
+#include "support/tool_fixtures.h"
+
+#include "storage/file_manager_helper.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest/QtTest>
+
+namespace vexlo::test {
+
+namespace {
+
+const QString debianModule = QStringLiteral("/usr/lib/python3/dist-packages/yt_dlp");
+
+bool copyTree(const QString &from, const QString &to)
+{
+    QDir source(from);
+    if (!QDir().mkpath(to))
+        return false;
+    for (const QFileInfo &entry :
+         source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (entry.fileName() == QLatin1String("__pycache__"))
+            continue;
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir()) {
+            if (!copyTree(entry.filePath(), target))
+                return false;
+        } else if (!QFile::copy(entry.filePath(), target)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QTemporaryDir &buildRoot()
+{
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/vexlo-ytdlp-XXXXXX"));
+    return dir;
+}
+
+} // namespace
+
+QString debianYtDlpVersion()
+{
+    QFile file(debianModule + QStringLiteral("/version.py"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QRegularExpression re(QStringLiteral("__version__ = '([^']+)'"));
+    const auto match = re.match(QString::fromUtf8(file.readAll()));
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QString ytDlpProgram(const QString &version)
+{
+    static QHash<QString, QString> built;
+    if (built.contains(version))
+        return built.value(version);
+
+    const QString key = version.isEmpty() ? QStringLiteral("debian") : version;
+    const QString stage = buildRoot().path() + QStringLiteral("/stage-") + key;
+    const QString output = buildRoot().path() + QStringLiteral("/yt-dlp-") + key;
+    if (!copyTree(debianModule, stage + QStringLiteral("/yt_dlp")))
+        qFatal("cannot copy Debian's yt_dlp module; is the yt-dlp package installed?");
+    QFile main(stage + QStringLiteral("/__main__.py"));
+    if (!main.open(QIODevice::WriteOnly))
+        qFatal("cannot write __main__.py");
+    main.write("import sys\nimport yt_dlp\n\nif __name__ == '__main__':\n    yt_dlp.main()\n");
+    main.close();
+
+    if (!version.isEmpty()) {
+        QFile versionFile(stage + QStringLiteral("/yt_dlp/version.py"));
+        if (!versionFile.open(QIODevice::ReadOnly))
+            qFatal("cannot read version.py");
+        QString text = QString::fromUtf8(versionFile.readAll());
+        versionFile.close();
+        text.replace(QRegularExpression(QStringLiteral("__version__ = '[^']+'")),
+                     QStringLiteral("__version__ = '%1'").arg(version));
+        if (!versionFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write version.py");
+        versionFile.write(text.toUtf8());
+    }
+
+    QProcess zipapp;
+    zipapp.start(QStringLiteral("python3"),
+                 {QStringLiteral("-m"), QStringLiteral("zipapp"), stage, QStringLiteral("-p"),
+                  QStringLiteral("/usr/bin/env python3"), QStringLiteral("-o"), output});
+    if (!zipapp.waitForFinished(120000) || zipapp.exitCode() != 0)
+        qFatal("zipapp failed: %s", zipapp.readAllStandardError().constData());
+    QFile::setPermissions(output, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                      | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                      | QFile::ExeOther);
+    built.insert(version, output);
+    return output;
+}
+
+QString systemFfmpeg()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+}
+
+QString systemFfprobe()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
+}
+
+void writeExecutable(const QString &path, const QByteArray &content)
+{
+    QFile::remove(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write(content);
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void installTools(const FileManagerHelper &helper)
+{
+    const QPair<QString, QString> copies[] = {
+        {ytDlpProgram(), helper.ytDlpPath},
+        {systemFfmpeg(), helper.ffmpegPath},
+        {systemFfprobe(), helper.ffprobePath},
+    };
+    for (const auto &[from, to] : copies) {
+        QFile::remove(to);
+        if (from.isEmpty() || !QFile::copy(from, to))
+            qFatal("cannot install %s", qPrintable(to));
+        QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}
+
+} // namespace vexlo::test
