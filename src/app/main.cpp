@@ -1,7 +1,4 @@
-#include <QApplication>
-#include <QLabel>
-#include <QVBoxLayout>
-#include <QWidget>
+#include "app/vexlo_app.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,15 +27,6 @@ int main(int argc, char **argv)
                      "xvfb-run ./build/vexlo\n");
         return 1;
     }
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Kitra"));
-    QApplication::setApplicationName(QStringLiteral("Vexlo"));
-
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Vexlo"));
-    auto *layout = new QVBoxLayout(&window);
-    layout->addWidget(new QLabel(QStringLiteral("Vexlo"), &window));
-    window.resize(480, 200);
-    window.show();
-    return app.exec();
+    vexlo::VexloApp app(argc, argv);
+    return app.run();
 }

@@ -1,0 +1,170 @@
+#include "app/about_view.h"
+
+#include "app/appearance.h"
+#include "app/button_styles.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSettings>
+#include <QVBoxLayout>
+
+namespace vexlo {
+
+namespace {
+
+QString textOr(const QVariant &value, const QString &fallback)
+{
+    if (value.typeId() != QMetaType::QString)
+        return fallback;
+    return value.toString();
+}
+
+QWidget *featureRow(const QString &symbol, const QString &text, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    auto *icon = new QLabel(row);
+    icon->setFixedWidth(20);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(tintedSymbol(symbol, QColor(0, 122, 255), 16, row->devicePixelRatioF()));
+    icon->setAccessibleName(symbol);
+    auto *label = new QLabel(text, row);
+    label->setFont(bodyFont());
+    layout->addWidget(icon, 0, Qt::AlignVCenter);
+    layout->addWidget(label, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+    return row;
+}
+
+} // namespace
+
+BundleInfo BundleInfo::fromBuild()
+{
+    BundleInfo info;
+#ifdef VEXLO_VERSION
+    info.shortVersionString = QStringLiteral(VEXLO_VERSION);
+#endif
+#ifdef VEXLO_BUILD_NUMBER
+    info.bundleVersion = QStringLiteral(VEXLO_BUILD_NUMBER);
+#endif
+    return info;
+}
+
+QString BundleInfo::versionText() const
+{
+    return textOr(shortVersionString, QStringLiteral("1.0.0"));
+}
+
+QString BundleInfo::buildText() const
+{
+    return textOr(bundleVersion, QStringLiteral("1"));
+}
+
+QString AboutView::defaultWebsiteURL()
+{
+    return QStringLiteral("https://vexlo.app");
+}
+
+AboutView::AboutView(BundleInfo info, QWidget *parent) : QWidget(parent)
+{
+    const QSettings settings(QStringLiteral("Kitra"), QStringLiteral("Vexlo"));
+    m_websiteBase =
+        settings.value(QLatin1String(websiteURLKey), defaultWebsiteURL()).toString();
+
+    // The content keeps its fixed frame, centred, however the window is sized.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *frame = new QWidget(this);
+    frame->setObjectName(QStringLiteral("aboutFrame"));
+    frame->setFixedSize(500, 700);
+    outer->addWidget(frame, 0, Qt::AlignCenter);
+
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(40, 40, 40, 40);
+    column->setSpacing(20);
+
+    m_logo = new LogoImage(frame);
+    column->addWidget(m_logo, 0, Qt::AlignHCenter);
+
+    auto *versionBlock = new QVBoxLayout;
+    versionBlock->setSpacing(10);
+    auto *version = new QLabel(QStringLiteral("Version ") + info.versionText(), frame);
+    version->setObjectName(QStringLiteral("versionLabel"));
+    QFont versionFont = title3Font();
+    versionFont.setWeight(QFont::DemiBold);
+    version->setFont(versionFont);
+    auto *build = new QLabel(QStringLiteral("Build ") + info.buildText(), frame);
+    build->setObjectName(QStringLiteral("buildLabel"));
+    build->setFont(bodyFont());
+    build->setForegroundRole(QPalette::PlaceholderText);
+    versionBlock->addWidget(version, 0, Qt::AlignHCenter);
+    versionBlock->addWidget(build, 0, Qt::AlignHCenter);
+    column->addLayout(versionBlock);
+
+    auto *featuresBlock = new QVBoxLayout;
+    featuresBlock->setSpacing(15);
+    auto *featuresTitle = new QLabel(QStringLiteral("Features"), frame);
+    featuresTitle->setFont(headlineFont());
+    featuresBlock->addWidget(featuresTitle, 0, Qt::AlignHCenter);
+    auto *features = new QWidget(frame);
+    auto *featureList = new QVBoxLayout(features);
+    featureList->setContentsMargins(0, 0, 0, 0);
+    featureList->setSpacing(8);
+    const std::pair<const char *, const char *> rows[] = {
+        {"arrow.down.circle", "Download YouTube videos in MP4 format"},
+        {"music.note", "Extract audio in MP3 and M4A formats"},
+        {"list.bullet", "Bulk download multiple videos"},
+        {"scissors", "Cut and trim media files"},
+        {"gear", "Customizable quality settings"},
+        {"folder", "Choose output directory"},
+    };
+    for (const auto &[symbol, text] : rows)
+        featureList->addWidget(featureRow(QLatin1String(symbol), QLatin1String(text), features));
+    featuresBlock->addWidget(features, 0, Qt::AlignHCenter);
+    column->addLayout(featuresBlock);
+
+    auto *linksBlock = new QVBoxLayout;
+    linksBlock->setSpacing(15);
+    auto *website =
+        new ActionButton(SecondaryActionButtonStyle::shared(), QStringLiteral("Visit Website"), frame);
+    linksBlock->addWidget(website, 0, Qt::AlignHCenter);
+    auto *linkRow = new QHBoxLayout;
+    linkRow->setSpacing(20);
+    auto *support =
+        new ActionButton(SecondaryActionButtonStyle::shared(), QStringLiteral("Support"), frame);
+    auto *privacy = new ActionButton(SecondaryActionButtonStyle::shared(),
+                                     QStringLiteral("Privacy Policy"), frame);
+    linkRow->addStretch(1);
+    linkRow->addWidget(support);
+    linkRow->addWidget(privacy);
+    linkRow->addStretch(1);
+    linksBlock->addLayout(linkRow);
+    column->addLayout(linksBlock);
+    column->addStretch(1);
+
+    connect(website, &QPushButton::clicked, this, [this] { openPage({}); });
+    connect(support, &QPushButton::clicked, this,
+            [this] { openPage(QStringLiteral("/contact/")); });
+    connect(privacy, &QPushButton::clicked, this,
+            [this] { openPage(QStringLiteral("/privacy-policy/")); });
+}
+
+QUrl AboutView::websiteURL(const QString &path) const
+{
+    const QUrl url(m_websiteBase + path, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
+        return {};
+    return url;
+}
+
+void AboutView::openPage(const QString &path) const
+{
+    const QUrl url = websiteURL(path);
+    if (url.isValid())
+        QDesktopServices::openUrl(url);
+}
+
+} // namespace vexlo

@@ -1,0 +1,213 @@
+#include "app/appearance.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QHash>
+#include <QPainter>
+#include <QSvgRenderer>
+
+static void initVexloAppResource()
+{
+    Q_INIT_RESOURCE(vexlo_app);
+}
+
+namespace vexlo {
+
+namespace {
+
+struct SymbolInfo
+{
+    const char *symbol;
+    const char *themeName;
+};
+
+// System symbol names and their nearest freedesktop names.
+constexpr SymbolInfo symbolTable[] = {
+    {"arrow.down.circle.fill", "go-down"},
+    {"stop.circle.fill", "process-stop"},
+    {"arrow.down.circle", "go-down"},
+    {"music.note", "audio-x-generic"},
+    {"list.bullet", "view-list"},
+    {"scissors", "edit-cut"},
+    {"gear", "preferences-system"},
+    {"folder", "folder"},
+};
+
+QFont sizedFont(int pixelSize, QFont::Weight weight)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+} // namespace
+
+void initAppResources()
+{
+    static const bool done = [] {
+        initVexloAppResource();
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+bool isDarkAppearance(const QPalette &palette)
+{
+    return palette.color(QPalette::Window).lightness() < 128;
+}
+
+QPalette lightPalette()
+{
+    QPalette palette;
+    const QColor window(0xec, 0xec, 0xec), text(0x1d, 0x1d, 0x1f), accent(0x0a, 0x7a, 0xff);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::AlternateBase, QColor(0xf5, 0xf5, 0xf5));
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, Qt::white);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::Highlight, accent);
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::PlaceholderText, QColor(0x6e, 0x6e, 0x73));
+    palette.setColor(QPalette::ToolTipBase, Qt::white);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::Light, Qt::white);
+    palette.setColor(QPalette::Midlight, QColor(0xe3, 0xe3, 0xe3));
+    palette.setColor(QPalette::Mid, QColor(0xb8, 0xb8, 0xb8));
+    palette.setColor(QPalette::Dark, QColor(0x9f, 0x9f, 0x9f));
+    palette.setColor(QPalette::Shadow, QColor(0x76, 0x76, 0x76));
+    palette.setColor(QPalette::Link, accent);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, QColor(0xa0, 0xa0, 0xa5));
+    return palette;
+}
+
+QPalette darkPalette()
+{
+    QPalette palette;
+    const QColor window(0x2a, 0x2a, 0x2c), text(0xf5, 0xf5, 0xf7), accent(0x0a, 0x84, 0xff);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    palette.setColor(QPalette::AlternateBase, QColor(0x32, 0x32, 0x34));
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3c));
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::Highlight, accent);
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::PlaceholderText, QColor(0x98, 0x98, 0x9d));
+    palette.setColor(QPalette::ToolTipBase, QColor(0x3a, 0x3a, 0x3c));
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::Light, QColor(0x50, 0x50, 0x52));
+    palette.setColor(QPalette::Midlight, QColor(0x44, 0x44, 0x46));
+    palette.setColor(QPalette::Mid, QColor(0x36, 0x36, 0x38));
+    palette.setColor(QPalette::Dark, QColor(0x1a, 0x1a, 0x1a));
+    palette.setColor(QPalette::Shadow, Qt::black);
+    palette.setColor(QPalette::Link, accent);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, QColor(0x6e, 0x6e, 0x73));
+    return palette;
+}
+
+QColor accentColor(const QPalette &palette)
+{
+    return palette.color(QPalette::Active, QPalette::Highlight);
+}
+
+QColor secondaryColor(const QPalette &palette)
+{
+    return palette.color(QPalette::Active, QPalette::PlaceholderText);
+}
+
+QColor primaryTextColor(const QPalette &palette)
+{
+    return palette.color(QPalette::Active, QPalette::WindowText);
+}
+
+QColor controlBackgroundColor(const QPalette &palette)
+{
+    return palette.color(QPalette::Active, QPalette::Button);
+}
+
+QColor textBackgroundColor(const QPalette &palette)
+{
+    return palette.color(QPalette::Active, QPalette::Base);
+}
+
+QFont headlineFont() { return sizedFont(13, QFont::Bold); }
+QFont bodyFont() { return sizedFont(13, QFont::Normal); }
+QFont captionFont() { return sizedFont(10, QFont::Normal); }
+QFont title3Font() { return sizedFont(15, QFont::Normal); }
+
+QFont monospacedCaptionFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(10);
+    return font;
+}
+
+QIcon symbolIcon(const QString &symbolName)
+{
+    initAppResources();
+    const QIcon fallback(QStringLiteral(":/vexlo/icons/%1.svg").arg(symbolName));
+    for (const SymbolInfo &info : symbolTable) {
+        if (symbolName == QLatin1String(info.symbol))
+            return QIcon::fromTheme(QLatin1String(info.themeName), fallback);
+    }
+    return fallback;
+}
+
+QPixmap tintedSymbol(const QString &symbolName, const QColor &color, int size,
+                     qreal devicePixelRatio)
+{
+    const int pixels = qRound(size * devicePixelRatio);
+    QPixmap pixmap = symbolIcon(symbolName).pixmap(QSize(pixels, pixels));
+    if (pixmap.isNull())
+        return pixmap;
+    {
+        QPainter painter(&pixmap);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(pixmap.rect(), color);
+    }
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    return pixmap;
+}
+
+LogoImage::LogoImage(QWidget *parent) : QWidget(parent), m_renderer(new QSvgRenderer(this))
+{
+    initAppResources();
+    setFixedSize(200, 40);
+    setAccessibleName(QStringLiteral("Vexlo"));
+}
+
+LogoImage::~LogoImage() = default;
+
+QString LogoImage::imageName() const
+{
+    return isDarkAppearance(palette()) ? QStringLiteral("LogoDark") : QStringLiteral("Logo");
+}
+
+void LogoImage::paintEvent(QPaintEvent *)
+{
+    const QString name = imageName();
+    if (name != m_loadedName) {
+        m_renderer->load(QStringLiteral(":/vexlo/images/%1.svg").arg(name));
+        m_renderer->setAspectRatioMode(Qt::IgnoreAspectRatio);
+        m_loadedName = name;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    m_renderer->render(&painter, QRectF(rect()));
+}
+
+void LogoImage::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        update();
+    QWidget::changeEvent(event);
+}
+
+} // namespace vexlo

@@ -1,0 +1,170 @@
+#include "app/button_styles.h"
+
+#include "app/appearance.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace vexlo {
+
+namespace {
+
+QFont buttonFont(QFont::Weight weight)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(13);
+    font.setWeight(weight);
+    return font;
+}
+
+int symbolSize(const QFont &font)
+{
+    return QFontMetrics(font).height();
+}
+
+} // namespace
+
+QSize ActionButtonStyle::labelSize(const QString &text, bool hasSymbol) const
+{
+    const QFont labelFont = font();
+    const QFontMetrics metrics(labelFont);
+    int width = metrics.horizontalAdvance(text);
+    if (hasSymbol)
+        width += symbolSize(labelFont) + (text.isEmpty() ? 0 : symbolSpacing);
+    const QMargins pad = padding();
+    return {width + pad.left() + pad.right(), metrics.height() + pad.top() + pad.bottom()};
+}
+
+void ActionButtonStyle::draw(QPainter &painter, const QRectF &rect, const QPalette &palette,
+                             const QString &text, const QString &symbolName, bool enabled,
+                             bool pressed) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(painter.opacity() * opacity(pressed));
+
+    QPainterPath shape;
+    shape.addRoundedRect(rect, cornerRadius, cornerRadius);
+    painter.fillPath(shape, background(palette, enabled));
+    if (const auto line = outline(palette)) {
+        // Half a pixel in, so the 1-pixel stroke stays inside the clip.
+        QPainterPath border;
+        border.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5,
+                              cornerRadius - 0.5);
+        painter.setPen(QPen(*line, 1.0));
+        painter.drawPath(border);
+    }
+
+    painter.setClipPath(shape);
+    const QColor color = foreground(palette, enabled);
+    const QFont labelFont = font();
+    const QFontMetrics metrics(labelFont);
+    const int iconSize = symbolName.isEmpty() ? 0 : symbolSize(labelFont);
+    const int textWidth = metrics.horizontalAdvance(text);
+    const int contentWidth =
+        textWidth + iconSize + (iconSize > 0 && !text.isEmpty() ? symbolSpacing : 0);
+    qreal x = rect.left() + (rect.width() - contentWidth) / 2.0;
+    if (iconSize > 0) {
+        const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        const QPixmap symbol = tintedSymbol(symbolName, color, iconSize, dpr);
+        const qreal y = rect.top() + (rect.height() - iconSize) / 2.0;
+        painter.drawPixmap(QPointF(x, y), symbol);
+        x += iconSize + symbolSpacing;
+    }
+    painter.setFont(labelFont);
+    painter.setPen(color);
+    painter.drawText(QRectF(x, rect.top(), textWidth + 1, rect.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter.restore();
+}
+
+const PrimaryActionButtonStyle &PrimaryActionButtonStyle::shared()
+{
+    static const PrimaryActionButtonStyle style;
+    return style;
+}
+
+QFont PrimaryActionButtonStyle::font() const
+{
+    return buttonFont(QFont::DemiBold);
+}
+
+QColor PrimaryActionButtonStyle::background(const QPalette &palette, bool enabled) const
+{
+    if (enabled)
+        return accentColor(palette);
+    QColor gray(Qt::gray);
+    gray.setAlphaF(0.35f);
+    return gray;
+}
+
+QColor PrimaryActionButtonStyle::foreground(const QPalette &, bool) const
+{
+    return Qt::white;
+}
+
+const SecondaryActionButtonStyle &SecondaryActionButtonStyle::shared()
+{
+    static const SecondaryActionButtonStyle style;
+    return style;
+}
+
+QFont SecondaryActionButtonStyle::font() const
+{
+    return buttonFont(QFont::Medium);
+}
+
+QColor SecondaryActionButtonStyle::background(const QPalette &palette, bool) const
+{
+    return controlBackgroundColor(palette);
+}
+
+QColor SecondaryActionButtonStyle::foreground(const QPalette &palette, bool enabled) const
+{
+    return enabled ? primaryTextColor(palette) : secondaryColor(palette);
+}
+
+std::optional<QColor> SecondaryActionButtonStyle::outline(const QPalette &palette) const
+{
+    QColor line = secondaryColor(palette);
+    line.setAlphaF(0.35f);
+    return line;
+}
+
+ActionButton::ActionButton(const ActionButtonStyle &style, const QString &text, QWidget *parent)
+    : QPushButton(text, parent), m_style(&style)
+{
+    setAccessibleName(text);
+    setFont(style.font());
+    setAttribute(Qt::WA_Hover, false);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void ActionButton::setSymbol(const QString &symbolName)
+{
+    m_symbol = symbolName;
+    updateGeometry();
+    update();
+}
+
+QSize ActionButton::sizeHint() const
+{
+    return m_style->labelSize(text(), !m_symbol.isEmpty());
+}
+
+void ActionButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    m_style->draw(painter, QRectF(rect()), palette(), text(), m_symbol, isEnabled(), isDown());
+    // Keyboard users still need to see where the focus is.
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(accentColor(palette()), 2.0));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), ActionButtonStyle::cornerRadius,
+                                ActionButtonStyle::cornerRadius);
+    }
+}
+
+} // namespace vexlo

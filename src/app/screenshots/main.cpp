@@ -1,0 +1,82 @@
+// Makes the README's pictures of the main and About windows on the offscreen
+// platform, in a throw-away home so the user's settings stay untouched.
+//   vexlo-screenshots <output folder>
+#include "app/about_view.h"
+#include "app/appearance.h"
+#include "main_window/main_window_view.h"
+#include "main_window/main_window_view_model.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLayout>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+// The lines of a finished download as the window shows them.
+const char *const finishedDownloadLog[] = {
+    "Preparing your download...",
+    "Checking required components...",
+    "Download component is ready.",
+    "Media conversion component is ready.",
+    "Media inspection component is ready.",
+    "Starting download...",
+    "Downloading video and audio...",
+    "Merging video and audio...",
+    "Download completed successfully.",
+};
+
+bool save(QWidget &widget, const QString &path)
+{
+    widget.ensurePolished();
+    if (widget.layout())
+        widget.layout()->activate();
+    const bool ok = widget.grab().save(path, "PNG");
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, QDir(home.path()).filePath(QString::fromLatin1(name)).toUtf8());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QDir(home.path()).mkpath(QStringLiteral("HOME/Downloads"));
+
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    const QString outputFolder =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
+    QDir().mkpath(outputFolder);
+
+    bool ok = true;
+    const std::pair<const char *, QPalette> appearances[] = {
+        {"light", vexlo::lightPalette()}, {"dark", vexlo::darkPalette()}};
+    for (const auto &[name, palette] : appearances) {
+        QApplication::setPalette(palette);
+
+        // Not shown on screen, so no component check runs; the log is the
+        // one a finished download leaves.
+        vexlo::MainWindowView window;
+        window.resize(680, 820);
+        vexlo::MainWindowViewModel *model = window.viewModel();
+        model->setUrlText(QStringLiteral("https://www.youtube.com/watch?v=aqz-KE-bpKQ"));
+        model->setSelectedFormat(QStringLiteral("MP4"));
+        model->setOutputPath(QStringLiteral("/home/robin/Downloads"));
+        for (const char *line : finishedDownloadLog)
+            model->addLog(QString::fromLatin1(line));
+        ok &= save(window, QStringLiteral("%1/main-window-%2.png").arg(outputFolder, name));
+
+        vexlo::AboutView about;
+        about.resize(500, 700);
+        ok &= save(about, QStringLiteral("%1/about-%2.png").arg(outputFolder, name));
+    }
+    return ok ? 0 : 1;
+}

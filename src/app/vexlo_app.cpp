@@ -1,0 +1,40 @@
+#include "app/vexlo_app.h"
+
+#include "app/appearance.h"
+#include "app/startup_report.h"
+#include "main_window/main_window_view.h"
+
+#include <QShortcut>
+
+namespace vexlo {
+
+VexloApp::VexloApp(int &argc, char **argv) : QApplication(argc, argv)
+{
+    setOrganizationName(QStringLiteral("Kitra"));
+    setApplicationName(QStringLiteral("Vexlo"));
+    setApplicationVersion(QStringLiteral(VEXLO_VERSION));
+    initAppResources();
+}
+
+MainWindowView *VexloApp::openMainWindow()
+{
+    auto *window = new MainWindowView;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(QStringLiteral("Vexlo"));
+    window->resize(window->sizeHint().expandedTo(
+        QSize(MainWindowView::minimumContentWidth, MainWindowView::minimumContentHeight)));
+    // The desktop's usual "new window" command opens a further main window.
+    auto *newWindow = new QShortcut(QKeySequence::New, window);
+    connect(newWindow, &QShortcut::activated, window, [] { openMainWindow(); });
+    window->show();
+    return window;
+}
+
+int VexloApp::run()
+{
+    QWidget *window = openMainWindow();
+    installStartupReport(window);
+    return exec();
+}
+
+} // namespace vexlo

@@ -1,0 +1,534 @@
+#include "main_window/main_window_view.h"
+
+#include "app/appearance.h"
+#include "app/auxiliary_windows.h"
+#include "app/button_styles.h"
+#include "app/switch_toggle.h"
+#include "engine/download_request.h"
+#include "main_window/main_window_view_model.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vexlo {
+
+namespace {
+
+QLabel *headline(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(headlineFont());
+    return label;
+}
+
+QLineEdit *textField(const QString &placeholder, int width, QWidget *parent)
+{
+    auto *field = new QLineEdit(parent);
+    field->setPlaceholderText(placeholder);
+    field->setAccessibleName(placeholder);
+    field->setFixedWidth(width);
+    field->setClearButtonEnabled(false);
+    return field;
+}
+
+// The rounded text-background box the log lines sit in.
+class LogBoxFrame : public QWidget
+{
+public:
+    explicit LogBoxFrame(QWidget *parent) : QWidget(parent) {}
+
+    static constexpr qreal radius = 8.0;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath shape;
+        shape.addRoundedRect(box, radius, radius);
+        painter.fillPath(shape, textBackgroundColor(palette()));
+        QColor line = secondaryColor(palette());
+        line.setAlphaF(0.3f);
+        painter.setPen(QPen(line, 1.0));
+        painter.drawPath(shape);
+    }
+
+    void resizeEvent(QResizeEvent *) override
+    {
+        // The text area is clipped to the same rounded shape.
+        for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(child->size())), radius - 1,
+                                 radius - 1);
+            child->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+        }
+    }
+};
+
+QString proxyPlaceholder()
+{
+    return QStringLiteral("http://proxy.example.com:8080, socks5://proxy.example.net:1080");
+}
+
+} // namespace
+
+MainWindowView::MainWindowView(QWidget *parent)
+    : QWidget(parent), m_viewModel(new MainWindowViewModel(this))
+{
+    initAppResources();
+    m_viewModel->setUserPrompts(std::make_shared<WindowUserPrompts>(this));
+    setMinimumSize(minimumContentWidth, minimumContentHeight);
+    buildRows();
+    bindModel();
+}
+
+MainWindowView::~MainWindowView() = default;
+
+void MainWindowView::buildRows()
+{
+    const int pad = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    const int defaultSpacing = style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing) > 0
+        ? style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing)
+        : 6;
+    const auto &secondary = SecondaryActionButtonStyle::shared();
+
+    auto *column = new QVBoxLayout(this);
+    column->setSpacing(20);
+    column->setContentsMargins(0, pad, 0, pad);
+
+    // Row 1: header.
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(pad, 0, pad, 0);
+    header->setSpacing(defaultSpacing);
+    m_logo = new LogoImage(this);
+    m_logo->setObjectName(QStringLiteral("logo"));
+    header->addWidget(m_logo, 0, Qt::AlignVCenter);
+    header->addStretch(1);
+    m_bulkButton = new ActionButton(secondary, QStringLiteral("Bulk Download"), this);
+    m_cutterButton = new ActionButton(secondary, QStringLiteral("Media Cutter"), this);
+    m_aboutButton = new ActionButton(secondary, QStringLiteral("About"), this);
+    m_bulkButton->setObjectName(QStringLiteral("bulkDownloadButton"));
+    m_cutterButton->setObjectName(QStringLiteral("mediaCutterButton"));
+    m_aboutButton->setObjectName(QStringLiteral("aboutButton"));
+    auto *windowButtons = new QHBoxLayout;
+    windowButtons->setSpacing(defaultSpacing);
+    windowButtons->addWidget(m_bulkButton);
+    windowButtons->addWidget(m_cutterButton);
+    windowButtons->addWidget(m_aboutButton);
+    header->addLayout(windowButtons);
+    column->addLayout(header);
+
+    // Rows 2 to 6 keep their own width and sit in the middle of the column.
+    const auto centredRow = [&](int spacing, bool vertical) {
+        auto *row = new QWidget(this);
+        QBoxLayout *layout = vertical ? static_cast<QBoxLayout *>(new QVBoxLayout(row))
+                                      : static_cast<QBoxLayout *>(new QHBoxLayout(row));
+        layout->setSpacing(spacing);
+        layout->setContentsMargins(pad, 0, pad, 0);
+        column->addWidget(row, 0, Qt::AlignHCenter);
+        return layout;
+    };
+
+    // Row 2: link.
+    auto *linkRow = centredRow(8, true);
+    linkRow->addWidget(headline(QStringLiteral("YouTube URL:"), this));
+    m_urlField = textField(QStringLiteral("Enter YouTube URL here..."), 600, this);
+    m_urlField->setObjectName(QStringLiteral("urlField"));
+    linkRow->addWidget(m_urlField);
+
+    // Row 3: format and quality.
+    auto *formatRow = centredRow(40, false);
+    auto *formatColumn = new QVBoxLayout;
+    formatColumn->setSpacing(8);
+    formatColumn->addWidget(headline(QStringLiteral("Format:"), this), 0, Qt::AlignLeft);
+    m_formatPicker = new QWidget(this);
+    m_formatPicker->setObjectName(QStringLiteral("formatPicker"));
+    m_formatPicker->setAccessibleName(QStringLiteral("Format"));
+    auto *segments = new QHBoxLayout(m_formatPicker);
+    segments->setContentsMargins(0, 0, 0, 0);
+    segments->setSpacing(0);
+    m_formatGroup = new QButtonGroup(this);
+    m_formatGroup->setExclusive(true);
+    for (const QString &format : download_values::formats()) {
+        auto *segment = new QToolButton(m_formatPicker);
+        segment->setText(format);
+        segment->setAccessibleName(format);
+        segment->setCheckable(true);
+        segment->setMinimumWidth(56);
+        segment->setFocusPolicy(Qt::StrongFocus);
+        m_formatGroup->addButton(segment);
+        segments->addWidget(segment);
+    }
+    formatColumn->addWidget(m_formatPicker, 0, Qt::AlignLeft);
+    formatRow->addLayout(formatColumn);
+
+    const auto qualityColumn = [&](const QString &title, const QString &label,
+                                   QComboBox *&picker) {
+        auto *holder = new QWidget(this);
+        auto *layout = new QVBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(8);
+        layout->addWidget(headline(title, holder), 0, Qt::AlignLeft);
+        picker = new QComboBox(holder);
+        picker->setAccessibleName(label);
+        layout->addWidget(picker, 0, Qt::AlignLeft);
+        formatRow->addWidget(holder, 0, Qt::AlignTop);
+        return holder;
+    };
+    m_videoQualityColumn =
+        qualityColumn(QStringLiteral("Video Quality:"), QStringLiteral("Video Quality"),
+                      m_videoQualityPicker);
+    m_audioQualityColumn =
+        qualityColumn(QStringLiteral("Audio Quality:"), QStringLiteral("Audio Quality"),
+                      m_audioQualityPicker);
+    m_videoQualityPicker->setObjectName(QStringLiteral("videoQualityPicker"));
+    m_audioQualityPicker->setObjectName(QStringLiteral("audioQualityPicker"));
+    for (const QString &value : download_values::videoQualities()) {
+        QString shown = value;
+        if (value == QLatin1String("Highest Available"))
+            shown = QStringLiteral("Highest");
+        else if (value == QLatin1String("Lowest Available"))
+            shown = QStringLiteral("Lowest");
+        m_videoQualityPicker->addItem(shown, value);
+    }
+    for (const QString &value : download_values::audioQualities())
+        m_audioQualityPicker->addItem(value, value);
+
+    // Row 4: output folder.
+    auto *outputRow = centredRow(8, true);
+    outputRow->addWidget(headline(QStringLiteral("Output Path:"), this));
+    auto *outputLine = new QHBoxLayout;
+    outputLine->setSpacing(defaultSpacing);
+    m_outputField = textField(QStringLiteral("Output folder path"), 600, this);
+    m_outputField->setObjectName(QStringLiteral("outputPathField"));
+    m_browseOutputButton = new ActionButton(secondary, QStringLiteral("Browse"), this);
+    m_browseOutputButton->setObjectName(QStringLiteral("browseOutputButton"));
+    outputLine->addWidget(m_outputField);
+    outputLine->addWidget(m_browseOutputButton);
+    outputRow->addLayout(outputLine);
+
+    // Row 5: connection options.
+    auto *connectionRow = centredRow(10, true);
+    connectionRow->addWidget(headline(QStringLiteral("Connection Options:"), this));
+    auto *proxyLine = new QHBoxLayout;
+    proxyLine->setSpacing(12);
+    m_proxyToggle = new SwitchToggle(QStringLiteral("Use Proxies"), this);
+    m_proxyToggle->setObjectName(QStringLiteral("useProxyToggle"));
+    m_proxyField = textField(proxyPlaceholder(), 455, this);
+    m_proxyField->setObjectName(QStringLiteral("proxyField"));
+    proxyLine->addWidget(m_proxyToggle, 0, Qt::AlignVCenter);
+    proxyLine->addWidget(m_proxyField, 0, Qt::AlignVCenter);
+    proxyLine->addStretch(1);
+    connectionRow->addLayout(proxyLine);
+    auto *cookiesLine = new QHBoxLayout;
+    cookiesLine->setSpacing(12);
+    m_cookiesToggle = new SwitchToggle(QStringLiteral("Use cookies.txt"), this);
+    m_cookiesToggle->setObjectName(QStringLiteral("useCookiesToggle"));
+    m_cookiesField = textField(QStringLiteral("cookies.txt path"), 365, this);
+    m_cookiesField->setObjectName(QStringLiteral("cookiesField"));
+    m_browseCookiesButton = new ActionButton(secondary, QStringLiteral("Browse"), this);
+    m_browseCookiesButton->setObjectName(QStringLiteral("browseCookiesButton"));
+    cookiesLine->addWidget(m_cookiesToggle, 0, Qt::AlignVCenter);
+    cookiesLine->addWidget(m_cookiesField, 0, Qt::AlignVCenter);
+    cookiesLine->addWidget(m_browseCookiesButton, 0, Qt::AlignVCenter);
+    cookiesLine->addStretch(1);
+    connectionRow->addLayout(cookiesLine);
+
+    // Row 6: actions, without side padding.
+    auto *actions = centredRow(20, false);
+    actions->setContentsMargins(0, 0, 0, 0);
+    m_playlistToggle = new SwitchToggle(QStringLiteral("Download Playlists"), this);
+    m_playlistToggle->setObjectName(QStringLiteral("playlistToggle"));
+    m_playlistToggle->setFont(headlineFont());
+    auto *playlistHolder = new QWidget(this);
+    auto *playlistPadding = new QHBoxLayout(playlistHolder);
+    playlistPadding->setContentsMargins(pad, pad, pad, pad);
+    playlistPadding->addWidget(m_playlistToggle);
+    actions->addWidget(playlistHolder, 0, Qt::AlignVCenter);
+    m_downloadButton =
+        new ActionButton(PrimaryActionButtonStyle::shared(), QStringLiteral("Download"), this);
+    m_downloadButton->setObjectName(QStringLiteral("downloadButton"));
+    m_downloadButton->setSymbol(QStringLiteral("arrow.down.circle.fill"));
+    m_stopButton = new ActionButton(secondary, QStringLiteral("Stop"), this);
+    m_stopButton->setObjectName(QStringLiteral("stopButton"));
+    m_stopButton->setSymbol(QStringLiteral("stop.circle.fill"));
+    actions->addWidget(m_downloadButton, 0, Qt::AlignVCenter);
+    actions->addWidget(m_stopButton, 0, Qt::AlignVCenter);
+
+    // Row 7: progress, only while downloading.
+    m_progressRow = new QWidget(this);
+    m_progressRow->setObjectName(QStringLiteral("progressRow"));
+    auto *progressLayout = new QVBoxLayout(m_progressRow);
+    progressLayout->setContentsMargins(pad, 0, pad, 0);
+    progressLayout->setSpacing(8);
+    progressLayout->addWidget(headline(QStringLiteral("Progress:"), m_progressRow));
+    m_progressBar = new QProgressBar(m_progressRow);
+    m_progressBar->setObjectName(QStringLiteral("progressBar"));
+    m_progressBar->setAccessibleName(QStringLiteral("Progress"));
+    // Tenths, so that 99.9 draws a nearly full bar.
+    m_progressBar->setRange(0, 1000);
+    m_progressBar->setTextVisible(false);
+    progressLayout->addWidget(m_progressBar);
+    m_percentLabel = new QLabel(m_progressRow);
+    m_percentLabel->setObjectName(QStringLiteral("progressPercent"));
+    m_percentLabel->setFont(captionFont());
+    m_percentLabel->setForegroundRole(QPalette::PlaceholderText);
+    progressLayout->addWidget(m_percentLabel);
+    column->addWidget(m_progressRow);
+
+    // Row 8: log.
+    auto *logRow = new QVBoxLayout;
+    logRow->setContentsMargins(pad, 0, pad, 0);
+    logRow->setSpacing(8);
+    logRow->addWidget(headline(QStringLiteral("Log:"), this));
+    auto *logFrame = new LogBoxFrame(this);
+    logFrame->setFixedHeight(150);
+    auto *logFrameLayout = new QVBoxLayout(logFrame);
+    logFrameLayout->setContentsMargins(1, 1, 1, 1);
+    m_logBox = new QTextEdit(logFrame);
+    m_logBox->setObjectName(QStringLiteral("logBox"));
+    m_logBox->setAccessibleName(QStringLiteral("Log"));
+    m_logBox->setReadOnly(true);
+    m_logBox->setFrameShape(QFrame::NoFrame);
+    m_logBox->setFont(monospacedCaptionFont());
+    m_logBox->viewport()->setAutoFillBackground(false);
+    m_logBox->setAutoFillBackground(false);
+    applyLogPalette();
+    m_logBox->document()->setDocumentMargin(7); // with the frame's 1, 8 in all
+    m_logBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_logBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_logBox->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    logFrameLayout->addWidget(m_logBox);
+    logRow->addWidget(logFrame);
+    column->addLayout(logRow);
+
+    // Row 9: the rest of the height.
+    column->addStretch(1);
+
+    const QList<QWidget *> order{
+        m_bulkButton,     m_cutterButton,     m_aboutButton,        m_urlField,
+        m_formatGroup->buttons().at(0), m_formatGroup->buttons().at(1),
+        m_formatGroup->buttons().at(2), m_videoQualityPicker, m_audioQualityPicker,
+        m_outputField,    m_browseOutputButton, m_proxyToggle,      m_proxyField,
+        m_cookiesToggle,  m_cookiesField,     m_browseCookiesButton, m_playlistToggle,
+        m_downloadButton, m_stopButton,       m_logBox};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
+}
+
+void MainWindowView::bindModel()
+{
+    MainWindowViewModel *model = m_viewModel;
+
+    connect(m_bulkButton, &QPushButton::clicked, this, [] { openBulkDownloadWindow(); });
+    connect(m_cutterButton, &QPushButton::clicked, this, [] { openMediaCutterWindow(); });
+    connect(m_aboutButton, &QPushButton::clicked, this, [] { openAboutWindow(); });
+
+    const auto bindField = [this, model](QLineEdit *field, QString (MainWindowViewModel::*get)() const,
+                                         void (MainWindowViewModel::*set)(const QString &),
+                                         void (MainWindowViewModel::*changed)()) {
+        field->setText((model->*get)());
+        connect(field, &QLineEdit::textEdited, model, set);
+        connect(model, changed, field, [field, model, get] {
+            if (field->text() != (model->*get)())
+                field->setText((model->*get)());
+        });
+        Q_UNUSED(this);
+    };
+    bindField(m_urlField, &MainWindowViewModel::urlText, &MainWindowViewModel::setUrlText,
+              &MainWindowViewModel::urlTextChanged);
+    bindField(m_outputField, &MainWindowViewModel::outputPath, &MainWindowViewModel::setOutputPath,
+              &MainWindowViewModel::outputPathChanged);
+    bindField(m_proxyField, &MainWindowViewModel::proxyURL, &MainWindowViewModel::setProxyURL,
+              &MainWindowViewModel::proxyURLChanged);
+    bindField(m_cookiesField, &MainWindowViewModel::cookiesFilePath,
+              &MainWindowViewModel::setCookiesFilePath, &MainWindowViewModel::cookiesFilePathChanged);
+
+    const auto bindToggle = [model](QAbstractButton *toggle, bool (MainWindowViewModel::*get)() const,
+                                    void (MainWindowViewModel::*set)(bool),
+                                    void (MainWindowViewModel::*changed)()) {
+        toggle->setChecked((model->*get)());
+        QObject::connect(toggle, &QAbstractButton::toggled, model, set);
+        QObject::connect(model, changed, toggle, [toggle, model, get] {
+            toggle->setChecked((model->*get)());
+        });
+    };
+    bindToggle(m_proxyToggle, &MainWindowViewModel::useProxy, &MainWindowViewModel::setUseProxy,
+               &MainWindowViewModel::useProxyChanged);
+    bindToggle(m_cookiesToggle, &MainWindowViewModel::useCookies,
+               &MainWindowViewModel::setUseCookies, &MainWindowViewModel::useCookiesChanged);
+    bindToggle(m_playlistToggle, &MainWindowViewModel::downloadPlaylists,
+               &MainWindowViewModel::setDownloadPlaylists,
+               &MainWindowViewModel::downloadPlaylistsChanged);
+
+    const auto showFormat = [this, model] {
+        for (QAbstractButton *segment : m_formatGroup->buttons())
+            segment->setChecked(segment->text() == model->selectedFormat());
+        updateQualityColumn();
+    };
+    connect(m_formatGroup, &QButtonGroup::buttonClicked, model,
+            [model](QAbstractButton *segment) { model->setSelectedFormat(segment->text()); });
+    connect(model, &MainWindowViewModel::selectedFormatChanged, this, showFormat);
+    showFormat();
+
+    const auto bindPicker = [model](QComboBox *picker, QString (MainWindowViewModel::*get)() const,
+                                    void (MainWindowViewModel::*set)(const QString &),
+                                    void (MainWindowViewModel::*changed)()) {
+        const auto show = [picker, model, get] {
+            const int index = picker->findData((model->*get)());
+            if (index >= 0)
+                picker->setCurrentIndex(index);
+        };
+        show();
+        QObject::connect(picker, &QComboBox::activated, model, [picker, model, set](int index) {
+            (model->*set)(picker->itemData(index).toString());
+        });
+        QObject::connect(model, changed, picker, show);
+    };
+    bindPicker(m_videoQualityPicker, &MainWindowViewModel::selectedVideoQuality,
+               &MainWindowViewModel::setSelectedVideoQuality,
+               &MainWindowViewModel::selectedVideoQualityChanged);
+    bindPicker(m_audioQualityPicker, &MainWindowViewModel::selectedMp3Quality,
+               &MainWindowViewModel::setSelectedMp3Quality,
+               &MainWindowViewModel::selectedMp3QualityChanged);
+
+    connect(m_browseOutputButton, &QPushButton::clicked, model,
+            &MainWindowViewModel::chooseOutputFolder);
+    connect(m_browseCookiesButton, &QPushButton::clicked, model,
+            &MainWindowViewModel::chooseCookiesFile);
+    connect(m_downloadButton, &QPushButton::clicked, model, &MainWindowViewModel::startDownload);
+    connect(m_stopButton, &QPushButton::clicked, model, &MainWindowViewModel::stopDownload);
+
+    connect(model, &MainWindowViewModel::isDownloadingChanged, this,
+            &MainWindowView::updateEnabledStates);
+    connect(model, &MainWindowViewModel::urlTextChanged, this,
+            &MainWindowView::updateEnabledStates);
+    connect(model, &MainWindowViewModel::useProxyChanged, this,
+            &MainWindowView::updateEnabledStates);
+    connect(model, &MainWindowViewModel::useCookiesChanged, this,
+            &MainWindowView::updateEnabledStates);
+    connect(model, &MainWindowViewModel::isDownloadingChanged, this,
+            &MainWindowView::updateProgress);
+    connect(model, &MainWindowViewModel::downloadProgressChanged, this,
+            &MainWindowView::updateProgress);
+    connect(model, &MainWindowViewModel::logMessagesChanged, this, &MainWindowView::syncLog);
+
+    QScrollBar *bar = m_logBox->verticalScrollBar();
+    // A line added while the document is still being laid out scrolls once
+    // the new height is known.
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (m_followLog)
+            bar->setValue(maximum);
+    });
+    connect(bar, &QScrollBar::actionTriggered, this, [this](int) { m_followLog = false; });
+
+    updateEnabledStates();
+    updateProgress();
+    syncLog();
+}
+
+void MainWindowView::updateEnabledStates()
+{
+    const MainWindowViewModel *model = m_viewModel;
+    const bool idle = !model->isDownloading();
+    m_urlField->setEnabled(idle);
+    m_formatPicker->setEnabled(idle);
+    m_videoQualityPicker->setEnabled(idle);
+    m_audioQualityPicker->setEnabled(idle);
+    m_outputField->setEnabled(idle);
+    m_browseOutputButton->setEnabled(idle);
+    m_proxyToggle->setEnabled(idle);
+    m_proxyField->setEnabled(idle && model->useProxy());
+    m_cookiesToggle->setEnabled(idle);
+    m_cookiesField->setEnabled(idle && model->useCookies());
+    m_browseCookiesButton->setEnabled(idle && model->useCookies());
+    // Not trimmed: a link of spaces enables the button and the model answers.
+    m_downloadButton->setEnabled(idle && !model->urlText().isEmpty());
+    m_stopButton->setEnabled(!idle);
+}
+
+void MainWindowView::updateQualityColumn()
+{
+    const bool video = m_viewModel->selectedFormat() == QLatin1String("MP4");
+    m_videoQualityColumn->setVisible(video);
+    m_audioQualityColumn->setVisible(!video);
+}
+
+void MainWindowView::updateProgress()
+{
+    const double progress = m_viewModel->downloadProgress();
+    m_progressRow->setVisible(m_viewModel->isDownloading());
+    m_progressBar->setValue(qBound(0, int(progress * 10), 1000));
+    m_percentLabel->setText(QString::number(qint64(progress)) + QLatin1Char('%'));
+}
+
+void MainWindowView::syncLog()
+{
+    const QStringList lines = m_viewModel->logMessages();
+    const int previous = m_shownLogLines;
+    QTextCursor cursor(m_logBox->document());
+    if (lines.size() < previous) {
+        m_logBox->clear();
+        m_shownLogLines = 0;
+    }
+    cursor.movePosition(QTextCursor::End);
+    for (qsizetype i = m_shownLogLines; i < lines.size(); ++i) {
+        QTextBlockFormat format;
+        format.setTopMargin(i == 0 ? 0 : 2);
+        if (i == 0)
+            cursor.setBlockFormat(format);
+        else
+            cursor.insertBlock(format);
+        cursor.insertText(lines.at(i));
+    }
+    m_shownLogLines = int(lines.size());
+    if (m_shownLogLines != previous && m_shownLogLines > 0) {
+        m_followLog = true;
+        QScrollBar *bar = m_logBox->verticalScrollBar();
+        bar->setValue(bar->maximum());
+    }
+}
+
+void MainWindowView::applyLogPalette()
+{
+    // The rounded frame draws the text background; the lines are secondary.
+    QPalette colors = m_logBox->palette();
+    colors.setColor(QPalette::Base, Qt::transparent);
+    colors.setColor(QPalette::Text, secondaryColor(palette()));
+    m_logBox->setPalette(colors);
+}
+
+void MainWindowView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_logBox)
+        applyLogPalette();
+}
+
+void MainWindowView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_appeared)
+        return;
+    m_appeared = true;
+    // Runs on its own; the window does not wait for it.
+    QCoro::Task<void> check = m_viewModel->checkComponents();
+    Q_UNUSED(check);
+}
+
+} // namespace vexlo

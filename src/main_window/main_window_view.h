@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QTextEdit;
+
+namespace vexlo {
+
+class ActionButton;
+class LogoImage;
+class MainWindowViewModel;
+class SwitchToggle;
+
+// The main window's content: one column for a single download, with the
+// buttons that open the other windows. Owns its model for its whole life.
+class MainWindowView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit MainWindowView(QWidget *parent = nullptr);
+    ~MainWindowView() override;
+
+    MainWindowViewModel *viewModel() const { return m_viewModel; }
+
+    static constexpr int minimumContentWidth = 600;
+    static constexpr int minimumContentHeight = 700;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void buildRows();
+    void bindModel();
+    void updateEnabledStates();
+    void updateQualityColumn();
+    void updateProgress();
+    void syncLog();
+    void applyLogPalette();
+
+    MainWindowViewModel *m_viewModel;
+    bool m_appeared = false;
+
+    LogoImage *m_logo = nullptr;
+    ActionButton *m_bulkButton = nullptr;
+    ActionButton *m_cutterButton = nullptr;
+    ActionButton *m_aboutButton = nullptr;
+    QLineEdit *m_urlField = nullptr;
+    QWidget *m_formatPicker = nullptr;
+    QButtonGroup *m_formatGroup = nullptr;
+    QWidget *m_videoQualityColumn = nullptr;
+    QWidget *m_audioQualityColumn = nullptr;
+    QComboBox *m_videoQualityPicker = nullptr;
+    QComboBox *m_audioQualityPicker = nullptr;
+    QLineEdit *m_outputField = nullptr;
+    ActionButton *m_browseOutputButton = nullptr;
+    SwitchToggle *m_proxyToggle = nullptr;
+    QLineEdit *m_proxyField = nullptr;
+    SwitchToggle *m_cookiesToggle = nullptr;
+    QLineEdit *m_cookiesField = nullptr;
+    ActionButton *m_browseCookiesButton = nullptr;
+    SwitchToggle *m_playlistToggle = nullptr;
+    ActionButton *m_downloadButton = nullptr;
+    ActionButton *m_stopButton = nullptr;
+    QWidget *m_progressRow = nullptr;
+    QProgressBar *m_progressBar = nullptr;
+    QLabel *m_percentLabel = nullptr;
+    QTextEdit *m_logBox = nullptr;
+    int m_shownLogLines = 0;
+    bool m_followLog = false;
+};
+
+} // namespace vexlo

@@ -1,0 +1,335 @@
+#include "main_window/main_window_view_model.h"
+
+#include "app/window_log.h"
+#include "components/app_updater.h"
+#include "engine/ytdlp_manager.h"
+#include "platform/app_paths.h"
+#include "storage/debug_logger.h"
+
+#include <QFileInfo>
+
+namespace vexlo {
+
+namespace {
+
+template<typename T, typename Signal>
+void assign(MainWindowViewModel *model, T &member, const T &value, Signal signal)
+{
+    if (member == value)
+        return;
+    member = value;
+    emit(model->*signal)();
+}
+
+// Deleted from the event loop, never from inside a call that is returning.
+template<typename T>
+std::shared_ptr<T> makeShared()
+{
+    return std::shared_ptr<T>(new T, [](T *object) { object->deleteLater(); });
+}
+
+StatusHandler logInto(QPointer<MainWindowViewModel> model,
+                      std::function<bool()> accepted = [] { return true; })
+{
+    return [model, accepted = std::move(accepted)](const QString &line) {
+        if (model && accepted())
+            model->addLog(line);
+    };
+}
+
+} // namespace
+
+MainWindowViewModel::MainWindowViewModel(QObject *parent)
+    : QObject(parent),
+      m_ytdlpManager(makeShared<YtdlpManager>()),
+      m_appUpdater(makeShared<AppUpdater>()),
+      m_userDefaults(QStringLiteral("Kitra"), QStringLiteral("Vexlo")),
+      m_prompts(std::make_shared<WindowUserPrompts>())
+{
+    setDefaultOutputPath();
+    loadConnectionSettings();
+    fileManager.createDirectories();
+}
+
+MainWindowViewModel::~MainWindowViewModel() = default;
+
+void MainWindowViewModel::setUrlText(const QString &value)
+{
+    assign(this, m_urlText, value, &MainWindowViewModel::urlTextChanged);
+}
+
+void MainWindowViewModel::setSelectedFormat(const QString &value)
+{
+    assign(this, m_selectedFormat, value, &MainWindowViewModel::selectedFormatChanged);
+}
+
+void MainWindowViewModel::setSelectedVideoQuality(const QString &value)
+{
+    assign(this, m_selectedVideoQuality, value, &MainWindowViewModel::selectedVideoQualityChanged);
+}
+
+void MainWindowViewModel::setSelectedMp3Quality(const QString &value)
+{
+    assign(this, m_selectedMp3Quality, value, &MainWindowViewModel::selectedMp3QualityChanged);
+}
+
+void MainWindowViewModel::setOutputPath(const QString &value)
+{
+    assign(this, m_outputPath, value, &MainWindowViewModel::outputPathChanged);
+}
+
+void MainWindowViewModel::setDownloadPlaylists(bool value)
+{
+    assign(this, m_downloadPlaylists, value, &MainWindowViewModel::downloadPlaylistsChanged);
+}
+
+void MainWindowViewModel::setUseProxy(bool value)
+{
+    assign(this, m_useProxy, value, &MainWindowViewModel::useProxyChanged);
+}
+
+void MainWindowViewModel::setProxyURL(const QString &value)
+{
+    assign(this, m_proxyURL, value, &MainWindowViewModel::proxyURLChanged);
+}
+
+void MainWindowViewModel::setUseCookies(bool value)
+{
+    assign(this, m_useCookies, value, &MainWindowViewModel::useCookiesChanged);
+}
+
+void MainWindowViewModel::setCookiesFilePath(const QString &value)
+{
+    assign(this, m_cookiesFilePath, value, &MainWindowViewModel::cookiesFilePathChanged);
+}
+
+void MainWindowViewModel::setDownloadProgress(double value)
+{
+    assign(this, m_downloadProgress, value, &MainWindowViewModel::downloadProgressChanged);
+}
+
+void MainWindowViewModel::setIsDownloading(bool value)
+{
+    assign(this, m_isDownloading, value, &MainWindowViewModel::isDownloadingChanged);
+}
+
+void MainWindowViewModel::setUserPrompts(std::shared_ptr<UserPrompts> prompts)
+{
+    if (prompts)
+        m_prompts = std::move(prompts);
+}
+
+void MainWindowViewModel::setDefaultOutputPath()
+{
+    setOutputPath(app_paths::downloadsFolderPath());
+}
+
+void MainWindowViewModel::loadConnectionSettings()
+{
+    setUseProxy(m_userDefaults.value(QLatin1String(useProxyKey), false).toBool());
+    setProxyURL(m_userDefaults.value(QLatin1String(proxyURLKey), QString()).toString());
+    setUseCookies(m_userDefaults.value(QLatin1String(useCookiesKey), false).toBool());
+    setCookiesFilePath(
+        m_userDefaults.value(QLatin1String(cookiesFilePathKey), QString()).toString());
+}
+
+void MainWindowViewModel::saveConnectionSettings()
+{
+    m_userDefaults.setValue(QLatin1String(useProxyKey), m_useProxy);
+    m_userDefaults.setValue(QLatin1String(proxyURLKey), m_proxyURL);
+    m_userDefaults.setValue(QLatin1String(useCookiesKey), m_useCookies);
+    m_userDefaults.setValue(QLatin1String(cookiesFilePathKey), m_cookiesFilePath);
+    m_userDefaults.sync();
+}
+
+void MainWindowViewModel::addLog(const QString &message)
+{
+    m_logMessages.append(timestampedLogLine(message));
+    emit logMessagesChanged();
+    DebugLogger::shared().log(message, QStringLiteral("UserLog"));
+}
+
+void MainWindowViewModel::showAlert(const QString &title, const QString &message)
+{
+    m_prompts->showAlert(title, message);
+}
+
+void MainWindowViewModel::chooseOutputFolder()
+{
+    QPointer<MainWindowViewModel> self(this);
+    m_prompts->chooseFolder(m_outputPath, [self](const QString &path) {
+        if (self)
+            self->setOutputPath(path);
+    });
+}
+
+void MainWindowViewModel::chooseCookiesFile()
+{
+    QPointer<MainWindowViewModel> self(this);
+    m_prompts->chooseFile({QStringLiteral("txt")}, [self](const QString &path) {
+        if (!self)
+            return;
+        self->setCookiesFilePath(path);
+        self->saveConnectionSettings();
+    });
+}
+
+bool MainWindowViewModel::validateConnectionOptions()
+{
+    if (m_useProxy && YtdlpManager::parseProxyList(m_proxyURL).isEmpty()) {
+        showAlert(QStringLiteral("Proxy Required"),
+                  QStringLiteral("Please enter one or more proxy addresses separated by commas, "
+                                 "or turn off proxy support."));
+        return false;
+    }
+    if (!m_useCookies)
+        return true;
+    const QString cookies = m_cookiesFilePath.trimmed();
+    if (!cookies.isEmpty() && QFileInfo::exists(cookies))
+        return true;
+    showAlert(QStringLiteral("cookies.txt Required"),
+              QStringLiteral("Please choose a valid cookies.txt file or turn off cookies support."));
+    return false;
+}
+
+QCoro::Task<void> MainWindowViewModel::checkComponents()
+{
+    QPointer<MainWindowViewModel> self(this);
+    std::shared_ptr<AppUpdater> updater = m_appUpdater;
+    addLog(QStringLiteral("Checking required components..."));
+    co_await updater->ensureRequiredComponents(logInto(self));
+    if (!self)
+        co_return;
+    self->addLog(QStringLiteral("Component check completed."));
+}
+
+void MainWindowViewModel::startDownload()
+{
+    // The window disables the button meanwhile; a model driven otherwise
+    // must not run two downloads on one engine.
+    if (m_isDownloading)
+        return;
+    if (m_urlText.trimmed().isEmpty()) {
+        showAlert(QStringLiteral("Error"), QStringLiteral("Please enter a valid URL."));
+        return;
+    }
+    if (!validateConnectionOptions())
+        return;
+    saveConnectionSettings();
+
+    setIsDownloading(true);
+    setDownloadProgress(0);
+    m_logMessages.clear();
+    emit logMessagesChanged();
+    addLog(QStringLiteral("Preparing your download..."));
+
+    auto run = std::make_shared<DownloadRun>();
+    m_currentRun = run;
+    m_downloadTask.emplace(runDownload(run));
+}
+
+QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> run)
+{
+    QPointer<MainWindowViewModel> self(this);
+    std::shared_ptr<AppUpdater> updater = m_appUpdater;
+    std::shared_ptr<YtdlpManager> engine = m_ytdlpManager;
+    const auto live = [run] { return !run->stopped; };
+
+    const bool ready = co_await updater->ensureRequiredComponents(logInto(self, live));
+    if (!self)
+        co_return;
+    if (run->stopped) {
+        // Stopped while the components were checked: nothing more to do.
+        self->endRun(run);
+        co_return;
+    }
+    if (!ready) {
+        self->handleSetupFailure();
+        self->endRun(run);
+        co_return;
+    }
+
+    DownloadRequest request;
+    request.url = self->m_urlText;
+    request.format = self->m_selectedFormat;
+    request.videoQuality = self->m_selectedVideoQuality;
+    request.audioQuality = self->m_selectedMp3Quality;
+    request.outputPath = self->m_outputPath;
+    request.downloadPlaylists = self->m_downloadPlaylists;
+    request.useProxy = self->m_useProxy;
+    request.proxyURL = self->m_proxyURL;
+    request.useCookies = self->m_useCookies;
+    request.cookiesFilePath = self->m_cookiesFilePath;
+
+    ProgressHandler onProgress = [self, run](double value) {
+        if (self && !run->stopped)
+            self->setDownloadProgress(value);
+    };
+    LogHandler onLog = [self, run](const QString &line) {
+        if (self && !run->stopped)
+            self->addLog(line);
+    };
+
+    std::optional<Error> failure;
+    try {
+        co_await engine->downloadVideo(request, onProgress, onLog);
+    } catch (const Error &error) {
+        failure = error;
+    } catch (const std::exception &error) {
+        failure = Error(ErrorDomain::Application, -1, QString::fromUtf8(error.what()));
+    }
+    if (!self)
+        co_return;
+    if (run->stopped) {
+        // The user stopped it; the terminated download's failure is no news.
+        self->endRun(run);
+        co_return;
+    }
+    if (failure) {
+        self->handleDownloadFailure(*failure);
+    } else {
+        self->addLog(QStringLiteral("Download completed successfully."));
+        self->setDownloadProgress(100);
+        self->setIsDownloading(false);
+    }
+    self->endRun(run);
+}
+
+void MainWindowViewModel::endRun(const std::shared_ptr<DownloadRun> &run)
+{
+    if (m_currentRun == run)
+        m_currentRun.reset();
+    emit downloadTaskEnded();
+}
+
+void MainWindowViewModel::handleSetupFailure()
+{
+    addLog(QStringLiteral("Required components could not be installed."));
+    addLog(QStringLiteral("Debug log saved at: ") + DebugLogger::shared().logFileURL());
+    setIsDownloading(false);
+    showAlert(QStringLiteral("Setup Failed"),
+              QStringLiteral("The app could not install the required components. Please check "
+                             "your internet connection and try again."));
+}
+
+void MainWindowViewModel::handleDownloadFailure(const Error &error)
+{
+    addLog(QStringLiteral("Download failed. ") + error.description());
+    addLog(QStringLiteral("Debug log saved at: ") + DebugLogger::shared().logFileURL());
+    DebugLogger::shared().log(QStringLiteral("Download failed in main window: ")
+                                  + error.description(),
+                              QStringLiteral("Download"));
+    setIsDownloading(false);
+    showAlert(QStringLiteral("Download Failed"), error.description());
+}
+
+void MainWindowViewModel::stopDownload()
+{
+    if (m_currentRun)
+        m_currentRun->stopped = true;
+    m_ytdlpManager->cancelActiveDownloads();
+    setIsDownloading(false);
+    addLog(QStringLiteral("Download was stopped by the user."));
+}
+
+} // namespace vexlo

@@ -1,0 +1,49 @@
+#include "main_window/user_prompts.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace vexlo {
+
+void WindowUserPrompts::showAlert(const QString &title, const QString &message)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::Ok, m_window);
+    box->setInformativeText(message);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(m_window ? Qt::WindowModal : Qt::ApplicationModal);
+    box->open();
+}
+
+void WindowUserPrompts::chooseFolder(const QString &startFolder, PathHandler onChosen)
+{
+    auto *dialog = new QFileDialog(m_window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    dialog->setDirectory(startFolder);
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
+                     [onChosen = std::move(onChosen)](const QString &path) {
+                         if (!path.isEmpty())
+                             onChosen(path);
+                     });
+    dialog->open();
+}
+
+void WindowUserPrompts::chooseFile(const QStringList &suffixes, PathHandler onChosen)
+{
+    auto *dialog = new QFileDialog(m_window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    QStringList patterns;
+    for (const QString &suffix : suffixes)
+        patterns << QStringLiteral("*.") + suffix;
+    dialog->setNameFilter(QStringLiteral("Text files (%1)").arg(patterns.join(QLatin1Char(' '))));
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
+                     [onChosen = std::move(onChosen)](const QString &path) {
+                         if (!path.isEmpty())
+                             onChosen(path);
+                     });
+    dialog->open();
+}
+
+} // namespace vexlo
