@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include <unistd.h>
+
 using namespace vexlo;
 
 class TestFileManagerHelper : public QObject
@@ -14,7 +16,9 @@ class TestFileManagerHelper : public QObject
 private slots:
     void pathsLieInTheProductFolder();
     void secondHelperChangesNothing();
+    void creationFailureIsPrintedAndSkipped_data();
     void creationFailureIsPrintedAndSkipped();
+    void existingFoldersPrintNothing();
     void toolUsability_data();
     void toolUsability();
 };
@@ -49,14 +53,27 @@ void TestFileManagerHelper::secondHelperChangesNothing()
              QStringList{"keep.txt"});
 }
 
+void TestFileManagerHelper::creationFailureIsPrintedAndSkipped_data()
+{
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::newRow("a file in the way") << false;
+    QTest::newRow("read-only data folder") << true;
+}
+
 void TestFileManagerHelper::creationFailureIsPrintedAndSkipped()
 {
-    // A file where the product folder should be: every folder fails, each is
-    // printed, and the paths are still set.
+    // Every folder fails, each failure is printed, and the paths are still set.
+    QFETCH(bool, readOnlyFolder);
+    if (readOnlyFolder && ::geteuid() == 0)
+        QSKIP("root may write into read-only folders");
     const QString data = test::Sandbox::current().makeFolder("blocked-data");
-    QFile blocker(data + "/Vexlo");
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    if (readOnlyFolder) {
+        QVERIFY(QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner));
+    } else {
+        QFile blocker(data + "/Vexlo");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+    }
 
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -64,11 +81,21 @@ void TestFileManagerHelper::creationFailureIsPrintedAndSkipped()
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {"-child"});
     QVERIFY(child.waitForFinished(30000));
+    QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString out = QString::fromUtf8(child.readAllStandardOutput());
     QCOMPARE(child.exitCode(), 0);
     QCOMPARE(out.count("Failed to create directory " + data + "/Vexlo/temp: "), 1);
     QCOMPARE(out.count("Failed to create directory " + data + "/Vexlo/tools: "), 3);
     QVERIFY(out.contains("paths " + data + "/Vexlo/tools/yt-dlp"));
+}
+
+void TestFileManagerHelper::existingFoldersPrintNothing()
+{
+    FileManagerHelper first;
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {"-child"});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), "paths " + first.ytDlpPath + "\n");
 }
 
 void TestFileManagerHelper::toolUsability_data()
