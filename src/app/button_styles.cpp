@@ -41,9 +41,28 @@ void ActionButtonStyle::draw(QPainter &painter, const QRectF &rect, const QPalet
                              const QString &text, const QString &symbolName, bool enabled,
                              bool pressed) const
 {
+    const qreal wholeOpacity = opacity(pressed);
+    if (wholeOpacity < 1.0) {
+        // The opacity belongs to the finished label, outline and fill as one,
+        // so the label is drawn into a layer first.
+        const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        QImage layer((rect.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        layer.setDevicePixelRatio(dpr);
+        layer.fill(Qt::transparent);
+        {
+            QPainter layerPainter(&layer);
+            draw(layerPainter, QRectF(QPointF(0, 0), rect.size()), palette, text, symbolName,
+                 enabled, false);
+        }
+        painter.save();
+        painter.setOpacity(painter.opacity() * wholeOpacity);
+        painter.drawImage(rect.topLeft(), layer);
+        painter.restore();
+        return;
+    }
+
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(painter.opacity() * opacity(pressed));
 
     QPainterPath shape;
     shape.addRoundedRect(rect, cornerRadius, cornerRadius);

@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+class MainWindowViewTest;
+
 namespace vexlo {
 
 class AppUpdater;
@@ -121,6 +123,9 @@ signals:
     void downloadTaskEnded();
 
 private:
+    // The view's tests show states a real download would reach.
+    friend class ::MainWindowViewTest;
+
     struct DownloadRun
     {
         bool stopped = false;

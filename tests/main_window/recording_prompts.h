@@ -1,0 +1,60 @@
+#pragma once
+
+#include "main_window/user_prompts.h"
+
+#include <QList>
+#include <QPair>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStringList>
+
+namespace vexlo::test {
+
+// Answers a model's alerts and open panels instead of the user: alerts are
+// recorded, a panel picks the prepared answer (or is cancelled when it is empty).
+class RecordingPrompts final : public UserPrompts
+{
+public:
+    void showAlert(const QString &title, const QString &message) override
+    {
+        alerts.append({title, message});
+    }
+    void chooseFolder(const QString &startFolder, PathHandler onChosen) override
+    {
+        folderPanelStarts.append(startFolder);
+        if (!folderAnswer.isEmpty())
+            onChosen(folderAnswer);
+    }
+    void chooseFile(const QStringList &suffixes, PathHandler onChosen) override
+    {
+        fileSuffixes = suffixes;
+        if (!fileAnswer.isEmpty())
+            onChosen(fileAnswer);
+    }
+
+    QList<QPair<QString, QString>> alerts;
+    QStringList folderPanelStarts;
+    QStringList fileSuffixes;
+    QString folderAnswer;
+    QString fileAnswer;
+};
+
+// Points the component installer at a closed loopback port, so a pass fails
+// at once instead of reaching for the internet.
+inline void pointComponentsAtClosedPort()
+{
+    QSettings settings(QStringLiteral("Kitra"), QStringLiteral("Vexlo"));
+    for (const char *key : {"componentsPrimaryHostURL", "componentsBackupHostURL",
+                            "componentsReleaseServiceURL"})
+        settings.setValue(QLatin1String(key), QStringLiteral("https://127.0.0.1:9"));
+    settings.sync();
+}
+
+// "[HH:mm:ss] " followed by `message`.
+inline bool isLogLine(const QString &line, const QString &message)
+{
+    static const QRegularExpression stamp(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\] "));
+    return stamp.match(line).hasMatch() && line.mid(11) == message;
+}
+
+} // namespace vexlo::test

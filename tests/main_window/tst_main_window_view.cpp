@@ -1,0 +1,389 @@
+#include "app/appearance.h"
+#include "app/button_styles.h"
+#include "app/switch_toggle.h"
+#include "app/window_opener.h"
+#include "main_window/main_window_view.h"
+#include "main_window/main_window_view_model.h"
+#include "recording_prompts.h"
+#include "support/test_sandbox.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QtTest/QtTest>
+
+using namespace vexlo;
+
+class MainWindowViewTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Drives the model into the states a download goes through.
+    static void setDownloading(MainWindowViewModel *model, bool value)
+    {
+        model->setIsDownloading(value);
+    }
+    static void setProgress(MainWindowViewModel *model, double value)
+    {
+        model->setDownloadProgress(value);
+    }
+
+    template<typename T = QWidget>
+    static T *child(const MainWindowView &view, const char *name)
+    {
+        T *widget = view.findChild<T *>(QLatin1String(name));
+        if (!widget)
+            qFatal("no widget %s", name);
+        return widget;
+    }
+
+    static QAbstractButton *segment(const MainWindowView &view, const QString &format)
+    {
+        for (auto *button : child(view, "formatPicker")->findChildren<QAbstractButton *>()) {
+            if (button->text() == format)
+                return button;
+        }
+        qFatal("no segment");
+    }
+
+    static void closeAuxiliaryWindows()
+    {
+        const QList<QWidget *> windows = openWindowControllers();
+        for (QWidget *window : windows)
+            window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        test::pointComponentsAtClosedPort();
+        QApplication::setPalette(lightPalette());
+    }
+    void cleanup() { closeAuxiliaryWindows(); }
+
+    void enableRules_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("downloading");
+        QTest::addColumn<bool>("useProxy");
+        QTest::addColumn<bool>("useCookies");
+        // Enabled widgets, by object name; every other input is disabled.
+        QTest::addColumn<QStringList>("enabled");
+
+        const QStringList always{QStringLiteral("bulkDownloadButton"),
+                                 QStringLiteral("mediaCutterButton"),
+                                 QStringLiteral("aboutButton"), QStringLiteral("playlistToggle")};
+        const QStringList idleInputs{QStringLiteral("urlField"), QStringLiteral("formatPicker"),
+                                     QStringLiteral("audioQualityPicker"),
+                                     QStringLiteral("videoQualityPicker"),
+                                     QStringLiteral("outputPathField"),
+                                     QStringLiteral("browseOutputButton"),
+                                     QStringLiteral("useProxyToggle"),
+                                     QStringLiteral("useCookiesToggle")};
+        const QStringList cookies{QStringLiteral("cookiesField"),
+                                  QStringLiteral("browseCookiesButton")};
+        const QString download = QStringLiteral("downloadButton");
+        const QString proxy = QStringLiteral("proxyField");
+
+        QTest::newRow("empty link") << QString() << false << false << false << always + idleInputs;
+        QTest::newRow("one space") << QStringLiteral(" ") << false << false << false
+                                   << always + idleInputs + QStringList{download};
+        QTest::newRow("proxy on") << QStringLiteral("x") << false << true << false
+                                  << always + idleInputs + QStringList{download, proxy};
+        QTest::newRow("cookies on") << QStringLiteral("x") << false << false << true
+                                    << always + idleInputs + cookies + QStringList{download};
+        QTest::newRow("downloading") << QStringLiteral("x") << true << true << true
+                                     << always + QStringList{QStringLiteral("stopButton")};
+    }
+
+    void enableRules()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, downloading);
+        QFETCH(bool, useProxy);
+        QFETCH(bool, useCookies);
+        QFETCH(QStringList, enabled);
+
+        MainWindowView view;
+        MainWindowViewModel *model = view.viewModel();
+        model->setProxyURL(QStringLiteral("kept text"));
+        model->setUrlText(url);
+        model->setUseProxy(useProxy);
+        model->setUseCookies(useCookies);
+        setDownloading(model, downloading);
+
+        const QStringList controls{
+            QStringLiteral("bulkDownloadButton"), QStringLiteral("mediaCutterButton"),
+            QStringLiteral("aboutButton"),        QStringLiteral("urlField"),
+            QStringLiteral("formatPicker"),       QStringLiteral("videoQualityPicker"),
+            QStringLiteral("audioQualityPicker"), QStringLiteral("outputPathField"),
+            QStringLiteral("browseOutputButton"), QStringLiteral("useProxyToggle"),
+            QStringLiteral("proxyField"),         QStringLiteral("useCookiesToggle"),
+            QStringLiteral("cookiesField"),       QStringLiteral("browseCookiesButton"),
+            QStringLiteral("playlistToggle"),     QStringLiteral("downloadButton"),
+            QStringLiteral("stopButton")};
+        for (const QString &name : controls) {
+            QWidget *widget = child(view, qPrintable(name));
+            QVERIFY2(widget->isEnabled() == enabled.contains(name), qPrintable(name));
+        }
+        // A disabled proxy field keeps its text.
+        QCOMPARE(child<QLineEdit>(view, "proxyField")->text(), QStringLiteral("kept text"));
+    }
+
+    void typingEnablesTheDownloadButton()
+    {
+        MainWindowView view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *field = child<QLineEdit>(view, "urlField");
+        QVERIFY(!child(view, "downloadButton")->isEnabled());
+        QTest::keyClicks(field, QStringLiteral(" "));
+        QCOMPARE(view.viewModel()->urlText(), QStringLiteral(" "));
+        QVERIFY(child(view, "downloadButton")->isEnabled());
+
+        // The model answers a link of spaces with its alert.
+        auto prompts = std::make_shared<test::RecordingPrompts>();
+        view.viewModel()->setUserPrompts(prompts);
+        QTest::mouseClick(child(view, "downloadButton"), Qt::LeftButton);
+        QCOMPARE(prompts->alerts.size(), 1);
+        QCOMPARE(prompts->alerts.at(0).second, QStringLiteral("Please enter a valid URL."));
+    }
+
+    void componentCheckRunsWhenTheWindowAppears()
+    {
+        MainWindowView view;
+        QVERIFY(view.viewModel()->logMessages().isEmpty());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(test::isLogLine(view.viewModel()->logMessages().value(0),
+                                QStringLiteral("Checking required components...")));
+        QTRY_VERIFY_WITH_TIMEOUT(test::isLogLine(view.viewModel()->logMessages().last(),
+                                                 QStringLiteral("Component check completed.")),
+                                 60000);
+        QCOMPARE(child<QTextEdit>(view, "logBox")->document()->blockCount(),
+                 view.viewModel()->logMessages().size());
+    }
+
+    void qualityColumnFollowsTheFormat()
+    {
+        MainWindowView view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        MainWindowViewModel *model = view.viewModel();
+        auto *video = child<QComboBox>(view, "videoQualityPicker");
+        auto *audio = child<QComboBox>(view, "audioQualityPicker");
+        QVERIFY(segment(view, QStringLiteral("MP3"))->isChecked());
+        QVERIFY(audio->isVisible());
+        QVERIFY(!video->isVisible());
+
+        QTest::mouseClick(segment(view, QStringLiteral("MP4")), Qt::LeftButton);
+        QCOMPARE(model->selectedFormat(), QStringLiteral("MP4"));
+        QVERIFY(video->isVisible());
+        QVERIFY(!audio->isVisible());
+
+        QStringList shown;
+        for (int i = 0; i < video->count(); ++i)
+            shown << video->itemText(i);
+        QCOMPARE(shown, (QStringList{"Best", "Highest", "2160p", "1440p", "1080p", "720p", "480p",
+                                     "360p", "Lowest"}));
+        QCOMPARE(video->currentText(), QStringLiteral("1080p"));
+        video->setCurrentIndex(1);
+        emit video->activated(1);
+        QCOMPARE(model->selectedVideoQuality(), QStringLiteral("Highest Available"));
+
+        QTest::mouseClick(segment(view, QStringLiteral("M4A")), Qt::LeftButton);
+        QVERIFY(audio->isVisible());
+        QVERIFY(!video->isVisible());
+        QCOMPARE(audio->currentText(), QStringLiteral("192k"));
+        audio->setCurrentIndex(0);
+        emit audio->activated(0);
+        QCOMPARE(model->selectedMp3Quality(), QStringLiteral("320k"));
+        // Both stored values survive the swap.
+        QCOMPARE(model->selectedVideoQuality(), QStringLiteral("Highest Available"));
+        model->setSelectedFormat(QStringLiteral("MP4"));
+        QCOMPARE(video->currentText(), QStringLiteral("Highest"));
+    }
+
+    void progressRowShowsOnlyWhileDownloading()
+    {
+        MainWindowView view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        MainWindowViewModel *model = view.viewModel();
+        QWidget *row = child(view, "progressRow");
+        QWidget *log = child(view, "logBox");
+        const int logTopIdle = log->mapTo(&view, QPoint(0, 0)).y();
+        QVERIFY(!row->isVisible());
+
+        setDownloading(model, true);
+        QVERIFY(row->isVisible());
+        QTRY_VERIFY(log->mapTo(&view, QPoint(0, 0)).y() > logTopIdle);
+
+        setProgress(model, 99.9);
+        QCOMPARE(child<QLabel>(view, "progressPercent")->text(), QStringLiteral("99%"));
+        auto *bar = child<QProgressBar>(view, "progressBar");
+        QVERIFY(bar->value() > bar->maximum() * 99 / 100);
+        QVERIFY(bar->value() < bar->maximum());
+        setProgress(model, 42.0);
+        QCOMPARE(child<QLabel>(view, "progressPercent")->text(), QStringLiteral("42%"));
+
+        // Stop hides the row at once.
+        QTest::mouseClick(child(view, "stopButton"), Qt::LeftButton);
+        QVERIFY(!model->isDownloading());
+        QVERIFY(!row->isVisible());
+        QVERIFY(test::isLogLine(model->logMessages().last(),
+                                QStringLiteral("Download was stopped by the user.")));
+    }
+
+    void logFollowsItsNewestLine()
+    {
+        MainWindowView view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        MainWindowViewModel *model = view.viewModel();
+        auto *box = child<QTextEdit>(view, "logBox");
+        QScrollBar *bar = box->verticalScrollBar();
+        for (int i = 0; i < 40; ++i)
+            model->addLog(QStringLiteral("line %1").arg(i));
+        QTRY_VERIFY(bar->maximum() > 0);
+        QTRY_COMPARE(bar->value(), bar->maximum());
+
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        QCOMPARE(bar->value(), 0);
+        model->addLog(QStringLiteral("newest"));
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        QVERIFY(box->document()->lastBlock().text().endsWith(QStringLiteral("] newest")));
+
+        // A new download clears the log box with the model.
+        model->setUrlText(QStringLiteral("https://example.com/v"));
+        model->startDownload();
+        QVERIFY(box->document()->firstBlock().text().endsWith(
+            QStringLiteral("] Preparing your download...")));
+        QTRY_VERIFY_WITH_TIMEOUT(!model->isDownloadTaskRunning(), 60000);
+        QCOMPARE(box->document()->blockCount(), model->logMessages().size());
+    }
+
+    void controlsAreNamedAndInRowOrder()
+    {
+        MainWindowView view;
+        const QList<QPair<const char *, QString>> names{
+            {"bulkDownloadButton", "Bulk Download"},
+            {"mediaCutterButton", "Media Cutter"},
+            {"aboutButton", "About"},
+            {"urlField", "Enter YouTube URL here..."},
+            {"formatPicker", "Format"},
+            {"videoQualityPicker", "Video Quality"},
+            {"audioQualityPicker", "Audio Quality"},
+            {"outputPathField", "Output folder path"},
+            {"browseOutputButton", "Browse"},
+            {"useProxyToggle", "Use Proxies"},
+            {"proxyField", "http://proxy.example.com:8080, socks5://proxy.example.net:1080"},
+            {"useCookiesToggle", "Use cookies.txt"},
+            {"cookiesField", "cookies.txt path"},
+            {"browseCookiesButton", "Browse"},
+            {"playlistToggle", "Download Playlists"},
+            {"downloadButton", "Download"},
+            {"stopButton", "Stop"},
+        };
+        for (const auto &[name, accessible] : names)
+            QCOMPARE(child(view, name)->accessibleName(), accessible);
+        QCOMPARE(child<QLineEdit>(view, "proxyField")->placeholderText(),
+                 names.at(10).second);
+
+        // The focus chain visits the controls row by row.
+        QStringList chain;
+        QWidget *widget = child(view, "bulkDownloadButton");
+        for (int i = 0; i < 1000 && widget; ++i) {
+            if (!widget->objectName().isEmpty() && widget->focusPolicy() != Qt::NoFocus)
+                chain << widget->objectName();
+            widget = widget->nextInFocusChain();
+            if (widget == child(view, "bulkDownloadButton"))
+                break;
+        }
+        QStringList expected;
+        for (const auto &[name, accessible] : names) {
+            if (QLatin1String(name) != QLatin1String("formatPicker"))
+                expected << QLatin1String(name);
+        }
+        expected << QStringLiteral("logBox");
+        QCOMPARE(chain, expected);
+    }
+
+    void fieldSizesAreAsLaidOut()
+    {
+        MainWindowView view;
+        QCOMPARE(child(view, "urlField")->width(), 600);
+        QCOMPARE(child(view, "outputPathField")->width(), 600);
+        QCOMPARE(child(view, "proxyField")->width(), 455);
+        QCOMPARE(child(view, "cookiesField")->width(), 365);
+        QCOMPARE(child(view, "logo")->size(), QSize(200, 40));
+        QCOMPARE(child(view, "logBox")->parentWidget()->height(), 150);
+        QVERIFY(view.minimumSize().width() >= 600);
+        QVERIFY(view.minimumSize().height() >= 700);
+        QCOMPARE(qobject_cast<ActionButton *>(child(view, "downloadButton"))->symbol(),
+                 QStringLiteral("arrow.down.circle.fill"));
+        QCOMPARE(qobject_cast<ActionButton *>(child(view, "stopButton"))->symbol(),
+                 QStringLiteral("stop.circle.fill"));
+    }
+
+    void windowButtonsOpenTheirWindows_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("bulk") << "bulkDownloadButton" << "Bulk Download" << QSize(840, 760);
+        QTest::newRow("cutter") << "mediaCutterButton" << "Media Cutter" << QSize(640, 720);
+        QTest::newRow("about") << "aboutButton" << "About" << QSize(500, 700);
+    }
+
+    void windowButtonsOpenTheirWindows()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, title);
+        QFETCH(QSize, size);
+
+        MainWindowView view;
+        view.show();
+        // Also possible while a download runs.
+        setDownloading(view.viewModel(), true);
+        QWidget *press = child(view, qPrintable(button));
+        QTest::mouseClick(press, Qt::LeftButton);
+        QTest::mouseClick(press, Qt::LeftButton);
+        QCOMPARE(openWindowControllers().size(), 2);
+        QPointer<QWidget> first = openWindowControllers().at(0);
+        QWidget *second = openWindowControllers().at(1);
+        QVERIFY(first != second);
+        for (QWidget *window : {first.data(), second}) {
+            QVERIFY(window->isWindow());
+            QVERIFY(window->isVisible());
+            QCOMPARE(window->windowTitle(), title);
+            QCOMPARE(window->size(), size);
+        }
+        first->close();
+        QCOMPARE(openWindowControllers(), QList<QWidget *>{second});
+        QTRY_VERIFY(first.isNull());
+        QVERIFY(second->isVisible());
+        QVERIFY(view.viewModel()->isDownloading());
+    }
+
+    void logoFollowsTheAppearance()
+    {
+        MainWindowView view;
+        auto *logo = child<LogoImage>(view, "logo");
+        QCOMPARE(logo->imageName(), QStringLiteral("Logo"));
+        QApplication::setPalette(darkPalette());
+        QTRY_COMPARE(logo->imageName(), QStringLiteral("LogoDark"));
+        QApplication::setPalette(lightPalette());
+        QTRY_COMPARE(logo->imageName(), QStringLiteral("Logo"));
+    }
+};
+
+VEXLO_TEST_MAIN(MainWindowViewTest)
+#include "tst_main_window_view.moc"

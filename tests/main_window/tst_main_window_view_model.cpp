@@ -1,0 +1,320 @@
+#include "main_window/main_window_view_model.h"
+#include "recording_prompts.h"
+#include "storage/debug_logger.h"
+#include "support/test_sandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QtTest/QtTest>
+
+using namespace vexlo;
+using vexlo::test::RecordingPrompts;
+
+class MainWindowViewModelTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QSettings settings() { return QSettings(QStringLiteral("Kitra"), QStringLiteral("Vexlo")); }
+
+    struct Fixture
+    {
+        Fixture() : prompts(std::make_shared<RecordingPrompts>())
+        {
+            model.setUserPrompts(prompts);
+        }
+        MainWindowViewModel model;
+        std::shared_ptr<RecordingPrompts> prompts;
+    };
+
+    static void clearStoredSettings()
+    {
+        QSettings stored = settings();
+        for (const char *key : {MainWindowViewModel::useProxyKey, MainWindowViewModel::proxyURLKey,
+                                MainWindowViewModel::useCookiesKey,
+                                MainWindowViewModel::cookiesFilePathKey})
+            stored.remove(QLatin1String(key));
+        stored.sync();
+    }
+
+private slots:
+    void initTestCase() { test::pointComponentsAtClosedPort(); }
+    void init() { clearStoredSettings(); }
+
+    void startsWithItsInitialValues()
+    {
+        QSettings stored = settings();
+        stored.setValue(QLatin1String(MainWindowViewModel::useProxyKey), true);
+        stored.setValue(QLatin1String(MainWindowViewModel::proxyURLKey), QStringLiteral("p:1"));
+        stored.setValue(QLatin1String(MainWindowViewModel::useCookiesKey), true);
+        stored.setValue(QLatin1String(MainWindowViewModel::cookiesFilePathKey),
+                        QStringLiteral("/c.txt"));
+        stored.sync();
+
+        MainWindowViewModel model;
+        QCOMPARE(model.urlText(), QString());
+        QCOMPARE(model.selectedFormat(), QStringLiteral("MP3"));
+        QCOMPARE(model.selectedVideoQuality(), QStringLiteral("1080p"));
+        QCOMPARE(model.selectedMp3Quality(), QStringLiteral("192k"));
+        QCOMPARE(model.outputPath(), test::Sandbox::current().downloadsFolder());
+        QVERIFY(model.logMessages().isEmpty());
+        QCOMPARE(model.downloadProgress(), 0.0);
+        QVERIFY(!model.isDownloading());
+        QVERIFY(!model.downloadPlaylists());
+        QVERIFY(model.useProxy());
+        QCOMPARE(model.proxyURL(), QStringLiteral("p:1"));
+        QVERIFY(model.useCookies());
+        QCOMPARE(model.cookiesFilePath(), QStringLiteral("/c.txt"));
+        // Creation makes the application's folders.
+        QVERIFY(QFileInfo(model.fileManager.toolsFolderPath).isDir());
+        QVERIFY(QFileInfo(model.fileManager.tempFolderPath).isDir());
+    }
+
+    void everyPropertyHasItsChangeSignal()
+    {
+        MainWindowViewModel model;
+        const QMetaObject *meta = model.metaObject();
+        int observed = 0;
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+            const QMetaProperty property = meta->property(i);
+            QVERIFY2(property.hasNotifySignal(), property.name());
+            QCOMPARE(property.notifySignal().name(), QByteArray(property.name()) + "Changed");
+            ++observed;
+        }
+        QCOMPARE(observed, 13);
+
+        QSignalSpy spy(&model, &MainWindowViewModel::urlTextChanged);
+        model.setUrlText(QStringLiteral("a"));
+        model.setUrlText(QStringLiteral("a"));
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void addLogTimestampsAndWritesTheDebugLog()
+    {
+        MainWindowViewModel model;
+        model.addLog(QStringLiteral("first line"));
+        model.addLog(QStringLiteral("second line"));
+        QCOMPARE(model.logMessages().size(), 2);
+        QVERIFY(test::isLogLine(model.logMessages().at(0), QStringLiteral("first line")));
+        QVERIFY(test::isLogLine(model.logMessages().at(1), QStringLiteral("second line")));
+
+        DebugLogger::shared().waitUntilWritten();
+        QFile log(DebugLogger::shared().logFilePath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        QVERIFY(text.contains(QStringLiteral("] [UserLog] second line\n")));
+    }
+
+    void refusedInput_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("useProxy");
+        QTest::addColumn<QString>("proxy");
+        QTest::addColumn<bool>("useCookies");
+        QTest::addColumn<QString>("cookies");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+
+        const QString urlMessage = QStringLiteral("Please enter a valid URL.");
+        const QString proxyMessage = QStringLiteral(
+            "Please enter one or more proxy addresses separated by commas, or turn off proxy support.");
+        const QString cookiesMessage = QStringLiteral(
+            "Please choose a valid cookies.txt file or turn off cookies support.");
+        const QString link = QStringLiteral("https://example.com/v");
+        QTest::newRow("empty link") << QString() << false << QString() << false << QString()
+                                    << QStringLiteral("Error") << urlMessage;
+        QTest::newRow("link of spaces") << QStringLiteral("   \n\t") << false << QString() << false
+                                        << QString() << QStringLiteral("Error") << urlMessage;
+        QTest::newRow("proxy of commas") << link << true << QStringLiteral(" , ,,") << false
+                                         << QString() << QStringLiteral("Proxy Required")
+                                         << proxyMessage;
+        QTest::newRow("proxy empty") << link << true << QString() << false << QString()
+                                     << QStringLiteral("Proxy Required") << proxyMessage;
+        QTest::newRow("cookies path to nothing")
+            << link << false << QString() << true << QStringLiteral("/nowhere/cookies.txt")
+            << QStringLiteral("cookies.txt Required") << cookiesMessage;
+        QTest::newRow("cookies path of spaces") << link << false << QString() << true
+                                                << QStringLiteral("  ")
+                                                << QStringLiteral("cookies.txt Required")
+                                                << cookiesMessage;
+    }
+
+    void refusedInput()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, useProxy);
+        QFETCH(QString, proxy);
+        QFETCH(bool, useCookies);
+        QFETCH(QString, cookies);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+
+        Fixture f;
+        f.model.addLog(QStringLiteral("earlier line"));
+        const QStringList logBefore = f.model.logMessages();
+        f.model.setUrlText(url);
+        f.model.setUseProxy(useProxy);
+        f.model.setProxyURL(proxy);
+        f.model.setUseCookies(useCookies);
+        f.model.setCookiesFilePath(cookies);
+
+        f.model.startDownload();
+
+        QCOMPARE(f.prompts->alerts.size(), 1);
+        QCOMPARE(f.prompts->alerts.at(0).first, title);
+        QCOMPARE(f.prompts->alerts.at(0).second, message);
+        QVERIFY(!f.model.isDownloading());
+        QVERIFY(!f.model.isDownloadTaskRunning());
+        QCOMPARE(f.model.logMessages(), logBefore);
+        QVERIFY(!settings().contains(QLatin1String(MainWindowViewModel::useProxyKey)));
+        QVERIFY(!settings().contains(QLatin1String(MainWindowViewModel::proxyURLKey)));
+    }
+
+    void setupFailureEndsWithItsAlert()
+    {
+        Fixture f;
+        f.model.addLog(QStringLiteral("start-up line"));
+        f.model.setUrlText(QStringLiteral("https://example.com/v"));
+        f.model.setProxyURL(QStringLiteral("edited but off"));
+        QSignalSpy ended(&f.model, &MainWindowViewModel::downloadTaskEnded);
+
+        f.model.startDownload();
+        QVERIFY(f.model.logMessages().size() >= 1);
+        QVERIFY(test::isLogLine(f.model.logMessages().at(0), QStringLiteral("Preparing your download...")));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.model.isDownloadTaskRunning(), 60000);
+        QCOMPARE(ended.count(), 1);
+
+        const QStringList log = f.model.logMessages();
+        QVERIFY(log.size() >= 3);
+        QVERIFY(test::isLogLine(log.at(log.size() - 2),
+                                QStringLiteral("Required components could not be installed.")));
+        QVERIFY(test::isLogLine(log.last(), QStringLiteral("Debug log saved at: ")
+                                                + DebugLogger::shared().logFileURL()));
+        QVERIFY(!f.model.isDownloading());
+        QCOMPARE(f.prompts->alerts.size(), 1);
+        QCOMPARE(f.prompts->alerts.at(0).first, QStringLiteral("Setup Failed"));
+        QCOMPARE(f.prompts->alerts.at(0).second,
+                 QStringLiteral("The app could not install the required components. Please check "
+                                "your internet connection and try again."));
+        // The connection settings were stored when the checks passed.
+        QCOMPARE(settings().value(QLatin1String(MainWindowViewModel::proxyURLKey)).toString(),
+                 QStringLiteral("edited but off"));
+        QCOMPARE(settings().value(QLatin1String(MainWindowViewModel::useProxyKey)).toBool(), false);
+    }
+
+    void secondStartIsRefusedWhileDownloading()
+    {
+        Fixture f;
+        f.model.setUrlText(QStringLiteral("https://example.com/v"));
+        f.model.startDownload();
+        if (!f.model.isDownloading())
+            QSKIP("The component check answered at once; nothing to overlap.");
+        const QStringList log = f.model.logMessages();
+        f.model.startDownload();
+        QCOMPARE(f.model.logMessages(), log);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.model.isDownloadTaskRunning(), 60000);
+        QCOMPARE(f.prompts->alerts.size(), 1);
+    }
+
+    void stopDuringTheComponentCheckEndsQuietly()
+    {
+        Fixture f;
+        f.model.setUrlText(QStringLiteral("https://example.com/v"));
+        f.model.startDownload();
+        if (!f.model.isDownloadTaskRunning())
+            QSKIP("The component check answered at once; nothing to stop.");
+        f.model.stopDownload();
+        QVERIFY(!f.model.isDownloading());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.model.isDownloadTaskRunning(), 60000);
+        QVERIFY(test::isLogLine(f.model.logMessages().last(),
+                                QStringLiteral("Download was stopped by the user.")));
+        QVERIFY(f.prompts->alerts.isEmpty());
+    }
+
+    void checkComponentsLogsAroundThePass()
+    {
+        MainWindowViewModel model;
+        bool finished = false;
+        model.checkComponents().then([&finished] { finished = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(finished, 60000);
+        const QStringList log = model.logMessages();
+        QVERIFY(test::isLogLine(log.first(), QStringLiteral("Checking required components...")));
+        QVERIFY(test::isLogLine(log.last(), QStringLiteral("Component check completed.")));
+        QVERIFY(!model.isDownloading());
+    }
+
+    void modelGoneWhileCheckingIsLeftAlone()
+    {
+        auto *model = new MainWindowViewModel;
+        bool finished = false;
+        model->checkComponents().then([&finished] { finished = true; });
+        delete model;
+        QTRY_VERIFY_WITH_TIMEOUT(finished, 60000);
+    }
+
+    void choosingACookiesFileStoresAllFourSettings()
+    {
+        Fixture f;
+        const QString cookies = test::Sandbox::current().makeFolder(QStringLiteral("c"))
+            + QStringLiteral("/cookies.txt");
+        f.prompts->fileAnswer = cookies;
+        f.model.setUseProxy(true);
+        f.model.setProxyURL(QStringLiteral("edited, never used"));
+        f.model.setUseCookies(true);
+
+        f.model.chooseCookiesFile();
+
+        QCOMPARE(f.prompts->fileSuffixes, QStringList{QStringLiteral("txt")});
+        QCOMPARE(f.model.cookiesFilePath(), cookies);
+        QSettings stored = settings();
+        QCOMPARE(stored.value(QLatin1String(MainWindowViewModel::useProxyKey)).toBool(), true);
+        QCOMPARE(stored.value(QLatin1String(MainWindowViewModel::proxyURLKey)).toString(),
+                 QStringLiteral("edited, never used"));
+        QCOMPARE(stored.value(QLatin1String(MainWindowViewModel::useCookiesKey)).toBool(), true);
+        QCOMPARE(stored.value(QLatin1String(MainWindowViewModel::cookiesFilePathKey)).toString(),
+                 cookies);
+
+        MainWindowViewModel restarted;
+        QCOMPARE(restarted.proxyURL(), QStringLiteral("edited, never used"));
+        QCOMPARE(restarted.cookiesFilePath(), cookies);
+    }
+
+    void cancelledPanelsChangeNothing()
+    {
+        Fixture f;
+        const QString before = f.model.outputPath();
+        f.model.chooseOutputFolder();
+        f.model.chooseCookiesFile();
+        QCOMPARE(f.prompts->folderPanelStarts, QStringList{before});
+        QCOMPARE(f.model.outputPath(), before);
+        QCOMPARE(f.model.cookiesFilePath(), QString());
+        QVERIFY(!settings().contains(QLatin1String(MainWindowViewModel::cookiesFilePathKey)));
+    }
+
+    void choosingAFolderStoresNothing()
+    {
+        Fixture f;
+        const QString folder = test::Sandbox::current().makeFolder(QStringLiteral("out"));
+        f.prompts->folderAnswer = folder;
+        f.model.chooseOutputFolder();
+        QCOMPARE(f.model.outputPath(), folder);
+        QVERIFY(settings().allKeys().filter(QStringLiteral("main")).isEmpty());
+        MainWindowViewModel restarted;
+        QCOMPARE(restarted.outputPath(), test::Sandbox::current().downloadsFolder());
+    }
+
+    void stopWhenIdleOnlyLogs()
+    {
+        Fixture f;
+        f.model.stopDownload();
+        QCOMPARE(f.model.logMessages().size(), 1);
+        QVERIFY(test::isLogLine(f.model.logMessages().at(0),
+                                QStringLiteral("Download was stopped by the user.")));
+        QVERIFY(f.prompts->alerts.isEmpty());
+    }
+};
+
+VEXLO_TEST_MAIN(MainWindowViewModelTest)
+#include "tst_main_window_view_model.moc"
