@@ -19,12 +19,6 @@ DownloadOutputStream::DownloadOutputStream(ProcessOutputCollector &collector,
               [](const QString &a, const QString &b) { return a.size() > b.size(); });
 }
 
-bool DownloadOutputStream::isLineBreak(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
-}
-
 void DownloadOutputStream::emitPiece(QString piece, QStringList &out)
 {
     if (piece.isEmpty())

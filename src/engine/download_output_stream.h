@@ -29,7 +29,11 @@ public:
 
     static constexpr qsizetype maxLineLength = 64 * 1024;
 
-    static bool isLineBreak(QChar c);
+    static bool isLineBreak(QChar c)
+    {
+        const char16_t u = c.unicode();
+        return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
+    }
 
 private:
     void emitPiece(QString piece, QStringList &out);

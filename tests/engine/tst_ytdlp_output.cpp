@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QTextBoundaryFinder>
 #include <QtTest/QtTest>
 
 #include <cmath>
@@ -336,6 +337,33 @@ private slots:
         QVERIFY(log.contains(QLatin1String("[DownloadOutput] [debug] Proxy map: {'all': '<redacted>'}")));
         QVERIFY(!log.contains(QLatin1String("10.9.8.7")));
         QVERIFY(!log.contains(path));
+    }
+
+    // The collector's cluster counting, which the output path leans on, agrees
+    // with a plain boundary walk over the whole text.
+    void collectorCountsClusters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("combining after ascii") << QString::fromUtf8("abe\u0301xy");
+        QTest::newRow("crlf") << QStringLiteral("a\r\nb\r\r\n\n");
+        QTest::newRow("keycap") << QString::fromUtf8("x#\uFE0F\u20E3 y");
+        QTest::newRow("flags") << QString::fromUtf8("a\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7\U0001F1EAb");
+        QTest::newRow("zwj family") << QString::fromUtf8("[\U0001F469\u200D\U0001F469\u200D\U0001F467] z");
+        QTest::newRow("conjunct") << QString::fromUtf8("t \u0915\u094D\u0937 caf\u00e9 ok");
+    }
+
+    void collectorCountsClusters()
+    {
+        QFETCH(QString, text);
+        QList<qsizetype> boundaries;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        qsizetype position = 0;
+        while ((position = finder.toNextBoundary()) != -1)
+            boundaries << position;
+        QCOMPARE(graphemes::count(text), int(boundaries.size()));
+        for (int k = 1; k <= boundaries.size(); ++k)
+            QCOMPARE(graphemes::offsetAfter(text, k), boundaries.at(k - 1));
+        QCOMPARE(graphemes::offsetAfter(text, int(boundaries.size()) + 3), text.size());
     }
 
     void redactedArguments_data()
