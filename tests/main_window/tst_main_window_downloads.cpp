@@ -1,0 +1,202 @@
+// The main window's model with the real installer, engine and programs:
+// components from loopback hosts, media from a loopback server.
+#include "engine/ytdlp_error.h"
+#include "main_window/main_window_view_model.h"
+#include "recording_prompts.h"
+#include "storage/debug_logger.h"
+#include "support/component_hosts.h"
+#include "support/media_fixtures.h"
+#include "support/media_server.h"
+#include "support/test_sandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest/QtTest>
+
+#include <memory>
+#include <unistd.h>
+
+using namespace vexlo;
+using namespace vexlo::test;
+
+class MainWindowDownloadsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<LoopbackComponentHosts> hosts;
+    std::unique_ptr<MediaServer> media;
+
+    struct Fixture
+    {
+        Fixture() : prompts(std::make_shared<RecordingPrompts>()) { model.setUserPrompts(prompts); }
+        MainWindowViewModel model;
+        std::shared_ptr<RecordingPrompts> prompts;
+
+        void runToEnd()
+        {
+            model.startDownload();
+            QTRY_VERIFY_WITH_TIMEOUT(!model.isDownloadTaskRunning(), 120000);
+        }
+        QStringList messages() const
+        {
+            QStringList plain;
+            for (const QString &line : model.logMessages())
+                plain << line.mid(11);
+            return plain;
+        }
+    };
+
+    static QString logPathLine()
+    {
+        return QStringLiteral("Debug log saved at: ") + DebugLogger::shared().logFileURL();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        hosts = std::make_unique<LoopbackComponentHosts>();
+        hosts->publishRelease(debianYtDlpVersion(), ytDlpProgram());
+        hosts->writeSettings();
+        media = std::make_unique<MediaServer>();
+        media->serveFile(QStringLiteral("/clip.mp4"), media::progressiveMp4());
+        media->serveFile(QStringLiteral("/slow/clip.mp4"), media::progressiveMp4(), 4000);
+
+        // One pass installs the components, so each test starts from a
+        // ready tools folder.
+        MainWindowViewModel model;
+        bool finished = false;
+        model.checkComponents().then([&finished] { finished = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(finished, 120000);
+        QVERIFY2(model.logMessages().size() > 3, qPrintable(model.logMessages().join('\n')));
+    }
+
+    void audioDownloadSucceeds()
+    {
+        Fixture f;
+        const QString folder = Sandbox::current().makeFolder(QStringLiteral("audio"));
+        f.model.setUrlText(QStringLiteral("  ") + media->url(QStringLiteral("/clip.mp4")));
+        f.model.setOutputPath(folder);
+        f.runToEnd();
+        const QStringList log = f.messages();
+        QCOMPARE(log.first(), QStringLiteral("Preparing your download..."));
+        QCOMPARE(log.at(1), QStringLiteral("Checking required components..."));
+        QCOMPARE(log.last(), QStringLiteral("Download completed successfully."));
+        QVERIFY(log.contains(QStringLiteral("Download component is ready.")));
+        QCOMPARE(f.model.downloadProgress(), 100.0);
+        QVERIFY(!f.model.isDownloading());
+        QVERIFY(f.prompts->alerts.isEmpty());
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("clip.mp3")});
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("error");
+
+        const QString folder = Sandbox::current().makeFolder(QStringLiteral("failures"));
+        QFile file(folder + QStringLiteral("/a-file"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QString readOnly = Sandbox::current().makeFolder(QStringLiteral("read-only"));
+        QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner);
+
+        QTest::newRow("not a link")
+            << QStringLiteral("just some words") << folder
+            << makeError(YtdlpError::downloadFailed).description();
+        QTest::newRow("nothing at the link")
+            << media->url(QStringLiteral("/missing.mp4")) << folder
+            << makeError(YtdlpError::downloadFailed).description();
+        QTest::newRow("output folder is a file")
+            << media->url(QStringLiteral("/clip.mp4")) << folder + QStringLiteral("/a-file")
+            << makeError(YtdlpError::outputFolderUnavailable).description();
+        if (geteuid() != 0) {
+            QTest::newRow("read-only output folder")
+                << media->url(QStringLiteral("/clip.mp4")) << readOnly
+                << makeError(YtdlpError::outputFolderNotWritable).description();
+        }
+    }
+
+    void failures()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, output);
+        QFETCH(QString, error);
+
+        Fixture f;
+        f.model.setUrlText(url);
+        f.model.setOutputPath(output);
+        const QStringList folderBefore = QDir(output).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        f.runToEnd();
+
+        const QStringList log = f.messages();
+        QCOMPARE(log.at(log.size() - 2), QStringLiteral("Download failed. ") + error);
+        QCOMPARE(log.last(), logPathLine());
+        QVERIFY(!f.model.isDownloading());
+        QCOMPARE(f.prompts->alerts.size(), 1);
+        QCOMPARE(f.prompts->alerts.at(0).first, QStringLiteral("Download Failed"));
+        QCOMPARE(f.prompts->alerts.at(0).second, error);
+        QCOMPARE(QDir(output).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), folderBefore);
+
+        DebugLogger::shared().waitUntilWritten();
+        QFile debugLog(DebugLogger::shared().logFilePath());
+        QVERIFY(debugLog.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(debugLog.readAll())
+                    .contains(QStringLiteral("[Download] Download failed in main window: ") + error));
+
+        // The window stays usable: the next download may start.
+        f.model.setUrlText(media->url(QStringLiteral("/clip.mp4")));
+        f.model.setOutputPath(Sandbox::current().makeFolder(QStringLiteral("after-failure")));
+        f.runToEnd();
+        QCOMPARE(f.messages().last(), QStringLiteral("Download completed successfully."));
+    }
+
+    void stopDuringTheDownloadEndsQuietly()
+    {
+        Fixture f;
+        f.model.setUrlText(media->url(QStringLiteral("/slow/clip.mp4")));
+        f.model.setOutputPath(Sandbox::current().makeFolder(QStringLiteral("stopped")));
+        f.model.startDownload();
+        QTRY_VERIFY_WITH_TIMEOUT(f.messages().contains(QStringLiteral("Downloading... 0%")), 60000);
+        f.model.stopDownload();
+        QVERIFY(!f.model.isDownloading());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.model.isDownloadTaskRunning(), 60000);
+        QCOMPARE(f.messages().last(), QStringLiteral("Download was stopped by the user."));
+        QVERIFY(!f.messages().contains(logPathLine()));
+        QVERIFY(f.prompts->alerts.isEmpty());
+    }
+
+    void stopDuringTheComponentCheckStartsNoDownload()
+    {
+        Fixture f;
+        const QString folder = Sandbox::current().makeFolder(QStringLiteral("never"));
+        f.model.setUrlText(media->url(QStringLiteral("/clip.mp4")));
+        f.model.setOutputPath(folder);
+        const int requestsBefore = media->requestCount(QStringLiteral("/clip.mp4"));
+        f.model.startDownload();
+        QVERIFY(f.model.isDownloadTaskRunning());
+        f.model.stopDownload();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.model.isDownloadTaskRunning(), 60000);
+        QCOMPARE(f.messages().last(), QStringLiteral("Download was stopped by the user."));
+        QVERIFY(f.prompts->alerts.isEmpty());
+        QCOMPARE(media->requestCount(QStringLiteral("/clip.mp4")), requestsBefore);
+        QVERIFY(QDir(folder).isEmpty());
+    }
+
+    void secondStartIsRefusedWhileDownloading()
+    {
+        Fixture f;
+        f.model.setUrlText(media->url(QStringLiteral("/clip.mp4")));
+        f.model.setOutputPath(Sandbox::current().makeFolder(QStringLiteral("twice")));
+        f.model.startDownload();
+        QVERIFY(f.model.isDownloading());
+        f.model.startDownload();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.model.isDownloadTaskRunning(), 120000);
+        QCOMPARE(f.messages().count(QStringLiteral("Preparing your download...")), 1);
+        QCOMPARE(f.messages().last(), QStringLiteral("Download completed successfully."));
+    }
+};
+
+VEXLO_TEST_MAIN(MainWindowDownloadsTest)
+#include "tst_main_window_downloads.moc"
