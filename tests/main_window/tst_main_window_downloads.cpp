@@ -8,6 +8,7 @@
 #include "support/media_fixtures.h"
 #include "support/media_server.h"
 #include "support/test_sandbox.h"
+#include "support/tool_fixtures.h"
 
 #include <QDir>
 #include <QFile>
