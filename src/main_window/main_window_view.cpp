@@ -80,6 +80,44 @@ protected:
     }
 };
 
+// One segment of the format picker; the chosen one is filled with the accent.
+class SegmentButton : public QToolButton
+{
+public:
+    explicit SegmentButton(const QString &text, QWidget *parent) : QToolButton(parent)
+    {
+        setText(text);
+        setAccessibleName(text);
+        setCheckable(true);
+        setFocusPolicy(Qt::StrongFocus);
+        setMinimumSize(56, 24);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (!isEnabled())
+            painter.setOpacity(0.5);
+        const QPalette pal = palette();
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath shape;
+        shape.addRoundedRect(box, 5, 5);
+        painter.fillPath(shape, isChecked() ? accentColor(pal) : controlBackgroundColor(pal));
+        QColor line = secondaryColor(pal);
+        line.setAlphaF(0.35f);
+        painter.setPen(QPen(line, 1.0));
+        painter.drawPath(shape);
+        if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+            painter.setPen(QPen(accentColor(pal), 2.0));
+            painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 4, 4);
+        }
+        painter.setPen(isChecked() ? QColor(Qt::white) : primaryTextColor(pal));
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
 QString proxyPlaceholder()
 {
     return QStringLiteral("http://proxy.example.com:8080, socks5://proxy.example.net:1080");
@@ -161,16 +199,11 @@ void MainWindowView::buildRows()
     m_formatPicker->setAccessibleName(QStringLiteral("Format"));
     auto *segments = new QHBoxLayout(m_formatPicker);
     segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(0);
+    segments->setSpacing(2);
     m_formatGroup = new QButtonGroup(this);
     m_formatGroup->setExclusive(true);
     for (const QString &format : download_values::formats()) {
-        auto *segment = new QToolButton(m_formatPicker);
-        segment->setText(format);
-        segment->setAccessibleName(format);
-        segment->setCheckable(true);
-        segment->setMinimumWidth(56);
-        segment->setFocusPolicy(Qt::StrongFocus);
+        auto *segment = new SegmentButton(format, m_formatPicker);
         m_formatGroup->addButton(segment);
         segments->addWidget(segment);
     }

@@ -15,16 +15,19 @@
 
 namespace {
 
-// The lines of a finished download as the window shows them.
+// The lines a finished download leaves in the window's log.
 const char *const finishedDownloadLog[] = {
     "Preparing your download...",
     "Checking required components...",
     "Download component is ready.",
     "Media conversion component is ready.",
     "Media inspection component is ready.",
-    "Starting download...",
-    "Downloading video and audio...",
-    "Merging video and audio...",
+    "Preparing output file...",
+    "Downloading... 0%",
+    "Downloading... 35%",
+    "Downloading... 70%",
+    "Downloading... 100%",
+    "Processing media...",
     "Download completed successfully.",
 };
 
