@@ -1,12 +1,20 @@
 #pragma once
 
+#include "components/executable_format.h"
+#include "components/github_release.h"
+#include "storage/file_manager_helper.h"
+
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <QCoroTask>
 
 #include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
 
 namespace vexlo {
 
@@ -29,9 +37,39 @@ struct ComponentServices
     int validationTimeLimitSeconds = 60;
 
     static ComponentServices fromSettings();
+
+    // Bodies beyond these sizes are refused while they arrive.
+    qint64 maxComponentBytes = 512ll * 1024 * 1024;
+    qint64 maxReleaseInfoBytes = 4ll * 1024 * 1024;
+
+    static QUrl defaultPrimaryHostURL();
+    static QUrl defaultBackupHostURL();
+    static QUrl defaultReleaseServiceURL();
+    static QByteArray defaultSigningPublicKey();
 };
 
+// The settings keys read by ComponentServices::fromSettings().
+namespace component_settings {
+inline constexpr char primaryHostKey[] = "componentsPrimaryHostURL";
+inline constexpr char backupHostKey[] = "componentsBackupHostURL";
+inline constexpr char releaseServiceKey[] = "componentsReleaseServiceURL";
+inline constexpr char signingKeyKey[] = "componentsSigningPublicKey";
+} // namespace component_settings
+
+// Where one component comes from and what it must be.
+struct ToolSource
+{
+    QString name;
+    QUrl primaryURL;
+    QUrl fallbackURL;
+    std::optional<QString> githubAssetName;
+    std::optional<MediaToolArchitecture> architecture;
+};
+
+enum class UpdateOutcome { handled, notHandled, updateFailed };
+
 // Fetches, proves, installs and updates yt-dlp, ffmpeg and ffprobe.
+// Lives on the main thread; the owner keeps it alive while a pass runs.
 class AppUpdater : public QObject
 {
     Q_OBJECT
@@ -46,6 +84,60 @@ public:
     QCoro::Task<bool> ensureMediaComponents(StatusHandler statusHandler);
 
     const ComponentServices services;
+
+    const FileManagerHelper fileManager;
+    const QUrl githubLatestReleaseURL;
+    const ToolSource downloadComponentSource;
+    const ToolSource ffmpegSource;
+    const ToolSource ffprobeSource;
+
+    static const QStringList downloadComponentArguments; // "--version"
+    static const QStringList mediaComponentArguments;    // "-version"
+
+    // The building blocks of the passes; public so that tests can drive them.
+
+    // Body of a 2xx answer larger than 1024 bytes; throws otherwise.
+    QCoro::Task<QByteArray> downloadData(QUrl url, bool sendHeaders, int timeoutSeconds);
+    // The component's bytes from the primary host, or else the backup host.
+    QCoro::Task<QByteArray> downloadFromHosts(const ToolSource &source, StatusHandler statusHandler);
+    // Throws unless the file at `url` + ".sig" signs `bytes`.
+    QCoro::Task<void> verifySignature(QByteArray bytes, QUrl url, const ToolSource &source,
+                                      int timeoutSeconds);
+    bool architectureMatches(const QString &path, const ToolSource &source) const;
+    void verifyArchitecture(const QByteArray &bytes, const ToolSource &source) const;
+
+    QCoro::Task<bool> installComponent(QString path, const ToolSource &source, QStringList arguments,
+                                       StatusHandler statusHandler);
+    // Writes and moves into place on a worker thread. Throws Error.
+    QCoro::Task<void> installDownloadedData(QByteArray bytes, QString destinationPath);
+    // The program's output; throws a SupportFailure or the start error.
+    QCoro::Task<QString> validateComponent(QString path, QStringList arguments);
+    QCoro::Task<std::optional<QString>> readComponentVersion(QString path, QStringList arguments);
+
+    bool isComponentValidated(const QString &path) const;
+    void markComponentValidated(const QString &path) const;
+    std::optional<QString> storedComponentVersion(const QString &path, const ToolSource &source) const;
+    void storeComponentVersion(const QString &version, const ToolSource &source) const;
+
+    QCoro::Task<std::optional<DownloadComponentUpdate>>
+    fetchLatestDownloadComponentUpdate(const ToolSource &source);
+    QCoro::Task<UpdateOutcome> updateDownloadComponentIfNeeded(QString path, const ToolSource &source,
+                                                               QStringList arguments,
+                                                               StatusHandler statusHandler);
+
+    QCoro::Task<bool> ensureComponent(const ToolSource &source, QString path, QStringList arguments,
+                                      QString readyLine, QString installingLine,
+                                      StatusHandler statusHandler);
+
+    // "Media Conversion Component" for "media conversion component".
+    static QString capitalizedName(const QString &name);
+    // The release asset that carries yt-dlp for this system and processor.
+    static QString releaseAssetName(MediaToolArchitecture architecture);
+
+private:
+    QCoro::Task<bool> runPass(bool includeDownloadComponent, StatusHandler statusHandler);
+
+    QNetworkAccessManager *m_network;
 };
 
 } // namespace vexlo
