@@ -240,9 +240,10 @@ QCoro::Task<void> AppUpdater::verifySignature(QByteArray bytes, QUrl url, const 
             const QByteArray key = services.signingPublicKey;
             const QByteArray signature = response.body;
             // Verifying hashes the whole component: off the main thread.
-            verified = co_await QtConcurrent::run([bytes, signature, key] {
+            QFuture<bool> check = QtConcurrent::run([bytes, signature, key] {
                 return component_signature::verify(bytes, signature, key);
             });
+            verified = co_await check;
         }
     } catch (const Error &) {
         verified = false;
@@ -308,7 +309,7 @@ QCoro::Task<QByteArray> AppUpdater::downloadFromHosts(const ToolSource &source,
 
 QCoro::Task<void> AppUpdater::installDownloadedData(QByteArray bytes, QString destinationPath)
 {
-    const std::optional<Error> failure = co_await QtConcurrent::run(
+    QFuture<std::optional<Error>> work = QtConcurrent::run(
         [bytes = std::move(bytes), destinationPath]() -> std::optional<Error> {
             try {
                 component_files::installDownloadedData(bytes, destinationPath);
@@ -317,6 +318,7 @@ QCoro::Task<void> AppUpdater::installDownloadedData(QByteArray bytes, QString de
                 return error;
             }
         });
+    const std::optional<Error> failure = co_await work;
     if (failure)
         throw *failure;
 }
@@ -564,8 +566,8 @@ QCoro::Task<UpdateOutcome> AppUpdater::updateDownloadComponentIfNeeded(QString p
     try {
         const QByteArray bytes =
             co_await downloadData(update->downloadURL, true, services.releaseAssetTimeoutSeconds);
-        const QString actual = co_await QtConcurrent::run(
-            [bytes] { return component_files::sha256Hex(bytes); });
+        QFuture<QString> hashing = QtConcurrent::run([bytes] { return component_files::sha256Hex(bytes); });
+        const QString actual = co_await hashing;
         if (actual.compare(*wantedDigest, Qt::CaseInsensitive) != 0)
             throw Error::urlLoading(UrlError::cannotDecodeContentData);
         co_await installDownloadedData(bytes, path);
