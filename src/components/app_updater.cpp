@@ -321,6 +321,11 @@ QCoro::Task<void> AppUpdater::installDownloadedData(QByteArray bytes, QString de
     const std::optional<Error> failure = co_await work;
     if (failure)
         throw *failure;
+    // A new file within the same second and of the same size would still fit
+    // the old record; it is trusted only once it has been proved itself.
+    QSettings settings = appSettings();
+    settings.remove(validationKey(destinationPath));
+    settings.sync();
 }
 
 QCoro::Task<QString> AppUpdater::validateComponent(QString path, QStringList arguments)
