@@ -12,9 +12,8 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
-
-class QNetworkAccessManager;
 
 namespace vexlo {
 
@@ -68,8 +67,12 @@ struct ToolSource
 
 enum class UpdateOutcome { handled, notHandled, updateFailed };
 
+class ComponentInstaller;
+
 // Fetches, proves, installs and updates yt-dlp, ffmpeg and ffprobe.
-// Lives on the main thread; the owner keeps it alive while a pass runs.
+// Lives on the main thread. A pass that is running when the updater is
+// deleted still runs to its end (its status lines still reach the handler,
+// which should hold its receiver weakly).
 class AppUpdater : public QObject
 {
     Q_OBJECT
@@ -85,59 +88,49 @@ public:
 
     const ComponentServices services;
 
-    const FileManagerHelper fileManager;
-    const QUrl githubLatestReleaseURL;
-    const ToolSource downloadComponentSource;
-    const ToolSource ffmpegSource;
-    const ToolSource ffprobeSource;
+private:
+    // Shared with every running pass, so that a pass outlives the updater.
+    std::shared_ptr<ComponentInstaller> m_installer;
+
+public:
+    const FileManagerHelper &fileManager;
+    const QUrl &githubLatestReleaseURL;
+    const ToolSource &downloadComponentSource;
+    const ToolSource &ffmpegSource;
+    const ToolSource &ffprobeSource;
 
     static const QStringList downloadComponentArguments; // "--version"
     static const QStringList mediaComponentArguments;    // "-version"
-
-    // The building blocks of the passes; public so that tests can drive them.
-
-    // Body of a 2xx answer larger than 1024 bytes; throws otherwise.
-    QCoro::Task<QByteArray> downloadData(QUrl url, bool sendHeaders, int timeoutSeconds);
-    // The component's bytes from the primary host, or else the backup host.
-    QCoro::Task<QByteArray> downloadFromHosts(const ToolSource &source, StatusHandler statusHandler);
-    // Throws unless the file at `url` + ".sig" signs `bytes`.
-    QCoro::Task<void> verifySignature(QByteArray bytes, QUrl url, const ToolSource &source,
-                                      int timeoutSeconds);
-    bool architectureMatches(const QString &path, const ToolSource &source) const;
-    void verifyArchitecture(const QByteArray &bytes, const ToolSource &source) const;
-
-    QCoro::Task<bool> installComponent(QString path, const ToolSource &source, QStringList arguments,
-                                       StatusHandler statusHandler);
-    // Writes and moves into place on a worker thread. Throws Error.
-    QCoro::Task<void> installDownloadedData(QByteArray bytes, QString destinationPath);
-    // The program's output; throws a SupportFailure or the start error.
-    QCoro::Task<QString> validateComponent(QString path, QStringList arguments);
-    QCoro::Task<std::optional<QString>> readComponentVersion(QString path, QStringList arguments);
-
-    bool isComponentValidated(const QString &path) const;
-    void markComponentValidated(const QString &path) const;
-    std::optional<QString> storedComponentVersion(const QString &path, const ToolSource &source) const;
-    void storeComponentVersion(const QString &version, const ToolSource &source) const;
-
-    QCoro::Task<std::optional<DownloadComponentUpdate>>
-    fetchLatestDownloadComponentUpdate(const ToolSource &source);
-    QCoro::Task<UpdateOutcome> updateDownloadComponentIfNeeded(QString path, const ToolSource &source,
-                                                               QStringList arguments,
-                                                               StatusHandler statusHandler);
-
-    QCoro::Task<bool> ensureComponent(const ToolSource &source, QString path, QStringList arguments,
-                                      QString readyLine, QString installingLine,
-                                      StatusHandler statusHandler);
 
     // "Media Conversion Component" for "media conversion component".
     static QString capitalizedName(const QString &name);
     // The release asset that carries yt-dlp for this system and processor.
     static QString releaseAssetName(MediaToolArchitecture architecture);
 
-private:
-    QCoro::Task<bool> runPass(bool includeDownloadComponent, StatusHandler statusHandler);
+    // The building blocks of the passes, for tests. Sources passed in must be
+    // this updater's own.
 
-    QNetworkAccessManager *m_network;
+    // Body of a 2xx answer larger than 1024 bytes; throws otherwise.
+    QCoro::Task<QByteArray> downloadData(QUrl url, bool sendHeaders, int timeoutSeconds);
+    // The component's bytes from the primary host, or else the backup host.
+    QCoro::Task<QByteArray> downloadFromHosts(const ToolSource &source, StatusHandler statusHandler);
+    bool architectureMatches(const QString &path, const ToolSource &source) const;
+    QCoro::Task<bool> installComponent(QString path, const ToolSource &source, QStringList arguments,
+                                       StatusHandler statusHandler);
+    // The program's output; throws a SupportFailure or the start error.
+    QCoro::Task<QString> validateComponent(QString path, QStringList arguments);
+    bool isComponentValidated(const QString &path) const;
+    void markComponentValidated(const QString &path) const;
+    std::optional<QString> storedComponentVersion(const QString &path, const ToolSource &source) const;
+    void storeComponentVersion(const QString &version, const ToolSource &source) const;
+    QCoro::Task<std::optional<DownloadComponentUpdate>>
+    fetchLatestDownloadComponentUpdate(const ToolSource &source);
+    QCoro::Task<UpdateOutcome> updateDownloadComponentIfNeeded(QString path, const ToolSource &source,
+                                                               QStringList arguments,
+                                                               StatusHandler statusHandler);
+    QCoro::Task<bool> ensureComponent(const ToolSource &source, QString path, QStringList arguments,
+                                      QString readyLine, QString installingLine,
+                                      StatusHandler statusHandler);
 };
 
 } // namespace vexlo

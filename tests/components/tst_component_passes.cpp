@@ -1,6 +1,7 @@
 #include "components/app_updater.h"
 #include "components/component_files.h"
 #include "platform/process_launcher.h"
+#include "storage/support_failure.h"
 #include "support/component_hosts.h"
 #include "support/component_log.h"
 #include "support/test_sandbox.h"
@@ -83,9 +84,12 @@ private slots:
     void presentFileIsReplaced();
     void validationFailures_data();
     void validationFailures();
+    void startFailures_data();
+    void startFailures();
     void silentPrograms();
     void releaseCheck_data();
     void releaseCheck();
+    void passOutlivesItsUpdater();
     void concurrentPassesOnOneFolder();
     void killedInstallationLeavesAWholeFile();
     void unwritableToolsFolder();
@@ -306,6 +310,47 @@ void TestComponentPasses::validationFailures()
     QVERIFY(text.indexOf("Validation failed for ") < text.indexOf("Validation failed to launch for "));
 }
 
+void TestComponentPasses::startFailures_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("executable");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("not a program") << QByteArray(2000, 't') << true << 8
+                                   << "The downloaded component is not a runnable program for this system. Please contact support. [System 8]";
+    QTest::newRow("missing") << QByteArray() << false << 2
+                             << "The operation could not finish. Share this code with support. [System 2]";
+}
+
+void TestComponentPasses::startFailures()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, executable);
+    QFETCH(int, code);
+    QFETCH(QString, sentence);
+    const QString path = Sandbox::current().makeFolder("start") + "/program";
+    if (executable)
+        writeExecutable(path, content);
+    AppUpdater updater(hosts->services());
+    LogCapture log;
+    const QStringList arguments{"-version"};
+    auto attempt = [&]() -> QCoro::Task<std::optional<Error>> {
+        try {
+            co_await updater.validateComponent(path, arguments);
+            co_return std::nullopt;
+        } catch (const Error &error) {
+            co_return error;
+        }
+    };
+    const std::optional<Error> error = QCoro::waitFor(attempt());
+    QVERIFY(error);
+    QCOMPARE(error->domain(), ErrorDomain::Posix);
+    QCOMPARE(error->code(), code);
+    QCOMPARE(SupportFailure::from(*error).message(), sentence);
+    QVERIFY(log.contains("Validation failed to launch for " + path + ": " + error->description()));
+    QVERIFY(!log.contains("Validation failed for "));
+}
+
 void TestComponentPasses::silentPrograms()
 {
     // Freshly installed and printing nothing: refused.
@@ -477,6 +522,18 @@ void TestComponentPasses::releaseCheck()
     if (releaseCase == ReleaseCase::updateAvailable)
         QCOMPARE(records().value("componentVersion.yt-dlp").toString(), "2099.01.01");
     QCOMPARE(QDir(helper->toolsFolderPath).entryList({"*.download"}, QDir::Files | QDir::Hidden).size(), 0);
+}
+
+void TestComponentPasses::passOutlivesItsUpdater()
+{
+    clearTools();
+    auto *updater = new AppUpdater(hosts->services());
+    QStringList lines;
+    auto task = updater->ensureMediaComponents([&](const QString &line) { lines << line; });
+    delete updater;
+    QVERIFY(QCoro::waitFor(std::move(task)));
+    QCOMPARE(lines.constLast(), "Media Inspection Component is ready.");
+    QCOMPARE(readFile(helper->ffprobePath), readFile(systemFfprobe()));
 }
 
 void TestComponentPasses::concurrentPassesOnOneFolder()
