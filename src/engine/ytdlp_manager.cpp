@@ -1,7 +1,27 @@
 #include "engine/ytdlp_manager.h"
 
+#include "engine/download_output_stream.h"
+#include "platform/process_launcher.h"
+#include "storage/debug_logger.h"
+#include "storage/process_output_collector.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QFuture>
+#include <QPromise>
 #include <QRandomGenerator>
+#include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vexlo {
 
@@ -86,20 +106,484 @@ QStringList YtdlpManager::buildArguments(const QString &format, const QString &v
     return args;
 }
 
-} // namespace vexlo
+namespace {
 
-namespace vexlo {
+const QString downloadCategory = QStringLiteral("Download");
+constexpr int outputBound = 60000;
+constexpr int failureTailLength = 4000;
+
+void logDownload(const QString &message)
+{
+    DebugLogger::shared().log(message, downloadCategory);
+}
+
+// Calls `visit` with each non-empty line of `text`.
+template<typename Visit>
+void forEachLine(QStringView text, Visit &&visit)
+{
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i <= size; ++i) {
+        if (i == size || DownloadOutputStream::isLineBreak(text[i])) {
+            if (i > start)
+                visit(text.mid(start, i - start));
+            start = i + 1;
+        }
+    }
+}
+
+std::optional<double> lineProgress(QStringView line)
+{
+    if (!line.contains(u"[download]") || !line.contains(u'%'))
+        return std::nullopt;
+    qsizetype i = 0;
+    const qsizetype size = line.size();
+    while (i < size) {
+        while (i < size && line[i].isSpace())
+            ++i;
+        const qsizetype begin = i;
+        while (i < size && !line[i].isSpace())
+            ++i;
+        const QStringView piece = line.mid(begin, i - begin);
+        if (piece.size() < 2 || piece.back() != u'%')
+            continue;
+        bool ok = false;
+        const double value = piece.chopped(1).toDouble(&ok);
+        // "nan%" and "inf%" read as numbers but are no percent.
+        if (ok && std::isfinite(value))
+            return value;
+    }
+    return std::nullopt;
+}
+
+// Creates `path` and its missing parents; 0 or the errno of the failure.
+int makeFolders(const QByteArray &path)
+{
+    if (path.isEmpty())
+        return ENOENT;
+    if (::mkdir(path.constData(), 0777) == 0)
+        return 0;
+    const int err = errno;
+    if (err == EEXIST)
+        return 0;
+    if (err != ENOENT)
+        return err;
+    QByteArray parent = path;
+    while (parent.size() > 1 && parent.endsWith('/'))
+        parent.chop(1);
+    const qsizetype slash = parent.lastIndexOf('/');
+    if (slash < 0)
+        return err;
+    parent.truncate(slash == 0 ? 1 : slash);
+    if (parent == path)
+        return err;
+    if (const int parentErr = makeFolders(parent))
+        return parentErr;
+    if (::mkdir(path.constData(), 0777) == 0 || errno == EEXIST)
+        return 0;
+    return errno;
+}
+
+Error folderCreationError(int err)
+{
+    switch (err) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return Error::storage(StorageError::writeNoPermission);
+    case ENOSPC:
+    case EDQUOT:
+        return Error::storage(StorageError::writeOutOfSpace);
+    default:
+        return Error::storage(StorageError::writeUnknown);
+    }
+}
+
+// Copies the user's cookies file to a fresh owner-only file in `folder`;
+// the copy's path, or empty when it cannot be made. yt-dlp writes its cookies
+// back into the file it was given, and the user's file must stay as it is.
+QString makePrivateCopy(const QString &source, const QString &folder)
+{
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly))
+        return {};
+    QDir().mkpath(folder);
+    const QString target = folder + QStringLiteral("/cookies-")
+        + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".txt");
+    const QByteArray native = QFile::encodeName(target);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return {};
+    bool ok = true;
+    while (ok) {
+        const QByteArray block = input.read(1 << 16);
+        if (block.isEmpty()) {
+            ok = !input.error();
+            break;
+        }
+        qsizetype offset = 0;
+        while (offset < block.size()) {
+            const ssize_t n = ::write(fd, block.constData() + offset, size_t(block.size() - offset));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                ok = false;
+                break;
+            }
+            offset += n;
+        }
+    }
+    if (::close(fd) != 0)
+        ok = false;
+    if (!ok) {
+        QFile::remove(target);
+        return {};
+    }
+    return target;
+}
+
+// Removes the private cookies copy when the download ends, however it ends.
+struct RemoveOnExit
+{
+    QString path;
+    ~RemoveOnExit()
+    {
+        if (!path.isEmpty())
+            QFile::remove(path);
+    }
+};
+
+// Texts of the request that must never reach the debug log.
+QStringList secretsOf(const DownloadRequest &request, const QString &cookiesCopyPath)
+{
+    QStringList secrets;
+    if (request.useProxy) {
+        secrets << YtdlpManager::parseProxyList(request.proxyURL);
+        for (const QString &piece : request.proxyURL.split(QLatin1Char(',')))
+            secrets << piece.trimmed();
+    }
+    if (request.useCookies) {
+        secrets << request.cookiesFilePath << request.cookiesFilePath.trimmed() << cookiesCopyPath;
+    }
+    secrets.removeAll(QString());
+    return secrets;
+}
+
+struct ProcessDeleter
+{
+    void operator()(QProcess *process) const
+    {
+        if (process)
+            process->deleteLater();
+    }
+};
+
+} // namespace
+
+void YtdlpManager::validateOutputFolder(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0) {
+        if (const int err = makeFolders(native))
+            throw folderCreationError(err);
+    }
+    if (::stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        logDownload(QStringLiteral("Output folder is unavailable: ") + path);
+        throw makeError(YtdlpError::outputFolderUnavailable);
+    }
+    if (::access(native.constData(), W_OK) != 0) {
+        logDownload(QStringLiteral("Output folder is not writable: ") + path);
+        throw makeError(YtdlpError::outputFolderNotWritable);
+    }
+}
+
+QString YtdlpManager::redactedArguments(const QStringList &arguments)
+{
+    QStringList shown;
+    shown.reserve(arguments.size());
+    bool redactNext = false;
+    for (const QString &argument : arguments) {
+        if (redactNext) {
+            shown << QStringLiteral("<redacted>");
+            redactNext = false;
+            continue;
+        }
+        shown << argument;
+        redactNext = argument == QLatin1String("--proxy") || argument == QLatin1String("--cookies");
+    }
+    return shown.join(QLatin1Char(' '));
+}
+
+QList<double> YtdlpManager::progressValues(const QString &text)
+{
+    QList<double> values;
+    forEachLine(text, [&](QStringView line) {
+        if (const auto value = lineProgress(line))
+            values.append(*value);
+    });
+    return values;
+}
+
+QStringList YtdlpManager::statusMessages(const QString &text)
+{
+    QStringList messages;
+    forEachLine(text, [&](QStringView line) {
+        // Most lines are progress lines, which never give a status line.
+        if (line.contains(u"[download]", Qt::CaseInsensitive))
+            return;
+        if (auto message = statusMessage(line.toString()))
+            messages.append(std::move(*message));
+    });
+    return messages;
+}
+
+std::optional<QString> YtdlpManager::statusMessage(const QString &line)
+{
+    const QString trimmed = line.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    const QString lower = trimmed.toLower();
+    const auto has = [&lower](const char *word) { return lower.contains(QLatin1String(word)); };
+    if (has("[download]"))
+        return std::nullopt;
+    if (has("destination:"))
+        return QStringLiteral("Preparing output file...");
+    if (has("merging formats") || has("extracting audio") || has("post-process")
+        || has("postprocess"))
+        return QStringLiteral("Processing media...");
+    if (has("embedding") || has("thumbnail"))
+        return QStringLiteral("Adding media details...");
+    if (has("already been downloaded"))
+        return QStringLiteral("This item is already downloaded.");
+    if (has("sign in") || has("cookies") || has("login"))
+        return QStringLiteral("This item needs account access. Add a cookies.txt file and try again.");
+    if (has("proxy"))
+        return QStringLiteral("Proxy connection failed. Please check the proxy address and try again.");
+    if (has("error:") || has("unable to"))
+        return errorLineMessage(trimmed);
+    return std::nullopt;
+}
+
+QString YtdlpManager::errorLineMessage(const QString &line)
+{
+    const QString lower = line.toLower();
+    const auto has = [&lower](const char *word) { return lower.contains(QLatin1String(word)); };
+    if (has("unsupported url"))
+        return QStringLiteral("This link is not supported.");
+    if (has("private video") || has("unavailable"))
+        return QStringLiteral("This media is unavailable.");
+    if (has("network") || has("timed out") || has("connection"))
+        return QStringLiteral("Network connection failed. Please check your connection and try again.");
+    return QStringLiteral("The download could not continue. Please check the link and try again.");
+}
+
+void YtdlpManager::handleDownloadOutput(const QString &text, const ProgressHandler &progressHandler,
+                                        const LogHandler &logHandler)
+{
+    // A handler may end the engine's owner; stop as soon as that happens.
+    const QPointer<YtdlpManager> self(this);
+    for (const double value : progressValues(text)) {
+        // Not-a-number and infinity are no percent at all.
+        if (!std::isfinite(value))
+            continue;
+        if (progressHandler)
+            progressHandler(value);
+        if (!self)
+            return;
+        const double whole = std::floor(value);
+        if (whole < -1e9 || whole > 1e9)
+            continue;
+        const int percent = int(whole);
+        if (percent == lastLoggedProgress)
+            continue;
+        if (percent <= 98 && percent % 5 != 0)
+            continue;
+        lastLoggedProgress = percent;
+        if (logHandler)
+            logHandler(QStringLiteral("Downloading... %1%").arg(percent));
+        if (!self)
+            return;
+    }
+    for (const QString &message : statusMessages(text)) {
+        if (logHandler)
+            logHandler(message);
+        if (!self)
+            return;
+    }
+}
 
 YtdlpManager::YtdlpManager(QObject *parent) : QObject(parent) {}
 
-YtdlpManager::~YtdlpManager() = default;
-
-QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest, ProgressHandler, LogHandler)
+YtdlpManager::~YtdlpManager()
 {
-    throw makeError(YtdlpError::downloadFailed);
-    co_return;
+    // The download's coroutine outlives the engine only until its child ends.
+    if (currentProcess)
+        ProcessLauncher::signalProcessGroup(*currentProcess, SIGKILL);
 }
 
-void YtdlpManager::cancelActiveDownloads() {}
+QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
+                                              ProgressHandler progressHandler,
+                                              LogHandler logHandler)
+{
+    const QString url = request.url.trimmed();
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+
+    if (!FileManagerHelper::isToolUsable(fileManager.ytDlpPath)) {
+        logDownload(QStringLiteral("Download component missing at %1.").arg(fileManager.ytDlpPath));
+        throw makeError(YtdlpError::ytDlpNotFound);
+    }
+    if (!FileManagerHelper::isToolUsable(fileManager.ffmpegPath)
+        || !FileManagerHelper::isToolUsable(fileManager.ffprobePath)) {
+        logDownload(QStringLiteral("Media components missing. ffmpeg: %1, ffprobe: %2.")
+                        .arg(fileManager.ffmpegPath, fileManager.ffprobePath));
+        throw makeError(YtdlpError::ffmpegNotFound);
+    }
+    validateOutputFolder(request.outputPath);
+    if (request.useProxy && parseProxyList(request.proxyURL).isEmpty())
+        throw makeError(YtdlpError::proxyRequired);
+    if (request.useCookies) {
+        const QString trimmed = request.cookiesFilePath.trimmed();
+        if (trimmed.isEmpty() || !QFileInfo::exists(trimmed))
+            throw makeError(YtdlpError::cookiesFileNotFound);
+    }
+
+    const QPointer<YtdlpManager> self(this);
+    const QString ytDlpPath = fileManager.ytDlpPath;
+
+    // The cookies pair is added only when the path exists exactly as given;
+    // yt-dlp then gets a private copy that it may overwrite.
+    RemoveOnExit cookiesCopy;
+    const bool passCookies = request.useCookies && QFileInfo::exists(request.cookiesFilePath);
+    if (passCookies) {
+        const QString source = request.cookiesFilePath;
+        const QString folder = fileManager.tempFolderPath;
+        // A named future: g++ 12 mishandles temporaries inside co_await.
+        QFuture<QString> copying =
+            QtConcurrent::run([source, folder] { return makePrivateCopy(source, folder); });
+        cookiesCopy.path = co_await copying;
+        if (!self)
+            throw makeError(YtdlpError::downloadFailed);
+        if (cookiesCopy.path.isEmpty()) {
+            logDownload(QStringLiteral("Download %1 could not copy the cookies file.").arg(id));
+            throw makeError(YtdlpError::cookiesFileNotFound);
+        }
+    }
+
+    QStringList arguments =
+        buildArguments(request.format, request.videoQuality, request.audioQuality,
+                       request.downloadPlaylists, request.useProxy, request.proxyURL, passCookies,
+                       cookiesCopy.path);
+    arguments << QStringLiteral("--") << url;
+
+    logDownload(QStringLiteral("Starting download %1. Output folder: %2").arg(id, request.outputPath));
+    logDownload(QStringLiteral("Download %1 arguments: %2").arg(id, redactedArguments(arguments)));
+
+    std::unique_ptr<QProcess, ProcessDeleter> process(new QProcess);
+    process->setProgram(ytDlpPath);
+    process->setArguments(arguments);
+    process->setWorkingDirectory(request.outputPath);
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    ProcessLauncher::prepare(*process, ChildTool::YtDlp);
+
+    currentProcess = process.get();
+    lastLoggedProgress = -1;
+
+    ProcessOutputCollector collector(QStringLiteral("DownloadOutput"), outputBound);
+    const QStringList secrets = secretsOf(request, cookiesCopy.path);
+    DownloadOutputStream standardOutput(collector, secrets);
+    DownloadOutputStream standardError(collector, secrets);
+
+    const auto deliver = [self, &progressHandler, &logHandler](const QStringList &pieces) {
+        for (const QString &piece : pieces) {
+            if (!self)
+                return;
+            self->handleDownloadOutput(piece, progressHandler, logHandler);
+        }
+    };
+
+    struct Ending
+    {
+        bool startFailed = false;
+        QString startErrorText;
+        int exitCode = 0;
+        QProcess::ExitStatus exitStatus = QProcess::NormalExit;
+    } ending;
+    QPromise<void> ended;
+    ended.start();
+    QFuture<void> endedFuture = ended.future();
+
+    QList<QMetaObject::Connection> connections;
+    QProcess *const child = process.get();
+    connections << connect(child, &QProcess::readyReadStandardOutput, child,
+                           [&] { deliver(standardOutput.feed(child->readAllStandardOutput())); });
+    connections << connect(child, &QProcess::readyReadStandardError, child,
+                           [&] { deliver(standardError.feed(child->readAllStandardError())); });
+    connections << connect(child, &QProcess::finished, child,
+                           [&](int exitCode, QProcess::ExitStatus exitStatus) {
+                               ending.exitCode = exitCode;
+                               ending.exitStatus = exitStatus;
+                               ended.finish();
+                           });
+    connections << connect(child, &QProcess::errorOccurred, child,
+                           [&](QProcess::ProcessError error) {
+                               if (error != QProcess::FailedToStart)
+                                   return;
+                               ending.startFailed = true;
+                               ending.startErrorText = child->errorString();
+                               ended.finish();
+                           });
+    struct Disconnect
+    {
+        QList<QMetaObject::Connection> &connections;
+        ~Disconnect()
+        {
+            for (const auto &connection : connections)
+                QObject::disconnect(connection);
+        }
+    } disconnectOnExit{connections};
+
+    process->start();
+    co_await endedFuture;
+    for (const auto &connection : connections)
+        QObject::disconnect(connection);
+
+    if (!ending.startFailed) {
+        // Whatever is still buffered, then the unfinished last lines.
+        deliver(standardOutput.feed(child->readAllStandardOutput()));
+        deliver(standardError.feed(child->readAllStandardError()));
+        deliver(standardOutput.finish());
+        deliver(standardError.finish());
+    }
+    if (!self)
+        throw makeError(YtdlpError::downloadFailed);
+    if (currentProcess == child)
+        currentProcess = nullptr;
+
+    if (ending.startFailed) {
+        const Error error = ProcessLauncher::startError(ytDlpPath, ending.startErrorText);
+        logDownload(QStringLiteral("Download %1 failed to start: %2").arg(id, error.description()));
+        throw error;
+    }
+    if (ending.exitStatus != QProcess::NormalExit || ending.exitCode != 0) {
+        logDownload(QStringLiteral("Download %1 failed with status %2. Last output: %3")
+                        .arg(id)
+                        .arg(ending.exitCode)
+                        .arg(collector.lastCharacters(failureTailLength)));
+        throw makeError(YtdlpError::downloadFailed);
+    }
+    logDownload(QStringLiteral("Download %1 completed successfully.").arg(id));
+}
+
+void YtdlpManager::cancelActiveDownloads()
+{
+    if (currentProcess) {
+        currentProcess->terminate();
+        currentProcess = nullptr;
+    }
+    logDownload(QStringLiteral("Cancelling active download processes."));
+    ProcessLauncher::signalGroups({ChildTool::YtDlp, ChildTool::Ffmpeg}, SIGTERM);
+}
 
 } // namespace vexlo

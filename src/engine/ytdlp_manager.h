@@ -58,6 +58,14 @@ public:
     static std::optional<QString> statusMessage(const QString &line);
     static QString errorLineMessage(const QString &line);
 
+    // Hands the percent values of a piece of whole output lines to
+    // `progressHandler` and then its status lines to `logHandler`, with a
+    // "Downloading... <N>%" line for 0, 5, ..., 95 and each whole percent
+    // above 98, never twice in a row. Used for every piece of a download's
+    // output; public for the benchmark.
+    void handleDownloadOutput(const QString &text, const ProgressHandler &progressHandler,
+                              const LogHandler &logHandler);
+
     const FileManagerHelper fileManager;
 
 private:

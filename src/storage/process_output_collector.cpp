@@ -20,6 +20,18 @@ bool isPlainAscii(QStringView text)
 }
 } // namespace
 
+// Two ASCII characters other than a carriage return always have a cluster
+// boundary between them, so only the stretches around other characters need
+// the boundary finder. The end of the stretch that starts at `i`:
+qsizetype stretchEnd(QStringView text, qsizetype i)
+{
+    const auto plain = [](QChar c) { return c.unicode() < 0x80 && c.unicode() != u'\r'; };
+    qsizetype j = i + 1;
+    while (j < text.size() && !(plain(text[j - 1]) && plain(text[j])))
+        ++j;
+    return j;
+}
+
 int count(QStringView text)
 {
     if (text.isEmpty())
@@ -27,10 +39,18 @@ int count(QStringView text)
     // ASCII without carriage returns has one cluster per code unit.
     if (isPlainAscii(text))
         return int(text.size());
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), int(text.size()));
     int clusters = 0;
-    while (finder.toNextBoundary() != -1)
-        ++clusters;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype j = stretchEnd(text, i);
+        if (j - i == 1) {
+            ++clusters;
+        } else {
+            QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data() + i, int(j - i));
+            while (finder.toNextBoundary() != -1)
+                ++clusters;
+        }
+        i = j;
+    }
     return clusters;
 }
 
@@ -38,31 +58,23 @@ qsizetype offsetAfter(QStringView text, int clusters)
 {
     if (clusters <= 0)
         return 0;
-    // Look at a growing prefix: a boundary is decided by what comes before it,
-    // so boundaries inside the prefix are exact except its own end.
-    qsizetype window = qMin<qsizetype>(text.size(), qsizetype(clusters) * 2 + 64);
-    for (;;) {
-        const QStringView part = text.left(window);
-        if (isPlainAscii(part) && (window == text.size() || text[window] != u'\r')) {
-            if (clusters <= part.size())
-                return clusters;
+    int seen = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype j = stretchEnd(text, i);
+        if (j - i == 1) {
+            if (++seen == clusters)
+                return j;
         } else {
-            QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, part.data(), int(part.size()));
-            int seen = 0;
+            QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data() + i, int(j - i));
             qsizetype position = 0;
-            while (seen < clusters) {
-                position = finder.toNextBoundary();
-                if (position == -1)
-                    break;
-                ++seen;
+            while ((position = finder.toNextBoundary()) != -1) {
+                if (++seen == clusters)
+                    return i + position;
             }
-            if (seen == clusters && (position < part.size() || window == text.size()))
-                return position;
         }
-        if (window == text.size())
-            return text.size();
-        window = qMin<qsizetype>(text.size(), window * 2);
+        i = j;
     }
+    return text.size();
 }
 
 } // namespace graphemes

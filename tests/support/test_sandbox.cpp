@@ -33,6 +33,9 @@ Sandbox::Sandbox() : m_root(QDir::tempPath() + QStringLiteral("/vexlo-test-XXXXX
     ::unsetenv("XDG_DATA_DIRS");
     ::unsetenv("XDG_CONFIG_DIRS");
     ::setenv("XDG_DATA_DIRS", QFile::encodeName(root + QStringLiteral("/system-data")).constData(), 1);
+    // Widgets never need a real display in tests.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     g_current = this;
 }
 

@@ -1,0 +1,72 @@
+// Prints: debug log lines per second from 4 threads, and output collector
+// appends per second of 4 KiB chunks with a 60000-character bound.
+#include "storage/debug_logger.h"
+#include "storage/process_output_collector.h"
+#include "support/test_sandbox.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+using namespace vexlo;
+
+static void benchLogger()
+{
+    constexpr int threads = 4;
+    constexpr int perThread = 25000;
+    const QString message = QStringLiteral("[download]  42.0% of   12.34MiB at    1.23MiB/s ETA 00:07");
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&] {
+            for (int i = 0; i < perThread; ++i)
+                DebugLogger::shared().log(message, QStringLiteral("DownloadOutput"));
+        });
+    }
+    for (auto &w : workers)
+        w.join();
+    const double queuedMs = timer.nsecsElapsed() / 1e6;
+    DebugLogger::shared().waitUntilWritten();
+    const double totalMs = timer.nsecsElapsed() / 1e6;
+    const int lines = threads * perThread;
+    std::printf("DebugLogger: %d lines from %d threads: queued in %.1f ms (%.0f lines/s for callers), "
+                "written in %.1f ms (%.0f lines/s on disk, rotation included)\n",
+                lines, threads, queuedMs, lines / (queuedMs / 1000.0), totalMs,
+                lines / (totalMs / 1000.0));
+}
+
+static void benchCollector(bool ascii)
+{
+    ProcessOutputCollector collector(QStringLiteral("Bench"), 60000);
+    QString chunk;
+    const QString line = ascii ? QStringLiteral("[download]  42.0% of 12.34MiB at 1.23MiB/s ETA 00:07\n")
+                               : QStringLiteral("[download] Destination: Caf\u00e9 \U0001F3B5 cl\u0301ip.mp4\n");
+    while (chunk.size() < 4096)
+        chunk += line;
+    chunk.truncate(4096);
+    constexpr int appends = 5000;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < appends; ++i)
+        collector.append(chunk);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    std::printf("ProcessOutputCollector (%s): %d appends of 4 KiB, bound 60000: %.1f ms, %.0f appends/s "
+                "(%.1f MB/s); kept %d characters\n",
+                ascii ? "ASCII" : "non-ASCII", appends, ms, appends / (ms / 1000.0),
+                appends * 4096.0 * 2 / 1e6 / (ms / 1000.0), collector.characterCount());
+    DebugLogger::shared().waitUntilWritten();
+}
+
+int main(int argc, char **argv)
+{
+    test::Sandbox sandbox;
+    QCoreApplication app(argc, argv);
+    benchLogger();
+    benchCollector(true);
+    benchCollector(false);
+    return 0;
+}

@@ -1,0 +1,93 @@
+#include "engine/download_output_stream.h"
+
+#include "storage/process_output_collector.h"
+
+#include <algorithm>
+
+namespace vexlo {
+
+DownloadOutputStream::DownloadOutputStream(ProcessOutputCollector &collector,
+                                           QStringList redactions)
+    : m_collector(collector), m_decoder(QStringDecoder::Utf8)
+{
+    for (const QString &text : redactions) {
+        if (!text.isEmpty() && !m_redactions.contains(text))
+            m_redactions.append(text);
+    }
+    // Longest first, so a text that contains another is replaced whole.
+    std::sort(m_redactions.begin(), m_redactions.end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
+}
+
+void DownloadOutputStream::emitPiece(QString piece, QStringList &out)
+{
+    if (piece.isEmpty())
+        return;
+    for (const QString &secret : std::as_const(m_redactions))
+        piece.replace(secret, QStringLiteral("<redacted>"));
+    m_collector.append(piece);
+    out.append(std::move(piece));
+}
+
+QStringList DownloadOutputStream::feed(QByteArrayView chunk)
+{
+    QStringList out;
+    if (chunk.isEmpty())
+        return out;
+    const QString text = m_decoder.decode(chunk);
+    if (text.isEmpty())
+        return out;
+
+    // The pending rest never holds a line break, so only the new text can.
+    const qsizetype oldSize = m_pending.size();
+    m_pending.append(text);
+    qsizetype lastBreak = m_pending.size() - 1;
+    while (lastBreak >= oldSize && !isLineBreak(m_pending.at(lastBreak)))
+        --lastBreak;
+    if (lastBreak < oldSize)
+        lastBreak = -1;
+
+    const auto boundedEnd = [this](qsizetype start) {
+        qsizetype end = start + maxLineLength;
+        // Keep a surrogate pair together.
+        if (m_pending.at(end - 1).isHighSurrogate())
+            --end;
+        return end;
+    };
+
+    qsizetype start = 0;
+    while (start <= lastBreak) {
+        qsizetype end = lastBreak + 1;
+        if (end - start > maxLineLength) {
+            // Whole lines where the bound allows, else a piece of a long line.
+            qsizetype inside = start + maxLineLength - 1;
+            while (inside >= start && !isLineBreak(m_pending.at(inside)))
+                --inside;
+            end = inside >= start ? inside + 1 : boundedEnd(start);
+        }
+        emitPiece(m_pending.mid(start, end - start), out);
+        start = end;
+    }
+    while (m_pending.size() - start > maxLineLength) {
+        const qsizetype end = boundedEnd(start);
+        emitPiece(m_pending.mid(start, end - start), out);
+        start = end;
+    }
+    m_pending.remove(0, start);
+    if (m_pending.capacity() > 2 * maxLineLength)
+        m_pending.squeeze();
+    return out;
+}
+
+QStringList DownloadOutputStream::finish()
+{
+    QStringList out;
+    QString rest = std::move(m_pending);
+    m_pending.clear();
+    // Bytes of a character left unfinished at the very end are dropped.
+    m_decoder.resetState();
+    emitPiece(std::move(rest), out);
+    return out;
+}
+
+} // namespace vexlo

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringDecoder>
+#include <QStringList>
+
+namespace vexlo {
+
+class ProcessOutputCollector;
+
+// One pipe of a child's output, turned into whole lines. Bytes are decoded
+// with a decoder that keeps its state between chunks, so a character split
+// between two reads survives, and text is handed on only up to the last line
+// break, so a line split between two reads is seen once, whole. A line that
+// never ends is handed on in pieces of at most maxLineLength, which keeps
+// memory bounded.
+class DownloadOutputStream
+{
+public:
+    // `collector` receives every piece of text handed on, with each of
+    // `redactions` (non-empty texts) replaced by "<redacted>".
+    DownloadOutputStream(ProcessOutputCollector &collector, QStringList redactions = {});
+
+    // The pieces of whole lines that this chunk completes, in order.
+    QStringList feed(QByteArrayView chunk);
+    // What is left at the end of the stream, as a last piece (or nothing).
+    QStringList finish();
+
+    static constexpr qsizetype maxLineLength = 64 * 1024;
+
+    static bool isLineBreak(QChar c)
+    {
+        const char16_t u = c.unicode();
+        return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
+    }
+
+private:
+    void emitPiece(QString piece, QStringList &out);
+
+    ProcessOutputCollector &m_collector;
+    QStringList m_redactions;
+    QStringDecoder m_decoder;
+    QString m_pending;
+};
+
+} // namespace vexlo
