@@ -1,12 +1,19 @@
 #pragma once
 
+#include "components/executable_format.h"
+#include "components/github_release.h"
+#include "storage/file_manager_helper.h"
+
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <QCoroTask>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace vexlo {
 
@@ -29,9 +36,43 @@ struct ComponentServices
     int validationTimeLimitSeconds = 60;
 
     static ComponentServices fromSettings();
+
+    // Bodies beyond these sizes are refused while they arrive.
+    qint64 maxComponentBytes = 512ll * 1024 * 1024;
+    qint64 maxReleaseInfoBytes = 4ll * 1024 * 1024;
+
+    static QUrl defaultPrimaryHostURL();
+    static QUrl defaultBackupHostURL();
+    static QUrl defaultReleaseServiceURL();
+    static QByteArray defaultSigningPublicKey();
 };
 
+// The settings keys read by ComponentServices::fromSettings().
+namespace component_settings {
+inline constexpr char primaryHostKey[] = "componentsPrimaryHostURL";
+inline constexpr char backupHostKey[] = "componentsBackupHostURL";
+inline constexpr char releaseServiceKey[] = "componentsReleaseServiceURL";
+inline constexpr char signingKeyKey[] = "componentsSigningPublicKey";
+} // namespace component_settings
+
+// Where one component comes from and what it must be.
+struct ToolSource
+{
+    QString name;
+    QUrl primaryURL;
+    QUrl fallbackURL;
+    std::optional<QString> githubAssetName;
+    std::optional<MediaToolArchitecture> architecture;
+};
+
+enum class UpdateOutcome { handled, notHandled, updateFailed };
+
+class ComponentInstaller;
+
 // Fetches, proves, installs and updates yt-dlp, ffmpeg and ffprobe.
+// Lives on the main thread. A pass that is running when the updater is
+// deleted still runs to its end (its status lines still reach the handler,
+// which should hold its receiver weakly).
 class AppUpdater : public QObject
 {
     Q_OBJECT
@@ -46,6 +87,50 @@ public:
     QCoro::Task<bool> ensureMediaComponents(StatusHandler statusHandler);
 
     const ComponentServices services;
+
+private:
+    // Shared with every running pass, so that a pass outlives the updater.
+    std::shared_ptr<ComponentInstaller> m_installer;
+
+public:
+    const FileManagerHelper &fileManager;
+    const QUrl &githubLatestReleaseURL;
+    const ToolSource &downloadComponentSource;
+    const ToolSource &ffmpegSource;
+    const ToolSource &ffprobeSource;
+
+    static const QStringList downloadComponentArguments; // "--version"
+    static const QStringList mediaComponentArguments;    // "-version"
+
+    // "Media Conversion Component" for "media conversion component".
+    static QString capitalizedName(const QString &name);
+    // The release asset that carries yt-dlp for this system and processor.
+    static QString releaseAssetName(MediaToolArchitecture architecture);
+
+    // The building blocks of the passes, for tests. Sources passed in must be
+    // this updater's own.
+
+    // Body of a 2xx answer larger than 1024 bytes; throws otherwise.
+    QCoro::Task<QByteArray> downloadData(QUrl url, bool sendHeaders, int timeoutSeconds);
+    // The component's bytes from the primary host, or else the backup host.
+    QCoro::Task<QByteArray> downloadFromHosts(const ToolSource &source, StatusHandler statusHandler);
+    bool architectureMatches(const QString &path, const ToolSource &source) const;
+    QCoro::Task<bool> installComponent(QString path, const ToolSource &source, QStringList arguments,
+                                       StatusHandler statusHandler);
+    // The program's output; throws a SupportFailure or the start error.
+    QCoro::Task<QString> validateComponent(QString path, QStringList arguments);
+    bool isComponentValidated(const QString &path) const;
+    void markComponentValidated(const QString &path) const;
+    std::optional<QString> storedComponentVersion(const QString &path, const ToolSource &source) const;
+    void storeComponentVersion(const QString &version, const ToolSource &source) const;
+    QCoro::Task<std::optional<DownloadComponentUpdate>>
+    fetchLatestDownloadComponentUpdate(const ToolSource &source);
+    QCoro::Task<UpdateOutcome> updateDownloadComponentIfNeeded(QString path, const ToolSource &source,
+                                                               QStringList arguments,
+                                                               StatusHandler statusHandler);
+    QCoro::Task<bool> ensureComponent(const ToolSource &source, QString path, QStringList arguments,
+                                      QString readyLine, QString installingLine,
+                                      StatusHandler statusHandler);
 };
 
 } // namespace vexlo

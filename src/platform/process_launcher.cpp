@@ -6,6 +6,7 @@
 #include <QMutexLocker>
 #include <QPointer>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <unistd.h>
@@ -19,6 +20,8 @@ struct Registry
     QMutex mutex;
     QHash<pid_t, ChildTool> groups;
 };
+
+std::atomic<int> g_started{0};
 
 Registry &registry()
 {
@@ -57,6 +60,7 @@ void ProcessLauncher::prepare(QProcess &process, ChildTool tool)
         ::setpgid(pid, pid);
         *recordedPid = pid;
         record(pid, tool);
+        g_started.fetch_add(1, std::memory_order_relaxed);
     }, Qt::DirectConnection);
     QObject::connect(&process, &QProcess::finished, &process, [recordedPid] {
         forget(*recordedPid);
@@ -113,6 +117,11 @@ QList<pid_t> ProcessLauncher::recordedGroups(ChildTool tool)
             result.append(it.key());
     }
     return result;
+}
+
+int ProcessLauncher::startedCount()
+{
+    return g_started.load(std::memory_order_relaxed);
 }
 
 Error ProcessLauncher::startError(const QString &program, const QString &qtErrorString)

@@ -40,6 +40,10 @@ public:
     // The recorded process groups of a tool (for tests and diagnostics).
     static QList<pid_t> recordedGroups(ChildTool tool);
 
+    // How many children have started through the launcher in this process
+    // (for tests and benchmarks that must prove no process was started).
+    static int startedCount();
+
     // The POSIX error of a failed start: 2 missing, 13 no permission, 8 not
     // runnable.
     static Error startError(const QString &program, const QString &qtErrorString = {});

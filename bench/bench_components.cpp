@@ -1,0 +1,84 @@
+// A component pass over three present, recorded components with the release
+// service answering "up to date" on loopback: its time, the time of the one
+// release request alone, and the processes it started.
+#include "components/app_updater.h"
+#include "components/component_request.h"
+#include "platform/process_launcher.h"
+#include "storage/file_manager_helper.h"
+#include "support/component_hosts.h"
+#include "support/test_sandbox.h"
+#include "support/tool_fixtures.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+
+#include <QCoroTask>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    vexlo::test::Sandbox sandbox;
+    QCoreApplication app(argc, argv);
+    using namespace vexlo;
+
+    test::LoopbackComponentHosts hosts;
+    FileManagerHelper helper;
+    test::installTools(helper);
+    AppUpdater updater(hosts.services());
+    for (const QString &path : {helper.ytDlpPath, helper.ffmpegPath, helper.ffprobePath})
+        updater.markComponentValidated(path);
+    updater.storeComponentVersion(test::debianYtDlpVersion(), updater.downloadComponentSource);
+
+    // Warm up the connection set-up and the settings cache.
+    QCoro::waitFor(updater.ensureRequiredComponents({}));
+
+    constexpr int rounds = 30;
+    std::vector<double> passes;
+    int started = 0;
+    bool allReady = true;
+    for (int i = 0; i < rounds; ++i) {
+        const int before = ProcessLauncher::startedCount();
+        QElapsedTimer timer;
+        timer.start();
+        allReady = QCoro::waitFor(updater.ensureRequiredComponents({})) && allReady;
+        passes.push_back(timer.nsecsElapsed() / 1e6);
+        started += ProcessLauncher::startedCount() - before;
+    }
+
+    QNetworkAccessManager network;
+    std::vector<double> requests;
+    for (int i = 0; i < rounds; ++i) {
+        ComponentRequest request;
+        request.url = updater.githubLatestReleaseURL;
+        request.accept = "application/vnd.github+json";
+        request.userAgent = "Vexlo";
+        QElapsedTimer timer;
+        timer.start();
+        QCoro::waitFor(sendComponentRequest(&network, request));
+        requests.push_back(timer.nsecsElapsed() / 1e6);
+    }
+
+    const double pass = median(passes);
+    const double request = median(requests);
+    std::printf("component pass (3 present, recorded, up to date), median of %d: %.2f ms\n", rounds, pass);
+    std::printf("  slowest pass: %.2f ms\n", *std::max_element(passes.begin(), passes.end()));
+    std::printf("release request alone, median: %.2f ms\n", request);
+    std::printf("pass besides the request: %.2f ms (goal: under 50 ms)\n", pass - request);
+    std::printf("processes started over %d passes: %d (goal: 0)\n", rounds, started);
+    std::printf("all passes ready: %s\n", allReady ? "yes" : "no");
+    return allReady && started == 0 ? 0 : 1;
+}

@@ -1,0 +1,192 @@
+#include "components/component_files.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#ifdef Q_OS_MACOS
+#include <sys/xattr.h>
+#endif
+
+namespace vexlo::component_files {
+
+Error writeError(int errnoValue)
+{
+    switch (errnoValue) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return Error::storage(StorageError::writeNoPermission);
+    case ENOSPC:
+    case EDQUOT:
+        return Error::storage(StorageError::writeOutOfSpace);
+    default:
+        return Error::storage(StorageError::writeUnknown);
+    }
+}
+
+Error readError(int errnoValue)
+{
+    switch (errnoValue) {
+    case EACCES:
+    case EPERM:
+        return Error::storage(StorageError::readNoPermission);
+    case ENOENT:
+        return Error::storage(StorageError::readNoSuchFile);
+    default:
+        return Error::storage(StorageError::readUnknown);
+    }
+}
+
+namespace {
+
+// Removes the temporary file when the installation ends, whatever the outcome.
+struct TemporaryFile
+{
+    QByteArray path;
+    int fd = -1;
+    ~TemporaryFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        if (!path.isEmpty())
+            ::unlink(path.constData());
+    }
+};
+
+void makeFolder(const QString &folder)
+{
+    const QByteArray native = QFile::encodeName(folder);
+    struct stat st {};
+    if (::stat(native.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return;
+        throw writeError(ENOTDIR);
+    }
+    errno = 0;
+    if (!QDir().mkpath(folder))
+        throw writeError(errno ? errno : EACCES);
+}
+
+} // namespace
+
+void installDownloadedData(const QByteArray &bytes, const QString &destinationPath)
+{
+    const QString folder = QFileInfo(destinationPath).absolutePath();
+    makeFolder(folder);
+
+    TemporaryFile temp;
+    // Never through an existing file or link: a fresh name, created exclusively.
+    for (int attempt = 0; attempt < 8 && temp.fd < 0; ++attempt) {
+        const QByteArray candidate = QFile::encodeName(
+            folder + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces)
+            + QStringLiteral(".download"));
+        const int fd = ::open(candidate.constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            temp.fd = fd;
+            temp.path = candidate;
+        } else if (errno != EEXIST) {
+            throw writeError(errno);
+        }
+    }
+    if (temp.fd < 0)
+        throw writeError(EEXIST);
+
+    qsizetype offset = 0;
+    while (offset < bytes.size()) {
+        const ssize_t n = ::write(temp.fd, bytes.constData() + offset, size_t(bytes.size() - offset));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw writeError(errno);
+        }
+        offset += n;
+    }
+    // The new file must be whole on disk before it can replace the old one.
+    if (::fsync(temp.fd) != 0)
+        throw writeError(errno);
+    if (::fchmod(temp.fd, 0755) != 0)
+        throw writeError(errno);
+    if (::close(temp.fd) != 0) {
+        temp.fd = -1;
+        throw writeError(errno);
+    }
+    temp.fd = -1;
+
+    removeQuarantine(QFile::decodeName(temp.path));
+
+    const QByteArray destination = QFile::encodeName(destinationPath);
+    if (::rename(temp.path.constData(), destination.constData()) != 0)
+        throw Error::posix(errno);
+    temp.path.clear();
+}
+
+void setExecutablePermissions(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::chmod(native.constData(), 0755) != 0)
+        throw writeError(errno);
+}
+
+void removeQuarantine(const QString &path)
+{
+#ifdef Q_OS_MACOS
+    const QByteArray native = QFile::encodeName(path);
+    ::removexattr(native.constData(), "com.apple.quarantine", 0);
+#else
+    Q_UNUSED(path);
+#endif
+}
+
+std::optional<QString> componentFingerprint(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0)
+        return std::nullopt;
+    return QStringLiteral("%1-%2").arg(qint64(st.st_size)).arg(qint64(st.st_mtime));
+}
+
+std::optional<QByteArray> readHead(const QString &path, qsizetype count)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.read(count);
+}
+
+QString sha256Hex(const QByteArray &bytes)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+QString normalizeVersion(const QString &text)
+{
+    QString version = text.trimmed();
+    if (version.startsWith(QLatin1Char('v')))
+        version.remove(0, 1);
+    return version;
+}
+
+std::optional<QString> firstNonEmptyLine(const QString &text)
+{
+    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    for (const QString &line : lines) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty())
+            return trimmed;
+    }
+    return std::nullopt;
+}
+
+} // namespace vexlo::component_files

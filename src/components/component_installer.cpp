@@ -1,0 +1,701 @@
+#include "components/component_installer.h"
+
+#include "components/component_files.h"
+#include "components/component_request.h"
+#include "components/component_signature.h"
+#include "platform/network_errors.h"
+#include "platform/platform_words.h"
+#include "platform/process_launcher.h"
+#include "storage/debug_logger.h"
+#include "storage/support_failure.h"
+
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QSettings>
+#include <QStringDecoder>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
+#include <QCoroSignal>
+
+#include <chrono>
+#include <csignal>
+
+namespace vexlo {
+
+namespace {
+
+const QString category = QStringLiteral("Components");
+
+void log(const QString &message)
+{
+    DebugLogger::shared().log(message, category);
+}
+
+QSettings appSettings()
+{
+    return QSettings(QStringLiteral("Kitra"), QStringLiteral("Vexlo"));
+}
+
+// Status handlers belong to the caller; whatever they do must not end a pass.
+void show(const StatusHandler &handler, const QString &line)
+{
+    if (!handler)
+        return;
+    try {
+        handler(line);
+    } catch (...) {
+    }
+}
+
+QString supportMessage(const Error &error)
+{
+    return SupportFailure::from(error).message();
+}
+
+QUrl joined(const QUrl &base, const QString &path)
+{
+    QUrl url = base;
+    QString basePath = url.path();
+    while (basePath.endsWith(QLatin1Char('/')))
+        basePath.chop(1);
+    url.setPath(basePath + path);
+    return url;
+}
+
+QUrl httpsSetting(const QSettings &settings, const char *key, const QUrl &fallback)
+{
+    const QString name = QString::fromLatin1(key);
+    if (!settings.contains(name))
+        return fallback;
+    const QString text = settings.value(name).toString().trimmed();
+    const QUrl url(text, QUrl::StrictMode);
+    if (url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty())
+        return url;
+    log(QStringLiteral("Ignoring the setting %1 (%2): only https URLs are used. Using %3.")
+            .arg(name, text, fallback.toString()));
+    return fallback;
+}
+
+QString fileNameOf(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+QString validationKey(const QString &path)
+{
+    return QStringLiteral("componentValidation.") + fileNameOf(path);
+}
+
+QString versionKey(const ToolSource &source)
+{
+    return QStringLiteral("componentVersion.") + source.primaryURL.fileName();
+}
+
+const QByteArray userAgent = QByteArrayLiteral("Vexlo");
+
+} // namespace
+
+// Public key of the key pair that signs the files on the default hosts; an
+// organisation with its own mirror sets its own in the settings.
+QByteArray ComponentServices::defaultSigningPublicKey()
+{
+    return QByteArray::fromBase64(QByteArrayLiteral("nuO/PYDAddJ3FBkCxPm+V/UE9xLm4yHYNh6PDB2vxFY="));
+}
+
+QUrl ComponentServices::defaultPrimaryHostURL()
+{
+    return QUrl(QStringLiteral("https://components.vexlo.app"));
+}
+
+QUrl ComponentServices::defaultBackupHostURL()
+{
+    return QUrl(QStringLiteral("https://components-mirror.vexlo.app"));
+}
+
+QUrl ComponentServices::defaultReleaseServiceURL()
+{
+    return QUrl(QStringLiteral("https://api.github.com"));
+}
+
+ComponentServices ComponentServices::fromSettings()
+{
+    const QSettings settings = appSettings();
+    ComponentServices services;
+    services.primaryHostURL =
+        httpsSetting(settings, component_settings::primaryHostKey, defaultPrimaryHostURL());
+    services.backupHostURL =
+        httpsSetting(settings, component_settings::backupHostKey, defaultBackupHostURL());
+    services.releaseServiceURL =
+        httpsSetting(settings, component_settings::releaseServiceKey, defaultReleaseServiceURL());
+    services.signingPublicKey = defaultSigningPublicKey();
+    const QString keyName = QString::fromLatin1(component_settings::signingKeyKey);
+    if (settings.contains(keyName)) {
+        const auto decoded = QByteArray::fromBase64Encoding(
+            settings.value(keyName).toString().trimmed().toLatin1(),
+            QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+        if (decoded && decoded.decoded.size() == 32)
+            services.signingPublicKey = decoded.decoded;
+        else
+            log(QStringLiteral("Ignoring the setting %1: it is not the base64 text of a 32-byte key.")
+                    .arg(keyName));
+    }
+    return services;
+}
+
+const QStringList AppUpdater::downloadComponentArguments{QStringLiteral("--version")};
+const QStringList AppUpdater::mediaComponentArguments{QStringLiteral("-version")};
+
+namespace {
+
+ToolSource mediaSource(const ComponentServices &services, const QString &name, const QString &file)
+{
+    const QString path = QLatin1Char('/') + executable_format::operatingSystemFolder()
+                         + QLatin1Char('/') + rawValue(executable_format::currentArchitecture())
+                         + QLatin1Char('/') + file;
+    return ToolSource{name, joined(services.primaryHostURL, path),
+                      joined(services.backupHostURL, path), std::nullopt,
+                      executable_format::currentArchitecture()};
+}
+
+} // namespace
+
+ComponentInstaller::ComponentInstaller(ComponentServices services)
+    : services(std::move(services))
+    , githubLatestReleaseURL(
+          joined(this->services.releaseServiceURL, QStringLiteral("/repos/yt-dlp/yt-dlp/releases/latest")))
+    , downloadComponentSource{QStringLiteral("download component"),
+                              joined(this->services.primaryHostURL, QStringLiteral("/yt-dlp")),
+                              joined(this->services.backupHostURL, QStringLiteral("/yt-dlp")),
+                              AppUpdater::releaseAssetName(executable_format::currentArchitecture()),
+                              std::nullopt}
+    , ffmpegSource(mediaSource(this->services, QStringLiteral("media conversion component"),
+                               QStringLiteral("ffmpeg")))
+    , ffprobeSource(mediaSource(this->services, QStringLiteral("media inspection component"),
+                                QStringLiteral("ffprobe")))
+    , m_network(new QNetworkAccessManager, [](QNetworkAccessManager *network) {
+        // The last pass may end inside one of its replies' signals.
+        network->deleteLater();
+    })
+{
+}
+
+ComponentInstaller::~ComponentInstaller() = default;
+
+QString AppUpdater::releaseAssetName(MediaToolArchitecture architecture)
+{
+#ifdef Q_OS_MACOS
+    Q_UNUSED(architecture);
+    return QStringLiteral("yt-dlp_macos");
+#else
+    return architecture == MediaToolArchitecture::arm64 ? QStringLiteral("yt-dlp_linux_aarch64")
+                                                        : QStringLiteral("yt-dlp_linux");
+#endif
+}
+
+QString AppUpdater::capitalizedName(const QString &name)
+{
+    QStringList words = name.split(QLatin1Char(' '));
+    for (QString &word : words) {
+        word = word.toLower();
+        if (!word.isEmpty())
+            word[0] = word.at(0).toUpper();
+    }
+    return words.join(QLatin1Char(' '));
+}
+
+// ---- download ----
+
+QCoro::Task<QByteArray> ComponentInstaller::downloadData(QUrl url, bool sendHeaders, int timeoutSeconds)
+{
+    ComponentRequest request;
+    request.url = url;
+    request.timeoutSeconds = timeoutSeconds;
+    request.maxBodyBytes = services.maxComponentBytes;
+    if (sendHeaders) {
+        request.accept = QByteArrayLiteral("application/octet-stream");
+        request.userAgent = userAgent;
+    }
+    const ComponentResponse response = co_await sendComponentRequest(m_network.get(), request);
+    if (response.statusCode != 0 && (response.statusCode < 200 || response.statusCode > 299))
+        throw SupportFailure(QStringLiteral(
+            "The download server refused or could not complete the request. [HTTP %1]")
+                                 .arg(response.statusCode));
+    if (response.body.size() <= 1024)
+        throw Error::urlLoading(UrlError::zeroByteResource);
+    co_return response.body;
+}
+
+QCoro::Task<void> ComponentInstaller::verifySignature(QByteArray bytes, QUrl url, const ToolSource &source,
+                                              int timeoutSeconds)
+{
+    const QString name = source.name;
+    bool verified = false;
+    try {
+        ComponentRequest request;
+        request.url = QUrl(url.toString() + QStringLiteral(".sig"));
+        request.timeoutSeconds = timeoutSeconds;
+        request.maxBodyBytes = 4096;
+        const ComponentResponse response = co_await sendComponentRequest(m_network.get(), request);
+        if (response.statusCode == 0 || (response.statusCode >= 200 && response.statusCode <= 299)) {
+            const QByteArray key = services.signingPublicKey;
+            const QByteArray signature = response.body;
+            // Verifying hashes the whole component: off the main thread.
+            QFuture<bool> check = QtConcurrent::run([bytes, signature, key] {
+                return component_signature::verify(bytes, signature, key);
+            });
+            verified = co_await check;
+        }
+    } catch (const Error &) {
+        verified = false;
+    }
+    if (!verified) {
+        log(QStringLiteral("%1 signature check failed for %2.").arg(name, url.toString()));
+        throw SupportFailure(QStringLiteral(
+            "The downloaded component could not be verified. Please contact support. [Component signature]"));
+    }
+}
+
+bool ComponentInstaller::architectureMatches(const QString &path, const ToolSource &source) const
+{
+    if (!source.architecture)
+        return true;
+    const auto head = component_files::readHead(path, executable_format::examinedBytes);
+    if (!head)
+        return false;
+    if (!executable_format::isNativeExecutable(*head, *source.architecture)) {
+        log(QStringLiteral("Replacing %1 with a native %2 build.")
+                .arg(source.name, rawValue(*source.architecture)));
+        return false;
+    }
+    return true;
+}
+
+void ComponentInstaller::verifyArchitecture(const QByteArray &bytes, const ToolSource &source) const
+{
+    if (!source.architecture || executable_format::isNativeExecutable(bytes, *source.architecture))
+        return;
+    log(platform_words::notExecutableForArchitecture(source.name, rawValue(*source.architecture)));
+    throw Error::urlLoading(UrlError::cannotDecodeContentData);
+}
+
+QCoro::Task<QByteArray> ComponentInstaller::downloadFromHosts(const ToolSource &source,
+                                                      StatusHandler statusHandler)
+{
+    log(QStringLiteral("Downloading %1 from %2.").arg(source.name, source.primaryURL.toString()));
+    std::optional<Error> primaryError;
+    try {
+        QByteArray bytes = co_await downloadData(source.primaryURL, false, services.primaryTimeoutSeconds);
+        co_await verifySignature(bytes, source.primaryURL, source, services.primaryTimeoutSeconds);
+        verifyArchitecture(bytes, source);
+        co_return bytes;
+    } catch (const SupportFailure &failure) {
+        primaryError = failure;
+    } catch (const Error &error) {
+        primaryError = error;
+    }
+    log(QStringLiteral("Primary component host failed for %1: %2")
+            .arg(source.name, primaryError->description()));
+    show(statusHandler, QStringLiteral("Primary download server: %1 Trying backup server...")
+                            .arg(supportMessage(*primaryError)));
+
+    log(QStringLiteral("Downloading %1 from fallback %2.").arg(source.name, source.fallbackURL.toString()));
+    QByteArray bytes = co_await downloadData(source.fallbackURL, false, services.backupTimeoutSeconds);
+    co_await verifySignature(bytes, source.fallbackURL, source, services.backupTimeoutSeconds);
+    verifyArchitecture(bytes, source);
+    co_return bytes;
+}
+
+// ---- installation and validation ----
+
+QCoro::Task<void> ComponentInstaller::installDownloadedData(QByteArray bytes, QString destinationPath)
+{
+    QFuture<std::optional<Error>> work = QtConcurrent::run(
+        [bytes = std::move(bytes), destinationPath]() -> std::optional<Error> {
+            try {
+                component_files::installDownloadedData(bytes, destinationPath);
+                return std::nullopt;
+            } catch (const Error &error) {
+                return error;
+            }
+        });
+    const std::optional<Error> failure = co_await work;
+    if (failure)
+        throw *failure;
+    // A new file within the same second and of the same size would still fit
+    // the old record; it is trusted only once it has been proved itself.
+    QSettings settings = appSettings();
+    settings.remove(validationKey(destinationPath));
+    settings.sync();
+}
+
+QCoro::Task<QString> ComponentInstaller::validateComponent(QString path, QStringList arguments)
+{
+    ChildTool tool = ChildTool::Other;
+    if (path == fileManager.ytDlpPath)
+        tool = ChildTool::YtDlp;
+    else if (path == fileManager.ffmpegPath)
+        tool = ChildTool::Ffmpeg;
+    else if (path == fileManager.ffprobePath)
+        tool = ChildTool::Ffprobe;
+
+    try {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.setProgram(path);
+        process.setArguments(arguments);
+        ProcessLauncher::prepare(process, tool);
+        process.start(QIODevice::ReadOnly);
+        while (process.state() == QProcess::Starting)
+            co_await qCoro(&process, &QProcess::stateChanged);
+        if (process.error() == QProcess::FailedToStart && process.state() == QProcess::NotRunning)
+            throw ProcessLauncher::startError(path, process.errorString());
+
+        bool timedOut = false;
+        if (process.state() != QProcess::NotRunning) {
+            const auto ended = co_await qCoro(&process, &QProcess::finished,
+                                              std::chrono::seconds(services.validationTimeLimitSeconds));
+            if (!ended) {
+                timedOut = true;
+                ProcessLauncher::signalProcessGroup(process, SIGKILL);
+                if (process.state() != QProcess::NotRunning)
+                    co_await qCoro(&process, &QProcess::finished);
+            }
+        }
+
+        const QByteArray bytes = process.readAll();
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString output = decoder.decode(bytes);
+        if (decoder.hasError())
+            output.clear();
+
+        const bool bySignal = timedOut || process.exitStatus() == QProcess::CrashExit;
+        const int status = timedOut ? SIGKILL : process.exitCode();
+        if (!bySignal && status == 0)
+            co_return output;
+
+        log(QStringLiteral("Validation failed for %1 with status %2. Output: %3")
+                .arg(path, QString::number(status), output));
+        QString message = QStringLiteral("The component downloaded but failed its startup check. Please contact support.");
+        bool loaderFailure = false;
+        for (const QString &phrase : platform_words::loaderPhrases())
+            loaderFailure = loaderFailure || output.contains(phrase);
+        if (loaderFailure)
+            message = platform_words::missingLibrariesSentence();
+        else if (bySignal)
+            message = platform_words::stoppedUnexpectedlySentence();
+        throw SupportFailure(message + QStringLiteral(" [Component %1 %2]")
+                                           .arg(bySignal ? QStringLiteral("signal") : QStringLiteral("exit"))
+                                           .arg(status));
+    } catch (const SupportFailure &failure) {
+        log(QStringLiteral("Validation failed to launch for %1: %2").arg(path, failure.description()));
+        throw;
+    } catch (const Error &error) {
+        log(QStringLiteral("Validation failed to launch for %1: %2").arg(path, error.description()));
+        throw;
+    }
+}
+
+QCoro::Task<std::optional<QString>> ComponentInstaller::readComponentVersion(QString path, QStringList arguments)
+{
+    QString output;
+    try {
+        output = co_await validateComponent(path, arguments);
+    } catch (const Error &error) {
+        log(QStringLiteral("Component validation failed: %1").arg(error.description()));
+        co_return std::nullopt;
+    }
+    co_return component_files::firstNonEmptyLine(output);
+}
+
+bool ComponentInstaller::isComponentValidated(const QString &path) const
+{
+    const auto fingerprint = component_files::componentFingerprint(path);
+    if (!fingerprint)
+        return false;
+    const QSettings settings = appSettings();
+    const QVariant record = settings.value(validationKey(path));
+    return record.isValid() && record.toString() == *fingerprint;
+}
+
+void ComponentInstaller::markComponentValidated(const QString &path) const
+{
+    const auto fingerprint = component_files::componentFingerprint(path);
+    if (!fingerprint)
+        return;
+    QSettings settings = appSettings();
+    settings.setValue(validationKey(path), *fingerprint);
+    settings.sync();
+}
+
+std::optional<QString> ComponentInstaller::storedComponentVersion(const QString &path,
+                                                          const ToolSource &source) const
+{
+    if (!isComponentValidated(path))
+        return std::nullopt;
+    const QSettings settings = appSettings();
+    const QVariant record = settings.value(versionKey(source));
+    if (!record.isValid())
+        return std::nullopt;
+    return record.toString();
+}
+
+void ComponentInstaller::storeComponentVersion(const QString &version, const ToolSource &source) const
+{
+    if (!source.githubAssetName)
+        return;
+    QSettings settings = appSettings();
+    settings.setValue(versionKey(source), component_files::normalizeVersion(version));
+    settings.sync();
+}
+
+QCoro::Task<bool> ComponentInstaller::installComponent(QString path, const ToolSource &source,
+                                               QStringList arguments, StatusHandler statusHandler)
+{
+    std::optional<Error> failure;
+    try {
+        const QByteArray bytes = co_await downloadFromHosts(source, statusHandler);
+        co_await installDownloadedData(bytes, path);
+        const QString output = co_await validateComponent(path, arguments);
+        if (output.isEmpty())
+            throw Error::urlLoading(UrlError::cannotOpenFile,
+                                    QStringLiteral("The component printed nothing when it was run."));
+    } catch (const SupportFailure &error) {
+        failure = error;
+    } catch (const Error &error) {
+        failure = error;
+    } catch (...) {
+        failure = Error::urlLoading(UrlError::unknown);
+    }
+    if (failure) {
+        log(QStringLiteral("Failed to install %1: %2").arg(source.name, failure->description()));
+        show(statusHandler, QStringLiteral("Could not install %1. %2")
+                                .arg(source.name, supportMessage(*failure)));
+        co_return false;
+    }
+
+    markComponentValidated(path);
+    if (source.githubAssetName) {
+        const auto version = co_await readComponentVersion(path, arguments);
+        if (version)
+            storeComponentVersion(*version, source);
+    }
+    log(QStringLiteral("%1 installed and validated.").arg(source.name));
+    show(statusHandler, QStringLiteral("%1 is ready.").arg(AppUpdater::capitalizedName(source.name)));
+    co_return true;
+}
+
+// ---- release check ----
+
+QCoro::Task<std::optional<DownloadComponentUpdate>>
+ComponentInstaller::fetchLatestDownloadComponentUpdate(const ToolSource &source)
+{
+    if (!source.githubAssetName)
+        co_return std::nullopt;
+    GitHubRelease release;
+    try {
+        ComponentRequest request;
+        request.url = githubLatestReleaseURL;
+        request.timeoutSeconds = services.releaseInfoTimeoutSeconds;
+        request.accept = QByteArrayLiteral("application/vnd.github+json");
+        request.userAgent = userAgent;
+        request.maxBodyBytes = services.maxReleaseInfoBytes;
+        const ComponentResponse response = co_await sendComponentRequest(m_network.get(), request);
+        if (response.statusCode < 200 || response.statusCode > 299)
+            throw Error::urlLoading(UrlError::badServerResponse);
+        release = GitHubRelease::decode(response.body);
+    } catch (const Error &error) {
+        log(QStringLiteral("Could not check GitHub release for %1: %2")
+                .arg(source.name, error.description()));
+        co_return std::nullopt;
+    }
+
+    const QString assetName = *source.githubAssetName;
+    for (const GitHubAsset &asset : std::as_const(release.assets)) {
+        if (asset.name != assetName)
+            continue;
+        // Every request of the installer is an https GET.
+        const QUrl url(asset.browserDownloadURL, QUrl::StrictMode);
+        if (url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty())
+            co_return DownloadComponentUpdate{release.tagName, url, asset.size, asset.digest};
+        break;
+    }
+    log(QStringLiteral("GitHub release %1 did not contain asset %2.").arg(release.tagName, assetName));
+    co_return std::nullopt;
+}
+
+QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(QString path,
+                                                                       const ToolSource &source,
+                                                                       QStringList arguments,
+                                                                       StatusHandler statusHandler)
+{
+    if (!source.githubAssetName)
+        co_return UpdateOutcome::notHandled;
+    const auto update = co_await fetchLatestDownloadComponentUpdate(source);
+    if (!update)
+        co_return UpdateOutcome::notHandled;
+
+    std::optional<QString> current = storedComponentVersion(path, source);
+    if (!current)
+        current = co_await readComponentVersion(path, arguments);
+    if (!current) {
+        log(QStringLiteral("Could not determine current %1 version.").arg(source.name));
+        co_return UpdateOutcome::notHandled;
+    }
+
+    const QString expected = component_files::normalizeVersion(update->version);
+    if (component_files::normalizeVersion(*current) == expected) {
+        markComponentValidated(path);
+        storeComponentVersion(update->version, source);
+        log(QStringLiteral("%1 is up to date at %2.").arg(source.name, update->version));
+        co_return UpdateOutcome::handled;
+    }
+
+    // Code from the release service is installed only against its published
+    // SHA-256 digest.
+    const std::optional<QString> wantedDigest =
+        update->digest ? sha256DigestHex(*update->digest) : std::nullopt;
+    if (!wantedDigest) {
+        log(QStringLiteral("GitHub release %1 asset %2 has no SHA-256 digest.")
+                .arg(update->version, *source.githubAssetName));
+        co_return UpdateOutcome::notHandled;
+    }
+
+    show(statusHandler, QStringLiteral("Updating download component..."));
+    log(QStringLiteral("%1 update available. Current: %2, latest: %3, asset: %4, size: %5, digest: %6")
+            .arg(source.name, *current, update->version, update->downloadURL.toString(),
+                 update->size ? QString::number(*update->size) : QStringLiteral("unknown"),
+                 update->digest ? *update->digest : QStringLiteral("unknown")));
+
+    std::optional<Error> failure;
+    try {
+        const QByteArray bytes =
+            co_await downloadData(update->downloadURL, true, services.releaseAssetTimeoutSeconds);
+        QFuture<QString> hashing = QtConcurrent::run([bytes] { return component_files::sha256Hex(bytes); });
+        const QString actual = co_await hashing;
+        if (actual.compare(*wantedDigest, Qt::CaseInsensitive) != 0)
+            throw Error::urlLoading(UrlError::cannotDecodeContentData);
+        co_await installDownloadedData(bytes, path);
+        const QString output = co_await validateComponent(path, arguments);
+        std::optional<QString> installed;
+        if (!output.isEmpty())
+            installed = co_await readComponentVersion(path, arguments);
+        if (!installed)
+            throw Error::urlLoading(UrlError::cannotOpenFile,
+                                    QStringLiteral("The component printed no version when it was run."));
+        if (component_files::normalizeVersion(*installed) != expected) {
+            log(QStringLiteral("Updated %1 version mismatch. Installed: %2, expected: %3.")
+                    .arg(source.name, *installed, update->version));
+            throw Error::urlLoading(UrlError::cannotDecodeContentData);
+        }
+        markComponentValidated(path);
+        storeComponentVersion(update->version, source);
+        log(QStringLiteral("%1 updated to %2.").arg(source.name, update->version));
+        co_return UpdateOutcome::handled;
+    } catch (const SupportFailure &error) {
+        failure = error;
+    } catch (const Error &error) {
+        failure = error;
+    } catch (...) {
+        failure = Error::urlLoading(UrlError::unknown);
+    }
+    log(QStringLiteral("Failed to update %1 from GitHub: %2").arg(source.name, failure->description()));
+    show(statusHandler, QStringLiteral("Download component update failed. %1").arg(supportMessage(*failure)));
+    co_return UpdateOutcome::updateFailed;
+}
+
+// ---- passes ----
+
+QCoro::Task<bool> ComponentInstaller::ensureComponent(const ToolSource &source, QString path,
+                                              QStringList arguments, QString readyLine,
+                                              QString installingLine, StatusHandler statusHandler)
+{
+    if (QFileInfo::exists(path)) {
+        try {
+            component_files::setExecutablePermissions(path);
+        } catch (const Error &) {
+        }
+    }
+
+    const bool present = FileManagerHelper::isToolUsable(path) && architectureMatches(path, source);
+    if (present) {
+        const UpdateOutcome outcome =
+            co_await updateDownloadComponentIfNeeded(path, source, arguments, statusHandler);
+        if (outcome == UpdateOutcome::handled) {
+            show(statusHandler, readyLine);
+            co_return true;
+        }
+        if (outcome == UpdateOutcome::updateFailed)
+            co_return false;
+
+        if (isComponentValidated(path)) {
+            log(QStringLiteral("%1 ready at %2.").arg(source.name, path));
+            show(statusHandler, readyLine);
+            co_return true;
+        }
+
+        log(QStringLiteral("%1 exists but needs one-time validation.").arg(source.name));
+        bool validated = false;
+        try {
+            co_await validateComponent(path, arguments);
+            validated = true;
+        } catch (const Error &error) {
+            log(QStringLiteral("Component validation failed: %1").arg(error.description()));
+            log(QStringLiteral("%1 failed validation and will be replaced.").arg(source.name));
+        }
+        if (validated) {
+            markComponentValidated(path);
+            if (source.githubAssetName) {
+                const auto version = co_await readComponentVersion(path, arguments);
+                if (version)
+                    storeComponentVersion(*version, source);
+            }
+            show(statusHandler, readyLine);
+            co_return true;
+        }
+    }
+
+    show(statusHandler, installingLine);
+    log(QStringLiteral("Installing %1 at %2.").arg(source.name, path));
+    if (!co_await installComponent(path, source, arguments, statusHandler))
+        co_return false;
+    const UpdateOutcome outcome =
+        co_await updateDownloadComponentIfNeeded(path, source, arguments, statusHandler);
+    co_return outcome != UpdateOutcome::updateFailed;
+}
+
+QCoro::Task<bool> ComponentInstaller::runPass(bool includeDownloadComponent, StatusHandler statusHandler)
+{
+    if (includeDownloadComponent) {
+        log(QStringLiteral("Checking required components."));
+        show(statusHandler, QStringLiteral("Checking required components..."));
+    } else {
+        log(QStringLiteral("Checking media components."));
+        show(statusHandler, QStringLiteral("Checking media components..."));
+    }
+
+    bool allReady = true;
+    if (includeDownloadComponent) {
+        allReady = co_await ensureComponent(downloadComponentSource, fileManager.ytDlpPath,
+                                            AppUpdater::downloadComponentArguments,
+                                            QStringLiteral("Download component is ready."),
+                                            QStringLiteral("Installing download component..."),
+                                            statusHandler)
+                   && allReady;
+    }
+    allReady = co_await ensureComponent(ffmpegSource, fileManager.ffmpegPath, AppUpdater::mediaComponentArguments,
+                                        QStringLiteral("Media conversion component is ready."),
+                                        QStringLiteral("Installing media conversion component..."),
+                                        statusHandler)
+               && allReady;
+    allReady = co_await ensureComponent(ffprobeSource, fileManager.ffprobePath, AppUpdater::mediaComponentArguments,
+                                        QStringLiteral("Media inspection component is ready."),
+                                        QStringLiteral("Installing media inspection component..."),
+                                        statusHandler)
+               && allReady;
+    co_return allReady;
+}
+
+} // namespace vexlo

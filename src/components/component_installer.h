@@ -1,0 +1,63 @@
+#pragma once
+
+#include "components/app_updater.h"
+
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace vexlo {
+
+// The installer's state and operations behind AppUpdater. Each pass holds it
+// through a shared pointer, so it lives until the last pass has ended.
+class ComponentInstaller
+{
+public:
+    explicit ComponentInstaller(ComponentServices services);
+    ~ComponentInstaller();
+    ComponentInstaller(const ComponentInstaller &) = delete;
+    ComponentInstaller &operator=(const ComponentInstaller &) = delete;
+
+    const ComponentServices services;
+    const FileManagerHelper fileManager;
+    const QUrl githubLatestReleaseURL;
+    const ToolSource downloadComponentSource;
+    const ToolSource ffmpegSource;
+    const ToolSource ffprobeSource;
+
+    QCoro::Task<bool> runPass(bool includeDownloadComponent, StatusHandler statusHandler);
+
+    QCoro::Task<QByteArray> downloadData(QUrl url, bool sendHeaders, int timeoutSeconds);
+    QCoro::Task<QByteArray> downloadFromHosts(const ToolSource &source, StatusHandler statusHandler);
+    // Throws unless the file at `url` + ".sig" signs `bytes`.
+    QCoro::Task<void> verifySignature(QByteArray bytes, QUrl url, const ToolSource &source,
+                                      int timeoutSeconds);
+    bool architectureMatches(const QString &path, const ToolSource &source) const;
+    void verifyArchitecture(const QByteArray &bytes, const ToolSource &source) const;
+
+    QCoro::Task<bool> installComponent(QString path, const ToolSource &source, QStringList arguments,
+                                       StatusHandler statusHandler);
+    // Writes and moves into place on a worker thread. Throws Error.
+    QCoro::Task<void> installDownloadedData(QByteArray bytes, QString destinationPath);
+    QCoro::Task<QString> validateComponent(QString path, QStringList arguments);
+    QCoro::Task<std::optional<QString>> readComponentVersion(QString path, QStringList arguments);
+
+    bool isComponentValidated(const QString &path) const;
+    void markComponentValidated(const QString &path) const;
+    std::optional<QString> storedComponentVersion(const QString &path, const ToolSource &source) const;
+    void storeComponentVersion(const QString &version, const ToolSource &source) const;
+
+    QCoro::Task<std::optional<DownloadComponentUpdate>>
+    fetchLatestDownloadComponentUpdate(const ToolSource &source);
+    QCoro::Task<UpdateOutcome> updateDownloadComponentIfNeeded(QString path, const ToolSource &source,
+                                                               QStringList arguments,
+                                                               StatusHandler statusHandler);
+    QCoro::Task<bool> ensureComponent(const ToolSource &source, QString path, QStringList arguments,
+                                      QString readyLine, QString installingLine,
+                                      StatusHandler statusHandler);
+
+private:
+    std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager *)> m_network;
+};
+
+} // namespace vexlo

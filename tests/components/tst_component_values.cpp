@@ -1,0 +1,280 @@
+#include "components/app_updater.h"
+#include "components/component_files.h"
+#include "components/component_signature.h"
+#include "components/github_release.h"
+#include "support/component_log.h"
+#include "support/test_sandbox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+#include <sodium.h>
+
+using namespace vexlo;
+
+class TestComponentValues : public QObject
+{
+    Q_OBJECT
+private slots:
+    void normalizeVersion_data();
+    void normalizeVersion();
+    void firstNonEmptyLine();
+    void capitalizedName();
+    void catalogue();
+    void decodeRelease_data();
+    void decodeRelease();
+    void sha256Digest_data();
+    void sha256Digest();
+    void signature();
+    void settings_data();
+    void settings();
+    void fingerprintAndRecords();
+    void failedMoveKeepsOldFile();
+};
+
+void TestComponentValues::normalizeVersion_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("normalized");
+    QTest::newRow("plain") << "2024.01.01" << "2024.01.01";
+    QTest::newRow("leading v") << "v2024.01.01" << "2024.01.01";
+    QTest::newRow("white space and line break") << "  2024.01.01\n" << "2024.01.01";
+    QTest::newRow("only one v") << "vv1" << "v1";
+    QTest::newRow("v after space") << " v1 " << "1";
+}
+
+void TestComponentValues::normalizeVersion()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, normalized);
+    QCOMPARE(component_files::normalizeVersion(text), normalized);
+}
+
+void TestComponentValues::firstNonEmptyLine()
+{
+    QCOMPARE(component_files::firstNonEmptyLine("\n  \r\n 2024.01.01 \nmore"), std::optional<QString>("2024.01.01"));
+    QCOMPARE(component_files::firstNonEmptyLine(" \n\t\n"), std::nullopt);
+}
+
+void TestComponentValues::capitalizedName()
+{
+    QCOMPARE(AppUpdater::capitalizedName("media conversion component"), "Media Conversion Component");
+    QCOMPARE(AppUpdater::capitalizedName("download component"), "Download Component");
+}
+
+void TestComponentValues::catalogue()
+{
+    ComponentServices services;
+    services.primaryHostURL = QUrl("https://primary.example");
+    services.backupHostURL = QUrl("https://backup.example/mirror/");
+    services.releaseServiceURL = QUrl("https://api.example");
+    AppUpdater updater(services);
+    const QString arch = rawValue(executable_format::currentArchitecture());
+    QCOMPARE(updater.downloadComponentSource.primaryURL, QUrl("https://primary.example/yt-dlp"));
+    QCOMPARE(updater.downloadComponentSource.fallbackURL, QUrl("https://backup.example/mirror/yt-dlp"));
+    QVERIFY(!updater.downloadComponentSource.architecture);
+    QCOMPARE(updater.downloadComponentSource.githubAssetName, AppUpdater::releaseAssetName(executable_format::currentArchitecture()));
+    QCOMPARE(updater.ffmpegSource.primaryURL, QUrl("https://primary.example/linux/" + arch + "/ffmpeg"));
+    QCOMPARE(updater.ffprobeSource.fallbackURL, QUrl("https://backup.example/mirror/linux/" + arch + "/ffprobe"));
+    QCOMPARE(updater.ffmpegSource.architecture, executable_format::currentArchitecture());
+    QVERIFY(!updater.ffprobeSource.githubAssetName);
+    QCOMPARE(updater.ffmpegSource.name, "media conversion component");
+    QCOMPARE(updater.ffprobeSource.name, "media inspection component");
+    QCOMPARE(updater.githubLatestReleaseURL, QUrl("https://api.example/repos/yt-dlp/yt-dlp/releases/latest"));
+    QCOMPARE(AppUpdater::releaseAssetName(MediaToolArchitecture::x86_64), "yt-dlp_linux");
+    QCOMPARE(AppUpdater::releaseAssetName(MediaToolArchitecture::arm64), "yt-dlp_linux_aarch64");
+}
+
+void TestComponentValues::decodeRelease_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<bool>("decodes");
+    QTest::addColumn<int>("assets");
+    QTest::newRow("full") << QByteArray(R"({"tag_name":"2024.01.01","assets":[{"name":"a","size":5,"digest":"sha256:00","browser_download_url":"https://x/a"}],"other":1})") << true << 1;
+    QTest::newRow("null size and digest") << QByteArray(R"({"tag_name":"t","assets":[{"name":"a","size":null,"digest":null,"browser_download_url":"u"}]})") << true << 1;
+    QTest::newRow("no assets") << QByteArray(R"({"tag_name":"t","assets":[]})") << true << 0;
+    QTest::newRow("not an object") << QByteArray(R"([{"tag_name":"t"}])") << false << 0;
+    QTest::newRow("not JSON") << QByteArray("<html>") << false << 0;
+    QTest::newRow("empty") << QByteArray() << false << 0;
+    QTest::newRow("no tag") << QByteArray(R"({"assets":[]})") << false << 0;
+    QTest::newRow("no assets member") << QByteArray(R"({"tag_name":"t"})") << false << 0;
+    QTest::newRow("tag a number") << QByteArray(R"({"tag_name":5,"assets":[]})") << false << 0;
+    QTest::newRow("assets an object") << QByteArray(R"({"tag_name":"t","assets":{}})") << false << 0;
+    QTest::newRow("asset not an object") << QByteArray(R"({"tag_name":"t","assets":[1]})") << false << 0;
+    QTest::newRow("asset without url") << QByteArray(R"({"tag_name":"t","assets":[{"name":"a"}]})") << false << 0;
+    QTest::newRow("size a text") << QByteArray(R"({"tag_name":"t","assets":[{"name":"a","size":"5","browser_download_url":"u"}]})") << false << 0;
+    QTest::newRow("size a fraction") << QByteArray(R"({"tag_name":"t","assets":[{"name":"a","size":1.5,"browser_download_url":"u"}]})") << false << 0;
+    QTest::newRow("digest a number") << QByteArray(R"({"tag_name":"t","assets":[{"name":"a","digest":1,"browser_download_url":"u"}]})") << false << 0;
+}
+
+void TestComponentValues::decodeRelease()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(bool, decodes);
+    QFETCH(int, assets);
+    try {
+        const GitHubRelease release = GitHubRelease::decode(json);
+        QVERIFY(decodes);
+        QCOMPARE(release.assets.size(), assets);
+    } catch (const Error &error) {
+        QVERIFY2(!decodes, qPrintable(error.description()));
+        QVERIFY(error.description().startsWith("The data couldn't be read"));
+    }
+}
+
+void TestComponentValues::sha256Digest_data()
+{
+    QTest::addColumn<QString>("digest");
+    QTest::addColumn<bool>("usable");
+    const QString hex(64, QLatin1Char('a'));
+    QTest::newRow("sha256") << "sha256:" + hex << true;
+    QTest::newRow("upper case") << "SHA256:" + hex.toUpper() << true;
+    QTest::newRow("sha512") << "sha512:" + hex + hex << false;
+    QTest::newRow("short") << QString("sha256:abc") << false;
+    QTest::newRow("bare hex") << hex << false;
+}
+
+void TestComponentValues::sha256Digest()
+{
+    QFETCH(QString, digest);
+    QFETCH(bool, usable);
+    QCOMPARE(sha256DigestHex(digest).has_value(), usable);
+}
+
+void TestComponentValues::signature()
+{
+    QVERIFY(sodium_init() >= 0);
+    unsigned char pk[crypto_sign_PUBLICKEYBYTES];
+    unsigned char sk[crypto_sign_SECRETKEYBYTES];
+    crypto_sign_keypair(pk, sk);
+    const QByteArray content("component bytes");
+    unsigned char sig[crypto_sign_BYTES];
+    crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char *>(content.constData()),
+                         content.size(), sk);
+    const QByteArray key(reinterpret_cast<const char *>(pk), sizeof pk);
+    const QByteArray text = "  " + QByteArray(reinterpret_cast<const char *>(sig), sizeof sig).toBase64() + "\n";
+    QVERIFY(component_signature::verify(content, text, key));
+    QVERIFY(!component_signature::verify(content + "x", text, key));
+    QVERIFY(!component_signature::verify(content, "not base64 !", key));
+    QVERIFY(!component_signature::verify(content, text, key.left(31)));
+    QVERIFY(!component_signature::verify(content, text, ComponentServices::defaultSigningPublicKey()));
+    QCOMPARE(ComponentServices::defaultSigningPublicKey().size(), 32);
+}
+
+void TestComponentValues::settings_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("used");
+    QTest::newRow("https primary") << "componentsPrimaryHostURL" << "https://mirror.example.org/c" << true;
+    QTest::newRow("http primary") << "componentsPrimaryHostURL" << "http://mirror.example.org" << false;
+    QTest::newRow("https backup") << "componentsBackupHostURL" << "https://127.0.0.1:4443" << true;
+    QTest::newRow("file backup") << "componentsBackupHostURL" << "file:///tmp" << false;
+    QTest::newRow("release service") << "componentsReleaseServiceURL" << "https://api.example" << true;
+    QTest::newRow("release service without scheme") << "componentsReleaseServiceURL" << "api.example" << false;
+    QTest::newRow("key") << "componentsSigningPublicKey" << QString(QByteArray(32, 'k').toBase64()) << true;
+    QTest::newRow("short key") << "componentsSigningPublicKey" << QString(QByteArray(31, 'k').toBase64()) << false;
+    QTest::newRow("key not base64") << "componentsSigningPublicKey" << "!!" << false;
+}
+
+void TestComponentValues::settings()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, used);
+
+    QSettings store(QStringLiteral("Kitra"), QStringLiteral("Vexlo"));
+    store.clear();
+    const ComponentServices defaults = ComponentServices::fromSettings();
+    QCOMPARE(defaults.primaryHostURL, ComponentServices::defaultPrimaryHostURL());
+    QCOMPARE(defaults.backupHostURL, ComponentServices::defaultBackupHostURL());
+    QCOMPARE(defaults.releaseServiceURL, QUrl("https://api.github.com"));
+    QCOMPARE(defaults.signingPublicKey, ComponentServices::defaultSigningPublicKey());
+    QCOMPARE(defaults.primaryTimeoutSeconds, 20);
+    QCOMPARE(defaults.backupTimeoutSeconds, 40);
+    QCOMPARE(defaults.releaseAssetTimeoutSeconds, 120);
+    QCOMPARE(defaults.releaseInfoTimeoutSeconds, 15);
+    QCOMPARE(defaults.validationTimeLimitSeconds, 60);
+
+    store.setValue(key, value);
+    store.sync();
+    test::LogCapture log;
+    const ComponentServices services = ComponentServices::fromSettings();
+    store.clear();
+    QVariant got;
+    QVariant fallback;
+    if (key == "componentsPrimaryHostURL") {
+        got = services.primaryHostURL.toString();
+        fallback = defaults.primaryHostURL.toString();
+    } else if (key == "componentsBackupHostURL") {
+        got = services.backupHostURL.toString();
+        fallback = defaults.backupHostURL.toString();
+    } else if (key == "componentsReleaseServiceURL") {
+        got = services.releaseServiceURL.toString();
+        fallback = defaults.releaseServiceURL.toString();
+    } else {
+        got = QString(services.signingPublicKey.toBase64());
+        fallback = QString(defaults.signingPublicKey.toBase64());
+    }
+    QCOMPARE(got, used ? QVariant(value) : fallback);
+    QCOMPARE(log.contains("Ignoring the setting " + key), !used);
+}
+
+void TestComponentValues::fingerprintAndRecords()
+{
+    const QString folder = test::Sandbox::current().makeFolder("records");
+    const QString path = folder + "/ffprobe";
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(2048, 'x'));
+    file.close();
+    const QDateTime time = QDateTime::fromSecsSinceEpoch(1700000000);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(time.addMSecs(900), QFileDevice::FileModificationTime));
+    file.close();
+    QCOMPARE(component_files::componentFingerprint(path), std::optional<QString>("2048-1700000000"));
+    QCOMPARE(component_files::componentFingerprint(folder + "/missing"), std::nullopt);
+
+    AppUpdater updater(ComponentServices{});
+    QVERIFY(!updater.isComponentValidated(path));
+    updater.markComponentValidated(path);
+    QVERIFY(updater.isComponentValidated(path));
+    QCOMPARE(QSettings("Kitra", "Vexlo").value("componentValidation.ffprobe").toString(), "2048-1700000000");
+    // A touched file voids the record, and with it the stored version.
+    updater.storeComponentVersion("v2024.02.02", updater.downloadComponentSource);
+    QCOMPARE(QSettings("Kitra", "Vexlo").value("componentVersion.yt-dlp").toString(), "2024.02.02");
+    updater.storeComponentVersion("1", updater.ffprobeSource);
+    QVERIFY(!QSettings("Kitra", "Vexlo").contains("componentVersion.ffprobe"));
+    QCOMPARE(updater.storedComponentVersion(path, updater.downloadComponentSource), std::optional<QString>("2024.02.02"));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(time.addSecs(1), QFileDevice::FileModificationTime));
+    file.close();
+    QVERIFY(!updater.isComponentValidated(path));
+    QCOMPARE(updater.storedComponentVersion(path, updater.downloadComponentSource), std::nullopt);
+}
+
+void TestComponentValues::failedMoveKeepsOldFile()
+{
+    const QString folder = test::Sandbox::current().makeFolder("move");
+    // A folder that is not empty cannot be replaced by a file.
+    QVERIFY(QDir().mkpath(folder + "/ffmpeg/inside"));
+    bool failed = false;
+    try {
+        component_files::installDownloadedData(QByteArray(4096, 'n'), folder + "/ffmpeg");
+    } catch (const Error &error) {
+        failed = error.domain() == ErrorDomain::Posix && error.code() == EISDIR;
+    }
+    QVERIFY(failed);
+    QVERIFY(QFileInfo(folder + "/ffmpeg/inside").isDir());
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 0);
+
+    component_files::installDownloadedData(QByteArray(4096, 'n'), folder + "/new/ffprobe");
+    QCOMPARE(QFileInfo(folder + "/new/ffprobe").size(), 4096);
+    QCOMPARE(QFileInfo(folder + "/new/ffprobe").permissions() & QFile::ExeOther, QFile::ExeOther);
+    QCOMPARE(QDir(folder + "/new").entryList(QDir::Files | QDir::Hidden), QStringList{"ffprobe"});
+}
+
+VEXLO_TEST_MAIN(TestComponentValues)
+#include "tst_component_values.moc"

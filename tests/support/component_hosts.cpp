@@ -1,0 +1,160 @@
+#include "support/component_hosts.h"
+
+#include "support/test_ca.h"
+#include "support/tool_fixtures.h"
+
+#include "components/component_files.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSettings>
+
+namespace vexlo::test {
+
+namespace {
+
+QByteArray runTool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(ComponentSigner::toolPath(), arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        qFatal("vexlo-component-mirror %s failed: %s", qPrintable(arguments.value(0)),
+               process.readAllStandardError().constData());
+    return process.readAllStandardOutput();
+}
+
+} // namespace
+
+QString ComponentSigner::toolPath()
+{
+#ifdef VEXLO_COMPONENT_MIRROR_TOOL
+    return QStringLiteral(VEXLO_COMPONENT_MIRROR_TOOL);
+#else
+    qFatal("the mirror tool was not built");
+#endif
+}
+
+ComponentSigner::ComponentSigner()
+    : m_keyFolder(QDir::tempPath() + QStringLiteral("/vexlo-key-XXXXXX"))
+    , m_secretKeyPath(m_keyFolder.path() + QStringLiteral("/mirror.key"))
+{
+    const QByteArray text =
+        runTool({QStringLiteral("genkey"), QStringLiteral("--secret-key"), m_secretKeyPath}).trimmed();
+    m_publicKey = QByteArray::fromBase64(text);
+    if (m_publicKey.size() != 32)
+        qFatal("the mirror tool printed no public key");
+}
+
+void ComponentSigner::layout(const QString &folder, const QString &ytDlp, const QString &ffmpeg,
+                             const QString &ffprobe, const QString &arch) const
+{
+    QStringList arguments{QStringLiteral("layout"), QStringLiteral("--secret-key"), m_secretKeyPath,
+                          QStringLiteral("--output"), folder};
+    if (!arch.isEmpty())
+        arguments << QStringLiteral("--arch") << arch;
+    if (!ytDlp.isEmpty())
+        arguments << QStringLiteral("--yt-dlp") << ytDlp;
+    if (!ffmpeg.isEmpty())
+        arguments << QStringLiteral("--ffmpeg") << ffmpeg;
+    if (!ffprobe.isEmpty())
+        arguments << QStringLiteral("--ffprobe") << ffprobe;
+    runTool(arguments);
+}
+
+void ComponentSigner::sign(const QString &file) const
+{
+    runTool({QStringLiteral("sign"), QStringLiteral("--secret-key"), m_secretKeyPath, file});
+}
+
+QString LoopbackComponentHosts::mediaPath(const QString &file)
+{
+    return QLatin1Char('/') + executable_format::operatingSystemFolder() + QLatin1Char('/')
+           + rawValue(executable_format::currentArchitecture()) + QLatin1Char('/') + file;
+}
+
+QString LoopbackComponentHosts::assetName()
+{
+    return AppUpdater::releaseAssetName(executable_format::currentArchitecture());
+}
+
+LoopbackComponentHosts::LoopbackComponentHosts()
+    : m_primaryRoot(QDir::tempPath() + QStringLiteral("/vexlo-primary-XXXXXX"))
+    , m_backupRoot(QDir::tempPath() + QStringLiteral("/vexlo-backup-XXXXXX"))
+{
+    const TestCa &ca = TestCa::get();
+    ca.trustInThisProcess();
+    primary = std::make_unique<HttpsServer>(&ca);
+    backup = std::make_unique<HttpsServer>(&ca);
+    release = std::make_unique<HttpsServer>(&ca);
+    for (const QString &root : {primaryRoot(), backupRoot()})
+        signer.layout(root, ytDlpProgram(), systemFfmpeg(), systemFfprobe());
+    primary->setRootFolder(primaryRoot());
+    backup->setRootFolder(backupRoot());
+    publishRelease(debianYtDlpVersion(), ytDlpProgram());
+}
+
+ComponentServices LoopbackComponentHosts::services() const
+{
+    ComponentServices services;
+    services.primaryHostURL = primary->url();
+    services.backupHostURL = backup->url();
+    services.releaseServiceURL = release->url();
+    services.signingPublicKey = signer.publicKey();
+    services.primaryTimeoutSeconds = 10;
+    services.backupTimeoutSeconds = 10;
+    services.releaseAssetTimeoutSeconds = 20;
+    services.releaseInfoTimeoutSeconds = 10;
+    services.validationTimeLimitSeconds = 60;
+    return services;
+}
+
+void LoopbackComponentHosts::writeSettings() const
+{
+    QSettings settings(QStringLiteral("Kitra"), QStringLiteral("Vexlo"));
+    settings.setValue(QString::fromLatin1(component_settings::primaryHostKey), primary->url().toString());
+    settings.setValue(QString::fromLatin1(component_settings::backupHostKey), backup->url().toString());
+    settings.setValue(QString::fromLatin1(component_settings::releaseServiceKey), release->url().toString());
+    settings.setValue(QString::fromLatin1(component_settings::signingKeyKey), signer.publicKeyBase64());
+    settings.sync();
+}
+
+void LoopbackComponentHosts::publishRelease(const QString &tag, const QString &program,
+                                            const QString &digest)
+{
+    QFile file(program);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(program));
+    const QByteArray bytes = file.readAll();
+    const QString assetPath = QStringLiteral("/assets/%1/%2").arg(tag, assetName());
+    release->setResponse(assetPath, HttpsResponse::ok(bytes));
+
+    QJsonObject asset{{QStringLiteral("name"), assetName()},
+                      {QStringLiteral("size"), double(bytes.size())},
+                      {QStringLiteral("browser_download_url"), release->url(assetPath).toString()}};
+    if (digest.isEmpty())
+        asset.insert(QStringLiteral("digest"),
+                     QStringLiteral("sha256:") + component_files::sha256Hex(bytes));
+    else if (digest != QLatin1String("-"))
+        asset.insert(QStringLiteral("digest"), digest);
+    const QJsonObject other{{QStringLiteral("name"), QStringLiteral("yt-dlp.tar.gz")},
+                            {QStringLiteral("size"), 10},
+                            {QStringLiteral("browser_download_url"), release->url(QStringLiteral("/other")).toString()}};
+    const QJsonObject object{{QStringLiteral("tag_name"), tag},
+                             {QStringLiteral("name"), QStringLiteral("yt-dlp ") + tag},
+                             {QStringLiteral("assets"), QJsonArray{other, asset}}};
+    setReleaseJson(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+void LoopbackComponentHosts::setReleaseJson(const QByteArray &json)
+{
+    release->setResponse(releasePath(), HttpsResponse::ok(json));
+}
+
+} // namespace vexlo::test

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "components/app_updater.h"
+#include "support/https_server.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace vexlo::test {
+
+// An Ed25519 key pair made with the mirror tool (tools/), and the tool's
+// signing and layout commands.
+class ComponentSigner
+{
+public:
+    ComponentSigner();
+
+    QByteArray publicKey() const { return m_publicKey; } // 32 raw bytes
+    QString publicKeyBase64() const { return QString::fromLatin1(m_publicKey.toBase64()); }
+
+    // Lays out a host folder: "yt-dlp", "<os>/<arch>/ffmpeg", "<os>/<arch>/ffprobe",
+    // each with its ".sig". Empty programs are left out.
+    void layout(const QString &folder, const QString &ytDlp, const QString &ffmpeg,
+                const QString &ffprobe, const QString &arch = QString()) const;
+    // Writes "<file>.sig".
+    void sign(const QString &file) const;
+
+    static QString toolPath();
+
+private:
+    QTemporaryDir m_keyFolder;
+    QString m_secretKeyPath;
+    QByteArray m_publicKey;
+};
+
+// A primary and a backup component host and a release service on loopback,
+// with the test CA trusted in this process. Both hosts serve Debian's yt-dlp
+// (packed into one file), ffmpeg and ffprobe, signed; the release service
+// says the latest release is Debian's yt-dlp version, so a pass after an
+// installation finds it up to date.
+class LoopbackComponentHosts
+{
+public:
+    LoopbackComponentHosts();
+
+    // Services pointing at these servers, with short time-outs.
+    ComponentServices services() const;
+    // Writes the four settings so that a default-constructed AppUpdater
+    // (ComponentServices::fromSettings()) uses these servers.
+    void writeSettings() const;
+
+    // The path of the media components on the hosts: "/linux/x86_64/ffmpeg".
+    static QString mediaPath(const QString &file);
+    static QString releasePath() { return QStringLiteral("/repos/yt-dlp/yt-dlp/releases/latest"); }
+    static QString assetName();
+
+    // Publishes `program` as the release asset of release `tag` (served at
+    // "/assets/<tag>/<asset>" by the release service). `digest` overrides
+    // the "sha256:<hex>" member; pass "-" to leave it out.
+    void publishRelease(const QString &tag, const QString &program, const QString &digest = QString());
+    // Sets the release service's answer to this JSON text.
+    void setReleaseJson(const QByteArray &json);
+
+    QString primaryRoot() const { return m_primaryRoot.path(); }
+    QString backupRoot() const { return m_backupRoot.path(); }
+
+    std::unique_ptr<HttpsServer> primary;
+    std::unique_ptr<HttpsServer> backup;
+    std::unique_ptr<HttpsServer> release;
+    ComponentSigner signer;
+
+private:
+    QTemporaryDir m_primaryRoot;
+    QTemporaryDir m_backupRoot;
+};
+
+} // namespace vexlo::test
