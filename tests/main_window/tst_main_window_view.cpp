@@ -9,6 +9,8 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -154,6 +156,65 @@ private slots:
         QTest::mouseClick(child(view, "downloadButton"), Qt::LeftButton);
         QCOMPARE(prompts->alerts.size(), 1);
         QCOMPARE(prompts->alerts.at(0).second, QStringLiteral("Please enter a valid URL."));
+    }
+
+    void realAlertIsAWindowModalWarning()
+    {
+        MainWindowView view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.viewModel()->setUrlText(QStringLiteral("  "));
+        QTest::mouseClick(child(view, "downloadButton"), Qt::LeftButton);
+
+        auto *box = view.findChild<QMessageBox *>();
+        QVERIFY(box);
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->windowModality(), Qt::WindowModal);
+        QCOMPARE(box->icon(), QMessageBox::Warning);
+        QCOMPARE(box->text(), QStringLiteral("Error"));
+        QCOMPARE(box->informativeText(), QStringLiteral("Please enter a valid URL."));
+        QCOMPARE(box->buttons().size(), 1);
+        QCOMPARE(box->standardButton(box->buttons().at(0)), QMessageBox::Ok);
+        // The window went on running while the alert was open.
+        QPointer<QMessageBox> alive(box);
+        QTest::mouseClick(box->buttons().at(0), Qt::LeftButton);
+        QTRY_VERIFY(alive.isNull());
+    }
+
+    void realFolderPanelSetsTheOutputPath()
+    {
+        MainWindowView view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QString folder = test::Sandbox::current().makeFolder(QStringLiteral("chosen"));
+        QTest::mouseClick(child(view, "browseOutputButton"), Qt::LeftButton);
+        auto *dialog = view.findChild<QFileDialog *>();
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
+        QCOMPARE(dialog->directory().absolutePath(),
+                 QDir(view.viewModel()->outputPath()).absolutePath());
+        dialog->selectFile(folder);
+        static_cast<QDialog *>(dialog)->accept();
+        QCOMPARE(view.viewModel()->outputPath(), folder);
+        QCOMPARE(child<QLineEdit>(view, "outputPathField")->text(), folder);
+    }
+
+    void realCookiesPanelOffersTextFiles()
+    {
+        MainWindowView view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.viewModel()->setUseCookies(true);
+        QTest::mouseClick(child(view, "browseCookiesButton"), Qt::LeftButton);
+        auto *dialog = view.findChild<QFileDialog *>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
+        QVERIFY(dialog->nameFilters().join(QString()).contains(QStringLiteral("*.txt")));
+        QPointer<QFileDialog> alive(dialog);
+        static_cast<QDialog *>(dialog)->reject();
+        QCOMPARE(view.viewModel()->cookiesFilePath(), QString());
+        QTRY_VERIFY(alive.isNull());
     }
 
     void componentCheckRunsWhenTheWindowAppears()
