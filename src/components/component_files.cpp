@@ -20,17 +20,7 @@ namespace vexlo::component_files {
 
 Error writeError(int errnoValue)
 {
-    switch (errnoValue) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return Error::storage(StorageError::writeNoPermission);
-    case ENOSPC:
-    case EDQUOT:
-        return Error::storage(StorageError::writeOutOfSpace);
-    default:
-        return Error::storage(StorageError::writeUnknown);
-    }
+    return Error::storageWrite(errnoValue);
 }
 
 Error readError(int errnoValue)

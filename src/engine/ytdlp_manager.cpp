@@ -184,21 +184,6 @@ int makeFolders(const QByteArray &path)
     return errno;
 }
 
-Error folderCreationError(int err)
-{
-    switch (err) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return Error::storage(StorageError::writeNoPermission);
-    case ENOSPC:
-    case EDQUOT:
-        return Error::storage(StorageError::writeOutOfSpace);
-    default:
-        return Error::storage(StorageError::writeUnknown);
-    }
-}
-
 // Copies the user's cookies file to a fresh owner-only file in `folder`;
 // the copy's path, or empty when it cannot be made. yt-dlp writes its cookies
 // back into the file it was given, and the user's file must stay as it is.
@@ -286,7 +271,7 @@ void YtdlpManager::validateOutputFolder(const QString &path)
     struct stat st {};
     if (::stat(native.constData(), &st) != 0) {
         if (const int err = makeFolders(native))
-            throw folderCreationError(err);
+            throw Error::storageWrite(err);
     }
     if (::stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         logDownload(QStringLiteral("Output folder is unavailable: ") + path);

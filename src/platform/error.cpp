@@ -1,5 +1,6 @@
 #include "platform/error.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace vexlo {
@@ -60,6 +61,21 @@ Error Error::storage(int code, const QString &description)
         }
     }
     return Error(ErrorDomain::Storage, code, text);
+}
+
+Error Error::storageWrite(int errnoValue)
+{
+    switch (errnoValue) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return storage(StorageError::writeNoPermission);
+    case ENOSPC:
+    case EDQUOT:
+        return storage(StorageError::writeOutOfSpace);
+    default:
+        return storage(StorageError::writeUnknown);
+    }
 }
 
 } // namespace vexlo

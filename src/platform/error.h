@@ -36,6 +36,8 @@ public:
     static Error urlLoading(int code, const QString &description = {});
     static Error posix(int errnoValue, const QString &description = {});
     static Error storage(int code, const QString &description = {});
+    // The storage error for an errno value met while writing.
+    static Error storageWrite(int errnoValue);
 
 private:
     ErrorDomain m_domain = ErrorDomain::Application;
