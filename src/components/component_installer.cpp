@@ -290,8 +290,6 @@ QCoro::Task<QByteArray> ComponentInstaller::downloadFromHosts(const ToolSource &
         co_await verifySignature(bytes, source.primaryURL, source, services.primaryTimeoutSeconds);
         verifyArchitecture(bytes, source);
         co_return bytes;
-    } catch (const SupportFailure &failure) {
-        primaryError = failure;
     } catch (const Error &error) {
         primaryError = error;
     }
@@ -389,9 +387,6 @@ QCoro::Task<QString> ComponentInstaller::validateComponent(QString path, QString
         throw SupportFailure(message + QStringLiteral(" [Component %1 %2]")
                                            .arg(bySignal ? QStringLiteral("signal") : QStringLiteral("exit"))
                                            .arg(status));
-    } catch (const SupportFailure &failure) {
-        log(QStringLiteral("Validation failed to launch for %1: %2").arg(path, failure.description()));
-        throw;
     } catch (const Error &error) {
         log(QStringLiteral("Validation failed to launch for %1: %2").arg(path, error.description()));
         throw;
@@ -462,8 +457,6 @@ QCoro::Task<bool> ComponentInstaller::installComponent(QString path, const ToolS
         if (output.isEmpty())
             throw Error::urlLoading(UrlError::cannotOpenFile,
                                     QStringLiteral("The component printed nothing when it was run."));
-    } catch (const SupportFailure &error) {
-        failure = error;
     } catch (const Error &error) {
         failure = error;
     } catch (...) {
@@ -594,8 +587,6 @@ QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(Q
         storeComponentVersion(update->version, source);
         log(QStringLiteral("%1 updated to %2.").arg(source.name, update->version));
         co_return UpdateOutcome::handled;
-    } catch (const SupportFailure &error) {
-        failure = error;
     } catch (const Error &error) {
         failure = error;
     } catch (...) {

@@ -34,12 +34,6 @@ enum class HostFault {
     missingSignature,
 };
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // An ELF header for the processor this machine is not.
 QByteArray foreignElf()
 {

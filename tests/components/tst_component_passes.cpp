@@ -44,12 +44,6 @@ enum class ReleaseCase {
     assetDownload404,
 };
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A shell script over 1024 bytes, so that it counts as a usable tool.
 QByteArray script(const QByteArray &body)
 {

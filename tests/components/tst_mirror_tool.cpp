@@ -9,6 +9,7 @@
 #include <QProcess>
 
 using namespace vexlo;
+using vexlo::test::readFile;
 
 namespace {
 
@@ -26,12 +27,6 @@ Run mirror(const QStringList &arguments)
     process.waitForFinished(60000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace

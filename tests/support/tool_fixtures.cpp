@@ -108,6 +108,12 @@ QString systemFfprobe()
     return QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
 }
 
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 void writeExecutable(const QString &path, const QByteArray &content)
 {
     QFile::remove(path);

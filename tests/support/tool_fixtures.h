@@ -21,6 +21,9 @@ QString systemFfprobe();
 // Copies yt-dlp, ffmpeg and ffprobe into the helper's tools folder.
 void installTools(const FileManagerHelper &helper);
 
+// The whole file, or nothing when it cannot be read.
+QByteArray readFile(const QString &path);
+
 // Writes an executable file with the given content (a script, say).
 void writeExecutable(const QString &path, const QByteArray &content);
 
