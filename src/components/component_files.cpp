@@ -1,6 +1,7 @@
 #include "components/component_files.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -66,12 +67,28 @@ void makeFolder(const QString &folder)
         throw writeError(errno ? errno : EACCES);
 }
 
+// A ".download" file lives only while one install writes it, a few seconds.
+// One much older was left by an install that was killed; nothing will ever
+// finish it, so it goes.
+void removeStaleDownloads(const QString &folder)
+{
+    constexpr qint64 staleAfterSeconds = 3600;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QFileInfoList leftovers =
+        QDir(folder).entryInfoList({QStringLiteral("*.download")}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo &leftover : leftovers) {
+        if (leftover.lastModified().toUTC().secsTo(now) > staleAfterSeconds)
+            QFile::remove(leftover.filePath());
+    }
+}
+
 } // namespace
 
 void installDownloadedData(const QByteArray &bytes, const QString &destinationPath)
 {
     const QString folder = QFileInfo(destinationPath).absolutePath();
     makeFolder(folder);
+    removeStaleDownloads(folder);
 
     TemporaryFile temp;
     // Never through an existing file or link: a fresh name, created exclusively.

@@ -6,6 +6,7 @@
 #include "support/test_sandbox.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -32,6 +33,7 @@ private slots:
     void settings();
     void fingerprintAndRecords();
     void failedMoveKeepsOldFile();
+    void staleDownloadFilesAreSwept();
 };
 
 void TestComponentValues::normalizeVersion_data()
@@ -274,6 +276,29 @@ void TestComponentValues::failedMoveKeepsOldFile()
     QCOMPARE(QFileInfo(folder + "/new/ffprobe").size(), 4096);
     QCOMPARE(QFileInfo(folder + "/new/ffprobe").permissions() & QFile::ExeOther, QFile::ExeOther);
     QCOMPARE(QDir(folder + "/new").entryList(QDir::Files | QDir::Hidden), QStringList{"ffprobe"});
+}
+
+void TestComponentValues::staleDownloadFilesAreSwept()
+{
+    // One left by a killed install two hours ago goes; one that another
+    // window is writing right now stays.
+    const QString folder = test::Sandbox::current().makeFolder("sweep");
+    const QString stale = folder + "/0000-stale.download";
+    const QString fresh = folder + "/1111-fresh.download";
+    for (const QString &path : {stale, fresh}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("partial");
+    }
+    QFile staleFile(stale);
+    QVERIFY(staleFile.open(QIODevice::ReadWrite));
+    QVERIFY(staleFile.setFileTime(QDateTime::currentDateTime().addSecs(-7200),
+                                  QFileDevice::FileModificationTime));
+    staleFile.close();
+
+    component_files::installDownloadedData(QByteArray(4096, 'n'), folder + "/ffmpeg");
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"1111-fresh.download", "ffmpeg"}));
 }
 
 VEXLO_TEST_MAIN(TestComponentValues)
