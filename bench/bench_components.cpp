@@ -2,6 +2,7 @@
 // service answering "up to date" on loopback: its time, the time of the one
 // release request alone, and the processes it started.
 #include "components/app_updater.h"
+#include "components/component_installer.h"
 #include "components/component_request.h"
 #include "platform/process_launcher.h"
 #include "storage/file_manager_helper.h"
@@ -40,8 +41,8 @@ int main(int argc, char **argv)
     test::installTools(helper);
     AppUpdater updater(hosts.services());
     for (const QString &path : {helper.ytDlpPath, helper.ffmpegPath, helper.ffprobePath})
-        updater.markComponentValidated(path);
-    updater.storeComponentVersion(test::debianYtDlpVersion(), updater.downloadComponentSource);
+        updater.installer().markComponentValidated(path);
+    updater.installer().storeComponentVersion(test::debianYtDlpVersion(), updater.downloadComponentSource);
 
     // Warm up the connection set-up and the settings cache.
     QCoro::waitFor(updater.ensureRequiredComponents({}));

@@ -107,30 +107,12 @@ public:
     // The release asset that carries yt-dlp for this system and processor.
     static QString releaseAssetName(MediaToolArchitecture architecture);
 
-    // The building blocks of the passes, for tests. Sources passed in must be
-    // this updater's own.
+    // The installer behind the passes, whose building blocks tests drive
+    // directly.
+    ComponentInstaller &installer() const { return *m_installer; }
 
-    // Body of a 2xx answer larger than 1024 bytes; throws otherwise.
-    QCoro::Task<QByteArray> downloadData(QUrl url, bool sendHeaders, int timeoutSeconds);
-    // The component's bytes from the primary host, or else the backup host.
-    QCoro::Task<QByteArray> downloadFromHosts(const ToolSource &source, StatusHandler statusHandler);
-    bool architectureMatches(const QString &path, const ToolSource &source) const;
-    QCoro::Task<bool> installComponent(QString path, const ToolSource &source, QStringList arguments,
-                                       StatusHandler statusHandler);
-    // The program's output; throws a SupportFailure or the start error.
-    QCoro::Task<QString> validateComponent(QString path, QStringList arguments);
-    bool isComponentValidated(const QString &path) const;
-    void markComponentValidated(const QString &path) const;
-    std::optional<QString> storedComponentVersion(const QString &path, const ToolSource &source) const;
-    void storeComponentVersion(const QString &version, const ToolSource &source) const;
-    QCoro::Task<std::optional<DownloadComponentUpdate>>
-    fetchLatestDownloadComponentUpdate(const ToolSource &source);
-    QCoro::Task<UpdateOutcome> updateDownloadComponentIfNeeded(QString path, const ToolSource &source,
-                                                               QStringList arguments,
-                                                               StatusHandler statusHandler);
-    QCoro::Task<bool> ensureComponent(const ToolSource &source, QString path, QStringList arguments,
-                                      QString readyLine, QString installingLine,
-                                      StatusHandler statusHandler);
+private:
+    QCoro::Task<bool> runPass(bool includeDownloadComponent, StatusHandler statusHandler);
 };
 
 } // namespace vexlo

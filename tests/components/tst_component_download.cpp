@@ -1,4 +1,5 @@
 #include "components/app_updater.h"
+#include "components/component_installer.h"
 #include "components/component_files.h"
 #include "support/component_hosts.h"
 #include "support/component_log.h"
@@ -190,7 +191,7 @@ void TestComponentDownload::primaryFailureFallsBackToBackup()
     QStringList lines;
     LogCapture log;
     hosts->backup->clearRequests();
-    const QByteArray bytes = QCoro::waitFor(updater.downloadFromHosts(source, [&](const QString &line) { lines << line; }));
+    const QByteArray bytes = QCoro::waitFor(updater.installer().downloadFromHosts(source, [&](const QString &line) { lines << line; }));
 
     QCOMPARE(bytes, expected);
     QCOMPARE(lines, QStringList{QStringLiteral("Primary download server: %1 Trying backup server...").arg(message)});
@@ -208,7 +209,7 @@ void TestComponentDownload::bothHostsFailing()
     FileManagerHelper helper;
     installTools(helper);
     AppUpdater updater(hosts->services());
-    updater.markComponentValidated(helper.ffprobePath);
+    updater.installer().markComponentValidated(helper.ffprobePath);
     QFile::remove(helper.ffmpegPath);
 
     const QString path = LoopbackComponentHosts::mediaPath(QStringLiteral("ffmpeg"));
@@ -245,7 +246,7 @@ void TestComponentDownload::backupFailureIsTheError()
     // caught inside a coroutine of our own.
     auto attempt = [&]() -> QCoro::Task<int> {
         try {
-            co_await updater.downloadFromHosts(updater.downloadComponentSource, {});
+            co_await updater.installer().downloadFromHosts(updater.downloadComponentSource, {});
             co_return 0;
         } catch (const Error &error) {
             co_return error.domain() == ErrorDomain::UrlLoading ? error.code() : 1;

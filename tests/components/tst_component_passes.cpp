@@ -1,4 +1,5 @@
 #include "components/app_updater.h"
+#include "components/component_installer.h"
 #include "components/component_files.h"
 #include "platform/process_launcher.h"
 #include "storage/support_failure.h"
@@ -137,8 +138,8 @@ void TestComponentPasses::installRecorded(AppUpdater &updater)
     clearTools();
     installTools(*helper);
     for (const QString &path : {helper->ytDlpPath, helper->ffmpegPath, helper->ffprobePath})
-        updater.markComponentValidated(path);
-    updater.storeComponentVersion(debianYtDlpVersion(), updater.downloadComponentSource);
+        updater.installer().markComponentValidated(path);
+    updater.installer().storeComponentVersion(debianYtDlpVersion(), updater.downloadComponentSource);
 }
 
 void TestComponentPasses::emptyFolderInstallsAndSecondPassTrusts()
@@ -208,7 +209,7 @@ void TestComponentPasses::changedFileIsValidatedOnceMore()
     QCOMPARE(ProcessLauncher::startedCount(), started + 1);
     QVERIFY(log.contains("media inspection component exists but needs one-time validation."));
     QVERIFY(!log.contains("media conversion component exists"));
-    QVERIFY(updater.isComponentValidated(helper->ffprobePath));
+    QVERIFY(updater.installer().isComponentValidated(helper->ffprobePath));
 }
 
 void TestComponentPasses::presentFileIsReplaced_data()
@@ -248,7 +249,7 @@ void TestComponentPasses::presentFileIsReplaced()
     QVERIFY(result.ready);
     QVERIFY2(log.contains(logLine), qPrintable(log.text()));
     QCOMPARE(readFile(path), original);
-    QVERIFY(updater.isComponentValidated(path));
+    QVERIFY(updater.installer().isComponentValidated(path));
 }
 
 void TestComponentPasses::validationFailures_data()
@@ -291,7 +292,7 @@ void TestComponentPasses::validationFailures()
     const QStringList arguments{"--version"};
     auto attempt = [&]() -> QCoro::Task<QString> {
         try {
-            co_await updater.validateComponent(path, arguments);
+            co_await updater.installer().validateComponent(path, arguments);
             co_return QString();
         } catch (const Error &error) {
             co_return error.description();
@@ -330,7 +331,7 @@ void TestComponentPasses::startFailures()
     const QStringList arguments{"-version"};
     auto attempt = [&]() -> QCoro::Task<std::optional<Error>> {
         try {
-            co_await updater.validateComponent(path, arguments);
+            co_await updater.installer().validateComponent(path, arguments);
             co_return std::nullopt;
         } catch (const Error &error) {
             co_return error;
@@ -356,25 +357,25 @@ void TestComponentPasses::silentPrograms()
     hosts->primary->setResponse("/yt-dlp.sig", HttpsResponse::ok(readFile(silent + ".sig")));
     AppUpdater updater(hosts->services());
     QStringList lines;
-    const bool installed = QCoro::waitFor(updater.installComponent(
+    const bool installed = QCoro::waitFor(updater.installer().installComponent(
         helper->ytDlpPath, updater.downloadComponentSource, AppUpdater::downloadComponentArguments,
         [&](const QString &line) { lines << line; }));
     QVERIFY(!installed);
     QCOMPARE(lines, QStringList{"Could not install download component. The operation could not finish. Share this code with support. [Network -3000]"});
     QCOMPARE(readFile(helper->ytDlpPath), readFile(silent));
-    QVERIFY(!updater.isComponentValidated(helper->ytDlpPath));
+    QVERIFY(!updater.installer().isComponentValidated(helper->ytDlpPath));
 
     // Present and printing nothing: accepted by its one-time validation.
     LogCapture log;
     lines.clear();
-    const bool ready = QCoro::waitFor(updater.ensureComponent(
+    const bool ready = QCoro::waitFor(updater.installer().ensureComponent(
         updater.downloadComponentSource, helper->ytDlpPath, AppUpdater::downloadComponentArguments,
         "Download component is ready.", "Installing download component...",
         [&](const QString &line) { lines << line; }));
     QVERIFY(ready);
     QCOMPARE(lines, QStringList{"Download component is ready."});
     QVERIFY(log.contains("Could not determine current download component version."));
-    QVERIFY(updater.isComponentValidated(helper->ytDlpPath));
+    QVERIFY(updater.installer().isComponentValidated(helper->ytDlpPath));
 }
 
 void TestComponentPasses::releaseCheck_data()
@@ -494,7 +495,7 @@ void TestComponentPasses::releaseCheck()
     LogCapture log;
     const int started = ProcessLauncher::startedCount();
     QStringList shown;
-    const UpdateOutcome answer = QCoro::waitFor(updater.updateDownloadComponentIfNeeded(
+    const UpdateOutcome answer = QCoro::waitFor(updater.installer().updateDownloadComponentIfNeeded(
         helper->ytDlpPath, updater.downloadComponentSource, AppUpdater::downloadComponentArguments,
         [&](const QString &line) { shown << line; }));
 
@@ -512,7 +513,7 @@ void TestComponentPasses::releaseCheck()
     }
     QCOMPARE(assetRequests, assetRequested ? 1 : 0);
     QCOMPARE(readFile(helper->ytDlpPath), readFile(replaced ? newer : ytDlpProgram()));
-    QCOMPARE(updater.isComponentValidated(helper->ytDlpPath), recorded);
+    QCOMPARE(updater.installer().isComponentValidated(helper->ytDlpPath), recorded);
     if (releaseCase == ReleaseCase::updateAvailable)
         QCOMPARE(records().value("componentVersion.yt-dlp").toString(), "2099.01.01");
     QCOMPARE(QDir(helper->toolsFolderPath).entryList({"*.download"}, QDir::Files | QDir::Hidden).size(), 0);
@@ -612,7 +613,7 @@ void TestComponentPasses::unreadableComponent()
     // log line. The pass makes a present file 0755 first and then trusts it.
     QVERIFY(QFile::setPermissions(helper->ffprobePath, QFile::WriteOwner | QFile::ExeOwner));
     LogCapture log;
-    const bool matches = updater.architectureMatches(helper->ffprobePath, updater.ffprobeSource);
+    const bool matches = updater.installer().architectureMatches(helper->ffprobePath, updater.ffprobeSource);
     QVERIFY(!matches);
     QVERIFY(!log.contains("Replacing media inspection component"));
     const PassResult result = pass(updater, false);

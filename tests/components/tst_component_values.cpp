@@ -1,4 +1,5 @@
 #include "components/app_updater.h"
+#include "components/component_installer.h"
 #include "components/component_files.h"
 #include "components/component_signature.h"
 #include "components/github_release.h"
@@ -240,21 +241,21 @@ void TestComponentValues::fingerprintAndRecords()
     QCOMPARE(component_files::componentFingerprint(folder + "/missing"), std::nullopt);
 
     AppUpdater updater(ComponentServices{});
-    QVERIFY(!updater.isComponentValidated(path));
-    updater.markComponentValidated(path);
-    QVERIFY(updater.isComponentValidated(path));
+    QVERIFY(!updater.installer().isComponentValidated(path));
+    updater.installer().markComponentValidated(path);
+    QVERIFY(updater.installer().isComponentValidated(path));
     QCOMPARE(QSettings("Kitra", "Vexlo").value("componentValidation.ffprobe").toString(), "2048-1700000000");
     // A touched file voids the record, and with it the stored version.
-    updater.storeComponentVersion("v2024.02.02", updater.downloadComponentSource);
+    updater.installer().storeComponentVersion("v2024.02.02", updater.downloadComponentSource);
     QCOMPARE(QSettings("Kitra", "Vexlo").value("componentVersion.yt-dlp").toString(), "2024.02.02");
-    updater.storeComponentVersion("1", updater.ffprobeSource);
+    updater.installer().storeComponentVersion("1", updater.ffprobeSource);
     QVERIFY(!QSettings("Kitra", "Vexlo").contains("componentVersion.ffprobe"));
-    QCOMPARE(updater.storedComponentVersion(path, updater.downloadComponentSource), std::optional<QString>("2024.02.02"));
+    QCOMPARE(updater.installer().storedComponentVersion(path, updater.downloadComponentSource), std::optional<QString>("2024.02.02"));
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.setFileTime(time.addSecs(1), QFileDevice::FileModificationTime));
     file.close();
-    QVERIFY(!updater.isComponentValidated(path));
-    QCOMPARE(updater.storedComponentVersion(path, updater.downloadComponentSource), std::nullopt);
+    QVERIFY(!updater.installer().isComponentValidated(path));
+    QCOMPARE(updater.installer().storedComponentVersion(path, updater.downloadComponentSource), std::nullopt);
 }
 
 void TestComponentValues::failedMoveKeepsOldFile()
