@@ -85,8 +85,9 @@ QCoro::Task<ChildEnding> runChild(ChildRun run)
                 handlersLive);
     };
     const auto readErr = [&] {
-        deliver(pipes.standardError.feed(child->readAllStandardError()), run.onStandardError,
-                handlersLive);
+        if (!run.mergeStandardError)
+            deliver(pipes.standardError.feed(child->readAllStandardError()), run.onStandardError,
+                    handlersLive);
     };
     // Every connection below refers to this frame; none may outlive it.
     QList<QMetaObject::Connection> connections;
