@@ -1,5 +1,7 @@
 #include "components/component_installer.h"
 
+#include "platform/app_settings.h"
+
 #include "components/component_files.h"
 #include "components/component_request.h"
 #include "components/component_signature.h"
@@ -12,7 +14,6 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QProcess>
-#include <QSettings>
 #include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -33,10 +34,6 @@ void log(const QString &message)
     DebugLogger::shared().log(message, category);
 }
 
-QSettings appSettings()
-{
-    return QSettings(QStringLiteral("Kitra"), QStringLiteral("Vexlo"));
-}
 
 // Status handlers belong to the caller; whatever they do must not end a pass.
 void show(const StatusHandler &handler, const QString &line)
