@@ -7,19 +7,15 @@
 #include "platform/app_paths.h"
 #include "storage/debug_logger.h"
 
+#include "platform/app_settings.h"
+
 #include <QFileInfo>
-#include <QSettings>
 
 #include <cstdio>
 
 namespace vexlo {
 
 namespace {
-
-QSettings userDefaults()
-{
-    return QSettings(QStringLiteral("Kitra"), QStringLiteral("Vexlo"));
-}
 
 template<typename T, typename Signal>
 bool assign(BulkDownloadViewModel *model, T &member, const T &value, Signal signal)
@@ -64,8 +60,7 @@ BulkDownloadViewModel::BulkDownloadViewModel(QObject *parent)
     : QObject(parent),
       m_table(new BulkDownloadTableModel(this)),
       m_runner(new BulkQueueRunner(m_table, this)),
-      m_appUpdater(makeShared<AppUpdater>()),
-      m_prompts(std::make_shared<WindowUserPrompts>())
+      m_appUpdater(makeShared<AppUpdater>())
 {
     connect(m_table, &BulkDownloadTableModel::itemsChanged, this,
             &BulkDownloadViewModel::downloadItemsChanged);
@@ -77,7 +72,7 @@ BulkDownloadViewModel::BulkDownloadViewModel(QObject *parent)
     fileManager.createDirectories();
     setDefaultOutputPath();
     loadDownloadItems();
-    const QVariant storedOutput = userDefaults().value(QLatin1String(outputPathKey));
+    const QVariant storedOutput = appSettings().value(QLatin1String(outputPathKey));
     if (storedOutput.typeId() == QMetaType::QString)
         setOutputPath(storedOutput.toString());
     loadConnectionSettings();
@@ -162,8 +157,7 @@ void BulkDownloadViewModel::setRunInProgress(bool value)
 
 void BulkDownloadViewModel::setUserPrompts(std::shared_ptr<UserPrompts> prompts)
 {
-    if (prompts)
-        m_prompts = std::move(prompts);
+    m_prompts = std::move(prompts);
 }
 
 // Stored state
@@ -192,14 +186,14 @@ void BulkDownloadViewModel::saveDownloadItems()
 
 void BulkDownloadViewModel::saveOutputPath()
 {
-    QSettings settings = userDefaults();
+    QSettings settings = appSettings();
     settings.setValue(QLatin1String(outputPathKey), m_outputPath);
     settings.sync();
 }
 
 void BulkDownloadViewModel::loadConnectionSettings()
 {
-    const QSettings settings = userDefaults();
+    const QSettings settings = appSettings();
     setUseProxy(settings.value(QLatin1String(useProxyKey), false).toBool());
     setProxyURL(settings.value(QLatin1String(proxyURLKey), QString()).toString());
     setUseCookies(settings.value(QLatin1String(useCookiesKey), false).toBool());
@@ -208,7 +202,7 @@ void BulkDownloadViewModel::loadConnectionSettings()
 
 void BulkDownloadViewModel::saveConnectionSettings()
 {
-    QSettings settings = userDefaults();
+    QSettings settings = appSettings();
     settings.setValue(QLatin1String(useProxyKey), m_useProxy);
     settings.setValue(QLatin1String(proxyURLKey), m_proxyURL);
     settings.setValue(QLatin1String(useCookiesKey), m_useCookies);
@@ -245,6 +239,8 @@ void BulkDownloadViewModel::addURLs()
 
 void BulkDownloadViewModel::loadURLsFromFile()
 {
+    if (!m_prompts)
+        return;
     QPointer<BulkDownloadViewModel> self(this);
     m_prompts->chooseFile({QStringLiteral("txt")}, [self](const QString &path) {
         if (!self)
@@ -267,6 +263,8 @@ void BulkDownloadViewModel::loadURLsFromFile()
 
 void BulkDownloadViewModel::chooseOutputFolder()
 {
+    if (!m_prompts)
+        return;
     QPointer<BulkDownloadViewModel> self(this);
     m_prompts->chooseFolder(m_outputPath, [self](const QString &path) {
         if (!self)
@@ -278,6 +276,8 @@ void BulkDownloadViewModel::chooseOutputFolder()
 
 void BulkDownloadViewModel::chooseCookiesFile()
 {
+    if (!m_prompts)
+        return;
     QPointer<BulkDownloadViewModel> self(this);
     m_prompts->chooseFile({QStringLiteral("txt")}, [self](const QString &path) {
         if (!self)
@@ -309,7 +309,8 @@ bool BulkDownloadViewModel::validateConnectionOptions()
 
 void BulkDownloadViewModel::showAlert(const QString &title, const QString &message)
 {
-    m_prompts->showAlert(title, message);
+    if (m_prompts)
+        m_prompts->showAlert(title, message);
 }
 
 QCoro::Task<void> BulkDownloadViewModel::startAllDownloads()

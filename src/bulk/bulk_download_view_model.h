@@ -3,7 +3,7 @@
 #include "bulk/bulk_download_item.h"
 #include "bulk/bulk_queue_store.h"
 #include "bulk/bulk_url_intake.h"
-#include "main_window/user_prompts.h"
+#include "ui/user_prompts.h"
 #include "storage/file_manager_helper.h"
 
 #include <QObject>
