@@ -4,6 +4,7 @@
 #include "bulk/bulk_download_view.h"
 #include "bulk/bulk_download_view_model.h"
 #include "bulk/bulk_queue_store.h"
+#include "stall_meter.h"
 #include "support/component_hosts.h"
 #include "support/media_fixtures.h"
 #include "support/media_server.h"
@@ -24,49 +25,15 @@ using namespace vexlo::test;
 
 namespace {
 
-// The largest gap between two turns of the event loop while it watches.
-class StallMeter
-{
-public:
-    StallMeter()
-    {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_clock.start();
-        m_last = 0;
-        m_timer.start();
-    }
-    double stopMs()
-    {
-        m_timer.stop();
-        m_longest = std::max(m_longest, m_clock.nsecsElapsed() - m_last);
-        return m_longest / 1e6;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
-
 // Runs `work` from inside the event loop, so the meter sees the stall it causes.
 template<typename Work>
-double stallOf(StallMeter &meter, Work work)
+double stallOf(vexlo::bench::StallMeter &meter, Work work)
 {
     meter.start();
     QTest::qWait(50);
     QTimer::singleShot(0, work);
     QTest::qWait(200);
-    return meter.stopMs();
+    return double(meter.stop());
 }
 
 long residentKilobytes()
@@ -96,7 +63,7 @@ int main(int argc, char **argv)
     Sandbox sandbox;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    StallMeter meter;
+    vexlo::bench::StallMeter meter;
     const QString links = tenThousandLinks();
 
     {
@@ -175,7 +142,7 @@ int main(int argc, char **argv)
         while (view.viewModel()->isRunInProgress())
             QTest::qWait(20);
         std::printf("longest stall, running a queue of 3 (installing the components first), %.1f s: %.1f ms (goal < 50 ms)\n",
-                    timer.elapsed() / 1000.0, meter.stopMs());
+                    timer.elapsed() / 1000.0, double(meter.stop()));
     }
     return 0;
 }
