@@ -4,6 +4,7 @@
 #include "app/auxiliary_windows.h"
 #include "ui/appearance.h"
 #include "app/startup_report.h"
+#include "bulk/bulk_queue_store.h"
 #include "engine/ytdlp_manager.h"
 #include "main_window/main_window_view.h"
 #include "platform/process_launcher.h"
@@ -53,6 +54,8 @@ int VexloApp::run()
     const int status = exec();
     // The event loop has ended: whatever we started ends with us.
     ProcessLauncher::endAllChildren(std::chrono::milliseconds(1500));
+    // The bulk queue's last state reaches the disk before the process ends.
+    BulkQueueStore::flushAll();
     return status;
 }
 
