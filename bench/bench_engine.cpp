@@ -2,7 +2,7 @@
 // output, through the same stream, collector and parsing the engine uses;
 // (b) a download through the engine against the same yt-dlp command run
 // directly, on loopback media.
-#include "engine/download_output_stream.h"
+#include "platform/line_stream.h"
 #include "engine/ytdlp_manager.h"
 #include "storage/debug_logger.h"
 #include "storage/process_output_collector.h"
@@ -21,6 +21,26 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+
+
+// A line stream whose pieces also go to a collector, as the engine uses it.
+struct CollectingStream
+{
+    CollectingStream(vexlo::ProcessOutputCollector &collector, QStringList redactions = {})
+        : collector(collector), stream(std::move(redactions))
+    {
+    }
+    QStringList feed(QByteArrayView chunk) { return collect(stream.feed(chunk)); }
+    QStringList finish() { return collect(stream.finish()); }
+    QStringList collect(QStringList pieces)
+    {
+        for (const QString &piece : pieces)
+            collector.append(piece);
+        return pieces;
+    }
+    vexlo::ProcessOutputCollector &collector;
+    vexlo::LineStream stream;
+};
 
 using namespace vexlo;
 
@@ -51,7 +71,7 @@ void throughput()
     const QByteArray output = syntheticOutput(60 * 1024 * 1024);
     YtdlpManager engine;
     ProcessOutputCollector collector(QStringLiteral("DownloadOutput"), 60000);
-    DownloadOutputStream stream(collector, {QStringLiteral("http://10.0.0.1:3128"),
+    CollectingStream stream(collector, {QStringLiteral("http://10.0.0.1:3128"),
                                             QStringLiteral("/home/user/cookies.txt")});
     qint64 values = 0;
     qint64 lines = 0;

@@ -1,7 +1,8 @@
 #include "app/about_view.h"
 
-#include "app/appearance.h"
-#include "app/button_styles.h"
+#include "ui/appearance.h"
+#include "ui/button_styles.h"
+#include "platform/app_settings.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -70,7 +71,7 @@ QString AboutView::defaultWebsiteURL()
 
 AboutView::AboutView(BundleInfo info, QWidget *parent) : QWidget(parent)
 {
-    const QSettings settings(QStringLiteral("Kitra"), QStringLiteral("Vexlo"));
+    const QSettings settings = appSettings();
     m_websiteBase =
         settings.value(QLatin1String(websiteURLKey), defaultWebsiteURL()).toString();
 

@@ -1,6 +1,8 @@
 #include "app/vexlo_app.h"
 
-#include "app/appearance.h"
+#include "app/about_view.h"
+#include "app/auxiliary_windows.h"
+#include "ui/appearance.h"
 #include "app/startup_report.h"
 #include "main_window/main_window_view.h"
 
@@ -12,7 +14,7 @@ VexloApp::VexloApp(int &argc, char **argv) : QApplication(argc, argv)
 {
     setOrganizationName(QStringLiteral("Kitra"));
     setApplicationName(QStringLiteral("Vexlo"));
-    setApplicationVersion(QStringLiteral(VEXLO_VERSION));
+    setApplicationVersion(BundleInfo::fromBuild().versionText());
     initAppResources();
 }
 
@@ -26,6 +28,9 @@ MainWindowView *VexloApp::openMainWindow()
     // The desktop's usual "new window" command opens a further main window.
     auto *newWindow = new QShortcut(QKeySequence::New, window);
     connect(newWindow, &QShortcut::activated, window, [] { openMainWindow(); });
+    connect(window, &MainWindowView::bulkDownloadRequested, window, [] { openBulkDownloadWindow(); });
+    connect(window, &MainWindowView::mediaCutterRequested, window, [] { openMediaCutterWindow(); });
+    connect(window, &MainWindowView::aboutRequested, window, [] { openAboutWindow(); });
     window->show();
     return window;
 }

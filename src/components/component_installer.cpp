@@ -4,6 +4,7 @@
 #include "components/component_files.h"
 #include "components/component_request.h"
 #include "components/component_signature.h"
+#include "platform/app_settings.h"
 #include "platform/network_errors.h"
 #include "platform/platform_words.h"
 #include "platform/process_launcher.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QProcess>
-#include <QSettings>
 #include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -36,10 +36,6 @@ void log(const QString &message)
     DebugLogger::shared().log(message, category);
 }
 
-QSettings appSettings()
-{
-    return QSettings(QStringLiteral("Kitra"), QStringLiteral("Vexlo"));
-}
 
 // Status handlers belong to the caller; whatever they do must not end a pass.
 void show(const StatusHandler &handler, const QString &line)

@@ -1,6 +1,6 @@
 #include "engine/ytdlp_manager.h"
 
-#include "engine/download_output_stream.h"
+#include "platform/line_stream.h"
 #include "platform/process_launcher.h"
 #include "storage/debug_logger.h"
 #include "storage/process_output_collector.h"
@@ -124,7 +124,7 @@ void forEachLine(QStringView text, Visit &&visit)
     qsizetype start = 0;
     const qsizetype size = text.size();
     for (qsizetype i = 0; i <= size; ++i) {
-        if (i == size || DownloadOutputStream::isLineBreak(text[i])) {
+        if (i == size || LineStream::isLineBreak(text[i])) {
             if (i > start)
                 visit(text.mid(start, i - start));
             start = i + 1;
@@ -478,11 +478,12 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
 
     ProcessOutputCollector collector(QStringLiteral("DownloadOutput"), outputBound);
     const QStringList secrets = secretsOf(request, cookiesCopy.path);
-    DownloadOutputStream standardOutput(collector, secrets);
-    DownloadOutputStream standardError(collector, secrets);
+    LineStream standardOutput(secrets);
+    LineStream standardError(secrets);
 
-    const auto deliver = [self, &progressHandler, &logHandler](const QStringList &pieces) {
+    const auto deliver = [self, &collector, &progressHandler, &logHandler](const QStringList &pieces) {
         for (const QString &piece : pieces) {
+            collector.append(piece);
             if (!self)
                 return;
             self->handleDownloadOutput(piece, progressHandler, logHandler);

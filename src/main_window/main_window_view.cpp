@@ -1,122 +1,28 @@
 #include "main_window/main_window_view.h"
 
-#include "app/appearance.h"
-#include "app/auxiliary_windows.h"
-#include "app/button_styles.h"
-#include "app/switch_toggle.h"
+#include "ui/appearance.h"
+#include "ui/button_styles.h"
+#include "ui/form_widgets.h"
+#include "ui/log_box.h"
+#include "ui/segment_control.h"
+#include "ui/switch_toggle.h"
+#include "ui/window_user_prompts.h"
 #include "engine/download_request.h"
 #include "main_window/main_window_view_model.h"
 
 #include <QAbstractButton>
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QProgressBar>
-#include <QScrollBar>
 #include <QStyle>
-#include <QTextBlock>
-#include <QTextEdit>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace vexlo {
 
 namespace {
-
-QLabel *headline(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setFont(headlineFont());
-    return label;
-}
-
-QLineEdit *textField(const QString &placeholder, int width, QWidget *parent)
-{
-    auto *field = new QLineEdit(parent);
-    field->setPlaceholderText(placeholder);
-    field->setAccessibleName(placeholder);
-    field->setFixedWidth(width);
-    field->setClearButtonEnabled(false);
-    return field;
-}
-
-// The rounded text-background box the log lines sit in.
-class LogBoxFrame : public QWidget
-{
-public:
-    explicit LogBoxFrame(QWidget *parent) : QWidget(parent) {}
-
-    static constexpr qreal radius = 8.0;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath shape;
-        shape.addRoundedRect(box, radius, radius);
-        painter.fillPath(shape, textBackgroundColor(palette()));
-        QColor line = secondaryColor(palette());
-        line.setAlphaF(0.3f);
-        painter.setPen(QPen(line, 1.0));
-        painter.drawPath(shape);
-    }
-
-    void resizeEvent(QResizeEvent *) override
-    {
-        // The text area is clipped to the same rounded shape.
-        for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            QPainterPath shape;
-            shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(child->size())), radius - 1,
-                                 radius - 1);
-            child->setMask(QRegion(shape.toFillPolygon().toPolygon()));
-        }
-    }
-};
-
-// One segment of the format picker; the chosen one is filled with the accent.
-class SegmentButton : public QToolButton
-{
-public:
-    explicit SegmentButton(const QString &text, QWidget *parent) : QToolButton(parent)
-    {
-        setText(text);
-        setAccessibleName(text);
-        setCheckable(true);
-        setFocusPolicy(Qt::StrongFocus);
-        setMinimumSize(56, 24);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (!isEnabled())
-            painter.setOpacity(0.5);
-        const QPalette pal = palette();
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath shape;
-        shape.addRoundedRect(box, 5, 5);
-        painter.fillPath(shape, isChecked() ? accentColor(pal) : controlBackgroundColor(pal));
-        QColor line = secondaryColor(pal);
-        line.setAlphaF(0.35f);
-        painter.setPen(QPen(line, 1.0));
-        painter.drawPath(shape);
-        if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-            painter.setPen(QPen(accentColor(pal), 2.0));
-            painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 4, 4);
-        }
-        painter.setPen(isChecked() ? QColor(Qt::white) : primaryTextColor(pal));
-        painter.drawText(rect(), Qt::AlignCenter, text());
-    }
-};
 
 QString proxyPlaceholder()
 {
@@ -194,19 +100,8 @@ void MainWindowView::buildRows()
     auto *formatColumn = new QVBoxLayout;
     formatColumn->setSpacing(8);
     formatColumn->addWidget(headline(QStringLiteral("Format:"), this), 0, Qt::AlignLeft);
-    m_formatPicker = new QWidget(this);
+    m_formatPicker = new SegmentControl(download_values::formats(), QStringLiteral("Format"), this);
     m_formatPicker->setObjectName(QStringLiteral("formatPicker"));
-    m_formatPicker->setAccessibleName(QStringLiteral("Format"));
-    auto *segments = new QHBoxLayout(m_formatPicker);
-    segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(2);
-    m_formatGroup = new QButtonGroup(this);
-    m_formatGroup->setExclusive(true);
-    for (const QString &format : download_values::formats()) {
-        auto *segment = new SegmentButton(format, m_formatPicker);
-        m_formatGroup->addButton(segment);
-        segments->addWidget(segment);
-    }
     formatColumn->addWidget(m_formatPicker, 0, Qt::AlignLeft);
     formatRow->addLayout(formatColumn);
 
@@ -329,25 +224,9 @@ void MainWindowView::buildRows()
     logRow->setContentsMargins(pad, 0, pad, 0);
     logRow->setSpacing(8);
     logRow->addWidget(headline(QStringLiteral("Log:"), this));
-    auto *logFrame = new LogBoxFrame(this);
-    logFrame->setFixedHeight(150);
-    auto *logFrameLayout = new QVBoxLayout(logFrame);
-    logFrameLayout->setContentsMargins(1, 1, 1, 1);
-    m_logBox = new QTextEdit(logFrame);
-    m_logBox->setObjectName(QStringLiteral("logBox"));
-    m_logBox->setAccessibleName(QStringLiteral("Log"));
-    m_logBox->setReadOnly(true);
-    m_logBox->setFrameShape(QFrame::NoFrame);
-    m_logBox->setFont(monospacedCaptionFont());
-    m_logBox->viewport()->setAutoFillBackground(false);
-    m_logBox->setAutoFillBackground(false);
-    applyLogPalette();
-    m_logBox->document()->setDocumentMargin(7); // with the frame's 1, 8 in all
-    m_logBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_logBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_logBox->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    logFrameLayout->addWidget(m_logBox);
-    logRow->addWidget(logFrame);
+    m_logBox = new LogBox(this);
+    m_logBox->setFixedHeight(150);
+    logRow->addWidget(m_logBox);
     column->addLayout(logRow);
 
     // Row 9: the rest of the height.
@@ -355,11 +234,11 @@ void MainWindowView::buildRows()
 
     const QList<QWidget *> order{
         m_bulkButton,     m_cutterButton,     m_aboutButton,        m_urlField,
-        m_formatGroup->buttons().at(0), m_formatGroup->buttons().at(1),
-        m_formatGroup->buttons().at(2), m_videoQualityPicker, m_audioQualityPicker,
+        m_formatPicker->segments().at(0), m_formatPicker->segments().at(1),
+        m_formatPicker->segments().at(2), m_videoQualityPicker, m_audioQualityPicker,
         m_outputField,    m_browseOutputButton, m_proxyToggle,      m_proxyField,
         m_cookiesToggle,  m_cookiesField,     m_browseCookiesButton, m_playlistToggle,
-        m_downloadButton, m_stopButton,       m_logBox};
+        m_downloadButton, m_stopButton};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
 }
@@ -368,9 +247,9 @@ void MainWindowView::bindModel()
 {
     MainWindowViewModel *model = m_viewModel;
 
-    connect(m_bulkButton, &QPushButton::clicked, this, [] { openBulkDownloadWindow(); });
-    connect(m_cutterButton, &QPushButton::clicked, this, [] { openMediaCutterWindow(); });
-    connect(m_aboutButton, &QPushButton::clicked, this, [] { openAboutWindow(); });
+    connect(m_bulkButton, &QPushButton::clicked, this, &MainWindowView::bulkDownloadRequested);
+    connect(m_cutterButton, &QPushButton::clicked, this, &MainWindowView::mediaCutterRequested);
+    connect(m_aboutButton, &QPushButton::clicked, this, &MainWindowView::aboutRequested);
 
     const auto bindField = [this, model](QLineEdit *field, QString (MainWindowViewModel::*get)() const,
                                          void (MainWindowViewModel::*set)(const QString &),
@@ -410,12 +289,11 @@ void MainWindowView::bindModel()
                &MainWindowViewModel::downloadPlaylistsChanged);
 
     const auto showFormat = [this, model] {
-        for (QAbstractButton *segment : m_formatGroup->buttons())
-            segment->setChecked(segment->text() == model->selectedFormat());
+        m_formatPicker->setCurrentText(model->selectedFormat());
         updateQualityColumn();
     };
-    connect(m_formatGroup, &QButtonGroup::buttonClicked, model,
-            [model](QAbstractButton *segment) { model->setSelectedFormat(segment->text()); });
+    connect(m_formatPicker, &SegmentControl::activated, model,
+            &MainWindowViewModel::setSelectedFormat);
     connect(model, &MainWindowViewModel::selectedFormatChanged, this, showFormat);
     showFormat();
 
@@ -461,15 +339,6 @@ void MainWindowView::bindModel()
             &MainWindowView::updateProgress);
     connect(model, &MainWindowViewModel::logMessagesChanged, this, &MainWindowView::syncLog);
 
-    QScrollBar *bar = m_logBox->verticalScrollBar();
-    // A line added while the document is still being laid out scrolls once
-    // the new height is known.
-    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
-        if (m_followLog)
-            bar->setValue(maximum);
-    });
-    connect(bar, &QScrollBar::actionTriggered, this, [this](int) { m_followLog = false; });
-
     updateEnabledStates();
     updateProgress();
     syncLog();
@@ -512,45 +381,7 @@ void MainWindowView::updateProgress()
 
 void MainWindowView::syncLog()
 {
-    const QStringList lines = m_viewModel->logMessages();
-    const int previous = m_shownLogLines;
-    QTextCursor cursor(m_logBox->document());
-    if (lines.size() < previous) {
-        m_logBox->clear();
-        m_shownLogLines = 0;
-    }
-    cursor.movePosition(QTextCursor::End);
-    for (qsizetype i = m_shownLogLines; i < lines.size(); ++i) {
-        QTextBlockFormat format;
-        format.setTopMargin(i == 0 ? 0 : 2);
-        if (i == 0)
-            cursor.setBlockFormat(format);
-        else
-            cursor.insertBlock(format);
-        cursor.insertText(lines.at(i));
-    }
-    m_shownLogLines = int(lines.size());
-    if (m_shownLogLines != previous && m_shownLogLines > 0) {
-        m_followLog = true;
-        QScrollBar *bar = m_logBox->verticalScrollBar();
-        bar->setValue(bar->maximum());
-    }
-}
-
-void MainWindowView::applyLogPalette()
-{
-    // The rounded frame draws the text background; the lines are secondary.
-    QPalette colors = m_logBox->palette();
-    colors.setColor(QPalette::Base, Qt::transparent);
-    colors.setColor(QPalette::Text, secondaryColor(palette()));
-    m_logBox->setPalette(colors);
-}
-
-void MainWindowView::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && m_logBox)
-        applyLogPalette();
+    m_logBox->setLines(m_viewModel->logMessages());
 }
 
 void MainWindowView::showEvent(QShowEvent *event)

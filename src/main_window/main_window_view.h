@@ -4,18 +4,18 @@
 
 #include <memory>
 
-class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
-class QTextEdit;
 
 namespace vexlo {
 
 class ActionButton;
+class LogBox;
 class LogoImage;
 class MainWindowViewModel;
+class SegmentControl;
 class SwitchToggle;
 
 // The main window's content: one column for a single download, with the
@@ -32,9 +32,14 @@ public:
     static constexpr int minimumContentWidth = 600;
     static constexpr int minimumContentHeight = 700;
 
+signals:
+    // The header buttons ask for the other windows; the application opens them.
+    void bulkDownloadRequested();
+    void mediaCutterRequested();
+    void aboutRequested();
+
 protected:
     void showEvent(QShowEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     void buildRows();
@@ -43,7 +48,6 @@ private:
     void updateQualityColumn();
     void updateProgress();
     void syncLog();
-    void applyLogPalette();
 
     MainWindowViewModel *m_viewModel;
     bool m_appeared = false;
@@ -53,8 +57,7 @@ private:
     ActionButton *m_cutterButton = nullptr;
     ActionButton *m_aboutButton = nullptr;
     QLineEdit *m_urlField = nullptr;
-    QWidget *m_formatPicker = nullptr;
-    QButtonGroup *m_formatGroup = nullptr;
+    SegmentControl *m_formatPicker = nullptr;
     QWidget *m_videoQualityColumn = nullptr;
     QWidget *m_audioQualityColumn = nullptr;
     QComboBox *m_videoQualityPicker = nullptr;
@@ -72,9 +75,7 @@ private:
     QWidget *m_progressRow = nullptr;
     QProgressBar *m_progressBar = nullptr;
     QLabel *m_percentLabel = nullptr;
-    QTextEdit *m_logBox = nullptr;
-    int m_shownLogLines = 0;
-    bool m_followLog = false;
+    LogBox *m_logBox = nullptr;
 };
 
 } // namespace vexlo

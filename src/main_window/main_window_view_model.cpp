@@ -1,9 +1,10 @@
 #include "main_window/main_window_view_model.h"
 
-#include "app/window_log.h"
+#include "ui/log_line.h"
 #include "components/app_updater.h"
 #include "engine/ytdlp_manager.h"
 #include "platform/app_paths.h"
+#include "platform/app_settings.h"
 #include "storage/debug_logger.h"
 
 #include <QFileInfo>
@@ -43,8 +44,7 @@ MainWindowViewModel::MainWindowViewModel(QObject *parent)
     : QObject(parent),
       m_ytdlpManager(makeShared<YtdlpManager>()),
       m_appUpdater(makeShared<AppUpdater>()),
-      m_userDefaults(QStringLiteral("Kitra"), QStringLiteral("Vexlo")),
-      m_prompts(std::make_shared<WindowUserPrompts>())
+      m_userDefaults(appSettings())
 {
     setDefaultOutputPath();
     loadConnectionSettings();
@@ -115,8 +115,7 @@ void MainWindowViewModel::setIsDownloading(bool value)
 
 void MainWindowViewModel::setUserPrompts(std::shared_ptr<UserPrompts> prompts)
 {
-    if (prompts)
-        m_prompts = std::move(prompts);
+    m_prompts = std::move(prompts);
 }
 
 void MainWindowViewModel::setDefaultOutputPath()
@@ -151,11 +150,14 @@ void MainWindowViewModel::addLog(const QString &message)
 
 void MainWindowViewModel::showAlert(const QString &title, const QString &message)
 {
-    m_prompts->showAlert(title, message);
+    if (m_prompts)
+        m_prompts->showAlert(title, message);
 }
 
 void MainWindowViewModel::chooseOutputFolder()
 {
+    if (!m_prompts)
+        return;
     QPointer<MainWindowViewModel> self(this);
     m_prompts->chooseFolder(m_outputPath, [self](const QString &path) {
         if (self)
@@ -165,6 +167,8 @@ void MainWindowViewModel::chooseOutputFolder()
 
 void MainWindowViewModel::chooseCookiesFile()
 {
+    if (!m_prompts)
+        return;
     QPointer<MainWindowViewModel> self(this);
     m_prompts->chooseFile({QStringLiteral("txt")}, [self](const QString &path) {
         if (!self)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main_window/user_prompts.h"
+#include "ui/user_prompts.h"
 #include "platform/error.h"
 #include "storage/file_manager_helper.h"
 

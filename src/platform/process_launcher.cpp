@@ -10,6 +10,9 @@
 #include <cerrno>
 #include <csignal>
 #include <unistd.h>
+#if defined(Q_OS_LINUX)
+#include <sys/prctl.h>
+#endif
 
 namespace vexlo {
 
@@ -49,7 +52,18 @@ void forget(pid_t pid)
 
 void ProcessLauncher::prepare(QProcess &process, ChildTool tool)
 {
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        ::setpgid(0, 0);
+#if defined(Q_OS_LINUX)
+        // A crashed application leaves no child behind.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+#else
+        Q_UNUSED(parent);
+#endif
+    });
     // The pid is kept beside the process because QProcess forgets it once the
     // child has been reaped.
     auto recordedPid = std::make_shared<pid_t>(0);

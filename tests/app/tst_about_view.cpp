@@ -1,6 +1,6 @@
 #include "app/about_view.h"
-#include "app/appearance.h"
-#include "app/button_styles.h"
+#include "ui/appearance.h"
+#include "ui/button_styles.h"
 #include "support/test_sandbox.h"
 
 #include <QDesktopServices>
@@ -62,9 +62,9 @@ private slots:
     {
         AboutView view;
         QCOMPARE(view.findChild<QLabel *>(QStringLiteral("versionLabel"))->text(),
-                 QStringLiteral("Version " VEXLO_VERSION));
+                 QStringLiteral("Version ") + QStringLiteral(VEXLO_VERSION_TEXT));
         QCOMPARE(view.findChild<QLabel *>(QStringLiteral("buildLabel"))->text(),
-                 QStringLiteral("Build " VEXLO_BUILD_NUMBER));
+                 QStringLiteral("Build ") + QStringLiteral(VEXLO_BUILD_NUMBER_TEXT));
         QCOMPARE(view.findChild<QWidget *>(QStringLiteral("aboutFrame"))->size(), QSize(500, 700));
         QCOMPARE(view.logo()->size(), QSize(200, 40));
         QStringList features;

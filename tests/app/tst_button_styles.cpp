@@ -1,5 +1,5 @@
-#include "app/appearance.h"
-#include "app/button_styles.h"
+#include "ui/appearance.h"
+#include "ui/button_styles.h"
 #include "support/test_sandbox.h"
 
 #include <QImage>

@@ -22,6 +22,53 @@ private slots:
             settings.setValue(QLatin1String(key), QStringLiteral("https://127.0.0.1:9"));
     }
 
+    void cleanup()
+    {
+        const QList<QWidget *> windows = openWindowControllers();
+        for (QWidget *window : windows)
+            window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void windowButtonsOpenTheirWindows_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("bulk") << "bulkDownloadButton" << "Bulk Download" << QSize(840, 760);
+        QTest::newRow("cutter") << "mediaCutterButton" << "Media Cutter" << QSize(640, 720);
+        QTest::newRow("about") << "aboutButton" << "About" << QSize(500, 700);
+    }
+
+    void windowButtonsOpenTheirWindows()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, title);
+        QFETCH(QSize, size);
+
+        QPointer<MainWindowView> view = VexloApp::openMainWindow();
+        QWidget *press = view->findChild<QWidget *>(button);
+        QVERIFY(press);
+        QTest::mouseClick(press, Qt::LeftButton);
+        QTest::mouseClick(press, Qt::LeftButton);
+        QCOMPARE(openWindowControllers().size(), 2);
+        QPointer<QWidget> first = openWindowControllers().at(0);
+        QWidget *second = openWindowControllers().at(1);
+        QVERIFY(first != second);
+        for (QWidget *window : {first.data(), second}) {
+            QVERIFY(window->isWindow());
+            QVERIFY(window->isVisible());
+            QCOMPARE(window->windowTitle(), title);
+            QCOMPARE(window->size(), size);
+        }
+        first->close();
+        QCOMPARE(openWindowControllers(), QList<QWidget *>{second});
+        QTRY_VERIFY(first.isNull());
+        QVERIFY(second->isVisible());
+        view->close();
+        QTRY_VERIFY(view.isNull());
+    }
+
     void eachMainWindowHasItsOwnModel()
     {
         QPointer<MainWindowView> first = VexloApp::openMainWindow();

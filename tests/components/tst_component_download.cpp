@@ -7,7 +7,7 @@
 #include "support/test_sandbox.h"
 #include "support/tool_fixtures.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 

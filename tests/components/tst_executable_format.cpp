@@ -1,7 +1,7 @@
 #include "components/executable_format.h"
 #include "support/test_sandbox.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 using namespace vexlo;
 using namespace vexlo::executable_format;

@@ -1,7 +1,7 @@
 #include "engine/ytdlp_manager.h"
 #include "support/test_sandbox.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QSet>
 

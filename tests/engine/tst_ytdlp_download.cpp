@@ -8,7 +8,7 @@
 #include "support/test_sandbox.h"
 #include "support/tool_fixtures.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>

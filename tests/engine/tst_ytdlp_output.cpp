@@ -1,15 +1,35 @@
-#include "engine/download_output_stream.h"
+#include "platform/line_stream.h"
 #include "engine/ytdlp_manager.h"
 #include "storage/debug_logger.h"
 #include "storage/process_output_collector.h"
 #include "support/test_sandbox.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QTextBoundaryFinder>
 #include <QtTest/QtTest>
 
 #include <cmath>
+
+
+// A line stream whose pieces also go to a collector, as the engine uses it.
+struct CollectingStream
+{
+    CollectingStream(vexlo::ProcessOutputCollector &collector, QStringList redactions = {})
+        : collector(collector), stream(std::move(redactions))
+    {
+    }
+    QStringList feed(QByteArrayView chunk) { return collect(stream.feed(chunk)); }
+    QStringList finish() { return collect(stream.finish()); }
+    QStringList collect(QStringList pieces)
+    {
+        for (const QString &piece : pieces)
+            collector.append(piece);
+        return pieces;
+    }
+    vexlo::ProcessOutputCollector &collector;
+    vexlo::LineStream stream;
+};
 
 using namespace vexlo;
 
@@ -252,7 +272,7 @@ private slots:
         QByteArray bytes = readData(QStringLiteral("progressive-mp3.stdout"));
         bytes.replace("clip.mp3", "cl\xc3\xadp\xf0\x9f\x8e\xb5.mp3");
         ProcessOutputCollector collector(QStringLiteral("Test"), 60000);
-        DownloadOutputStream stream(collector);
+        CollectingStream stream(collector);
         QStringList pieces;
         for (qsizetype i = 0; i < bytes.size(); i += chunkSize)
             pieces += stream.feed(QByteArrayView(bytes).sliced(i, qMin<qsizetype>(chunkSize, bytes.size() - i)));
@@ -273,7 +293,7 @@ private slots:
     void lastLineWithoutBreak()
     {
         ProcessOutputCollector collector(QStringLiteral("Test"), 60000);
-        DownloadOutputStream stream(collector);
+        CollectingStream stream(collector);
         QCOMPARE(stream.feed("[download]  4"), QStringList{});
         QCOMPARE(stream.feed("5.2% of 1MiB\r\n[download] 9"), QStringList{"[download]  45.2% of 1MiB\r\n"});
         QCOMPARE(stream.feed("9.0% of"), QStringList{});
@@ -284,7 +304,7 @@ private slots:
     void invalidUtf8IsKept()
     {
         ProcessOutputCollector collector(QStringLiteral("Test"), 60000);
-        DownloadOutputStream stream(collector);
+        CollectingStream stream(collector);
         const QStringList pieces = stream.feed("\xff\xfe[download] 10.0% of \xc3\n");
         QCOMPARE(pieces.size(), 1);
         QCOMPARE(YtdlpManager::progressValues(pieces.first()), QList<double>{10.0});
@@ -296,7 +316,7 @@ private slots:
     void floodWithoutLineBreak()
     {
         ProcessOutputCollector collector(QStringLiteral("Test"), 60000);
-        DownloadOutputStream stream(collector);
+        CollectingStream stream(collector);
         YtdlpManager engine;
         Received received;
         QByteArray block(4096, 'x');
@@ -306,7 +326,7 @@ private slots:
         qsizetype total = 0;
         for (int i = 0; i < 1024; ++i) {
             for (const QString &piece : stream.feed(block)) {
-                QVERIFY(piece.size() <= DownloadOutputStream::maxLineLength);
+                QVERIFY(piece.size() <= LineStream::maxLineLength);
                 total += piece.size();
                 handle(engine, piece, received);
             }
@@ -324,7 +344,7 @@ private slots:
         const QString secret = QStringLiteral("http://user:pw@10.9.8.7:3128");
         const QString path = QStringLiteral("/home/someone/private cookies.txt");
         ProcessOutputCollector collector(QStringLiteral("DownloadOutput"), 60000);
-        DownloadOutputStream stream(collector, {QStringLiteral("user:pw@10.9.8.7:3128"), secret, path});
+        CollectingStream stream(collector, {QStringLiteral("user:pw@10.9.8.7:3128"), secret, path});
         QStringList pieces = stream.feed(
             QStringLiteral("[debug] Proxy map: {'all': '%1'}\n[debug] cookies %2 loa").arg(secret, path).toUtf8());
         pieces += stream.feed("ded\n");

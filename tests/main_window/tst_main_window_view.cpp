@@ -1,7 +1,6 @@
-#include "app/appearance.h"
-#include "app/button_styles.h"
-#include "app/switch_toggle.h"
-#include "app/window_opener.h"
+#include "ui/appearance.h"
+#include "ui/button_styles.h"
+#include "ui/switch_toggle.h"
 #include "main_window/main_window_view.h"
 #include "main_window/main_window_view_model.h"
 #include "recording_prompts.h"
@@ -54,21 +53,12 @@ private:
         qFatal("no segment");
     }
 
-    static void closeAuxiliaryWindows()
-    {
-        const QList<QWidget *> windows = openWindowControllers();
-        for (QWidget *window : windows)
-            window->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
 private slots:
     void initTestCase()
     {
         test::pointComponentsAtClosedPort();
         QApplication::setPalette(lightPalette());
     }
-    void cleanup() { closeAuxiliaryWindows(); }
 
     void enableRules_data()
     {
@@ -373,8 +363,9 @@ private slots:
             if (QLatin1String(name) != QLatin1String("formatPicker"))
                 expected << QLatin1String(name);
         }
-        expected << QStringLiteral("logBox");
+        // The read-only log is no stop on the way.
         QCOMPARE(chain, expected);
+        QCOMPARE(child(view, "logBox")->focusPolicy(), Qt::NoFocus);
     }
 
     void fieldSizesAreAsLaidOut()
@@ -394,44 +385,32 @@ private slots:
                  QStringLiteral("stop.circle.fill"));
     }
 
-    void windowButtonsOpenTheirWindows_data()
+    void windowButtonsAskForTheirWindows_data()
     {
         QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("title");
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("bulk") << "bulkDownloadButton" << "Bulk Download" << QSize(840, 760);
-        QTest::newRow("cutter") << "mediaCutterButton" << "Media Cutter" << QSize(640, 720);
-        QTest::newRow("about") << "aboutButton" << "About" << QSize(500, 700);
+        QTest::addColumn<int>("signalIndex");
+        QTest::newRow("bulk") << "bulkDownloadButton" << 0;
+        QTest::newRow("cutter") << "mediaCutterButton" << 1;
+        QTest::newRow("about") << "aboutButton" << 2;
     }
 
-    void windowButtonsOpenTheirWindows()
+    void windowButtonsAskForTheirWindows()
     {
         QFETCH(QString, button);
-        QFETCH(QString, title);
-        QFETCH(QSize, size);
+        QFETCH(int, signalIndex);
 
         MainWindowView view;
         view.show();
+        QSignalSpy bulk(&view, &MainWindowView::bulkDownloadRequested);
+        QSignalSpy cutter(&view, &MainWindowView::mediaCutterRequested);
+        QSignalSpy about(&view, &MainWindowView::aboutRequested);
         // Also possible while a download runs.
         setDownloading(view.viewModel(), true);
-        QWidget *press = child(view, qPrintable(button));
-        QTest::mouseClick(press, Qt::LeftButton);
-        QTest::mouseClick(press, Qt::LeftButton);
-        QCOMPARE(openWindowControllers().size(), 2);
-        QPointer<QWidget> first = openWindowControllers().at(0);
-        QWidget *second = openWindowControllers().at(1);
-        QVERIFY(first != second);
-        for (QWidget *window : {first.data(), second}) {
-            QVERIFY(window->isWindow());
-            QVERIFY(window->isVisible());
-            QCOMPARE(window->windowTitle(), title);
-            QCOMPARE(window->size(), size);
-        }
-        first->close();
-        QCOMPARE(openWindowControllers(), QList<QWidget *>{second});
-        QTRY_VERIFY(first.isNull());
-        QVERIFY(second->isVisible());
-        QVERIFY(view.viewModel()->isDownloading());
+        QTest::mouseClick(child(view, qPrintable(button)), Qt::LeftButton);
+        const QList<qsizetype> counts{bulk.size(), cutter.size(), about.size()};
+        QList<qsizetype> expected{0, 0, 0};
+        expected[signalIndex] = 1;
+        QCOMPARE(counts, expected);
     }
 
     void logoFollowsTheAppearance()

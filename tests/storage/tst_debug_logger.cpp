@@ -1,7 +1,7 @@
 #include "storage/debug_logger.h"
 #include "support/test_sandbox.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -220,7 +220,7 @@ int main(int argc, char **argv)
         return 0;
     }
     vexlo::test::Sandbox sandbox;
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     TestDebugLogger tc;
     return QTest::qExec(&tc, argc, argv);
 }

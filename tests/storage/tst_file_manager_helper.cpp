@@ -1,7 +1,7 @@
 #include "storage/file_manager_helper.h"
 #include "support/test_sandbox.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -137,7 +137,7 @@ int main(int argc, char **argv)
         return 0;
     }
     vexlo::test::Sandbox sandbox;
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     TestFileManagerHelper tc;
     return QTest::qExec(&tc, argc, argv);
 }

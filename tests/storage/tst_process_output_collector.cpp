@@ -2,7 +2,7 @@
 #include "storage/process_output_collector.h"
 #include "support/test_sandbox.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 
 #include <thread>

@@ -2,7 +2,7 @@
 #include "storage/support_failure.h"
 #include "support/test_sandbox.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 using namespace vexlo;
 

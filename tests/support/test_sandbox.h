@@ -4,6 +4,14 @@
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
+#ifdef QT_WIDGETS_LIB
+#include <QApplication>
+#define VEXLO_TEST_APPLICATION QApplication
+#else
+#include <QCoreApplication>
+#define VEXLO_TEST_APPLICATION QCoreApplication
+#endif
+
 namespace vexlo::test {
 
 // Points HOME and the XDG folders into a fresh temporary folder for the
@@ -30,14 +38,14 @@ private:
 
 } // namespace vexlo::test
 
-// A QtTest main that sets up the sandbox first. The application object is a
-// QApplication so widget tests work on the offscreen platform.
+// A QtTest main that sets up the sandbox first. Tests of windows get a
+// QApplication (on the offscreen platform); core tests a QCoreApplication.
 #define VEXLO_TEST_MAIN(TestObject)                                                      \
     int main(int argc, char **argv)                                                      \
     {                                                                                    \
         vexlo::test::Sandbox sandbox;                                                    \
-        QApplication app(argc, argv);                                                    \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                         \
+        VEXLO_TEST_APPLICATION app(argc, argv);                                          \
+        QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);                           \
         TestObject tc;                                                                   \
         QTEST_SET_MAIN_SOURCE_PATH                                                       \
         return QTest::qExec(&tc, argc, argv);                                            \

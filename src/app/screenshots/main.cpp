@@ -2,7 +2,7 @@
 // platform, in a throw-away home so the user's settings stay untouched.
 //   vexlo-screenshots <output folder>
 #include "app/about_view.h"
-#include "app/appearance.h"
+#include "ui/appearance.h"
 #include "main_window/main_window_view.h"
 #include "main_window/main_window_view_model.h"
 
@@ -75,11 +75,11 @@ int main(int argc, char **argv)
         model->setOutputPath(QStringLiteral("/home/robin/Downloads"));
         for (const char *line : finishedDownloadLog)
             model->addLog(QString::fromLatin1(line));
-        ok &= save(window, QStringLiteral("%1/main-window-%2.png").arg(outputFolder, name));
+        ok &= save(window, QStringLiteral("%1/main-window-%2.png").arg(outputFolder, QLatin1String(name)));
 
         vexlo::AboutView about;
         about.resize(500, 700);
-        ok &= save(about, QStringLiteral("%1/about-%2.png").arg(outputFolder, name));
+        ok &= save(about, QStringLiteral("%1/about-%2.png").arg(outputFolder, QLatin1String(name)));
     }
     return ok ? 0 : 1;
 }

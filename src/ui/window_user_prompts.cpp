@@ -1,4 +1,4 @@
-#include "main_window/user_prompts.h"
+#include "ui/window_user_prompts.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

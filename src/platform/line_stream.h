@@ -7,20 +7,17 @@
 
 namespace vexlo {
 
-class ProcessOutputCollector;
-
 // One pipe of a child's output, turned into whole lines. Bytes are decoded
 // with a decoder that keeps its state between chunks, so a character split
 // between two reads survives, and text is handed on only up to the last line
 // break, so a line split between two reads is seen once, whole. A line that
 // never ends is handed on in pieces of at most maxLineLength, which keeps
-// memory bounded.
-class DownloadOutputStream
+// memory bounded. Each of `redactions` (non-empty texts) is replaced by
+// "<redacted>" in everything handed on.
+class LineStream
 {
 public:
-    // `collector` receives every piece of text handed on, with each of
-    // `redactions` (non-empty texts) replaced by "<redacted>".
-    DownloadOutputStream(ProcessOutputCollector &collector, QStringList redactions = {});
+    explicit LineStream(QStringList redactions = {});
 
     // The pieces of whole lines that this chunk completes, in order.
     QStringList feed(QByteArrayView chunk);
@@ -38,7 +35,6 @@ public:
 private:
     void emitPiece(QString piece, QStringList &out);
 
-    ProcessOutputCollector &m_collector;
     QStringList m_redactions;
     QStringDecoder m_decoder;
     QString m_pending;

@@ -1,14 +1,10 @@
-#include "engine/download_output_stream.h"
-
-#include "storage/process_output_collector.h"
+#include "platform/line_stream.h"
 
 #include <algorithm>
 
 namespace vexlo {
 
-DownloadOutputStream::DownloadOutputStream(ProcessOutputCollector &collector,
-                                           QStringList redactions)
-    : m_collector(collector), m_decoder(QStringDecoder::Utf8)
+LineStream::LineStream(QStringList redactions) : m_decoder(QStringDecoder::Utf8)
 {
     for (const QString &text : redactions) {
         if (!text.isEmpty() && !m_redactions.contains(text))
@@ -19,17 +15,16 @@ DownloadOutputStream::DownloadOutputStream(ProcessOutputCollector &collector,
               [](const QString &a, const QString &b) { return a.size() > b.size(); });
 }
 
-void DownloadOutputStream::emitPiece(QString piece, QStringList &out)
+void LineStream::emitPiece(QString piece, QStringList &out)
 {
     if (piece.isEmpty())
         return;
     for (const QString &secret : std::as_const(m_redactions))
         piece.replace(secret, QStringLiteral("<redacted>"));
-    m_collector.append(piece);
     out.append(std::move(piece));
 }
 
-QStringList DownloadOutputStream::feed(QByteArrayView chunk)
+QStringList LineStream::feed(QByteArrayView chunk)
 {
     QStringList out;
     if (chunk.isEmpty())
@@ -79,7 +74,7 @@ QStringList DownloadOutputStream::feed(QByteArrayView chunk)
     return out;
 }
 
-QStringList DownloadOutputStream::finish()
+QStringList LineStream::finish()
 {
     QStringList out;
     QString rest = std::move(m_pending);

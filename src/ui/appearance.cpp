@@ -1,4 +1,4 @@
-#include "app/appearance.h"
+#include "ui/appearance.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -9,7 +9,7 @@
 
 static void initVexloAppResource()
 {
-    Q_INIT_RESOURCE(vexlo_app);
+    Q_INIT_RESOURCE(ui_resources);
 }
 
 namespace vexlo {

@@ -1,6 +1,6 @@
-#include "app/button_styles.h"
+#include "ui/button_styles.h"
 
-#include "app/appearance.h"
+#include "ui/appearance.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
-#include "app/switch_toggle.h"
+#include "ui/switch_toggle.h"
 
-#include "app/appearance.h"
+#include "ui/appearance.h"
 
 #include <QPainter>
 #include <QPainterPath>

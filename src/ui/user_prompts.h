@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QPointer>
 #include <QString>
-#include <QWidget>
+#include <QStringList>
 
 #include <functional>
 
@@ -25,21 +24,6 @@ public:
     virtual void chooseFolder(const QString &startFolder, PathHandler onChosen) = 0;
     // One existing file whose name ends in one of `suffixes` (without dots).
     virtual void chooseFile(const QStringList &suffixes, PathHandler onChosen) = 0;
-};
-
-// The real dialogs, window-modal to `window` and opened without a nested
-// event loop.
-class WindowUserPrompts final : public UserPrompts
-{
-public:
-    explicit WindowUserPrompts(QWidget *window = nullptr) : m_window(window) {}
-
-    void showAlert(const QString &title, const QString &message) override;
-    void chooseFolder(const QString &startFolder, PathHandler onChosen) override;
-    void chooseFile(const QStringList &suffixes, PathHandler onChosen) override;
-
-private:
-    QPointer<QWidget> m_window;
 };
 
 } // namespace vexlo

@@ -1,4 +1,4 @@
-#include "app/window_log.h"
+#include "ui/log_line.h"
 
 #include <QLocale>
 #include <QTime>

@@ -1,0 +1,10 @@
+#include "platform/app_settings.h"
+
+namespace vexlo {
+
+QSettings appSettings()
+{
+    return QSettings(QStringLiteral("Kitra"), QStringLiteral("Vexlo"));
+}
+
+} // namespace vexlo

@@ -1,0 +1,165 @@
+#include "platform/child_run.h"
+
+#include "platform/line_stream.h"
+
+#include <QCoroFuture>
+#include <QFileInfo>
+#include <QFuture>
+#include <QProcess>
+#include <QPromise>
+#include <QTimer>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <memory>
+
+namespace vexlo {
+
+namespace {
+
+constexpr std::chrono::milliseconds ownerGoneGrace{2000};
+
+struct ProcessDeleter
+{
+    void operator()(QProcess *process) const
+    {
+        if (process)
+            process->deleteLater();
+    }
+};
+
+// Pipe state of one run; lives in the coroutine frame.
+struct Pipes
+{
+    LineStream standardOutput;
+    LineStream standardError;
+};
+
+void deliver(const QStringList &pieces, const std::function<void(const QString &)> &handler)
+{
+    if (!handler)
+        return;
+    for (const QString &piece : pieces)
+        handler(piece);
+}
+
+} // namespace
+
+int startErrnoFromText(const QString &errorText, const QString &program)
+{
+    const qsizetype colon = errorText.lastIndexOf(QLatin1String(": "));
+    const QString reason = colon >= 0 ? errorText.mid(colon + 2) : errorText;
+    for (int code = 1; code < 256; ++code) {
+        if (reason == QString::fromLocal8Bit(std::strerror(code)))
+            return code;
+    }
+    return QFileInfo::exists(program) ? ENOEXEC : ENOENT;
+}
+
+QCoro::Task<ChildEnding> runChild(ChildRun run)
+{
+    std::unique_ptr<QProcess, ProcessDeleter> process(new QProcess);
+    QProcess *const child = process.get();
+    child->setProgram(run.program);
+    child->setArguments(run.arguments);
+    if (!run.workingDirectory.isEmpty())
+        child->setWorkingDirectory(run.workingDirectory);
+    if (run.environment)
+        child->setProcessEnvironment(*run.environment);
+    child->setProcessChannelMode(QProcess::SeparateChannels);
+    child->setStandardInputFile(QProcess::nullDevice());
+    ProcessLauncher::prepare(*child, run.tool);
+
+    Pipes pipes{LineStream(run.redactions), LineStream(run.redactions)};
+    ChildEnding ending;
+    bool handlersLive = true;
+    const auto readOut = [&] {
+        const QStringList pieces = pipes.standardOutput.feed(child->readAllStandardOutput());
+        if (handlersLive)
+            deliver(pieces, run.onStandardOutput);
+    };
+    const auto readErr = [&] {
+        const QStringList pieces = pipes.standardError.feed(child->readAllStandardError());
+        if (handlersLive)
+            deliver(pieces, run.onStandardError);
+    };
+    QObject::connect(child, &QProcess::readyReadStandardOutput, child, readOut);
+    QObject::connect(child, &QProcess::readyReadStandardError, child, readErr);
+
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, child, [&] {
+        ending.timedOut = true;
+        ProcessLauncher::signalProcessGroup(*child, SIGKILL);
+    });
+
+    QTimer grace;
+    grace.setSingleShot(true);
+    QObject::connect(&grace, &QTimer::timeout, child,
+                     [child] { ProcessLauncher::signalProcessGroup(*child, SIGKILL); });
+    const bool hadOwner = !run.owner.isNull();
+    QMetaObject::Connection ownerWatch;
+    if (hadOwner) {
+        ownerWatch = QObject::connect(run.owner.data(), &QObject::destroyed, child, [&] {
+            ending.ownerGone = true;
+            handlersLive = false;
+            ProcessLauncher::signalProcessGroup(*child, SIGTERM);
+            grace.start(ownerGoneGrace);
+        });
+    }
+
+    // Both the start failure and the finish end the wait.
+    bool failedToStart = false;
+    bool ended = false;
+    QPromise<void> endedPromise;
+    endedPromise.start();
+    QFuture<void> endedFuture = endedPromise.future();
+    const auto end = [&] {
+        if (!ended) {
+            ended = true;
+            endedPromise.finish();
+        }
+    };
+    QObject::connect(child, &QProcess::finished, child, end);
+    QObject::connect(child, &QProcess::errorOccurred, child, [&](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        failedToStart = true;
+        end();
+    });
+
+    if (run.timeLimit)
+        limit.start(*run.timeLimit);
+    child->start();
+    co_await endedFuture;
+    limit.stop();
+    grace.stop();
+    QObject::disconnect(ownerWatch);
+    if (hadOwner && run.owner.isNull())
+        handlersLive = false;
+
+    if (failedToStart) {
+        ending.kind = ChildEnding::Kind::FailedToStart;
+        ending.startErrno = startErrnoFromText(child->errorString(), run.program);
+        co_return ending;
+    }
+
+    // Whatever is still buffered, then the unfinished last lines.
+    readOut();
+    readErr();
+    if (handlersLive) {
+        deliver(pipes.standardOutput.finish(), run.onStandardOutput);
+        deliver(pipes.standardError.finish(), run.onStandardError);
+    }
+    if (child->exitStatus() == QProcess::CrashExit) {
+        ending.kind = ChildEnding::Kind::Signalled;
+        ending.signal = child->exitCode();
+    } else {
+        ending.kind = ChildEnding::Kind::Exited;
+        ending.exitStatus = child->exitCode();
+    }
+    co_return ending;
+}
+
+} // namespace vexlo

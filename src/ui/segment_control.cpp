@@ -1,0 +1,89 @@
+#include "ui/segment_control.h"
+
+#include "ui/appearance.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+
+namespace vexlo {
+
+namespace {
+
+class SegmentButton : public QToolButton
+{
+public:
+    explicit SegmentButton(const QString &text, QWidget *parent) : QToolButton(parent)
+    {
+        setText(text);
+        setAccessibleName(text);
+        setCheckable(true);
+        setFocusPolicy(Qt::StrongFocus);
+        setMinimumSize(56, 24);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (!isEnabled())
+            painter.setOpacity(0.5);
+        const QPalette pal = palette();
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath shape;
+        shape.addRoundedRect(box, 5, 5);
+        painter.fillPath(shape, isChecked() ? accentColor(pal) : controlBackgroundColor(pal));
+        QColor line = secondaryColor(pal);
+        line.setAlphaF(0.35f);
+        painter.setPen(QPen(line, 1.0));
+        painter.drawPath(shape);
+        if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+            painter.setPen(QPen(accentColor(pal), 2.0));
+            painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 4, 4);
+        }
+        painter.setPen(isChecked() ? QColor(Qt::white) : primaryTextColor(pal));
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+} // namespace
+
+SegmentControl::SegmentControl(const QStringList &options, const QString &accessibleName,
+                               QWidget *parent)
+    : QWidget(parent), m_group(new QButtonGroup(this))
+{
+    setAccessibleName(accessibleName);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    m_group->setExclusive(true);
+    for (const QString &option : options) {
+        auto *segment = new SegmentButton(option, this);
+        m_group->addButton(segment);
+        layout->addWidget(segment);
+    }
+    connect(m_group, &QButtonGroup::buttonClicked, this,
+            [this](QAbstractButton *segment) { emit activated(segment->text()); });
+}
+
+QString SegmentControl::currentText() const
+{
+    QAbstractButton *chosen = m_group->checkedButton();
+    return chosen ? chosen->text() : QString();
+}
+
+void SegmentControl::setCurrentText(const QString &text)
+{
+    for (QAbstractButton *segment : m_group->buttons())
+        segment->setChecked(segment->text() == text);
+}
+
+QList<QAbstractButton *> SegmentControl::segments() const
+{
+    return m_group->buttons();
+}
+
+} // namespace vexlo

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ui/user_prompts.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace vexlo {
+
+// The real dialogs, window-modal to `window` and opened without a nested
+// event loop.
+class WindowUserPrompts final : public UserPrompts
+{
+public:
+    explicit WindowUserPrompts(QWidget *window = nullptr) : m_window(window) {}
+
+    void showAlert(const QString &title, const QString &message) override;
+    void chooseFolder(const QString &startFolder, PathHandler onChosen) override;
+    void chooseFile(const QStringList &suffixes, PathHandler onChosen) override;
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+} // namespace vexlo
