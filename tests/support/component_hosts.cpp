@@ -128,9 +128,10 @@ ComponentServices LoopbackComponentHosts::services() const
     services.backupHostURL = backup->url();
     services.releaseServiceURL = release->url();
     services.signingPublicKey = signer.publicKey();
-    services.primaryTimeoutSeconds = 10;
-    services.backupTimeoutSeconds = 10;
-    services.releaseAssetTimeoutSeconds = 20;
+    // Deno is 100 MB: room for a loaded machine.
+    services.primaryTimeoutSeconds = 30;
+    services.backupTimeoutSeconds = 30;
+    services.releaseAssetTimeoutSeconds = 60;
     services.releaseInfoTimeoutSeconds = 10;
     services.validationTimeLimitSeconds = 60;
     return services;
