@@ -537,6 +537,8 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     run.arguments = arguments;
     run.tool = ChildTool::YtDlp;
     run.workingDirectory = request.outputPath;
+    // yt-dlp finds the JavaScript runtime kept in the tools folder.
+    run.environment = ProcessLauncher::environmentWithFolderFirst(fileManager.toolsFolderPath);
     run.redactions = secretsOf(request, cookiesCopy.path);
     run.onStandardOutput = deliver;
     run.onStandardError = deliver;

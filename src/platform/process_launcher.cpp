@@ -170,4 +170,13 @@ void ProcessLauncher::endAllChildren(std::chrono::milliseconds grace)
         ::kill(-group, SIGKILL);
 }
 
+QProcessEnvironment ProcessLauncher::environmentWithFolderFirst(const QString &folder)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString path = environment.value(QStringLiteral("PATH"));
+    environment.insert(QStringLiteral("PATH"),
+                       path.isEmpty() ? folder : folder + QLatin1Char(':') + path);
+    return environment;
+}
+
 } // namespace vexlo

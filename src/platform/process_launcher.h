@@ -12,7 +12,7 @@ namespace vexlo {
 
 // The outside programs the application starts; the launcher records each
 // running child under the tool it runs.
-enum class ChildTool { YtDlp, Ffmpeg, Ffprobe, Other };
+enum class ChildTool { YtDlp, Ffmpeg, Ffprobe, Deno, Other };
 
 // Every child process goes through here. A child leads a process group of its
 // own, so signalling the group also reaches what the child started (such as
@@ -48,6 +48,12 @@ public:
     // sends the kill signal to every one of them. Blocks the calling thread
     // for at most `grace` (plus a poll step).
     static void endAllChildren(std::chrono::milliseconds grace);
+
+    // The application's environment with `folder` first on PATH, so that a
+    // child finds the programs kept there (yt-dlp finds its JavaScript
+    // runtime this way, whatever its version).
+    static QProcessEnvironment environmentWithFolderFirst(const QString &folder);
+
 };
 
 } // namespace vexlo
