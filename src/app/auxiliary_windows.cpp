@@ -2,6 +2,7 @@
 
 #include "app/about_view.h"
 #include "app/window_opener.h"
+#include "cutter/media_cutter_view.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -31,8 +32,7 @@ void openBulkDownloadWindow()
 
 void openMediaCutterWindow()
 {
-    openWindow(placeholderContent(QStringLiteral("The media cutter is not available yet.")),
-               QStringLiteral("Media Cutter"), 640, 720);
+    openWindow(new MediaCutterView, QStringLiteral("Media Cutter"), 640, 720);
 }
 
 void openAboutWindow()
