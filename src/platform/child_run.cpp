@@ -3,6 +3,7 @@
 #include "platform/line_stream.h"
 
 #include <QCoroFuture>
+#include <QCoroTimer>
 #include <QFileInfo>
 #include <QFuture>
 #include <QProcess>
@@ -19,6 +20,8 @@ namespace vexlo {
 namespace {
 
 constexpr std::chrono::milliseconds ownerGoneGrace{2000};
+constexpr int textBusyAttempts = 20;
+constexpr std::chrono::milliseconds textBusyPause{50};
 
 struct ProcessDeleter
 {
@@ -62,7 +65,9 @@ int startErrnoFromText(const QString &errorText, const QString &program)
     return QFileInfo::exists(program) ? ENOEXEC : ENOENT;
 }
 
-QCoro::Task<ChildEnding> runChild(ChildRun run)
+namespace {
+
+QCoro::Task<ChildEnding> runOnce(const ChildRun &run)
 {
     std::unique_ptr<QProcess, ProcessDeleter> process(new QProcess);
     QProcess *const child = process.get();
@@ -175,6 +180,26 @@ QCoro::Task<ChildEnding> runChild(ChildRun run)
         ending.exitStatus = child->exitCode();
     }
     co_return ending;
+}
+
+} // namespace
+
+QCoro::Task<ChildEnding> runChild(ChildRun run)
+{
+    // A program written a moment ago can be held open for writing by a child
+    // that another thread forked meanwhile, until that child's exec; the
+    // kernel refuses to run it for that moment (ETXTBSY), so try again.
+    const bool hadOwner = !run.owner.isNull();
+    for (int attempt = 1;; ++attempt) {
+        QCoro::Task<ChildEnding> once = runOnce(run);
+        ChildEnding ending = co_await std::move(once);
+        const bool busy = ending.kind == ChildEnding::Kind::FailedToStart
+            && ending.startErrno == ETXTBSY;
+        if (!busy || attempt == textBusyAttempts || (hadOwner && run.owner.isNull()))
+            co_return ending;
+        auto pause = QCoro::sleepFor(textBusyPause);
+        co_await std::move(pause);
+    }
 }
 
 } // namespace vexlo

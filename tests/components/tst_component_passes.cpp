@@ -546,12 +546,13 @@ void TestComponentPasses::concurrentPassesOnOneFolder()
     AppUpdater second(hosts->services());
     AppUpdater third(hosts->services());
     // All three run at once on the same folder; each waits for its own.
-    auto a = first.ensureRequiredComponents({});
-    auto b = second.ensureRequiredComponents({});
-    auto c = third.ensureRequiredComponents({});
-    QVERIFY(QCoro::waitFor(std::move(a)));
-    QVERIFY(QCoro::waitFor(std::move(b)));
-    QVERIFY(QCoro::waitFor(std::move(c)));
+    QStringList lines[3];
+    auto a = first.ensureRequiredComponents([&](const QString &line) { lines[0] << line; });
+    auto b = second.ensureRequiredComponents([&](const QString &line) { lines[1] << line; });
+    auto c = third.ensureRequiredComponents([&](const QString &line) { lines[2] << line; });
+    QVERIFY2(QCoro::waitFor(std::move(a)), qPrintable(lines[0].join(QLatin1Char('\n'))));
+    QVERIFY2(QCoro::waitFor(std::move(b)), qPrintable(lines[1].join(QLatin1Char('\n'))));
+    QVERIFY2(QCoro::waitFor(std::move(c)), qPrintable(lines[2].join(QLatin1Char('\n'))));
 
     QCOMPARE(readFile(helper->ytDlpPath), readFile(ytDlpProgram()));
     QCOMPARE(readFile(helper->ffmpegPath), readFile(systemFfmpeg()));
