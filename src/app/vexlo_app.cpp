@@ -3,19 +3,35 @@
 #include "app/about_view.h"
 #include "app/auxiliary_windows.h"
 #include "ui/appearance.h"
+#include "app/single_instance.h"
 #include "app/startup_report.h"
 #include "main_window/main_window_view.h"
+#include "storage/debug_logger.h"
 
+#include <QPointer>
 #include <QShortcut>
 
 namespace vexlo {
 
 VexloApp::VexloApp(int &argc, char **argv) : QApplication(argc, argv)
 {
-    setOrganizationName(QStringLiteral("Kitra"));
-    setApplicationName(QStringLiteral("Vexlo"));
-    setApplicationVersion(BundleInfo::fromBuild().versionText());
+    applyIdentity(*this);
+}
+
+void VexloApp::applyIdentity(QGuiApplication &app)
+{
+    app.setOrganizationName(QStringLiteral("Kitra"));
+    app.setApplicationName(QStringLiteral("Vexlo"));
+    app.setApplicationVersion(BundleInfo::fromBuild().versionText());
+    app.setDesktopFileName(QLatin1String(desktopFileId));
     initAppResources();
+    app.setWindowIcon(appIcon());
+}
+
+QIcon VexloApp::appIcon()
+{
+    return QIcon::fromTheme(QLatin1String(iconName),
+                            QIcon(QStringLiteral(":/vexlo/images/AppIcon.svg")));
 }
 
 MainWindowView *VexloApp::openMainWindow()
@@ -35,11 +51,47 @@ MainWindowView *VexloApp::openMainWindow()
     return window;
 }
 
+void VexloApp::raiseMainWindow()
+{
+    MainWindowView *window = nullptr;
+    const QList<QWidget *> windows = topLevelWidgets();
+    for (QWidget *candidate : windows) {
+        auto *view = qobject_cast<MainWindowView *>(candidate);
+        if (view && view->isVisible() && (!window || view->isActiveWindow()))
+            window = view;
+    }
+    if (!window)
+        window = openMainWindow();
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    DebugLogger::shared().log(QStringLiteral("A second launch brought the running window to the front."),
+                              QStringLiteral("App"));
+}
+
 int VexloApp::run()
 {
+    auto *guard = new SingleInstance(this);
+    connect(guard, &SingleInstance::raiseRequested, this, &VexloApp::raiseMainWindow);
+    QCoro::Task<void> starting = start(guard);
+    Q_UNUSED(starting);
+    return exec();
+}
+
+QCoro::Task<void> VexloApp::start(SingleInstance *guard)
+{
+    QPointer<VexloApp> self(this);
+    const SingleInstance::Role role = co_await guard->claim();
+    if (!self)
+        co_return;
+    if (role == SingleInstance::Role::second) {
+        // The decision may come before the event loop runs.
+        QMetaObject::invokeMethod(this, &QCoreApplication::quit, Qt::QueuedConnection);
+        co_return;
+    }
     QWidget *window = openMainWindow();
     installStartupReport(window);
-    return exec();
 }
 
 } // namespace vexlo
