@@ -5,6 +5,7 @@
 #include "ui/appearance.h"
 #include "app/single_instance.h"
 #include "app/startup_report.h"
+#include "bulk/bulk_queue_store.h"
 #include "main_window/main_window_view.h"
 #include "storage/debug_logger.h"
 
@@ -76,7 +77,10 @@ int VexloApp::run()
     connect(guard, &SingleInstance::raiseRequested, this, &VexloApp::raiseMainWindow);
     QCoro::Task<void> starting = start(guard);
     Q_UNUSED(starting);
-    return exec();
+    const int status = exec();
+    // The bulk queue's last state reaches the disk before the process ends.
+    BulkQueueStore::flushAll();
+    return status;
 }
 
 QCoro::Task<void> VexloApp::start(SingleInstance *guard)
