@@ -6,11 +6,17 @@
 #include "app/single_instance.h"
 #include "app/startup_report.h"
 #include "bulk/bulk_queue_store.h"
+#include "engine/ytdlp_manager.h"
 #include "main_window/main_window_view.h"
+#include "platform/process_launcher.h"
 #include "storage/debug_logger.h"
+#include "storage/file_manager_helper.h"
 
 #include <QPointer>
 #include <QShortcut>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <chrono>
 
 namespace vexlo {
 
@@ -78,6 +84,8 @@ int VexloApp::run()
     QCoro::Task<void> starting = start(guard);
     Q_UNUSED(starting);
     const int status = exec();
+    // The event loop has ended: whatever we started ends with us.
+    ProcessLauncher::endAllChildren(std::chrono::milliseconds(1500));
     // The bulk queue's last state reaches the disk before the process ends.
     BulkQueueStore::flushAll();
     return status;
@@ -94,6 +102,11 @@ QCoro::Task<void> VexloApp::start(SingleInstance *guard)
         QMetaObject::invokeMethod(this, &QCoreApplication::quit, Qt::QueuedConnection);
         co_return;
     }
+    // Cookies copies of downloads that a killed instance left behind; a copy
+    // that a running download holds is locked and stays.
+    QtConcurrent::run([] {
+        YtdlpManager::removeUnusedCookiesCopies(FileManagerHelper().tempFolderPath);
+    });
     QWidget *window = openMainWindow();
     installStartupReport(window);
 }
