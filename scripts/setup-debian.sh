@@ -9,6 +9,7 @@ packages=(
   yt-dlp ffmpeg python3 openssl
   xvfb xauth fonts-dejavu-core
   dbus-daemon
+  desktop-file-utils appstream dpkg-dev
 )
 
 missing=()

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QApplication>
+#include <QCoroTask>
+#include <QIcon>
 
 namespace vexlo {
 
 class MainWindowView;
+class SingleInstance;
 
 // The application: its identity, the main window and the event loop.
 class VexloApp : public QApplication
@@ -13,11 +16,29 @@ class VexloApp : public QApplication
 public:
     VexloApp(int &argc, char **argv);
 
+    // The name of the installed desktop entry (without ".desktop"); the
+    // launcher's StartupWMClass is the application name.
+    static constexpr const char *desktopFileId = "app.vexlo.Vexlo";
+    static constexpr const char *iconName = "vexlo";
+
+    // Names the application to the desktop and sets its window icon: the
+    // installed theme icon, else our own.
+    static void applyIdentity(QGuiApplication &app);
+    static QIcon appIcon();
+
     // Shows one more main window, with a model of its own.
     static MainWindowView *openMainWindow();
 
-    // Shows the first main window and runs until the last window closes.
+    // Brings a main window of this process to the front, opening one when
+    // none is left.
+    static void raiseMainWindow();
+
+    // Shows the first main window and runs until the last window closes;
+    // a second launch hands over to the running process and ends.
     int run();
+
+private:
+    QCoro::Task<void> start(SingleInstance *guard);
 };
 
 } // namespace vexlo

@@ -1,0 +1,142 @@
+#include "app/single_instance.h"
+
+#include "storage/debug_logger.h"
+
+#include <QCoroLocalSocket>
+#include <QCoroTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QPointer>
+#include <QStandardPaths>
+
+#include <chrono>
+
+namespace vexlo {
+
+namespace {
+using namespace std::chrono_literals;
+
+const QByteArray raiseRequest = QByteArrayLiteral("raise\n");
+constexpr qint64 maxRequestSize = 64;
+// The running process takes its lock and starts listening in one go, so a
+// refused connection while the lock is held can only last a moment.
+constexpr int connectAttempts = 5;
+constexpr auto connectTimeout = 2000ms;
+constexpr auto retryPause = 200ms;
+
+void logLine(const QString &message)
+{
+    DebugLogger::shared().log(message, QStringLiteral("App"));
+}
+} // namespace
+
+SingleInstance::SingleInstance(QObject *parent) : QObject(parent) {}
+
+SingleInstance::~SingleInstance() = default;
+
+QCoro::Task<SingleInstance::Role> SingleInstance::claim()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        co_return runUnguarded(QStringLiteral("there is no runtime folder"));
+
+    // A lock left by a process that no longer runs is stale and taken over;
+    // its age alone never makes it so.
+    m_lock = std::make_unique<QLockFile>(folder + u'/' + QLatin1String(lockFileName));
+    m_lock->setStaleLockTime(0);
+    const QString socketPath = folder + u'/' + QLatin1String(socketFileName);
+    if (m_lock->tryLock(0)) {
+        QString error;
+        if (!listen(socketPath, &error)) {
+            m_lock->unlock();
+            co_return runUnguarded(error);
+        }
+        co_return Role::first;
+    }
+    if (m_lock->error() != QLockFile::LockFailedError)
+        co_return runUnguarded(QStringLiteral("cannot write the runtime folder ") + folder);
+
+    QPointer<SingleInstance> self(this);
+    const bool asked = co_await askToRaise(socketPath);
+    if (!self)
+        co_return Role::unguarded;
+    if (!asked)
+        co_return runUnguarded(QStringLiteral("the running instance does not answer at ")
+                               + socketPath);
+    co_return Role::second;
+}
+
+SingleInstance::Role SingleInstance::runUnguarded(const QString &reason)
+{
+    m_lock.reset();
+    logLine(QStringLiteral("Starting without the single-instance guard: ") + reason + u'.');
+    return Role::unguarded;
+}
+
+bool SingleInstance::listen(const QString &socketPath, QString *error)
+{
+    // We hold the lock, so a socket file there is a crashed process's.
+    QLocalServer::removeServer(socketPath);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(socketPath)) {
+        *error = QStringLiteral("cannot listen at ") + socketPath + QStringLiteral(": ")
+            + m_server->errorString();
+        delete m_server;
+        m_server = nullptr;
+        return false;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *client = m_server->nextPendingConnection())
+            serve(client);
+    });
+    return true;
+}
+
+void SingleInstance::serve(QLocalSocket *client)
+{
+    connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+    connect(client, &QLocalSocket::readyRead, this, [this, client] {
+        if (!client->canReadLine()) {
+            if (client->bytesAvailable() > maxRequestSize)
+                client->abort();
+            return;
+        }
+        const QByteArray request = client->readLine(maxRequestSize);
+        client->disconnectFromServer();
+        if (request == raiseRequest)
+            emit raiseRequested();
+    });
+}
+
+QCoro::Task<bool> SingleInstance::askToRaise(const QString &socketPath)
+{
+    QPointer<SingleInstance> self(this);
+    for (int attempt = 0; attempt < connectAttempts; ++attempt) {
+        if (attempt > 0) {
+            co_await QCoro::sleepFor(retryPause);
+            if (!self)
+                co_return false;
+        }
+        auto *socket = new QLocalSocket(this);
+        QPointer<QLocalSocket> guard(socket);
+        const bool connected = co_await qCoro(socket).connectToServer(
+            socketPath, QIODevice::ReadWrite, connectTimeout);
+        if (!self || !guard)
+            co_return false;
+        if (connected) {
+            socket->write(raiseRequest);
+            socket->disconnectFromServer();
+            if (socket->state() != QLocalSocket::UnconnectedState)
+                co_await qCoro(socket).waitForDisconnected(connectTimeout);
+            if (guard)
+                guard->deleteLater();
+            co_return true;
+        }
+        socket->deleteLater();
+    }
+    co_return false;
+}
+
+} // namespace vexlo
