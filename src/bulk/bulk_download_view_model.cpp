@@ -10,6 +10,7 @@
 #include "platform/app_settings.h"
 
 #include <QFileInfo>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -71,8 +72,9 @@ BulkDownloadViewModel::BulkDownloadViewModel(QObject *parent)
 
     fileManager.createDirectories();
     setDefaultOutputPath();
-    // Returns at once; the queue fills when the stored one has been read.
-    loadDownloadItems();
+    // Read off the main thread, and started from the event loop, so the
+    // queue is always empty when the constructor returns and fills later.
+    QTimer::singleShot(0, this, [this] { loadDownloadItems(); });
     const QVariant storedOutput = appSettings().value(QLatin1String(outputPathKey));
     if (storedOutput.typeId() == QMetaType::QString)
         setOutputPath(storedOutput.toString());
