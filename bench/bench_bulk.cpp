@@ -10,10 +10,13 @@
 #include "support/media_server.h"
 #include "support/test_sandbox.h"
 #include "support/tool_fixtures.h"
+#include "ui/button_styles.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <QCoroTask>
@@ -25,15 +28,24 @@ using namespace vexlo::test;
 
 namespace {
 
-// Runs `work` from inside the event loop, so the meter sees the stall it causes.
-template<typename Work>
-double stallOf(vexlo::bench::StallMeter &meter, Work work)
+// Runs `work` from inside the event loop, so the meter sees the stall it
+// causes, and goes on measuring until `done` and 200 ms more.
+template<typename Work, typename Done>
+double stallOf(vexlo::bench::StallMeter &meter, Work work, Done done)
 {
     meter.start();
     QTest::qWait(50);
     QTimer::singleShot(0, work);
+    if (!QTest::qWaitFor(done, 10000))
+        std::printf("(gave up waiting after 10 s)\n");
     QTest::qWait(200);
     return double(meter.stop());
+}
+
+void waitForQueue(const BulkDownloadViewModel *model)
+{
+    if (!QTest::qWaitFor([model] { return model->isQueueLoaded(); }, 10000))
+        std::printf("(the stored queue did not arrive within 10 s)\n");
 }
 
 long residentKilobytes()
@@ -68,6 +80,7 @@ int main(int argc, char **argv)
 
     {
         BulkDownloadViewModel model;
+        waitForQueue(&model);
         model.setUrlsText(links);
         QElapsedTimer timer;
         timer.start();
@@ -93,11 +106,24 @@ int main(int argc, char **argv)
         BulkDownloadView view;
         view.resize(840, 760);
         view.show();
+        BulkDownloadViewModel *model = view.viewModel();
+        waitForQueue(model);
+        const auto added = [model] { return model->downloadItems().size() == 10000; };
         const double paste = stallOf(meter, [&view, &links] {
-            view.viewModel()->setUrlsText(links);
-            view.viewModel()->addURLs();
-        });
-        std::printf("longest stall, pasting and adding 10,000 links in the window: %.1f ms (goal < 50 ms)\n", paste);
+            // As a paste does: the box takes the text and the model follows.
+            // The click on Add comes in a later turn, as a user's does.
+            view.linksBox()->insertPlainText(links);
+            QAbstractButton *add = view.button(QStringLiteral("Add URLs to Queue"));
+            QTimer::singleShot(50, add, &QAbstractButton::click);
+        }, added);
+        std::printf("longest stall, pasting 10,000 links into the window and adding them: %.1f ms (%lld entries; goal < 50 ms)\n",
+                    paste, static_cast<long long>(model->downloadItems().size()));
+        model->clearQueue();
+        const auto shown = [&view] { return !view.linksBox()->document()->isEmpty(); };
+        const double fromFile = stallOf(meter, [model, &links] { model->setUrlsText(links); }, shown);
+        // The next figure opens the window on these entries.
+        model->addURLs();
+        std::printf("longest stall, showing 10,000 links read from a file in the window: %.1f ms (goal < 50 ms)\n", fromFile);
         BulkQueueStore::flushAll();
     }
 
@@ -108,8 +134,9 @@ int main(int argc, char **argv)
             view = std::make_unique<BulkDownloadView>();
             view->resize(840, 760);
             view->show();
-        });
-        std::printf("longest stall, opening the window on a stored queue of 10,000: %.1f ms (goal < 50 ms)\n", load);
+        }, [&view] { return view && view->viewModel()->isQueueLoaded(); });
+        std::printf("longest stall, opening the window on a stored queue of 10,000: %.1f ms (%lld entries; goal < 50 ms)\n",
+                    load, static_cast<long long>(view->viewModel()->downloadItems().size()));
         QTest::qWait(100);
         std::printf("window memory with 10,000 entries: %ld KB resident more than before\n",
                     residentKilobytes() - before);
@@ -129,6 +156,7 @@ int main(int argc, char **argv)
         }
         BulkDownloadView view;
         view.show();
+        waitForQueue(view.viewModel());
         UrlIntakeRules rules;
         rules.domains = {QStringLiteral("127.0.0.1")};
         view.viewModel()->setIntakeRules(rules);

@@ -5,18 +5,40 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace vexlo {
+
+namespace {
+
+// A random (version 4) id. Ids must be unique, not secret, so they come from
+// the seeded generator: QUuid::createUuid asks the system's source for every
+// id, and where that source traps (virtual machines) 10,000 pasted links cost
+// 20 ms of a stalled window.
+QUuid newId()
+{
+    std::array<quint32, 4> words;
+    QRandomGenerator::global()->fillRange(words.data(), words.size());
+    std::array<char, 16> bytes;
+    std::memcpy(bytes.data(), words.data(), bytes.size());
+    bytes[6] = char((bytes[6] & 0x0F) | 0x40); // version 4
+    bytes[8] = char((bytes[8] & 0x3F) | 0x80); // RFC 4122 variant
+    return QUuid::fromRfc4122(QByteArrayView(bytes.data(), bytes.size()));
+}
+
+} // namespace
 
 BulkDownloadItem BulkDownloadItem::make(const QString &url, const QString &format,
                                         const QString &videoQuality,
                                         const QString &audioQuality)
 {
     BulkDownloadItem item;
-    item.id = QUuid::createUuid();
+    item.id = newId();
     item.url = url;
     item.format = format;
     item.videoQuality = videoQuality;

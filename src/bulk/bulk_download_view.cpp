@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -297,13 +298,22 @@ QWidget *BulkDownloadView::queueRow()
 void BulkDownloadView::bindFields()
 {
     BulkDownloadViewModel *model = m_viewModel;
+    // A change from either side reaches the other once and never echoes
+    // back: the box's text is not read again after the model set it (on
+    // 10,000 links each read is a few milliseconds of a stalled window).
     const auto showText = [model, this] {
-        if (m_linksBox->toPlainText() != model->urlsText())
-            m_linksBox->setPlainText(model->urlsText());
+        if (m_passingText)
+            return;
+        const QScopedValueRollback passing(m_passingText, true);
+        m_linksBox->setPlainText(model->urlsText());
     };
     connect(model, &BulkDownloadViewModel::urlsTextChanged, this, showText);
-    connect(m_linksBox, &QPlainTextEdit::textChanged, model,
-            [model, this] { model->setUrlsText(m_linksBox->toPlainText()); });
+    connect(m_linksBox, &QPlainTextEdit::textChanged, model, [model, this] {
+        if (m_passingText)
+            return;
+        const QScopedValueRollback passing(m_passingText, true);
+        model->setUrlsText(m_linksBox->toPlainText());
+    });
 
     const auto showFormat = [model, this] {
         m_formatPicker->setCurrentText(model->selectedFormat());

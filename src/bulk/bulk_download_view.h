@@ -70,6 +70,8 @@ private:
     QTableView *m_table = nullptr;
     QList<ActionButton *> m_buttons;
     bool m_showingSelection = false;
+    // True while the links text passes between the box and the model.
+    bool m_passingText = false;
 };
 
 } // namespace vexlo

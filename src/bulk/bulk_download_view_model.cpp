@@ -10,6 +10,7 @@
 #include "platform/app_settings.h"
 
 #include <QFileInfo>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -71,7 +72,9 @@ BulkDownloadViewModel::BulkDownloadViewModel(QObject *parent)
 
     fileManager.createDirectories();
     setDefaultOutputPath();
-    loadDownloadItems();
+    // Read off the main thread, and started from the event loop, so the
+    // queue is always empty when the constructor returns and fills later.
+    QTimer::singleShot(0, this, [this] { loadDownloadItems(); });
     const QVariant storedOutput = appSettings().value(QLatin1String(outputPathKey));
     if (storedOutput.typeId() == QMetaType::QString)
         setOutputPath(storedOutput.toString());
@@ -167,20 +170,47 @@ void BulkDownloadViewModel::setDefaultOutputPath()
     setOutputPath(app_paths::downloadsFolderPath());
 }
 
-void BulkDownloadViewModel::loadDownloadItems()
+QCoro::Task<void> BulkDownloadViewModel::loadDownloadItems()
 {
-    BulkQueueStore::Loaded loaded = m_store.load();
-    if (!loaded.present)
-        return;
-    if (!loaded.error.isEmpty()) {
+    QPointer<BulkDownloadViewModel> self(this);
+    QCoro::Task<BulkQueueStore::Loaded> loading = m_store.loadInBackground();
+    BulkQueueStore::Loaded loaded = co_await loading;
+    if (!self)
+        co_return;
+    self->takeStoredQueue(std::move(loaded));
+}
+
+void BulkDownloadViewModel::takeStoredQueue(BulkQueueStore::Loaded loaded)
+{
+    if (loaded.present && !loaded.error.isEmpty())
         printLine(QStringLiteral("Error decoding download items: ") + loaded.error);
-        return;
+    const bool addedMeanwhile = m_table->size() > 0;
+    if (loaded.present && loaded.error.isEmpty() && !loaded.items.isEmpty()) {
+        // Links added meanwhile go after the stored entries, unless stored.
+        QList<BulkDownloadItem> items = std::move(loaded.items);
+        bulk_intake::LinkSet queued;
+        queued.reserve(items.size() + m_table->size());
+        for (const BulkDownloadItem &item : items)
+            queued.insert(item.url);
+        for (const BulkDownloadItem &item : m_table->items()) {
+            if (queued.insert(item.url))
+                items.append(item);
+        }
+        m_table->setItems(std::move(items));
     }
-    m_table->setItems(std::move(loaded.items));
+    m_isQueueLoaded = true;
+    if (addedMeanwhile)
+        saveDownloadItems();
+    emit enablementChanged();
+    emit queueLoaded();
 }
 
 void BulkDownloadViewModel::saveDownloadItems()
 {
+    // Before the stored queue has arrived, a write would replace it with
+    // what is in memory; the load writes the whole queue instead.
+    if (!m_isQueueLoaded)
+        return;
     m_store.save(m_table->items());
 }
 
@@ -327,7 +357,7 @@ QCoro::Task<void> BulkDownloadViewModel::startRun(RunKind kind)
 {
     // A stopped run must end before the next one starts; the window keeps
     // the start buttons disabled until then.
-    if (m_isDownloading || m_runInProgress)
+    if (!m_isQueueLoaded || m_isDownloading || m_runInProgress)
         co_return;
     QPointer<BulkDownloadViewModel> self(this);
     const bool ready = co_await prepareRun();
@@ -415,6 +445,8 @@ QList<QUuid> BulkDownloadViewModel::selectedUnfinished() const
 
 void BulkDownloadViewModel::stopAllDownloads()
 {
+    if (!m_isQueueLoaded)
+        return;
     m_runner->stopAll();
     setIsDownloading(false);
     m_table->setStatusWhere(isUnfinished, DownloadStatus::cancelled, 0);
@@ -423,6 +455,8 @@ void BulkDownloadViewModel::stopAllDownloads()
 
 void BulkDownloadViewModel::stopSelectedDownloads()
 {
+    if (!m_isQueueLoaded)
+        return;
     const QUuid running = m_runner->currentId();
     const BulkDownloadItem *firstDownloading = nullptr;
     if (m_table->count(DownloadStatus::downloading) > 0) {
@@ -454,6 +488,8 @@ void BulkDownloadViewModel::stopSelectedDownloads()
 
 void BulkDownloadViewModel::deleteSelected()
 {
+    if (!m_isQueueLoaded)
+        return;
     m_table->remove(m_selection);
     setSelection({});
     saveDownloadItems();
@@ -461,6 +497,8 @@ void BulkDownloadViewModel::deleteSelected()
 
 void BulkDownloadViewModel::clearQueue()
 {
+    if (!m_isQueueLoaded)
+        return;
     m_table->clear();
     saveDownloadItems();
 }
@@ -474,23 +512,25 @@ bool BulkDownloadViewModel::canAddURLs() const
 
 bool BulkDownloadViewModel::canStartAll() const
 {
-    return m_table->size() > 0 && !m_isDownloading && !m_runInProgress;
+    return m_isQueueLoaded && m_table->size() > 0 && !m_isDownloading && !m_runInProgress;
 }
 
 bool BulkDownloadViewModel::canStopAll() const
 {
+    if (!m_isQueueLoaded)
+        return false;
     return m_isDownloading || m_table->count(DownloadStatus::pending) > 0
            || m_table->count(DownloadStatus::downloading) > 0;
 }
 
 bool BulkDownloadViewModel::canStartSelected() const
 {
-    return !m_selection.isEmpty() && !m_isDownloading && !m_runInProgress;
+    return m_isQueueLoaded && !m_selection.isEmpty() && !m_isDownloading && !m_runInProgress;
 }
 
 bool BulkDownloadViewModel::canStopSelected() const
 {
-    if (m_selection.isEmpty())
+    if (!m_isQueueLoaded || m_selection.isEmpty())
         return false;
     if (m_isDownloading)
         return true;

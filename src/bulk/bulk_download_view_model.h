@@ -82,9 +82,13 @@ public:
     // Which pasted lines count as links of the video service.
     void setIntakeRules(UrlIntakeRules rules) { m_intakeRules = std::move(rules); }
 
-    // Stored state.
+    // Stored state. The queue starts empty and is read off the main thread;
+    // until it has arrived, links can be added (they go after the stored
+    // entries, and the queue is written once it is whole) and nothing else
+    // changes or writes the queue.
     void setDefaultOutputPath();
-    void loadDownloadItems();
+    QCoro::Task<void> loadDownloadItems();
+    bool isQueueLoaded() const { return m_isQueueLoaded; }
     void saveDownloadItems();
     void saveOutputPath();
     void loadConnectionSettings();
@@ -115,15 +119,20 @@ public:
     bool canAddURLs() const;
     bool canStartAll() const;
     bool canStopAll() const;
-    bool canClearQueue() const { return !m_isDownloading; }
+    bool canClearQueue() const { return m_isQueueLoaded && !m_isDownloading; }
     bool canStartSelected() const;
     bool canStopSelected() const;
-    bool canDeleteSelected() const { return !m_selection.isEmpty() && !m_isDownloading; }
+    bool canDeleteSelected() const
+    {
+        return m_isQueueLoaded && !m_selection.isEmpty() && !m_isDownloading;
+    }
 
     FileManagerHelper fileManager;
 
 signals:
     void downloadItemsChanged();
+    // The stored queue has arrived (or there was none, or it was unreadable).
+    void queueLoaded();
     void urlsTextChanged();
     void selectedFormatChanged();
     void selectedVideoQualityChanged();
@@ -151,6 +160,7 @@ private:
     QList<QUuid> selectedUnfinished() const;
     void setIsDownloading(bool value);
     void setRunInProgress(bool value);
+    void takeStoredQueue(BulkQueueStore::Loaded loaded);
 
     BulkDownloadTableModel *m_table;
     BulkQueueRunner *m_runner;
@@ -166,6 +176,7 @@ private:
     QString m_outputPath;
     bool m_isDownloading = false;
     bool m_runInProgress = false;
+    bool m_isQueueLoaded = false;
     QSet<QUuid> m_selection;
     bool m_useProxy = false;
     QString m_proxyURL;

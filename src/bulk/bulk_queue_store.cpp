@@ -10,6 +10,8 @@
 #include <QSaveFile>
 #include <QtConcurrent>
 
+#include <QCoroFuture>
+
 #include <cstdio>
 
 namespace vexlo {
@@ -35,6 +37,15 @@ public:
             return;
         m_workerQueued = true;
         QThreadPool::globalInstance()->start([this] { drain(); });
+    }
+
+    // Runs `read` while no write is in progress, so a snapshot that a
+    // worker has taken but not yet written cannot be missed.
+    template<typename Read>
+    auto betweenWrites(Read read)
+    {
+        QMutexLocker writing(&m_writeMutex);
+        return read();
     }
 
     std::optional<QList<BulkDownloadItem>> pending(const QString &path)
@@ -105,24 +116,34 @@ QString BulkQueueStore::defaultFilePath()
 
 BulkQueueStore::Loaded BulkQueueStore::load() const
 {
-    Loaded loaded;
-    if (auto waiting = QueueFileWriter::shared().pending(m_filePath)) {
+    QueueFileWriter &writer = QueueFileWriter::shared();
+    return writer.betweenWrites([&writer, this] {
+        Loaded loaded;
+        if (auto waiting = writer.pending(m_filePath)) {
+            loaded.present = true;
+            loaded.items = std::move(*waiting);
+            return loaded;
+        }
+        QFile file(m_filePath);
+        if (!file.exists())
+            return loaded;
         loaded.present = true;
-        loaded.items = std::move(*waiting);
+        if (!file.open(QIODevice::ReadOnly)) {
+            loaded.error = file.errorString();
+            return loaded;
+        }
+        bulk_queue_codec::Decoded decoded = bulk_queue_codec::decode(file.readAll());
+        loaded.items = std::move(decoded.items);
+        loaded.error = decoded.error;
         return loaded;
-    }
-    QFile file(m_filePath);
-    if (!file.exists())
-        return loaded;
-    loaded.present = true;
-    if (!file.open(QIODevice::ReadOnly)) {
-        loaded.error = file.errorString();
-        return loaded;
-    }
-    bulk_queue_codec::Decoded decoded = bulk_queue_codec::decode(file.readAll());
-    loaded.items = std::move(decoded.items);
-    loaded.error = decoded.error;
-    return loaded;
+    });
+}
+
+QCoro::Task<BulkQueueStore::Loaded> BulkQueueStore::loadInBackground() const
+{
+    const BulkQueueStore store = *this;
+    QFuture<Loaded> loading = QtConcurrent::run([store] { return store.load(); });
+    co_return co_await loading;
 }
 
 void BulkQueueStore::save(const QList<BulkDownloadItem> &items)

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <QCoroTask>
+
 #include <memory>
 
 namespace vexlo {
@@ -35,9 +37,12 @@ public:
         QList<BulkDownloadItem> items;
         QString error;           // the decoding failure, when present
     };
-    // The stored queue; a snapshot still waiting to be written counts as
-    // stored. Reads and decodes on the calling thread.
+    // The stored queue; a snapshot still waiting to be written, or being
+    // written, counts as stored. Reads and decodes on the calling thread,
+    // after any write in progress.
     Loaded load() const;
+    // load() on a worker thread.
+    QCoro::Task<Loaded> loadInBackground() const;
 
     void save(const QList<BulkDownloadItem> &items);
 

@@ -45,6 +45,7 @@ private:
             view.viewModel()->setIntakeRules(rules);
             view.resize(840, 760);
             view.show();
+            QTRY_VERIFY(model()->isQueueLoaded());
         }
         BulkDownloadView view;
         std::shared_ptr<RecordingPrompts> prompts;

@@ -45,7 +45,11 @@ class BulkDownloadViewModelTest : public QObject
 private:
     struct Fixture
     {
-        Fixture() : prompts(std::make_shared<RecordingPrompts>()) { model.setUserPrompts(prompts); }
+        Fixture() : prompts(std::make_shared<RecordingPrompts>())
+        {
+            model.setUserPrompts(prompts);
+            QTRY_VERIFY(model.isQueueLoaded());
+        }
         BulkDownloadViewModel model;
         std::shared_ptr<RecordingPrompts> prompts;
 
@@ -118,6 +122,100 @@ private slots:
         QCOMPARE(f.model.cookiesFilePath(), QStringLiteral("/c.txt"));
         // The queue is not in the settings file.
         QVERIFY(!appSettings().contains(QStringLiteral("bulkDownloadItems")));
+    }
+
+    void queueStartsEmptyThenLoads()
+    {
+        const QList<BulkDownloadItem> stored{
+            BulkDownloadItem::make(linkA, QStringLiteral("MP3"), QStringLiteral("1080p"), QStringLiteral("192k")),
+            BulkDownloadItem::make(linkB, QStringLiteral("MP4"), QStringLiteral("720p"), QStringLiteral("192k"))};
+        writeStoredQueue(bulk_queue_codec::encode(stored).data);
+        BulkDownloadViewModel model;
+        QSignalSpy loaded(&model, &BulkDownloadViewModel::queueLoaded);
+        QVERIFY(!model.isQueueLoaded());
+        QVERIFY(model.downloadItems().isEmpty());
+        QVERIFY(!model.canClearQueue());
+        QTRY_COMPARE(loaded.size(), 1);
+        QVERIFY(model.isQueueLoaded());
+        QCOMPARE(model.downloadItems(), stored);
+        QVERIFY(model.canStartAll());
+        QVERIFY(model.canClearQueue());
+    }
+
+    void nothingBeforeTheLoadLosesTheStoredQueue_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("expected");
+        const QString linkD = QStringLiteral("https://youtu.be/d");
+        // Added links go after the stored ones; a stored link is not added twice.
+        QTest::newRow("add links") << QStringLiteral("add") << QStringList{linkA, linkB, linkC, linkD};
+        QTest::newRow("add links and write") << QStringLiteral("add and write")
+                                             << QStringList{linkA, linkB, linkC, linkD};
+        QTest::newRow("write") << QStringLiteral("write") << QStringList{linkA, linkB, linkC};
+        QTest::newRow("clear queue") << QStringLiteral("clear") << QStringList{linkA, linkB, linkC};
+        QTest::newRow("delete selected") << QStringLiteral("delete") << QStringList{linkA, linkB, linkC};
+        QTest::newRow("stop all") << QStringLiteral("stop all") << QStringList{linkA, linkB, linkC};
+        QTest::newRow("stop selected") << QStringLiteral("stop selected") << QStringList{linkA, linkB, linkC};
+        QTest::newRow("start all") << QStringLiteral("start all") << QStringList{linkA, linkB, linkC};
+    }
+
+    void nothingBeforeTheLoadLosesTheStoredQueue()
+    {
+        QFETCH(QString, action);
+        QFETCH(QStringList, expected);
+        QList<BulkDownloadItem> stored;
+        for (const QString &link : {linkA, linkB, linkC})
+            stored << BulkDownloadItem::make(link, QStringLiteral("MP3"), QStringLiteral("1080p"), QStringLiteral("192k"));
+        const QByteArray storedData = bulk_queue_codec::encode(stored).data;
+        writeStoredQueue(storedData);
+
+        BulkDownloadViewModel model;
+        QVERIFY(!model.isQueueLoaded());
+        if (action.startsWith(QStringLiteral("add"))) {
+            model.setUrlsText(QStringList{linkB, QStringLiteral("https://youtu.be/d")}.join(QLatin1Char('\n')));
+            model.addURLs();
+            QVERIFY(model.urlsText().isEmpty());
+        }
+        if (action.endsWith(QStringLiteral("write")))
+            model.saveDownloadItems();
+        model.setSelection({stored.first().id});
+        if (action == QLatin1String("clear"))
+            model.clearQueue();
+        else if (action == QLatin1String("delete"))
+            model.deleteSelected();
+        else if (action == QLatin1String("stop all"))
+            model.stopAllDownloads();
+        else if (action == QLatin1String("stop selected"))
+            model.stopSelectedDownloads();
+        else if (action == QLatin1String("start all"))
+            model.startAllDownloads();
+        QVERIFY(!model.isRunInProgress());
+        // Nothing has been written over the stored queue meanwhile.
+        BulkQueueStore::flushAll();
+        QCOMPARE(readFile(BulkQueueStore::defaultFilePath()), storedData);
+
+        QTRY_VERIFY(model.isQueueLoaded());
+        QCOMPARE(urlsOf(model.downloadItems()), expected);
+        QCOMPARE(model.downloadItems().mid(0, 3), stored);
+        QCOMPARE(storedQueue(), model.downloadItems());
+    }
+
+    void aWindowOpenedWhileAWriteWaitsGetsIt()
+    {
+        QStringList links;
+        for (int i = 0; i < 2000; ++i)
+            links << QStringLiteral("https://youtu.be/%1").arg(i);
+        // Each round opens the second window at another point of the first
+        // one's write: waiting, being written, written.
+        for (int round = 0; round < 6; ++round) {
+            Fixture first;
+            first.model.clearQueue();
+            first.add(links.mid(0, 1000 + round * 100));
+            QTest::qWait(round * 3);
+            BulkDownloadViewModel second;
+            QTRY_VERIFY(second.isQueueLoaded());
+            QCOMPARE(second.downloadItems(), first.model.downloadItems());
+        }
     }
 
     void damagedStoredQueueStartsEmpty_data()

@@ -71,6 +71,7 @@ private:
             model->setUserPrompts(prompts);
             model->setIntakeRules(loopbackRules());
             model->setOutputPath(folder);
+            QTRY_VERIFY(model->isQueueLoaded());
         }
         std::unique_ptr<BulkDownloadViewModel> model;
         std::shared_ptr<RecordingPrompts> prompts;
@@ -122,6 +123,7 @@ private slots:
         f.model.reset();
         BulkQueueStore::flushAll();
         BulkDownloadViewModel again;
+        QTRY_VERIFY(again.isQueueLoaded());
         QCOMPARE(again.downloadItems(), before);
 
         DebugLogger::shared().waitUntilWritten();

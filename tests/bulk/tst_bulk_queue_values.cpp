@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -55,6 +56,18 @@ private slots:
         QVERIFY(!a.id.isNull());
         QVERIFY(a.id != b.id);
         QCOMPARE(a.shownQuality(), QStringLiteral("720p"));
+    }
+
+    void freshIdsAreDistinctRandomUuids()
+    {
+        QSet<QUuid> ids;
+        for (int i = 0; i < 20000; ++i) {
+            const QUuid id = sample(QStringLiteral("https://youtu.be/a")).id;
+            QCOMPARE(id.version(), QUuid::Random);
+            QCOMPARE(id.variant(), QUuid::DCE);
+            ids.insert(id);
+        }
+        QCOMPARE(ids.size(), 20000);
     }
 
     void writerEmitsTheStoredForm()

@@ -100,6 +100,9 @@ bool save(QWidget &widget, const QString &path)
 void fillBulkQueue(vexlo::BulkDownloadViewModel *model)
 {
     using vexlo::DownloadStatus;
+    // The stored queue arrives from a worker thread.
+    while (!model->isQueueLoaded())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     model->setUrlsText(QStringLiteral("https://www.youtube.com/watch?v=aqz-KE-bpKQ\nhttps://youtu.be/YE7VzlLtp-4\n"
                                       "https://www.youtube.com/watch?v=eRsGyueVLvQ\nhttps://youtu.be/TLkA0RELQ1g\n"
                                       "https://www.youtube.com/watch?v=WhWc3b3KhnY"));
