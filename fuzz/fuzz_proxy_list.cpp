@@ -1,0 +1,18 @@
+// The proxy list the user types.
+#include "engine/ytdlp_manager.h"
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    using namespace vexlo;
+    const QString text = QString::fromUtf8(fuzz::bytes(data, size));
+    const QStringList proxies = YtdlpManager::parseProxyList(text);
+    for (const QString &proxy : proxies) {
+        if (proxy.trimmed().isEmpty() || proxy != proxy.trimmed())
+            __builtin_trap();
+    }
+    const auto picked = YtdlpManager::pickProxy(text);
+    if (picked.has_value() != !proxies.isEmpty() || (picked && !proxies.contains(*picked)))
+        __builtin_trap();
+    return 0;
+}
