@@ -35,7 +35,8 @@ public:
               const QString &text, const QString &symbolName, bool enabled, bool pressed) const;
 };
 
-// A window's main action: accent fill, white text.
+// A window's main action: accent fill, white text. Disabled: gray fill, and
+// a label that still reads on it.
 class PrimaryActionButtonStyle final : public ActionButtonStyle
 {
 public:

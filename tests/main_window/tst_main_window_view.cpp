@@ -362,6 +362,36 @@ private slots:
         QCOMPARE(box->document()->blockCount(), model->logMessages().size());
     }
 
+    void logTakesNoFocusAndShowsNoCursor()
+    {
+        MainWindowView view;
+        view.show();
+        QApplication::setActiveWindow(&view);
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        auto *box = child<QTextEdit>(view, "logBox");
+        view.viewModel()->addLog(QStringLiteral("a line"));
+        const Qt::TextInteractionFlags flags = box->textInteractionFlags();
+        QVERIFY(!(flags & Qt::TextEditable));
+        QVERIFY(!(flags & Qt::TextSelectableByKeyboard));
+        QCOMPARE(box->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(box->viewport()->focusPolicy(), Qt::NoFocus);
+
+        // Focus leaves the link field when a download disables it, and never
+        // falls into the log; a click into the log does not take it either.
+        child(view, "urlField")->setFocus();
+        QTRY_VERIFY(child(view, "urlField")->hasFocus());
+        setDownloading(view.viewModel(), true);
+        QVERIFY(!child(view, "urlField")->hasFocus());
+        const auto inLog = [box] {
+            QWidget *focused = QApplication::focusWidget();
+            return focused && (focused == box || box->isAncestorOf(focused));
+        };
+        QVERIFY(!inLog());
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+        QVERIFY(!inLog());
+        QVERIFY(!box->hasFocus());
+    }
+
     void controlsAreNamedAndInRowOrder()
     {
         MainWindowView view;
