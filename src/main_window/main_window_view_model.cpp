@@ -29,11 +29,10 @@ std::shared_ptr<T> makeShared()
     return std::shared_ptr<T>(new T, [](T *object) { object->deleteLater(); });
 }
 
-StatusHandler logInto(QPointer<MainWindowViewModel> model,
-                      std::function<bool()> accepted = [] { return true; })
+StatusHandler logInto(QPointer<MainWindowViewModel> model)
 {
-    return [model, accepted = std::move(accepted)](const QString &line) {
-        if (model && accepted())
+    return [model](const QString &line) {
+        if (model)
             model->addLog(line);
     };
 }
@@ -237,9 +236,10 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
     QPointer<MainWindowViewModel> self(this);
     std::shared_ptr<AppUpdater> updater = m_appUpdater;
     std::shared_ptr<YtdlpManager> engine = m_ytdlpManager;
-    const auto live = [run] { return !run->stopped; };
-
-    const bool ready = co_await updater->ensureRequiredComponents(logInto(self, live));
+    // A stop ends the download, not the component pass it waits for: the
+    // pass goes on (a stop can even make it reinstall a component whose
+    // check it ended), and its lines keep reaching the log.
+    const bool ready = co_await updater->ensureRequiredComponents(logInto(self));
     if (!self)
         co_return;
     if (run->stopped) {
