@@ -8,6 +8,7 @@ packages=(
   qcoro-qt6-dev libavformat-dev libsodium-dev
   yt-dlp ffmpeg python3 openssl
   xvfb xauth fonts-dejavu-core
+  dbus-daemon
 )
 
 missing=()

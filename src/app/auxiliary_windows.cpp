@@ -2,6 +2,7 @@
 
 #include "app/about_view.h"
 #include "app/window_opener.h"
+#include "bulk/bulk_download_view.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -25,8 +26,7 @@ QWidget *placeholderContent(const QString &line)
 
 void openBulkDownloadWindow()
 {
-    openWindow(placeholderContent(QStringLiteral("Bulk downloads are not available yet.")),
-               QStringLiteral("Bulk Download"), 840, 760);
+    openWindow(new BulkDownloadView, QStringLiteral("Bulk Download"), 840, 760);
 }
 
 void openMediaCutterWindow()

@@ -4,6 +4,7 @@
 #include "app/auxiliary_windows.h"
 #include "ui/appearance.h"
 #include "app/startup_report.h"
+#include "bulk/bulk_queue_store.h"
 #include "main_window/main_window_view.h"
 
 #include <QShortcut>
@@ -39,7 +40,10 @@ int VexloApp::run()
 {
     QWidget *window = openMainWindow();
     installStartupReport(window);
-    return exec();
+    const int status = exec();
+    // The bulk queue's last state reaches the disk before the process ends.
+    BulkQueueStore::flushAll();
+    return status;
 }
 
 } // namespace vexlo

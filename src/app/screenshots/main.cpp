@@ -1,7 +1,10 @@
-// Makes the README's pictures of the main and About windows on the offscreen
+// Makes the README's pictures of the main, Bulk Download and About windows on the offscreen
 // platform, in a throw-away home so the user's settings stay untouched.
 //   vexlo-screenshots <output folder>
 #include "app/about_view.h"
+#include "bulk/bulk_download_table_model.h"
+#include "bulk/bulk_download_view.h"
+#include "bulk/bulk_download_view_model.h"
 #include "ui/appearance.h"
 #include "main_window/main_window_view.h"
 #include "main_window/main_window_view_model.h"
@@ -41,6 +44,24 @@ bool save(QWidget &widget, const QString &path)
     return ok;
 }
 
+// A queue with an entry in every status, as a run leaves it part way.
+void fillBulkQueue(vexlo::BulkDownloadViewModel *model)
+{
+    using vexlo::DownloadStatus;
+    model->setUrlsText(QStringLiteral("https://www.youtube.com/watch?v=aqz-KE-bpKQ\nhttps://youtu.be/YE7VzlLtp-4\n"
+                                      "https://www.youtube.com/watch?v=eRsGyueVLvQ\nhttps://youtu.be/TLkA0RELQ1g\n"
+                                      "https://www.youtube.com/watch?v=WhWc3b3KhnY"));
+    model->addURLs();
+    const DownloadStatus statuses[] = {DownloadStatus::completed, DownloadStatus::failed,
+                                       DownloadStatus::downloading, DownloadStatus::cancelled,
+                                       DownloadStatus::pending};
+    const double progress[] = {100, 0, 57.9, 0, 0};
+    const QList<vexlo::BulkDownloadItem> items = model->downloadItems();
+    for (int i = 0; i < 5; ++i)
+        model->tableModel()->setStatus(items.at(i).id, statuses[i], progress[i]);
+    model->setUrlsText(QStringLiteral("https://www.youtube.com/watch?v=9bZkp7q19f0"));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -76,6 +97,12 @@ int main(int argc, char **argv)
         for (const char *line : finishedDownloadLog)
             model->addLog(QString::fromLatin1(line));
         ok &= save(window, QStringLiteral("%1/main-window-%2.png").arg(outputFolder, QLatin1String(name)));
+
+        vexlo::BulkDownloadView bulk;
+        bulk.resize(840, 760);
+        bulk.viewModel()->setOutputPath(QStringLiteral("/home/robin/Downloads"));
+        fillBulkQueue(bulk.viewModel());
+        ok &= save(bulk, QStringLiteral("%1/bulk-download-%2.png").arg(outputFolder, QLatin1String(name)));
 
         vexlo::AboutView about;
         about.resize(500, 700);

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace vexlo {
+
+// One entry of the bulk queue. A value: copied on assignment, identified by
+// its id for its whole life.
+struct BulkDownloadItem
+{
+    enum class DownloadStatus { pending, downloading, completed, failed, cancelled };
+
+    QUuid id;
+    QString url;
+    DownloadStatus status = DownloadStatus::pending;
+    double progress = 0;
+    QString format;
+    QString videoQuality;
+    QString audioQuality;
+
+    // A pending entry with a fresh id.
+    static BulkDownloadItem make(const QString &url, const QString &format,
+                                 const QString &videoQuality, const QString &audioQuality);
+
+    // "Pending", "Downloading", "Completed", "Failed", "Cancelled".
+    static QString statusText(DownloadStatus status);
+    static std::optional<DownloadStatus> statusFromText(const QString &text);
+    // Every case, in declaration order.
+    static const QList<DownloadStatus> &allStatuses();
+
+    // The quality the entry downloads with: the video one for "MP4".
+    QString shownQuality() const;
+    // The canonical 36-character upper-case form of the id.
+    QString idText() const;
+
+    bool operator==(const BulkDownloadItem &) const = default;
+};
+
+using DownloadStatus = BulkDownloadItem::DownloadStatus;
+
+// The stored form of the queue: one compact JSON array of seven-member
+// objects, slashes escaped.
+namespace bulk_queue_codec {
+
+struct Decoded
+{
+    QList<BulkDownloadItem> items;
+    QString error; // empty when the data was read
+};
+
+// Fails (returns an error text) only for a progress that JSON cannot hold.
+struct Encoded
+{
+    QByteArray data;
+    QString error;
+};
+
+Encoded encode(const QList<BulkDownloadItem> &items);
+// Accepts any valid JSON; all seven members are required, others ignored.
+Decoded decode(const QByteArray &data);
+
+} // namespace bulk_queue_codec
+
+} // namespace vexlo

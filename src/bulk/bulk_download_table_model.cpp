@@ -1,0 +1,210 @@
+#include "bulk/bulk_download_table_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace vexlo {
+
+BulkDownloadTableModel::BulkDownloadTableModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+const BulkDownloadItem *BulkDownloadTableModel::find(const QUuid &id) const
+{
+    const qsizetype position = positionOf(id);
+    return position < 0 ? nullptr : &m_items.at(position);
+}
+
+void BulkDownloadTableModel::setItems(QList<BulkDownloadItem> items)
+{
+    beginResetModel();
+    m_items = std::move(items);
+    reindex();
+    endResetModel();
+    emit itemsChanged();
+}
+
+void BulkDownloadTableModel::append(const QList<BulkDownloadItem> &items)
+{
+    if (items.isEmpty())
+        return;
+    const int first = int(m_items.size());
+    beginInsertRows({}, first, first + int(items.size()) - 1);
+    m_items.append(items);
+    for (qsizetype i = first; i < m_items.size(); ++i) {
+        m_positions.insert(m_items.at(i).id, i);
+        ++m_statusCounts[int(m_items.at(i).status)];
+    }
+    endInsertRows();
+    emit itemsChanged();
+}
+
+bool BulkDownloadTableModel::setStatus(const QUuid &id, DownloadStatus status, double progress)
+{
+    const qsizetype row = positionOf(id);
+    if (row < 0)
+        return false;
+    BulkDownloadItem &item = m_items[row];
+    if (item.status == status && item.progress == progress)
+        return true;
+    --m_statusCounts[int(item.status)];
+    ++m_statusCounts[int(status)];
+    item.status = status;
+    item.progress = progress;
+    rowChanged(row);
+    return true;
+}
+
+bool BulkDownloadTableModel::setProgress(const QUuid &id, double progress)
+{
+    const qsizetype row = positionOf(id);
+    if (row < 0)
+        return false;
+    if (m_items.at(row).progress == progress)
+        return true;
+    m_items[row].progress = progress;
+    rowChanged(row);
+    return true;
+}
+
+QList<QUuid> BulkDownloadTableModel::setStatusWhere(
+    const std::function<bool(const BulkDownloadItem &)> &matches, DownloadStatus status,
+    double progress)
+{
+    QList<QUuid> changed;
+    qsizetype first = -1;
+    qsizetype last = -1;
+    for (qsizetype row = 0; row < m_items.size(); ++row) {
+        BulkDownloadItem &item = m_items[row];
+        if (!matches(item))
+            continue;
+        changed.append(item.id);
+        if (item.status == status && item.progress == progress)
+            continue;
+        --m_statusCounts[int(item.status)];
+        ++m_statusCounts[int(status)];
+        item.status = status;
+        item.progress = progress;
+        if (first < 0)
+            first = row;
+        last = row;
+    }
+    if (first >= 0) {
+        emit dataChanged(index(int(first), 0), index(int(last), columnCount_ - 1));
+        emit itemsChanged();
+    }
+    return changed;
+}
+
+void BulkDownloadTableModel::remove(const QSet<QUuid> &ids)
+{
+    if (ids.isEmpty())
+        return;
+    bool any = false;
+    for (const QUuid &id : ids)
+        any = any || m_positions.contains(id);
+    if (!any)
+        return;
+    beginResetModel();
+    m_items.removeIf([&ids](const BulkDownloadItem &item) { return ids.contains(item.id); });
+    reindex();
+    endResetModel();
+    emit itemsChanged();
+}
+
+void BulkDownloadTableModel::clear()
+{
+    setItems({});
+}
+
+void BulkDownloadTableModel::reindex()
+{
+    m_positions.clear();
+    m_positions.reserve(m_items.size());
+    std::fill(std::begin(m_statusCounts), std::end(m_statusCounts), 0);
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        m_positions.insert(m_items.at(i).id, i);
+        ++m_statusCounts[int(m_items.at(i).status)];
+    }
+}
+
+void BulkDownloadTableModel::rowChanged(qsizetype row)
+{
+    emit dataChanged(index(int(row), 0), index(int(row), columnCount_ - 1));
+    emit itemsChanged();
+}
+
+QString BulkDownloadTableModel::columnTitle(int column)
+{
+    switch (column) {
+    case urlColumn:
+        return QStringLiteral("URL");
+    case formatColumn:
+        return QStringLiteral("Format");
+    case qualityColumn:
+        return QStringLiteral("Quality");
+    case statusColumn:
+        return QStringLiteral("Status");
+    case progressColumn:
+        return QStringLiteral("Progress");
+    default:
+        return {};
+    }
+}
+
+QString BulkDownloadTableModel::progressText(double progress)
+{
+    const double whole = std::isfinite(progress) ? std::trunc(progress) : 0;
+    return QString::number(qint64(whole)) + QLatin1Char('%');
+}
+
+int BulkDownloadTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_items.size());
+}
+
+int BulkDownloadTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(columnCount_);
+}
+
+QVariant BulkDownloadTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_items.size())
+        return {};
+    const BulkDownloadItem &item = m_items.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        switch (index.column()) {
+        case urlColumn:
+            return item.url;
+        case formatColumn:
+            return item.format;
+        case qualityColumn:
+            return item.shownQuality();
+        case statusColumn:
+            return BulkDownloadItem::statusText(item.status);
+        case progressColumn:
+            return progressText(item.progress);
+        }
+        return {};
+    case idRole:
+        return item.id;
+    case statusRole:
+        return int(item.status);
+    case progressRole:
+        return item.progress;
+    default:
+        return {};
+    }
+}
+
+QVariant BulkDownloadTableModel::headerData(int section, Qt::Orientation orientation,
+                                            int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return columnTitle(section);
+    return {};
+}
+
+} // namespace vexlo

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "bulk/bulk_download_item.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QUuid>
+
+#include <functional>
+
+namespace vexlo {
+
+// The queue as a table: one row per entry in queue order, five columns. It
+// owns the entries; every change goes through it, so a change to one entry
+// repaints only that entry's row. Entries are found by id in constant time.
+class BulkDownloadTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { urlColumn, formatColumn, qualityColumn, statusColumn, progressColumn, columnCount_ };
+    enum Role { idRole = Qt::UserRole + 1, statusRole, progressRole };
+
+    explicit BulkDownloadTableModel(QObject *parent = nullptr);
+
+    const QList<BulkDownloadItem> &items() const { return m_items; }
+    qsizetype size() const { return m_items.size(); }
+    // -1 when no entry has this id.
+    qsizetype positionOf(const QUuid &id) const { return m_positions.value(id, -1); }
+    const BulkDownloadItem *find(const QUuid &id) const;
+    // How many entries have this status, without a scan.
+    qsizetype count(DownloadStatus status) const { return m_statusCounts[int(status)]; }
+
+    void setItems(QList<BulkDownloadItem> items);
+    void append(const QList<BulkDownloadItem> &items);
+    // False when no entry has this id.
+    bool setStatus(const QUuid &id, DownloadStatus status, double progress);
+    bool setProgress(const QUuid &id, double progress);
+    // Gives every entry that `matches` this status and progress, as one
+    // change; answers the ids it changed, in queue order.
+    QList<QUuid> setStatusWhere(const std::function<bool(const BulkDownloadItem &)> &matches,
+                                DownloadStatus status, double progress);
+    // Removes the entries with these ids, keeping the others' order.
+    void remove(const QSet<QUuid> &ids);
+    void clear();
+
+    // "URL", "Format", "Quality", "Status", "Progress".
+    static QString columnTitle(int column);
+    // The progress column's text: the whole percent, fraction dropped.
+    static QString progressText(double progress);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+signals:
+    // Emitted after any change of the entries, once per operation.
+    void itemsChanged();
+
+private:
+    void reindex();
+    void rowChanged(qsizetype row);
+
+    QList<BulkDownloadItem> m_items;
+    QHash<QUuid, qsizetype> m_positions;
+    qsizetype m_statusCounts[5] = {};
+};
+
+} // namespace vexlo

@@ -1,0 +1,429 @@
+#include "bulk/bulk_download_view.h"
+
+#include "bulk/bulk_download_table_model.h"
+#include "bulk/bulk_download_view_model.h"
+#include "bulk/bulk_queue_delegate.h"
+#include "bulk/desktop_notifier.h"
+#include "engine/download_request.h"
+#include "ui/appearance.h"
+#include "ui/button_styles.h"
+#include "ui/form_widgets.h"
+#include "ui/segment_control.h"
+#include "ui/switch_toggle.h"
+#include "ui/window_user_prompts.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace vexlo {
+
+namespace {
+
+QString borderSheet(const char *type, const QPalette &palette, qreal opacity, int radius)
+{
+    QColor line = secondaryColor(palette);
+    line.setAlphaF(opacity);
+    return QStringLiteral("%1 { border: 1px solid %2; border-radius: %3px; }")
+        .arg(QLatin1String(type), line.name(QColor::HexArgb))
+        .arg(radius);
+}
+
+QFont titleFont()
+{
+    QFont font = title3Font();
+    font.setPixelSize(22);
+    font.setBold(true);
+    return font;
+}
+
+QVBoxLayout *column(QWidget *owner, int spacing, bool sidePadding = true)
+{
+    auto *layout = new QVBoxLayout(owner);
+    layout->setSpacing(spacing);
+    layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    if (!sidePadding)
+        layout->setContentsMargins(0, 0, 0, 0);
+    else
+        layout->setContentsMargins(layout->contentsMargins().left(), 0,
+                                   layout->contentsMargins().right(), 0);
+    return layout;
+}
+
+QComboBox *picker(const QStringList &items, const QString &label, QWidget *parent)
+{
+    auto *box = new QComboBox(parent);
+    box->addItems(items);
+    box->setAccessibleName(label);
+    return box;
+}
+
+} // namespace
+
+BulkDownloadView::BulkDownloadView(QWidget *parent)
+    : QWidget(parent), m_viewModel(new BulkDownloadViewModel(this))
+{
+    m_viewModel->setUserPrompts(std::make_shared<WindowUserPrompts>(this));
+    setMinimumSize(minimumContentWidth, minimumContentHeight);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(20);
+    layout->setContentsMargins(0, layout->contentsMargins().top(), 0,
+                               layout->contentsMargins().bottom());
+    layout->addWidget(titleRow());
+    layout->addWidget(linkRow());
+    layout->addWidget(choicesRow());
+    layout->addWidget(connectionRow());
+    layout->addWidget(queueButtonsRow());
+    layout->addWidget(selectionButtonsRow());
+    layout->addWidget(queueRow(), 1);
+
+    bindFields();
+    bindSelection();
+    connect(m_viewModel, &BulkDownloadViewModel::enablementChanged, this,
+            &BulkDownloadView::showEnablement);
+    connect(m_viewModel, &BulkDownloadViewModel::downloadItemsChanged, this,
+            &BulkDownloadView::showQueueCount);
+    connect(m_viewModel, &BulkDownloadViewModel::runEnded, this,
+            &BulkDownloadView::notifyRunEnded);
+    showEnablement();
+    showQueueCount();
+}
+
+BulkDownloadView::~BulkDownloadView() = default;
+
+ActionButton *BulkDownloadView::button(const QString &text) const
+{
+    for (ActionButton *candidate : m_buttons) {
+        if (candidate->text() == text)
+            return candidate;
+    }
+    return nullptr;
+}
+
+QWidget *BulkDownloadView::titleRow()
+{
+    auto *row = new QWidget(this);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(layout->contentsMargins().left(), 0,
+                               layout->contentsMargins().right(), 0);
+    auto *title = new QLabel(QStringLiteral("Bulk Download"), row);
+    title->setFont(titleFont());
+    layout->addWidget(title);
+    layout->addStretch(1);
+    auto *fromFile = new ActionButton(SecondaryActionButtonStyle::shared(),
+                                      QStringLiteral("Add URLs from File"), row);
+    connect(fromFile, &QPushButton::clicked, m_viewModel, &BulkDownloadViewModel::loadURLsFromFile);
+    m_buttons << fromFile;
+    layout->addWidget(fromFile);
+    return row;
+}
+
+QWidget *BulkDownloadView::linkRow()
+{
+    auto *row = new QWidget(this);
+    auto *layout = column(row, 8);
+    layout->addWidget(headline(QStringLiteral("Add URLs (one per line):"), row));
+    m_linksBox = new QPlainTextEdit(row);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(bodyFont().pixelSize());
+    m_linksBox->setFont(mono);
+    m_linksBox->setFixedHeight(120);
+    m_linksBox->setAccessibleName(QStringLiteral("Add URLs (one per line):"));
+    m_linksBox->setStyleSheet(borderSheet("QPlainTextEdit", palette(), 0.30, 8));
+    layout->addWidget(m_linksBox);
+    auto *add = new ActionButton(PrimaryActionButtonStyle::shared(),
+                                 QStringLiteral("Add URLs to Queue"), row);
+    connect(add, &QPushButton::clicked, m_viewModel, &BulkDownloadViewModel::addURLs);
+    m_buttons << add;
+    layout->addWidget(add);
+    return row;
+}
+
+QWidget *BulkDownloadView::choicesRow()
+{
+    auto *row = new QWidget(this);
+    auto *layout = new QHBoxLayout(row);
+    layout->setSpacing(20);
+    layout->setContentsMargins(layout->contentsMargins().left(), 0,
+                               layout->contentsMargins().right(), 0);
+
+    auto *format = new QWidget(row);
+    auto *formatColumn = column(format, 8, false);
+    formatColumn->addWidget(headline(QStringLiteral("Format:"), format));
+    m_formatPicker = new SegmentControl(download_values::formats(), QStringLiteral("Format"), format);
+    formatColumn->addWidget(m_formatPicker);
+
+    auto *quality = new QWidget(row);
+    auto *qualityColumn = column(quality, 8, false);
+    qualityColumn->addWidget(headline(QStringLiteral("Quality:"), quality));
+    m_videoQuality = picker(download_values::videoQualities(), QStringLiteral("Video Quality"), quality);
+    m_audioQuality = picker(download_values::audioQualities(), QStringLiteral("Audio Quality"), quality);
+    qualityColumn->addWidget(m_videoQuality);
+    qualityColumn->addWidget(m_audioQuality);
+
+    auto *output = new QWidget(row);
+    auto *outputColumn = column(output, 8, false);
+    outputColumn->addWidget(headline(QStringLiteral("Output Path:"), output));
+    auto *outputLine = new QHBoxLayout;
+    m_outputField = textField(QStringLiteral("Output folder"), 0, output);
+    auto *browse = new ActionButton(SecondaryActionButtonStyle::shared(), QStringLiteral("Browse"), output);
+    connect(browse, &QPushButton::clicked, m_viewModel, &BulkDownloadViewModel::chooseOutputFolder);
+    outputLine->addWidget(m_outputField, 1);
+    outputLine->addWidget(browse);
+    outputColumn->addLayout(outputLine);
+
+    layout->addWidget(format);
+    layout->addWidget(quality);
+    layout->addWidget(output, 1);
+    return row;
+}
+
+QWidget *BulkDownloadView::connectionRow()
+{
+    auto *row = new QWidget(this);
+    auto *layout = column(row, 10);
+    layout->addWidget(headline(QStringLiteral("Connection Options:"), row));
+
+    auto *proxyLine = new QHBoxLayout;
+    proxyLine->setSpacing(12);
+    m_proxyToggle = new SwitchToggle(QStringLiteral("Use Proxies"), row);
+    m_proxyField = textField(
+        QStringLiteral("http://proxy.example.com:8080, socks5://proxy.example.com:1080"), 0, row);
+    proxyLine->addWidget(m_proxyToggle);
+    proxyLine->addWidget(m_proxyField, 1);
+    layout->addLayout(proxyLine);
+
+    auto *cookiesLine = new QHBoxLayout;
+    cookiesLine->setSpacing(12);
+    m_cookiesToggle = new SwitchToggle(QStringLiteral("Use cookies.txt"), row);
+    m_cookiesField = textField(QStringLiteral("cookies.txt path"), 0, row);
+    m_cookiesBrowse = new ActionButton(SecondaryActionButtonStyle::shared(), QStringLiteral("Browse"), row);
+    connect(m_cookiesBrowse, &QPushButton::clicked, m_viewModel,
+            &BulkDownloadViewModel::chooseCookiesFile);
+    cookiesLine->addWidget(m_cookiesToggle);
+    cookiesLine->addWidget(m_cookiesField, 1);
+    cookiesLine->addWidget(m_cookiesBrowse);
+    layout->addLayout(cookiesLine);
+    return row;
+}
+
+QWidget *BulkDownloadView::queueButtonsRow()
+{
+    auto *row = new QWidget(this);
+    auto *layout = new QHBoxLayout(row);
+    layout->setSpacing(20);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setAlignment(Qt::AlignHCenter);
+    auto *startAll = new ActionButton(PrimaryActionButtonStyle::shared(),
+                                      QStringLiteral("Start All Downloads"), row);
+    auto *stopAll = new ActionButton(SecondaryActionButtonStyle::shared(),
+                                     QStringLiteral("Stop All Downloads"), row);
+    auto *clear = new ActionButton(SecondaryActionButtonStyle::shared(), QStringLiteral("Clear Queue"), row);
+    BulkDownloadViewModel *model = m_viewModel;
+    // The run goes on by itself; the click returns at once.
+    connect(startAll, &QPushButton::clicked, model, [model] { model->startAllDownloads(); });
+    connect(stopAll, &QPushButton::clicked, model, &BulkDownloadViewModel::stopAllDownloads);
+    connect(clear, &QPushButton::clicked, model, &BulkDownloadViewModel::clearQueue);
+    for (ActionButton *button : {startAll, stopAll, clear}) {
+        m_buttons << button;
+        layout->addWidget(button);
+    }
+    return row;
+}
+
+QWidget *BulkDownloadView::selectionButtonsRow()
+{
+    auto *row = new QWidget(this);
+    auto *layout = new QHBoxLayout(row);
+    layout->setSpacing(20);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setAlignment(Qt::AlignHCenter);
+    auto *start = new ActionButton(PrimaryActionButtonStyle::shared(), QStringLiteral("Start Selected"), row);
+    auto *stop = new ActionButton(SecondaryActionButtonStyle::shared(), QStringLiteral("Stop Selected"), row);
+    auto *remove = new ActionButton(SecondaryActionButtonStyle::shared(), QStringLiteral("Delete Selected"), row);
+    BulkDownloadViewModel *model = m_viewModel;
+    connect(start, &QPushButton::clicked, model, [model] { model->startSelectedDownloads(); });
+    connect(stop, &QPushButton::clicked, model, &BulkDownloadViewModel::stopSelectedDownloads);
+    connect(remove, &QPushButton::clicked, model, &BulkDownloadViewModel::deleteSelected);
+    for (ActionButton *button : {start, stop, remove}) {
+        m_buttons << button;
+        layout->addWidget(button);
+    }
+    return row;
+}
+
+QWidget *BulkDownloadView::queueRow()
+{
+    auto *row = new QWidget(this);
+    auto *layout = column(row, 8);
+    layout->setAlignment(Qt::Alignment());
+    m_queueHeading = headline(QString(), row);
+    layout->addWidget(m_queueHeading);
+
+    m_table = new QTableView(row);
+    m_table->setModel(m_viewModel->tableModel());
+    m_table->setItemDelegate(new BulkQueueDelegate(m_table));
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_table->setShowGrid(false);
+    m_table->setWordWrap(false);
+    m_table->setMinimumHeight(200);
+    m_table->setAccessibleName(QStringLiteral("Download Queue"));
+    m_table->setStyleSheet(borderSheet("QTableView", palette(), 0.25, 6));
+    m_table->verticalHeader()->hide();
+    // Fixed row heights: the table never measures 10,000 rows.
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(24);
+    QHeaderView *header = m_table->horizontalHeader();
+    header->setFont(captionFont());
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setMinimumSectionSize(60);
+    header->setSectionResizeMode(BulkDownloadTableModel::urlColumn, QHeaderView::Stretch);
+    const int widths[] = {220, 70, 80, 105, 105};
+    for (int c = BulkDownloadTableModel::formatColumn; c < BulkDownloadTableModel::columnCount_; ++c) {
+        header->setSectionResizeMode(c, QHeaderView::Fixed);
+        header->resizeSection(c, widths[c]);
+    }
+    layout->addWidget(m_table, 1);
+    return row;
+}
+
+void BulkDownloadView::bindFields()
+{
+    BulkDownloadViewModel *model = m_viewModel;
+    const auto showText = [model, this] {
+        if (m_linksBox->toPlainText() != model->urlsText())
+            m_linksBox->setPlainText(model->urlsText());
+    };
+    connect(model, &BulkDownloadViewModel::urlsTextChanged, this, showText);
+    connect(m_linksBox, &QPlainTextEdit::textChanged, model,
+            [model, this] { model->setUrlsText(m_linksBox->toPlainText()); });
+
+    const auto showFormat = [model, this] {
+        m_formatPicker->setCurrentText(model->selectedFormat());
+        const bool video = model->selectedFormat() == QLatin1String("MP4");
+        m_videoQuality->setVisible(video);
+        m_audioQuality->setVisible(!video);
+    };
+    connect(model, &BulkDownloadViewModel::selectedFormatChanged, this, showFormat);
+    connect(m_formatPicker, &SegmentControl::activated, model, &BulkDownloadViewModel::setSelectedFormat);
+
+    const auto showQualities = [model, this] {
+        m_videoQuality->setCurrentText(model->selectedVideoQuality());
+        m_audioQuality->setCurrentText(model->selectedAudioQuality());
+    };
+    connect(model, &BulkDownloadViewModel::selectedVideoQualityChanged, this, showQualities);
+    connect(model, &BulkDownloadViewModel::selectedAudioQualityChanged, this, showQualities);
+    connect(m_videoQuality, &QComboBox::textActivated, model, &BulkDownloadViewModel::setSelectedVideoQuality);
+    connect(m_audioQuality, &QComboBox::textActivated, model, &BulkDownloadViewModel::setSelectedAudioQuality);
+
+    const auto bindLine = [this, model](QLineEdit *field, auto getter, auto changed, auto setter) {
+        const auto show = [field, model, getter] {
+            if (field->text() != (model->*getter)())
+                field->setText((model->*getter)());
+        };
+        connect(model, changed, this, show);
+        connect(field, &QLineEdit::textEdited, model, setter);
+        show();
+    };
+    bindLine(m_outputField, &BulkDownloadViewModel::outputPath, &BulkDownloadViewModel::outputPathChanged,
+             &BulkDownloadViewModel::setOutputPath);
+    bindLine(m_proxyField, &BulkDownloadViewModel::proxyURL, &BulkDownloadViewModel::proxyURLChanged,
+             &BulkDownloadViewModel::setProxyURL);
+    bindLine(m_cookiesField, &BulkDownloadViewModel::cookiesFilePath,
+             &BulkDownloadViewModel::cookiesFilePathChanged, &BulkDownloadViewModel::setCookiesFilePath);
+
+    m_proxyToggle->setCheckable(true);
+    m_cookiesToggle->setCheckable(true);
+    const auto showToggles = [model, this] {
+        m_proxyToggle->setChecked(model->useProxy());
+        m_cookiesToggle->setChecked(model->useCookies());
+        showEnablement();
+    };
+    connect(model, &BulkDownloadViewModel::useProxyChanged, this, showToggles);
+    connect(model, &BulkDownloadViewModel::useCookiesChanged, this, showToggles);
+    connect(m_proxyToggle, &QAbstractButton::toggled, model, &BulkDownloadViewModel::setUseProxy);
+    connect(m_cookiesToggle, &QAbstractButton::toggled, model, &BulkDownloadViewModel::setUseCookies);
+
+    showText();
+    showFormat();
+    showQualities();
+    showToggles();
+}
+
+void BulkDownloadView::bindSelection()
+{
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &BulkDownloadView::selectionChangedInTable);
+    connect(m_viewModel, &BulkDownloadViewModel::selectionChanged, this, &BulkDownloadView::showSelection);
+    // A reset (delete, clear) drops the table's selection; show the model's.
+    connect(m_viewModel->tableModel(), &QAbstractItemModel::modelReset, this,
+            &BulkDownloadView::showSelection);
+}
+
+void BulkDownloadView::selectionChangedInTable()
+{
+    if (m_showingSelection)
+        return;
+    QSet<QUuid> ids;
+    const BulkDownloadTableModel *table = m_viewModel->tableModel();
+    for (const QModelIndex &row : m_table->selectionModel()->selectedRows())
+        ids.insert(table->items().at(row.row()).id);
+    m_viewModel->setSelection(ids);
+}
+
+void BulkDownloadView::showSelection()
+{
+    const BulkDownloadTableModel *table = m_viewModel->tableModel();
+    QItemSelection rows;
+    for (const QUuid &id : m_viewModel->selection()) {
+        const qsizetype position = table->positionOf(id);
+        if (position >= 0) {
+            rows.select(table->index(int(position), 0),
+                        table->index(int(position), BulkDownloadTableModel::columnCount_ - 1));
+        }
+    }
+    m_showingSelection = true;
+    m_table->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
+    m_showingSelection = false;
+}
+
+void BulkDownloadView::showEnablement()
+{
+    const BulkDownloadViewModel *model = m_viewModel;
+    const bool idle = !model->isDownloading();
+    m_proxyToggle->setEnabled(idle);
+    m_proxyField->setEnabled(idle && model->useProxy());
+    m_cookiesToggle->setEnabled(idle);
+    m_cookiesField->setEnabled(idle && model->useCookies());
+    m_cookiesBrowse->setEnabled(idle && model->useCookies());
+    button(QStringLiteral("Add URLs to Queue"))->setEnabled(model->canAddURLs());
+    button(QStringLiteral("Start All Downloads"))->setEnabled(model->canStartAll());
+    button(QStringLiteral("Stop All Downloads"))->setEnabled(model->canStopAll());
+    button(QStringLiteral("Clear Queue"))->setEnabled(model->canClearQueue());
+    button(QStringLiteral("Start Selected"))->setEnabled(model->canStartSelected());
+    button(QStringLiteral("Stop Selected"))->setEnabled(model->canStopSelected());
+    button(QStringLiteral("Delete Selected"))->setEnabled(model->canDeleteSelected());
+}
+
+void BulkDownloadView::showQueueCount()
+{
+    m_queueHeading->setText(QString::asprintf("Download Queue (%lld items):",
+                                              static_cast<long long>(m_viewModel->downloadItems().size())));
+}
+
+void BulkDownloadView::notifyRunEnded(int completed, int failed)
+{
+    if (completed + failed == 0 || window()->isActiveWindow())
+        return;
+    desktop_notifier::notify(QStringLiteral("Bulk downloads finished"),
+                             desktop_notifier::runSummaryBody(completed, failed));
+}
+
+} // namespace vexlo

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QWidget>
+
+class QComboBox;
+class QItemSelection;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTableView;
+
+namespace vexlo {
+
+class ActionButton;
+class BulkDownloadViewModel;
+class SegmentControl;
+class SwitchToggle;
+
+// The Bulk Download window's content: shows its model and forwards the
+// user's input to it. It keeps no state of its own.
+class BulkDownloadView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit BulkDownloadView(QWidget *parent = nullptr);
+    ~BulkDownloadView() override;
+
+    BulkDownloadViewModel *viewModel() const { return m_viewModel; }
+
+    static constexpr int minimumContentWidth = 800;
+    static constexpr int minimumContentHeight = 600;
+
+    // The widgets, for tests and screenshots.
+    QPlainTextEdit *linksBox() const { return m_linksBox; }
+    QTableView *queueTable() const { return m_table; }
+    QLabel *queueHeading() const { return m_queueHeading; }
+    QComboBox *videoQualityPicker() const { return m_videoQuality; }
+    QComboBox *audioQualityPicker() const { return m_audioQuality; }
+    SegmentControl *formatPicker() const { return m_formatPicker; }
+    ActionButton *button(const QString &text) const;
+
+private:
+    QWidget *titleRow();
+    QWidget *linkRow();
+    QWidget *choicesRow();
+    QWidget *connectionRow();
+    QWidget *queueButtonsRow();
+    QWidget *selectionButtonsRow();
+    QWidget *queueRow();
+    void bindFields();
+    void bindSelection();
+    void showEnablement();
+    void showQueueCount();
+    void showSelection();
+    void selectionChangedInTable();
+    void notifyRunEnded(int completed, int failed);
+
+    BulkDownloadViewModel *m_viewModel;
+    QPlainTextEdit *m_linksBox = nullptr;
+    SegmentControl *m_formatPicker = nullptr;
+    QComboBox *m_videoQuality = nullptr;
+    QComboBox *m_audioQuality = nullptr;
+    QLineEdit *m_outputField = nullptr;
+    SwitchToggle *m_proxyToggle = nullptr;
+    QLineEdit *m_proxyField = nullptr;
+    SwitchToggle *m_cookiesToggle = nullptr;
+    QLineEdit *m_cookiesField = nullptr;
+    ActionButton *m_cookiesBrowse = nullptr;
+    QLabel *m_queueHeading = nullptr;
+    QTableView *m_table = nullptr;
+    QList<ActionButton *> m_buttons;
+    bool m_showingSelection = false;
+};
+
+} // namespace vexlo

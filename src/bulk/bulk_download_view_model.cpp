@@ -1,0 +1,505 @@
+#include "bulk/bulk_download_view_model.h"
+
+#include "bulk/bulk_download_table_model.h"
+#include "bulk/bulk_queue_runner.h"
+#include "components/app_updater.h"
+#include "engine/ytdlp_manager.h"
+#include "platform/app_paths.h"
+#include "storage/debug_logger.h"
+
+#include "platform/app_settings.h"
+
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace vexlo {
+
+namespace {
+
+template<typename T, typename Signal>
+bool assign(BulkDownloadViewModel *model, T &member, const T &value, Signal signal)
+{
+    if (member == value)
+        return false;
+    member = value;
+    emit(model->*signal)();
+    return true;
+}
+
+// Deleted from the event loop, never from inside a call that is returning.
+template<typename T>
+std::shared_ptr<T> makeShared()
+{
+    return std::shared_ptr<T>(new T, [](T *object) { object->deleteLater(); });
+}
+
+void printLine(const QString &line)
+{
+    std::printf("%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+bool isUnfinished(const BulkDownloadItem &item)
+{
+    return item.status == DownloadStatus::pending || item.status == DownloadStatus::downloading;
+}
+
+bool hasVisibleText(const QString &text)
+{
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+BulkDownloadViewModel::BulkDownloadViewModel(QObject *parent)
+    : QObject(parent),
+      m_table(new BulkDownloadTableModel(this)),
+      m_runner(new BulkQueueRunner(m_table, this)),
+      m_appUpdater(makeShared<AppUpdater>())
+{
+    connect(m_table, &BulkDownloadTableModel::itemsChanged, this,
+            &BulkDownloadViewModel::downloadItemsChanged);
+    connect(m_table, &BulkDownloadTableModel::itemsChanged, this,
+            &BulkDownloadViewModel::enablementChanged);
+    connect(m_runner, &BulkQueueRunner::outcomeRecorded, this,
+            &BulkDownloadViewModel::saveDownloadItems);
+
+    fileManager.createDirectories();
+    setDefaultOutputPath();
+    loadDownloadItems();
+    const QVariant storedOutput = appSettings().value(QLatin1String(outputPathKey));
+    if (storedOutput.typeId() == QMetaType::QString)
+        setOutputPath(storedOutput.toString());
+    loadConnectionSettings();
+}
+
+BulkDownloadViewModel::~BulkDownloadViewModel() = default;
+
+const QList<BulkDownloadItem> &BulkDownloadViewModel::downloadItems() const
+{
+    return m_table->items();
+}
+
+void BulkDownloadViewModel::setUrlsText(const QString &value)
+{
+    const bool couldAdd = canAddURLs();
+    assign(this, m_urlsText, value, &BulkDownloadViewModel::urlsTextChanged);
+    if (couldAdd != canAddURLs())
+        emit enablementChanged();
+}
+
+void BulkDownloadViewModel::setSelectedFormat(const QString &value)
+{
+    assign(this, m_selectedFormat, value, &BulkDownloadViewModel::selectedFormatChanged);
+}
+
+void BulkDownloadViewModel::setSelectedVideoQuality(const QString &value)
+{
+    assign(this, m_selectedVideoQuality, value,
+           &BulkDownloadViewModel::selectedVideoQualityChanged);
+}
+
+void BulkDownloadViewModel::setSelectedAudioQuality(const QString &value)
+{
+    assign(this, m_selectedAudioQuality, value,
+           &BulkDownloadViewModel::selectedAudioQualityChanged);
+}
+
+void BulkDownloadViewModel::setOutputPath(const QString &value)
+{
+    assign(this, m_outputPath, value, &BulkDownloadViewModel::outputPathChanged);
+}
+
+void BulkDownloadViewModel::setSelection(const QSet<QUuid> &value)
+{
+    if (assign(this, m_selection, value, &BulkDownloadViewModel::selectionChanged))
+        emit enablementChanged();
+}
+
+void BulkDownloadViewModel::setUseProxy(bool value)
+{
+    assign(this, m_useProxy, value, &BulkDownloadViewModel::useProxyChanged);
+}
+
+void BulkDownloadViewModel::setProxyURL(const QString &value)
+{
+    assign(this, m_proxyURL, value, &BulkDownloadViewModel::proxyURLChanged);
+}
+
+void BulkDownloadViewModel::setUseCookies(bool value)
+{
+    assign(this, m_useCookies, value, &BulkDownloadViewModel::useCookiesChanged);
+}
+
+void BulkDownloadViewModel::setCookiesFilePath(const QString &value)
+{
+    assign(this, m_cookiesFilePath, value, &BulkDownloadViewModel::cookiesFilePathChanged);
+}
+
+void BulkDownloadViewModel::setIsDownloading(bool value)
+{
+    if (assign(this, m_isDownloading, value, &BulkDownloadViewModel::isDownloadingChanged))
+        emit enablementChanged();
+}
+
+void BulkDownloadViewModel::setRunInProgress(bool value)
+{
+    if (m_runInProgress == value)
+        return;
+    m_runInProgress = value;
+    emit enablementChanged();
+}
+
+void BulkDownloadViewModel::setUserPrompts(std::shared_ptr<UserPrompts> prompts)
+{
+    m_prompts = std::move(prompts);
+}
+
+// Stored state
+
+void BulkDownloadViewModel::setDefaultOutputPath()
+{
+    setOutputPath(app_paths::downloadsFolderPath());
+}
+
+void BulkDownloadViewModel::loadDownloadItems()
+{
+    BulkQueueStore::Loaded loaded = m_store.load();
+    if (!loaded.present)
+        return;
+    if (!loaded.error.isEmpty()) {
+        printLine(QStringLiteral("Error decoding download items: ") + loaded.error);
+        return;
+    }
+    m_table->setItems(std::move(loaded.items));
+}
+
+void BulkDownloadViewModel::saveDownloadItems()
+{
+    m_store.save(m_table->items());
+}
+
+void BulkDownloadViewModel::saveOutputPath()
+{
+    QSettings settings = appSettings();
+    settings.setValue(QLatin1String(outputPathKey), m_outputPath);
+    settings.sync();
+}
+
+void BulkDownloadViewModel::loadConnectionSettings()
+{
+    const QSettings settings = appSettings();
+    setUseProxy(settings.value(QLatin1String(useProxyKey), false).toBool());
+    setProxyURL(settings.value(QLatin1String(proxyURLKey), QString()).toString());
+    setUseCookies(settings.value(QLatin1String(useCookiesKey), false).toBool());
+    setCookiesFilePath(settings.value(QLatin1String(cookiesFilePathKey), QString()).toString());
+}
+
+void BulkDownloadViewModel::saveConnectionSettings()
+{
+    QSettings settings = appSettings();
+    settings.setValue(QLatin1String(useProxyKey), m_useProxy);
+    settings.setValue(QLatin1String(proxyURLKey), m_proxyURL);
+    settings.setValue(QLatin1String(useCookiesKey), m_useCookies);
+    settings.setValue(QLatin1String(cookiesFilePathKey), m_cookiesFilePath);
+    settings.sync();
+}
+
+// Intake
+
+void BulkDownloadViewModel::addURLs()
+{
+    const QStringList pieces = m_intakeRules.acceptedPieces(m_urlsText);
+    if (!pieces.isEmpty()) {
+        bulk_intake::LinkSet queued;
+        queued.reserve(m_table->size() + pieces.size());
+        for (const BulkDownloadItem &item : m_table->items())
+            queued.insert(item.url);
+        QList<BulkDownloadItem> added;
+        for (const QString &piece : pieces) {
+            if (queued.insert(piece)) {
+                added.append(BulkDownloadItem::make(piece, m_selectedFormat,
+                                                    m_selectedVideoQuality,
+                                                    m_selectedAudioQuality));
+            }
+        }
+        if (!added.isEmpty()) {
+            m_table->append(added);
+            // One write for the whole paste.
+            saveDownloadItems();
+        }
+    }
+    setUrlsText(QString());
+}
+
+void BulkDownloadViewModel::loadURLsFromFile()
+{
+    if (!m_prompts)
+        return;
+    QPointer<BulkDownloadViewModel> self(this);
+    m_prompts->chooseFile({QStringLiteral("txt")}, [self](const QString &path) {
+        if (!self)
+            return;
+        [](QPointer<BulkDownloadViewModel> model, QString chosen) -> QCoro::Task<void> {
+            const bulk_intake::LinksFile file =
+                co_await bulk_intake::readLinksFileInBackground(chosen);
+            if (!model)
+                co_return;
+            if (!file.error.isEmpty()) {
+                printLine(QStringLiteral("Failed to read file: ") + file.error);
+                emit model->linksFileRead(false);
+                co_return;
+            }
+            model->setUrlsText(file.text);
+            emit model->linksFileRead(true);
+        }(self, path);
+    });
+}
+
+void BulkDownloadViewModel::chooseOutputFolder()
+{
+    if (!m_prompts)
+        return;
+    QPointer<BulkDownloadViewModel> self(this);
+    m_prompts->chooseFolder(m_outputPath, [self](const QString &path) {
+        if (!self)
+            return;
+        self->setOutputPath(path);
+        self->saveOutputPath();
+    });
+}
+
+void BulkDownloadViewModel::chooseCookiesFile()
+{
+    if (!m_prompts)
+        return;
+    QPointer<BulkDownloadViewModel> self(this);
+    m_prompts->chooseFile({QStringLiteral("txt")}, [self](const QString &path) {
+        if (!self)
+            return;
+        self->setCookiesFilePath(path);
+        self->saveConnectionSettings();
+    });
+}
+
+// Runs
+
+bool BulkDownloadViewModel::validateConnectionOptions()
+{
+    if (m_useProxy && YtdlpManager::parseProxyList(m_proxyURL).isEmpty()) {
+        showAlert(QStringLiteral("Proxy Required"),
+                  QStringLiteral("Please enter one or more proxy addresses separated by commas, "
+                                 "or turn off proxy support."));
+        return false;
+    }
+    if (!m_useCookies)
+        return true;
+    const QString cookies = m_cookiesFilePath.trimmed();
+    if (!cookies.isEmpty() && QFileInfo::exists(cookies))
+        return true;
+    showAlert(QStringLiteral("cookies.txt Required"),
+              QStringLiteral("Please choose a valid cookies.txt file or turn off cookies support."));
+    return false;
+}
+
+void BulkDownloadViewModel::showAlert(const QString &title, const QString &message)
+{
+    if (m_prompts)
+        m_prompts->showAlert(title, message);
+}
+
+QCoro::Task<void> BulkDownloadViewModel::startAllDownloads()
+{
+    return startRun(RunKind::all);
+}
+
+QCoro::Task<void> BulkDownloadViewModel::startSelectedDownloads()
+{
+    return startRun(RunKind::selected);
+}
+
+QCoro::Task<void> BulkDownloadViewModel::startRun(RunKind kind)
+{
+    // A stopped run must end before the next one starts; the window keeps
+    // the start buttons disabled until then.
+    if (m_isDownloading || m_runInProgress)
+        co_return;
+    QPointer<BulkDownloadViewModel> self(this);
+    const bool ready = co_await prepareRun();
+    if (!self || !ready)
+        co_return;
+
+    const QList<QUuid> order = kind == RunKind::all ? resetForStartAll() : selectedUnfinished();
+    BulkQueueRunner::RequestTemplate request = [self] {
+        DownloadRequest values;
+        if (self) {
+            values.outputPath = self->m_outputPath;
+            values.useProxy = self->m_useProxy;
+            values.proxyURL = self->m_proxyURL;
+            values.useCookies = self->m_useCookies;
+            values.cookiesFilePath = self->m_cookiesFilePath;
+        }
+        return values;
+    };
+    QCoro::Task<BulkQueueRunner::Outcome> running = m_runner->run(order, request);
+    const BulkQueueRunner::Outcome outcome = co_await running;
+    if (!self)
+        co_return;
+
+    self->setIsDownloading(false);
+    if (kind == RunKind::selected)
+        self->setSelection({});
+    self->setRunInProgress(false);
+    emit self->runEnded(outcome.completed, outcome.failed);
+}
+
+QCoro::Task<bool> BulkDownloadViewModel::prepareRun()
+{
+    if (!validateConnectionOptions())
+        co_return false;
+    saveConnectionSettings();
+    setIsDownloading(true);
+    setRunInProgress(true);
+
+    QPointer<BulkDownloadViewModel> self(this);
+    std::shared_ptr<AppUpdater> updater = m_appUpdater;
+    StatusHandler toDebugLog = [](const QString &line) {
+        DebugLogger::shared().log(line, QStringLiteral("BulkDownload"));
+    };
+    const bool ready = co_await updater->ensureRequiredComponents(toDebugLog);
+    if (!self)
+        co_return false;
+    if (!self->m_isDownloading) {
+        // Stop All Downloads during the check: the run starts nothing.
+        self->setRunInProgress(false);
+        emit self->runEnded(0, 0);
+        co_return false;
+    }
+    if (!ready) {
+        self->setIsDownloading(false);
+        self->setRunInProgress(false);
+        self->showAlert(QStringLiteral("Setup Failed"),
+                        QStringLiteral("The app could not install the required components. "
+                                       "Please check your internet connection and try again."));
+        co_return false;
+    }
+    co_return true;
+}
+
+QList<QUuid> BulkDownloadViewModel::resetForStartAll()
+{
+    m_table->setStatusWhere(
+        [](const BulkDownloadItem &item) { return item.status != DownloadStatus::completed; },
+        DownloadStatus::pending, 0);
+    QList<QUuid> order;
+    order.reserve(m_table->size());
+    for (const BulkDownloadItem &item : m_table->items())
+        order.append(item.id);
+    return order;
+}
+
+QList<QUuid> BulkDownloadViewModel::selectedUnfinished() const
+{
+    QList<QUuid> order;
+    for (const BulkDownloadItem &item : m_table->items()) {
+        if (m_selection.contains(item.id) && item.status != DownloadStatus::completed)
+            order.append(item.id);
+    }
+    return order;
+}
+
+void BulkDownloadViewModel::stopAllDownloads()
+{
+    m_runner->stopAll();
+    setIsDownloading(false);
+    m_table->setStatusWhere(isUnfinished, DownloadStatus::cancelled, 0);
+    saveDownloadItems();
+}
+
+void BulkDownloadViewModel::stopSelectedDownloads()
+{
+    const QUuid running = m_runner->currentId();
+    const BulkDownloadItem *firstDownloading = nullptr;
+    if (m_table->count(DownloadStatus::downloading) > 0) {
+        for (const BulkDownloadItem &item : m_table->items()) {
+            if (item.status == DownloadStatus::downloading) {
+                firstDownloading = &item;
+                break;
+            }
+        }
+    }
+    if (firstDownloading && m_selection.contains(firstDownloading->id)) {
+        m_runner->engine()->cancelActiveDownloads();
+        m_table->setStatus(firstDownloading->id, DownloadStatus::cancelled, 0);
+    } else if (!running.isNull() && m_selection.contains(running)) {
+        // Only the first downloading entry is looked at; one that is not
+        // the running one (a stored status) must not leave it running.
+        m_runner->engine()->cancelActiveDownloads();
+    }
+    const QSet<QUuid> selected = m_selection;
+    const QList<QUuid> cancelled = m_table->setStatusWhere(
+        [&selected](const BulkDownloadItem &item) {
+            return selected.contains(item.id) && isUnfinished(item);
+        },
+        DownloadStatus::cancelled, 0);
+    m_runner->skipEntries(QSet<QUuid>(cancelled.cbegin(), cancelled.cend()));
+    saveDownloadItems();
+    setSelection({});
+}
+
+void BulkDownloadViewModel::deleteSelected()
+{
+    m_table->remove(m_selection);
+    setSelection({});
+    saveDownloadItems();
+}
+
+void BulkDownloadViewModel::clearQueue()
+{
+    m_table->clear();
+    saveDownloadItems();
+}
+
+// What the window enables
+
+bool BulkDownloadViewModel::canAddURLs() const
+{
+    return hasVisibleText(m_urlsText);
+}
+
+bool BulkDownloadViewModel::canStartAll() const
+{
+    return m_table->size() > 0 && !m_isDownloading && !m_runInProgress;
+}
+
+bool BulkDownloadViewModel::canStopAll() const
+{
+    return m_isDownloading || m_table->count(DownloadStatus::pending) > 0
+           || m_table->count(DownloadStatus::downloading) > 0;
+}
+
+bool BulkDownloadViewModel::canStartSelected() const
+{
+    return !m_selection.isEmpty() && !m_isDownloading && !m_runInProgress;
+}
+
+bool BulkDownloadViewModel::canStopSelected() const
+{
+    if (m_selection.isEmpty())
+        return false;
+    if (m_isDownloading)
+        return true;
+    for (const QUuid &id : m_selection) {
+        const BulkDownloadItem *item = m_table->find(id);
+        if (item && isUnfinished(*item))
+            return true;
+    }
+    return false;
+}
+
+} // namespace vexlo

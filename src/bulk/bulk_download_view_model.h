@@ -1,0 +1,176 @@
+#pragma once
+
+#include "bulk/bulk_download_item.h"
+#include "bulk/bulk_queue_store.h"
+#include "bulk/bulk_url_intake.h"
+#include "ui/user_prompts.h"
+#include "storage/file_manager_helper.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QUuid>
+
+#include <QCoroTask>
+
+#include <memory>
+
+namespace vexlo {
+
+class AppUpdater;
+class BulkDownloadTableModel;
+class BulkQueueRunner;
+
+// The Bulk Download window's state: the queue and what the user entered,
+// the intake of links, and the runs over the queue. Lives on the main thread.
+class BulkDownloadViewModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString urlsText READ urlsText WRITE setUrlsText NOTIFY urlsTextChanged)
+    Q_PROPERTY(QString selectedFormat READ selectedFormat WRITE setSelectedFormat NOTIFY
+                   selectedFormatChanged)
+    Q_PROPERTY(QString selectedVideoQuality READ selectedVideoQuality WRITE
+                   setSelectedVideoQuality NOTIFY selectedVideoQualityChanged)
+    Q_PROPERTY(QString selectedAudioQuality READ selectedAudioQuality WRITE
+                   setSelectedAudioQuality NOTIFY selectedAudioQualityChanged)
+    Q_PROPERTY(QString outputPath READ outputPath WRITE setOutputPath NOTIFY outputPathChanged)
+    Q_PROPERTY(bool isDownloading READ isDownloading NOTIFY isDownloadingChanged)
+    Q_PROPERTY(bool useProxy READ useProxy WRITE setUseProxy NOTIFY useProxyChanged)
+    Q_PROPERTY(QString proxyURL READ proxyURL WRITE setProxyURL NOTIFY proxyURLChanged)
+    Q_PROPERTY(bool useCookies READ useCookies WRITE setUseCookies NOTIFY useCookiesChanged)
+    Q_PROPERTY(QString cookiesFilePath READ cookiesFilePath WRITE setCookiesFilePath NOTIFY
+                   cookiesFilePathChanged)
+
+public:
+    explicit BulkDownloadViewModel(QObject *parent = nullptr);
+    ~BulkDownloadViewModel() override;
+
+    static constexpr const char *downloadItemsKey = BulkQueueStore::downloadItemsKey;
+    static constexpr const char *outputPathKey = "bulkDownloadOutputPath";
+    static constexpr const char *useProxyKey = "bulkUseProxy";
+    static constexpr const char *proxyURLKey = "bulkProxyURL";
+    static constexpr const char *useCookiesKey = "bulkUseCookies";
+    static constexpr const char *cookiesFilePathKey = "bulkCookiesFilePath";
+
+    const QList<BulkDownloadItem> &downloadItems() const;
+    BulkDownloadTableModel *tableModel() const { return m_table; }
+    QString urlsText() const { return m_urlsText; }
+    QString selectedFormat() const { return m_selectedFormat; }
+    QString selectedVideoQuality() const { return m_selectedVideoQuality; }
+    QString selectedAudioQuality() const { return m_selectedAudioQuality; }
+    QString outputPath() const { return m_outputPath; }
+    bool isDownloading() const { return m_isDownloading; }
+    const QSet<QUuid> &selection() const { return m_selection; }
+    bool useProxy() const { return m_useProxy; }
+    QString proxyURL() const { return m_proxyURL; }
+    bool useCookies() const { return m_useCookies; }
+    QString cookiesFilePath() const { return m_cookiesFilePath; }
+
+    void setUrlsText(const QString &value);
+    void setSelectedFormat(const QString &value);
+    void setSelectedVideoQuality(const QString &value);
+    void setSelectedAudioQuality(const QString &value);
+    void setOutputPath(const QString &value);
+    void setSelection(const QSet<QUuid> &value);
+    void setUseProxy(bool value);
+    void setProxyURL(const QString &value);
+    void setUseCookies(bool value);
+    void setCookiesFilePath(const QString &value);
+
+    // Where alerts and open panels go; the window installs its own.
+    void setUserPrompts(std::shared_ptr<UserPrompts> prompts);
+    // Which pasted lines count as links of the video service.
+    void setIntakeRules(UrlIntakeRules rules) { m_intakeRules = std::move(rules); }
+
+    // Stored state.
+    void setDefaultOutputPath();
+    void loadDownloadItems();
+    void saveDownloadItems();
+    void saveOutputPath();
+    void loadConnectionSettings();
+    void saveConnectionSettings();
+
+    // Intake.
+    void addURLs();
+    // Opens the file panel; the chosen file is read off the main thread.
+    void loadURLsFromFile();
+    void chooseOutputFolder();
+    void chooseCookiesFile();
+
+    // Runs. The window starts them and does not wait.
+    QCoro::Task<void> startAllDownloads();
+    QCoro::Task<void> startSelectedDownloads();
+    void stopAllDownloads();
+    void stopSelectedDownloads();
+    void deleteSelected();
+    void clearQueue();
+    bool validateConnectionOptions();
+    void showAlert(const QString &title, const QString &message);
+
+    // True from a start until its run has ended, which after Stop All
+    // Downloads can be a little later than isDownloading turning false.
+    bool isRunInProgress() const { return m_runInProgress; }
+
+    // What the window enables.
+    bool canAddURLs() const;
+    bool canStartAll() const;
+    bool canStopAll() const;
+    bool canClearQueue() const { return !m_isDownloading; }
+    bool canStartSelected() const;
+    bool canStopSelected() const;
+    bool canDeleteSelected() const { return !m_selection.isEmpty() && !m_isDownloading; }
+
+    FileManagerHelper fileManager;
+
+signals:
+    void downloadItemsChanged();
+    void urlsTextChanged();
+    void selectedFormatChanged();
+    void selectedVideoQualityChanged();
+    void selectedAudioQualityChanged();
+    void outputPathChanged();
+    void isDownloadingChanged();
+    void selectionChanged();
+    void useProxyChanged();
+    void proxyURLChanged();
+    void useCookiesChanged();
+    void cookiesFilePathChanged();
+    // Something an enable rule reads has changed.
+    void enablementChanged();
+    // A run that downloaded entries has ended, however it ended.
+    void runEnded(int completed, int failed);
+    // A links file was read into urlsText (true) or could not be (false).
+    void linksFileRead(bool succeeded);
+
+private:
+    enum class RunKind { all, selected };
+    QCoro::Task<void> startRun(RunKind kind);
+    // The connection check, storing the settings and the component check.
+    QCoro::Task<bool> prepareRun();
+    QList<QUuid> resetForStartAll();
+    QList<QUuid> selectedUnfinished() const;
+    void setIsDownloading(bool value);
+    void setRunInProgress(bool value);
+
+    BulkDownloadTableModel *m_table;
+    BulkQueueRunner *m_runner;
+    std::shared_ptr<AppUpdater> m_appUpdater;
+    BulkQueueStore m_store;
+    UrlIntakeRules m_intakeRules;
+    std::shared_ptr<UserPrompts> m_prompts;
+
+    QString m_urlsText;
+    QString m_selectedFormat = QStringLiteral("MP3");
+    QString m_selectedVideoQuality = QStringLiteral("1080p");
+    QString m_selectedAudioQuality = QStringLiteral("192k");
+    QString m_outputPath;
+    bool m_isDownloading = false;
+    bool m_runInProgress = false;
+    QSet<QUuid> m_selection;
+    bool m_useProxy = false;
+    QString m_proxyURL;
+    bool m_useCookies = false;
+    QString m_cookiesFilePath;
+};
+
+} // namespace vexlo

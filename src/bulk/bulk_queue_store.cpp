@@ -1,0 +1,138 @@
+#include "bulk/bulk_queue_store.h"
+
+#include "platform/app_paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QSaveFile>
+#include <QtConcurrent>
+
+#include <cstdio>
+
+namespace vexlo {
+
+namespace {
+
+// One writer for the process, so a snapshot outlives the window that asked
+// for it and quitting can reach every waiting one.
+class QueueFileWriter
+{
+public:
+    static QueueFileWriter &shared()
+    {
+        static QueueFileWriter writer;
+        return writer;
+    }
+
+    void request(const QString &path, const QList<BulkDownloadItem> &items)
+    {
+        QMutexLocker lock(&m_stateMutex);
+        m_pending.insert(path, items);
+        if (m_workerQueued)
+            return;
+        m_workerQueued = true;
+        QThreadPool::globalInstance()->start([this] { drain(); });
+    }
+
+    std::optional<QList<BulkDownloadItem>> pending(const QString &path)
+    {
+        QMutexLocker lock(&m_stateMutex);
+        const auto found = m_pending.constFind(path);
+        if (found == m_pending.cend())
+            return std::nullopt;
+        return *found;
+    }
+
+    // Takes and writes snapshots until none waits. Writing happens under
+    // m_writeMutex, so two writes of one file never overlap or swap order.
+    void drain(bool fromWorker = true)
+    {
+        QMutexLocker writing(&m_writeMutex);
+        for (;;) {
+            QString path;
+            QList<BulkDownloadItem> items;
+            {
+                QMutexLocker lock(&m_stateMutex);
+                if (m_pending.isEmpty()) {
+                    if (fromWorker)
+                        m_workerQueued = false;
+                    return;
+                }
+                path = m_pending.begin().key();
+                items = m_pending.take(path);
+            }
+            write(path, items);
+        }
+    }
+
+private:
+    static void write(const QString &path, const QList<BulkDownloadItem> &items)
+    {
+        const bulk_queue_codec::Encoded encoded = bulk_queue_codec::encode(items);
+        if (!encoded.error.isEmpty()) {
+            std::printf("Error encoding download items: %s\n", qPrintable(encoded.error));
+            std::fflush(stdout);
+            return;
+        }
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(encoded.data) != encoded.data.size()
+            || !file.commit()) {
+            std::printf("Error saving download items: %s\n", qPrintable(file.errorString()));
+            std::fflush(stdout);
+        }
+    }
+
+    QMutex m_stateMutex;
+    QMutex m_writeMutex;
+    QHash<QString, QList<BulkDownloadItem>> m_pending;
+    bool m_workerQueued = false;
+};
+
+} // namespace
+
+BulkQueueStore::BulkQueueStore() : BulkQueueStore(defaultFilePath()) {}
+
+BulkQueueStore::BulkQueueStore(QString filePath) : m_filePath(std::move(filePath)) {}
+
+QString BulkQueueStore::defaultFilePath()
+{
+    return app_paths::productFolderPath() + QStringLiteral("/bulkDownloadItems.json");
+}
+
+BulkQueueStore::Loaded BulkQueueStore::load() const
+{
+    Loaded loaded;
+    if (auto waiting = QueueFileWriter::shared().pending(m_filePath)) {
+        loaded.present = true;
+        loaded.items = std::move(*waiting);
+        return loaded;
+    }
+    QFile file(m_filePath);
+    if (!file.exists())
+        return loaded;
+    loaded.present = true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        loaded.error = file.errorString();
+        return loaded;
+    }
+    bulk_queue_codec::Decoded decoded = bulk_queue_codec::decode(file.readAll());
+    loaded.items = std::move(decoded.items);
+    loaded.error = decoded.error;
+    return loaded;
+}
+
+void BulkQueueStore::save(const QList<BulkDownloadItem> &items)
+{
+    QueueFileWriter::shared().request(m_filePath, items);
+}
+
+void BulkQueueStore::flushAll()
+{
+    QueueFileWriter::shared().drain(false);
+}
+
+} // namespace vexlo

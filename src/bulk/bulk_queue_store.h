@@ -1,0 +1,53 @@
+#pragma once
+
+#include "bulk/bulk_download_item.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace vexlo {
+
+// Keeps the bulk queue in a file of its own (a large queue in the settings
+// file would make every small settings write slow). The file holds exactly
+// what the "bulkDownloadItems" key holds: the codec's JSON array.
+//
+// Writes leave the calling thread: save() hands a snapshot to a worker that
+// encodes it and replaces the file whole through QSaveFile. A snapshot that
+// arrives while another waits replaces it, so a burst of changes costs one
+// write, and the last snapshot asked for is always the one that lands.
+class BulkQueueStore
+{
+public:
+    // The queue file in the data folder.
+    BulkQueueStore();
+    explicit BulkQueueStore(QString filePath);
+
+    static constexpr const char *downloadItemsKey = "bulkDownloadItems";
+    static QString defaultFilePath();
+
+    QString filePath() const { return m_filePath; }
+
+    struct Loaded
+    {
+        bool present = false;    // false: nothing stored yet
+        QList<BulkDownloadItem> items;
+        QString error;           // the decoding failure, when present
+    };
+    // The stored queue; a snapshot still waiting to be written counts as
+    // stored. Reads and decodes on the calling thread.
+    Loaded load() const;
+
+    void save(const QList<BulkDownloadItem> &items);
+
+    // Writes every waiting snapshot of every store now, on the calling
+    // thread, after any write in progress. The application calls it before
+    // it quits; tests call it to look at the file.
+    static void flushAll();
+
+private:
+    QString m_filePath;
+};
+
+} // namespace vexlo

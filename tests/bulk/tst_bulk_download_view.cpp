@@ -1,0 +1,250 @@
+// The Bulk Download window on the offscreen platform: what it shows, what
+// it enables, the selection both ways, and a run driven through its widgets
+// with the real programs.
+#include "bulk/bulk_download_table_model.h"
+#include "bulk/bulk_download_view.h"
+#include "bulk/bulk_download_view_model.h"
+#include "bulk/bulk_queue_delegate.h"
+#include "bulk_test_support.h"
+#include "main_window/recording_prompts.h"
+#include "support/component_hosts.h"
+#include "support/media_fixtures.h"
+#include "support/media_server.h"
+#include "support/test_sandbox.h"
+#include "ui/button_styles.h"
+#include "ui/segment_control.h"
+#include "ui/switch_toggle.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QtTest/QtTest>
+
+using namespace vexlo;
+using namespace vexlo::test;
+
+class BulkDownloadViewTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<LoopbackComponentHosts> hosts;
+    std::unique_ptr<MediaServer> media;
+
+    struct Window
+    {
+        Window() : prompts(std::make_shared<RecordingPrompts>())
+        {
+            view.viewModel()->setUserPrompts(prompts);
+            UrlIntakeRules rules;
+            rules.domains << QStringLiteral("127.0.0.1");
+            view.viewModel()->setIntakeRules(rules);
+            view.resize(840, 760);
+            view.show();
+        }
+        BulkDownloadView view;
+        std::shared_ptr<RecordingPrompts> prompts;
+
+        BulkDownloadViewModel *model() const { return view.viewModel(); }
+        bool enabled(const char *text) const { return view.button(QLatin1String(text))->isEnabled(); }
+        void click(const char *text) const
+        {
+            QTest::mouseClick(view.button(QLatin1String(text)), Qt::LeftButton);
+        }
+        void paste(const QStringList &links) const
+        {
+            // As a paste does: the text lands at the cursor in one piece.
+            view.linksBox()->insertPlainText(links.join(QLatin1Char('\n')));
+        }
+        QString cell(int row, int column) const
+        {
+            return view.queueTable()->model()->index(row, column).data().toString();
+        }
+        QStringList statuses() const
+        {
+            QStringList all;
+            for (int row = 0; row < view.queueTable()->model()->rowCount(); ++row)
+                all << cell(row, BulkDownloadTableModel::statusColumn);
+            return all;
+        }
+    };
+
+private slots:
+    void initTestCase()
+    {
+        hosts = std::make_unique<LoopbackComponentHosts>();
+        hosts->publishRelease(debianYtDlpVersion(), ytDlpProgram());
+        hosts->writeSettings();
+        media = std::make_unique<MediaServer>();
+        media->serveFile(QStringLiteral("/a.mp4"), media::progressiveMp4(), 200000);
+        media->serveFile(QStringLiteral("/b.mp4"), media::progressiveMp4(), 200000);
+        media->serveFile(QStringLiteral("/c.mp4"), media::progressiveMp4(), 200000);
+    }
+
+    void init() { removeStoredQueue(); }
+
+    void emptyQueue()
+    {
+        Window w;
+        QCOMPARE(w.view.queueHeading()->text(), QStringLiteral("Download Queue (0 items):"));
+        QCOMPARE(w.view.queueTable()->model()->rowCount(), 0);
+        QVERIFY(!w.enabled("Start All Downloads"));
+        QVERIFY(!w.enabled("Stop All Downloads"));
+        QVERIFY(w.enabled("Clear Queue"));
+        QVERIFY(!w.enabled("Start Selected"));
+        QVERIFY(!w.enabled("Stop Selected"));
+        QVERIFY(!w.enabled("Delete Selected"));
+        QVERIFY(!w.enabled("Add URLs to Queue"));
+        QVERIFY(w.enabled("Add URLs from File"));
+        w.view.linksBox()->insertPlainText(QStringLiteral("   \n\n  "));
+        QVERIFY(!w.enabled("Add URLs to Queue"));
+        QVERIFY(w.view.minimumWidth() >= 800 && w.view.minimumHeight() >= 600);
+    }
+
+    void oneEntryStillSaysItems()
+    {
+        Window w;
+        w.paste({QStringLiteral("https://youtu.be/one")});
+        QVERIFY(w.enabled("Add URLs to Queue"));
+        w.click("Add URLs to Queue");
+        QCOMPARE(w.view.queueHeading()->text(), QStringLiteral("Download Queue (1 items):"));
+        QVERIFY(w.view.linksBox()->toPlainText().isEmpty());
+        QCOMPARE(w.cell(0, 0), QStringLiteral("https://youtu.be/one"));
+        QCOMPARE(w.cell(0, 1), QStringLiteral("MP3"));
+        QCOMPARE(w.cell(0, 2), QStringLiteral("192k"));
+        QCOMPARE(w.cell(0, 3), QStringLiteral("Pending"));
+        QCOMPARE(w.cell(0, 4), QStringLiteral("0%"));
+        QVERIFY(w.enabled("Start All Downloads"));
+        QVERIFY(w.enabled("Stop All Downloads"));
+    }
+
+    void qualityPickerFollowsTheFormat()
+    {
+        Window w;
+        QVERIFY(w.view.audioQualityPicker()->isVisible());
+        QVERIFY(!w.view.videoQualityPicker()->isVisible());
+        QCOMPARE(w.view.audioQualityPicker()->accessibleName(), QStringLiteral("Audio Quality"));
+        w.view.audioQualityPicker()->setCurrentText(QStringLiteral("64k"));
+        emit w.view.audioQualityPicker()->textActivated(QStringLiteral("64k"));
+        QTest::mouseClick(w.view.formatPicker()->segments().at(1), Qt::LeftButton);
+        QCOMPARE(w.model()->selectedFormat(), QStringLiteral("MP4"));
+        QVERIFY(w.view.videoQualityPicker()->isVisible());
+        QVERIFY(!w.view.audioQualityPicker()->isVisible());
+        QCOMPARE(w.view.videoQualityPicker()->currentText(), QStringLiteral("1080p"));
+        QTest::mouseClick(w.view.formatPicker()->segments().at(2), Qt::LeftButton);
+        QCOMPARE(w.view.audioQualityPicker()->currentText(), QStringLiteral("64k"));
+        QCOMPARE(w.model()->selectedAudioQuality(), QStringLiteral("64k"));
+    }
+
+    void proxyFieldFollowsItsToggle()
+    {
+        Window w;
+        QLineEdit *proxy = nullptr;
+        for (QLineEdit *candidate : w.view.findChildren<QLineEdit *>()) {
+            if (candidate->placeholderText().startsWith(QStringLiteral("http://")))
+                proxy = candidate;
+        }
+        QVERIFY(proxy);
+        w.model()->setProxyURL(QStringLiteral("http://p:1"));
+        QVERIFY(!proxy->isEnabled());
+        w.model()->setUseProxy(true);
+        QVERIFY(proxy->isEnabled());
+        w.model()->setUseProxy(false);
+        QVERIFY(!proxy->isEnabled());
+        QCOMPARE(proxy->text(), QStringLiteral("http://p:1"));
+    }
+
+    void selectionIsBoundBothWays()
+    {
+        Window w;
+        w.paste({QStringLiteral("https://youtu.be/0"), QStringLiteral("https://youtu.be/1"),
+                 QStringLiteral("https://youtu.be/2")});
+        w.click("Add URLs to Queue");
+        const QList<BulkDownloadItem> items = w.model()->downloadItems();
+        QTableView *table = w.view.queueTable();
+        table->selectionModel()->select(table->model()->index(0, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        table->selectionModel()->select(table->model()->index(2, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QCOMPARE(w.model()->selection(), (QSet<QUuid>{items.at(0).id, items.at(2).id}));
+        QVERIFY(w.enabled("Start Selected") && w.enabled("Stop Selected") && w.enabled("Delete Selected"));
+
+        w.model()->setSelection({items.at(1).id});
+        QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(table->selectionModel()->selectedRows().first().row(), 1);
+        w.click("Delete Selected");
+        QCOMPARE(w.view.queueHeading()->text(), QStringLiteral("Download Queue (2 items):"));
+        QVERIFY(table->selectionModel()->selectedRows().isEmpty());
+        QVERIFY(!w.enabled("Delete Selected"));
+    }
+
+    void statusColoursAndTheProgressBar()
+    {
+        const QPalette palette = QApplication::palette();
+        QSet<QRgb> colours;
+        for (DownloadStatus status : BulkDownloadItem::allStatuses())
+            colours.insert(BulkQueueDelegate::statusColor(status, palette).rgb());
+        QCOMPARE(colours.size(), 5);
+
+        Window w;
+        w.paste({QStringLiteral("https://youtu.be/bar")});
+        w.click("Add URLs to Queue");
+        const QUuid id = w.model()->downloadItems().first().id;
+        w.model()->tableModel()->setStatus(id, DownloadStatus::failed, 57.9);
+        QCOMPARE(w.cell(0, 4), QStringLiteral("57%"));
+        // While downloading the cell is a bar a little over half full.
+        w.model()->tableModel()->setStatus(id, DownloadStatus::downloading, 57.9);
+        QTableView *table = w.view.queueTable();
+        const QRect cell = table->visualRect(table->model()->index(0, 4));
+        const QImage image = table->viewport()->grab(cell).toImage();
+        const QColor accent = palette.color(QPalette::Highlight);
+        int filled = 0;
+        const int y = image.height() / 2;
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (qAbs(pixel.hue() - accent.hue()) < 20 && pixel.saturation() > 60)
+                ++filled;
+        }
+        QVERIFY2(filled > image.width() * 0.4 && filled < image.width() * 0.65,
+                 qPrintable(QStringLiteral("%1 of %2").arg(filled).arg(image.width())));
+    }
+
+    void pasteAddStartAllAndWatchTheRows()
+    {
+        Window w;
+        w.model()->setOutputPath(Sandbox::current().makeFolder(QStringLiteral("window-run")));
+        const QStringList links{media->url(QStringLiteral("/a.mp4")), media->url(QStringLiteral("/b.mp4")),
+                                media->url(QStringLiteral("/c.mp4"))};
+        w.paste(links);
+        w.click("Add URLs to Queue");
+        QCOMPARE(w.statuses(), (QStringList{"Pending", "Pending", "Pending"}));
+        w.click("Start All Downloads");
+
+        // During the run.
+        QVERIFY(w.model()->isDownloading());
+        QVERIFY(!w.enabled("Start All Downloads"));
+        QVERIFY(!w.enabled("Clear Queue"));
+        QVERIFY(!w.enabled("Start Selected"));
+        QVERIFY(!w.enabled("Delete Selected"));
+        QVERIFY(w.enabled("Stop All Downloads"));
+        QVERIFY(w.enabled("Add URLs from File"));
+        QVERIFY(w.view.formatPicker()->isEnabled());
+        for (SwitchToggle *toggle : w.view.findChildren<SwitchToggle *>())
+            QVERIFY(!toggle->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(w.cell(0, 3), QStringLiteral("Downloading"), 120000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.statuses(), (QStringList{"Completed", "Downloading", "Pending"}), 120000);
+        w.view.queueTable()->selectRow(2);
+        QVERIFY(w.enabled("Stop Selected"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.statuses(), (QStringList{"Completed", "Completed", "Completed"}), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.enabled("Start All Downloads"), 10000);
+        QCOMPARE(w.cell(2, 4), QStringLiteral("100%"));
+        QVERIFY(w.prompts->alerts.isEmpty());
+    }
+};
+
+VEXLO_TEST_MAIN(BulkDownloadViewTest)
+#include "tst_bulk_download_view.moc"

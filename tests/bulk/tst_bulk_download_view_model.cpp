@@ -1,0 +1,415 @@
+// The bulk window's model without downloads: stored state, intake, the
+// stops, deletes and enable rules, and the checks before a run.
+#include "bulk/bulk_download_table_model.h"
+#include "bulk/bulk_download_view_model.h"
+#include "bulk_test_support.h"
+#include "main_window/recording_prompts.h"
+#include "platform/app_settings.h"
+#include "support/test_sandbox.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QtTest/QtTest>
+
+using namespace vexlo;
+using namespace vexlo::test;
+
+namespace {
+
+const QString linkA = QStringLiteral("https://www.youtube.com/watch?v=a");
+const QString linkB = QStringLiteral("https://youtu.be/b");
+const QString linkC = QStringLiteral("https://m.youtube.com/watch?v=c");
+
+QStringList urlsOf(const QList<BulkDownloadItem> &items)
+{
+    QStringList urls;
+    for (const BulkDownloadItem &item : items)
+        urls << item.url;
+    return urls;
+}
+
+QStringList statusesOf(const QList<BulkDownloadItem> &items)
+{
+    QStringList statuses;
+    for (const BulkDownloadItem &item : items)
+        statuses << BulkDownloadItem::statusText(item.status);
+    return statuses;
+}
+
+} // namespace
+
+class BulkDownloadViewModelTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Fixture
+    {
+        Fixture() : prompts(std::make_shared<RecordingPrompts>()) { model.setUserPrompts(prompts); }
+        BulkDownloadViewModel model;
+        std::shared_ptr<RecordingPrompts> prompts;
+
+        void add(const QStringList &links)
+        {
+            model.setUrlsText(links.join(QLatin1Char('\n')));
+            model.addURLs();
+        }
+        QSet<QUuid> idsAt(std::initializer_list<int> positions) const
+        {
+            QSet<QUuid> ids;
+            for (int p : positions)
+                ids.insert(model.downloadItems().at(p).id);
+            return ids;
+        }
+    };
+
+private slots:
+    void init()
+    {
+        removeStoredQueue();
+        QSettings settings = appSettings();
+        settings.clear();
+        settings.sync();
+    }
+
+    void emptyStoreGivesTheDefaults()
+    {
+        Fixture f;
+        QVERIFY(f.model.downloadItems().isEmpty());
+        QCOMPARE(f.model.outputPath(), Sandbox::current().downloadsFolder());
+        QCOMPARE(f.model.selectedFormat(), QStringLiteral("MP3"));
+        QCOMPARE(f.model.selectedVideoQuality(), QStringLiteral("1080p"));
+        QCOMPARE(f.model.selectedAudioQuality(), QStringLiteral("192k"));
+        QVERIFY(!f.model.useProxy());
+        QVERIFY(!f.model.useCookies());
+        QVERIFY(f.model.proxyURL().isEmpty());
+        QVERIFY(f.model.cookiesFilePath().isEmpty());
+        QVERIFY(!f.model.isDownloading());
+        QVERIFY(f.model.selection().isEmpty());
+    }
+
+    void storedStateComesBack()
+    {
+        {
+            QSettings settings = appSettings();
+            settings.setValue(QStringLiteral("bulkDownloadOutputPath"), QStringLiteral("/stored/out"));
+            settings.setValue(QStringLiteral("bulkUseProxy"), true);
+            settings.setValue(QStringLiteral("bulkProxyURL"), QStringLiteral("http://p:8080"));
+            settings.setValue(QStringLiteral("bulkUseCookies"), true);
+            settings.setValue(QStringLiteral("bulkCookiesFilePath"), QStringLiteral("/c.txt"));
+            // The main window's keys are its own.
+            settings.setValue(QStringLiteral("mainUseProxy"), false);
+        }
+        BulkDownloadItem running = BulkDownloadItem::make(linkA, QStringLiteral("MP4"),
+                                                          QStringLiteral("720p"), QStringLiteral("64k"));
+        running.status = DownloadStatus::downloading;
+        running.progress = 42.5;
+        const QList<BulkDownloadItem> stored{
+            running, BulkDownloadItem::make(linkB, QStringLiteral("M4A"), QStringLiteral("Best"),
+                                            QStringLiteral("320k"))};
+        writeStoredQueue(bulk_queue_codec::encode(stored).data);
+
+        Fixture f;
+        QCOMPARE(f.model.downloadItems(), stored);
+        QCOMPARE(f.model.outputPath(), QStringLiteral("/stored/out"));
+        QVERIFY(f.model.useProxy());
+        QCOMPARE(f.model.proxyURL(), QStringLiteral("http://p:8080"));
+        QVERIFY(f.model.useCookies());
+        QCOMPARE(f.model.cookiesFilePath(), QStringLiteral("/c.txt"));
+        // The queue is not in the settings file.
+        QVERIFY(!appSettings().contains(QStringLiteral("bulkDownloadItems")));
+    }
+
+    void damagedStoredQueueStartsEmpty_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("bad JSON") << QByteArray("[{\"id\":");
+        QTest::newRow("missing member")
+            << QByteArray("[{\"id\":\"0F8FAD5B-D9CB-469F-A165-70867728950E\",\"url\":\"u\","
+                          "\"status\":\"Pending\",\"progress\":0,\"format\":\"MP3\",\"audioQuality\":\"192k\"}]");
+        QTest::newRow("unknown status")
+            << QByteArray("[{\"id\":\"0F8FAD5B-D9CB-469F-A165-70867728950E\",\"url\":\"u\","
+                          "\"status\":\"Paused\",\"progress\":0,\"format\":\"MP3\",\"videoQuality\":\"1080p\","
+                          "\"audioQuality\":\"192k\"}]");
+    }
+
+    void damagedStoredQueueStartsEmpty()
+    {
+        QFETCH(QByteArray, data);
+        writeStoredQueue(data);
+        std::unique_ptr<Fixture> f;
+        const QString printed = capturedStandardOutput([&f] { f = std::make_unique<Fixture>(); });
+        QVERIFY2(printed.startsWith(QStringLiteral("Error decoding download items: ")), qPrintable(printed));
+        QVERIFY(f->model.downloadItems().isEmpty());
+        // Nothing is lost until the next write.
+        QCOMPARE(readFile(BulkQueueStore::defaultFilePath()), data);
+        f->add({linkA});
+        QCOMPARE(urlsOf(storedQueue()), QStringList{linkA});
+    }
+
+    void addURLsTakesAcceptableNewLinks()
+    {
+        Fixture f;
+        f.model.setSelectedFormat(QStringLiteral("M4A"));
+        f.model.setSelectedAudioQuality(QStringLiteral("96k"));
+        f.model.setUrlsText(QStringLiteral(" \t") + linkA + QStringLiteral("\t \r\n") + linkB
+                            + QStringLiteral("\r\nnot a link\r\n") + linkA + QStringLiteral("\r\n")
+                            + linkC);
+        f.model.addURLs();
+        QCOMPARE(urlsOf(f.model.downloadItems()), (QStringList{linkA, linkB, linkC}));
+        QVERIFY(f.model.urlsText().isEmpty());
+        for (const BulkDownloadItem &item : f.model.downloadItems()) {
+            QCOMPARE(item.status, DownloadStatus::pending);
+            QCOMPARE(item.format, QStringLiteral("M4A"));
+            QCOMPARE(item.audioQuality, QStringLiteral("96k"));
+            QCOMPARE(item.videoQuality, QStringLiteral("1080p"));
+        }
+        // Later choices leave queued entries alone; queued links are not added again.
+        f.model.setSelectedFormat(QStringLiteral("MP4"));
+        f.model.setSelectedVideoQuality(QStringLiteral("720p"));
+        f.add({linkB, QStringLiteral("HTTPS://YOUTU.BE/B"), linkB + QStringLiteral("/")});
+        QCOMPARE(f.model.downloadItems().size(), 4);
+        QCOMPARE(f.model.downloadItems().at(1).format, QStringLiteral("M4A"));
+        QCOMPARE(f.model.downloadItems().at(3).format, QStringLiteral("MP4"));
+        QCOMPARE(f.model.downloadItems().at(3).videoQuality, QStringLiteral("720p"));
+        QCOMPARE(storedQueue(), f.model.downloadItems());
+    }
+
+    void thousandsOfDuplicatesInOddUnicode()
+    {
+        Fixture f;
+        const QString composed = QStringLiteral("https://youtu.be/caf\u00E9");
+        const QString decomposed = QStringLiteral("https://youtu.be/cafe\u0301");
+        const QString rightToLeft = QStringLiteral("https://youtu.be/\u200Fx");
+        QStringList lines;
+        for (int i = 0; i < 3000; ++i)
+            lines << (i % 2 ? composed : decomposed) << rightToLeft;
+        f.add(lines);
+        QCOMPARE(urlsOf(f.model.downloadItems()), (QStringList{decomposed, rightToLeft}));
+    }
+
+    void nothingAcceptableStillEmptiesTheText()
+    {
+        Fixture f;
+        QSignalSpy stored(&f.model, &BulkDownloadViewModel::downloadItemsChanged);
+        f.add({QStringLiteral("www.youtube.com/watch?v=a"), QStringLiteral("https://example.com/")});
+        QVERIFY(f.model.downloadItems().isEmpty());
+        QVERIFY(f.model.urlsText().isEmpty());
+        QCOMPARE(stored.size(), 0);
+    }
+
+    void linksFileFillsTheTextBox()
+    {
+        Fixture f;
+        const QString folder = Sandbox::current().makeFolder(QStringLiteral("links"));
+        QStringList links;
+        for (int i = 0; i < 10; ++i)
+            links << QStringLiteral("https://youtu.be/%1").arg(i);
+        const QString path = folder + QStringLiteral("/links.txt");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(links.join(QLatin1Char('\n')).toUtf8());
+        file.close();
+
+        f.prompts->fileAnswer = path;
+        QSignalSpy read(&f.model, &BulkDownloadViewModel::linksFileRead);
+        f.model.loadURLsFromFile();
+        QTRY_COMPARE(read.size(), 1);
+        QCOMPARE(read.first().first().toBool(), true);
+        QCOMPARE(f.prompts->fileSuffixes, QStringList{QStringLiteral("txt")});
+        QCOMPARE(f.model.urlsText(), links.join(QLatin1Char('\n')));
+        QVERIFY(f.model.downloadItems().isEmpty());
+    }
+
+    void unreadableLinksFileKeepsTheText()
+    {
+        Fixture f;
+        f.model.setUrlsText(QStringLiteral("kept"));
+        f.prompts->fileAnswer = Sandbox::current().home() + QStringLiteral("/gone.txt");
+        QSignalSpy read(&f.model, &BulkDownloadViewModel::linksFileRead);
+        const QString printed = capturedStandardOutput([&] {
+            f.model.loadURLsFromFile();
+            QTRY_COMPARE(read.size(), 1);
+        });
+        QCOMPARE(read.first().first().toBool(), false);
+        QVERIFY2(printed.startsWith(QStringLiteral("Failed to read file: ")), qPrintable(printed));
+        QCOMPARE(f.model.urlsText(), QStringLiteral("kept"));
+    }
+
+    void pickersStoreTheirChoice()
+    {
+        Fixture f;
+        f.prompts->folderAnswer = QStringLiteral("/chosen/folder");
+        f.model.chooseOutputFolder();
+        QCOMPARE(f.prompts->folderPanelStarts, QStringList{Sandbox::current().downloadsFolder()});
+        QCOMPARE(appSettings().value(QStringLiteral("bulkDownloadOutputPath")).toString(),
+                 QStringLiteral("/chosen/folder"));
+        // Typing alone is not stored.
+        f.model.setOutputPath(QStringLiteral("/typed"));
+        f.model.setProxyURL(QStringLiteral("typed"));
+        QCOMPARE(appSettings().value(QStringLiteral("bulkDownloadOutputPath")).toString(),
+                 QStringLiteral("/chosen/folder"));
+        f.prompts->fileAnswer = QStringLiteral("/chosen/cookies.txt");
+        f.model.chooseCookiesFile();
+        QCOMPARE(f.model.cookiesFilePath(), QStringLiteral("/chosen/cookies.txt"));
+        const QSettings settings = appSettings();
+        QCOMPARE(settings.value(QStringLiteral("bulkCookiesFilePath")).toString(),
+                 QStringLiteral("/chosen/cookies.txt"));
+        QCOMPARE(settings.value(QStringLiteral("bulkProxyURL")).toString(), QStringLiteral("typed"));
+    }
+
+    void connectionCheckRefusesTheRun_data()
+    {
+        QTest::addColumn<bool>("useProxy");
+        QTest::addColumn<QString>("proxy");
+        QTest::addColumn<bool>("useCookies");
+        QTest::addColumn<QString>("cookies");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("only commas and blanks") << true << QStringLiteral(" , ,") << true
+                                                << QString() << QStringLiteral("Proxy Required");
+        QTest::newRow("cookies file missing") << false << QString() << true
+                                              << QStringLiteral("/no/such/cookies.txt")
+                                              << QStringLiteral("cookies.txt Required");
+        QTest::newRow("cookies path blank") << true << QStringLiteral("http://p:1") << true
+                                            << QStringLiteral("  ") << QStringLiteral("cookies.txt Required");
+    }
+
+    void connectionCheckRefusesTheRun()
+    {
+        QFETCH(bool, useProxy);
+        QFETCH(QString, proxy);
+        QFETCH(bool, useCookies);
+        QFETCH(QString, cookies);
+        QFETCH(QString, title);
+        Fixture f;
+        f.add({linkA});
+        f.model.setUseProxy(useProxy);
+        f.model.setProxyURL(proxy);
+        f.model.setUseCookies(useCookies);
+        f.model.setCookiesFilePath(cookies);
+        QCoro::waitFor(f.model.startAllDownloads());
+        QCOMPARE(f.prompts->alerts.size(), 1);
+        QCOMPARE(f.prompts->alerts.first().first, title);
+        QVERIFY(!f.model.isDownloading());
+        QVERIFY(!appSettings().contains(QStringLiteral("bulkUseCookies")));
+        QCOMPARE(statusesOf(f.model.downloadItems()), QStringList{QStringLiteral("Pending")});
+    }
+
+    void setupFailureLeavesTheEntries()
+    {
+        pointComponentsAtClosedPort();
+        Fixture f;
+        f.add({linkA, linkB});
+        f.model.setSelection(f.idsAt({1}));
+        QSignalSpy downloading(&f.model, &BulkDownloadViewModel::isDownloadingChanged);
+        QCoro::waitFor(f.model.startSelectedDownloads());
+        QCOMPARE(downloading.size(), 2);
+        QVERIFY(!f.model.isDownloading());
+        QVERIFY(!f.model.isRunInProgress());
+        QCOMPARE(f.prompts->alerts.size(), 1);
+        QCOMPARE(f.prompts->alerts.first().first, QStringLiteral("Setup Failed"));
+        QCOMPARE(f.prompts->alerts.first().second,
+                 QStringLiteral("The app could not install the required components. Please check "
+                                "your internet connection and try again."));
+        QCOMPARE(statusesOf(f.model.downloadItems()), (QStringList{"Pending", "Pending"}));
+        // The connection settings were stored when the check passed.
+        QVERIFY(appSettings().contains(QStringLiteral("bulkUseProxy")));
+    }
+
+    void stopAllWithoutARunCancelsTheUnfinished()
+    {
+        BulkDownloadItem stored = BulkDownloadItem::make(linkC, QStringLiteral("MP3"),
+                                                         QStringLiteral("1080p"), QStringLiteral("192k"));
+        stored.status = DownloadStatus::downloading;
+        stored.progress = 30;
+        BulkDownloadItem done = BulkDownloadItem::make(QStringLiteral("https://youtu.be/done"),
+                                                       QStringLiteral("MP3"), QStringLiteral("1080p"),
+                                                       QStringLiteral("192k"));
+        done.status = DownloadStatus::completed;
+        done.progress = 100;
+        writeStoredQueue(bulk_queue_codec::encode({stored, done}).data);
+        Fixture f;
+        f.add({linkA, linkB});
+        f.model.setSelection(f.idsAt({0}));
+        QVERIFY(f.model.canStopAll());
+        f.model.stopAllDownloads();
+        QCOMPARE(statusesOf(f.model.downloadItems()),
+                 (QStringList{"Cancelled", "Completed", "Cancelled", "Cancelled"}));
+        QCOMPARE(f.model.downloadItems().at(0).progress, 0.0);
+        QCOMPARE(f.model.downloadItems().at(1).progress, 100.0);
+        QCOMPARE(f.model.selection().size(), 1);
+        QCOMPARE(storedQueue(), f.model.downloadItems());
+        QVERIFY(!f.model.canStopAll());
+    }
+
+    void stopSelectedCancelsOnlyTheSelected()
+    {
+        Fixture f;
+        f.add({linkA, linkB, linkC});
+        f.model.setSelection(f.idsAt({0, 2}));
+        f.model.stopSelectedDownloads();
+        QCOMPARE(statusesOf(f.model.downloadItems()), (QStringList{"Cancelled", "Pending", "Cancelled"}));
+        QVERIFY(f.model.selection().isEmpty());
+        QCOMPARE(storedQueue(), f.model.downloadItems());
+    }
+
+    void deleteSelectedKeepsTheOthersInOrder()
+    {
+        Fixture f;
+        QStringList links;
+        for (int i = 0; i < 5; ++i)
+            links << QStringLiteral("https://youtu.be/%1").arg(i);
+        f.add(links);
+        f.model.setSelection(f.idsAt({1, 3}));
+        f.model.deleteSelected();
+        QCOMPARE(urlsOf(f.model.downloadItems()), (QStringList{links[0], links[2], links[4]}));
+        QVERIFY(f.model.selection().isEmpty());
+        QCOMPARE(storedQueue(), f.model.downloadItems());
+    }
+
+    void clearQueueKeepsTheSelection()
+    {
+        Fixture f;
+        f.add({linkA, linkB});
+        const QSet<QUuid> selected = f.idsAt({0});
+        f.model.setSelection(selected);
+        f.model.clearQueue();
+        QVERIFY(f.model.downloadItems().isEmpty());
+        QCOMPARE(f.model.selection(), selected);
+        QCOMPARE(readFile(BulkQueueStore::defaultFilePath()), QByteArray());
+        QVERIFY(storedQueue().isEmpty());
+        QCOMPARE(readFile(BulkQueueStore::defaultFilePath()), QByteArray("[]"));
+    }
+
+    void enableRules()
+    {
+        Fixture f;
+        // Empty queue.
+        QVERIFY(!f.model.canStartAll());
+        QVERIFY(!f.model.canStopAll());
+        QVERIFY(f.model.canClearQueue());
+        QVERIFY(!f.model.canStartSelected());
+        QVERIFY(!f.model.canStopSelected());
+        QVERIFY(!f.model.canDeleteSelected());
+        f.model.setUrlsText(QStringLiteral("  \n\t\n"));
+        QVERIFY(!f.model.canAddURLs());
+        f.model.setUrlsText(QStringLiteral(" x"));
+        QVERIFY(f.model.canAddURLs());
+
+        f.add({linkA, linkB});
+        QVERIFY(f.model.canStartAll());
+        QVERIFY(f.model.canStopAll());
+        // Only finished entries selected, no run.
+        f.model.setSelection(f.idsAt({0}));
+        f.model.stopSelectedDownloads();
+        f.model.setSelection(f.idsAt({0}));
+        QVERIFY(!f.model.canStopSelected());
+        QVERIFY(f.model.canStartSelected());
+        QVERIFY(f.model.canDeleteSelected());
+        f.model.setSelection(f.idsAt({1}));
+        QVERIFY(f.model.canStopSelected());
+    }
+};
+
+VEXLO_TEST_MAIN(BulkDownloadViewModelTest)
+#include "tst_bulk_download_view_model.moc"

@@ -1,0 +1,219 @@
+// Runs of the bulk queue with the real installer, yt-dlp and ffmpeg:
+// components from loopback hosts, media from a loopback server.
+#include "bulk/bulk_download_table_model.h"
+#include "bulk/bulk_download_view_model.h"
+#include "bulk_test_support.h"
+#include "main_window/recording_prompts.h"
+#include "platform/process_launcher.h"
+#include "storage/debug_logger.h"
+#include "support/component_hosts.h"
+#include "support/media_fixtures.h"
+#include "support/media_server.h"
+#include "support/test_sandbox.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QtTest/QtTest>
+
+#include <csignal>
+#include <memory>
+
+using namespace vexlo;
+using namespace vexlo::test;
+
+namespace {
+
+QStringList statusesOf(const QList<BulkDownloadItem> &items)
+{
+    QStringList statuses;
+    for (const BulkDownloadItem &item : items)
+        statuses << BulkDownloadItem::statusText(item.status);
+    return statuses;
+}
+
+QList<double> progressOf(const QList<BulkDownloadItem> &items)
+{
+    QList<double> values;
+    for (const BulkDownloadItem &item : items)
+        values << item.progress;
+    return values;
+}
+
+bool groupIsGone(pid_t group)
+{
+    return ::kill(-group, 0) == -1 && errno == ESRCH;
+}
+
+UrlIntakeRules loopbackRules()
+{
+    UrlIntakeRules rules;
+    rules.domains = {QStringLiteral("127.0.0.1")};
+    return rules;
+}
+
+} // namespace
+
+class BulkDownloadsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<LoopbackComponentHosts> hosts;
+    std::unique_ptr<MediaServer> media;
+
+    struct Fixture
+    {
+        explicit Fixture(const QString &folderName)
+            : model(std::make_unique<BulkDownloadViewModel>()),
+              prompts(std::make_shared<RecordingPrompts>()),
+              folder(Sandbox::current().makeFolder(folderName))
+        {
+            model->setUserPrompts(prompts);
+            model->setIntakeRules(loopbackRules());
+            model->setOutputPath(folder);
+        }
+        std::unique_ptr<BulkDownloadViewModel> model;
+        std::shared_ptr<RecordingPrompts> prompts;
+        QString folder;
+
+        void add(const QStringList &links)
+        {
+            model->setUrlsText(links.join(QLatin1Char('\n')));
+            model->addURLs();
+        }
+    };
+
+private slots:
+    void initTestCase()
+    {
+        hosts = std::make_unique<LoopbackComponentHosts>();
+        hosts->publishRelease(debianYtDlpVersion(), ytDlpProgram());
+        hosts->writeSettings();
+        media = std::make_unique<MediaServer>();
+        media->serveFile(QStringLiteral("/one.mp4"), media::progressiveMp4());
+        media->serveFile(QStringLiteral("/two.mp4"), media::progressiveMp4());
+        for (int i = 0; i < 5; ++i)
+            media->serveFile(QStringLiteral("/slow/%1.mp4").arg(i), media::progressiveMp4(), 4000);
+        removeStoredQueue();
+    }
+
+    void init() { removeStoredQueue(); }
+
+    void startAllRecordsEachOutcome()
+    {
+        Fixture f(QStringLiteral("start-all"));
+        f.add({media->url(QStringLiteral("/one.mp4")), media->url(QStringLiteral("/missing.mp4")),
+               media->url(QStringLiteral("/two.mp4"))});
+        QSignalSpy ended(f.model.get(), &BulkDownloadViewModel::runEnded);
+        QCoro::waitFor(f.model->startAllDownloads());
+
+        QCOMPARE(statusesOf(f.model->downloadItems()), (QStringList{"Completed", "Failed", "Completed"}));
+        QCOMPARE(progressOf(f.model->downloadItems()), (QList<double>{100, 0, 100}));
+        QVERIFY(!f.model->isDownloading());
+        QVERIFY(f.prompts->alerts.isEmpty());
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(ended.first().at(0).toInt(), 2);
+        QCOMPARE(ended.first().at(1).toInt(), 1);
+        QCOMPARE(QDir(f.folder).entryList(QDir::Files),
+                 (QStringList{QStringLiteral("one.mp3"), QStringLiteral("two.mp3")}));
+
+        // The stored queue says so to a model made afresh.
+        const QList<BulkDownloadItem> before = f.model->downloadItems();
+        f.model.reset();
+        BulkQueueStore::flushAll();
+        BulkDownloadViewModel again;
+        QCOMPARE(again.downloadItems(), before);
+
+        DebugLogger::shared().waitUntilWritten();
+        const QString log = QString::fromUtf8(readFile(DebugLogger::shared().logFilePath()));
+        QVERIFY(log.contains(QStringLiteral("[BulkDownload] Bulk item completed: ")
+                             + media->url(QStringLiteral("/one.mp4"))));
+        QVERIFY(log.contains(QStringLiteral("[BulkDownload] Bulk item failed: ")
+                             + media->url(QStringLiteral("/missing.mp4")) + QStringLiteral(": ")));
+        QVERIFY(log.contains(QStringLiteral("[BulkDownload] Bulk item ") + before.first().idText()
+                             + QStringLiteral(": Downloading... 0%")));
+    }
+
+    void startSelectedRunsOnlyTheUnfinishedSelected()
+    {
+        Fixture f(QStringLiteral("start-selected"));
+        f.add({media->url(QStringLiteral("/one.mp4")), media->url(QStringLiteral("/two.mp4"))});
+        QCoro::waitFor(f.model->startSelectedDownloads());  // nothing selected: nothing runs
+        f.model->setSelection({f.model->downloadItems().at(1).id});
+        QCoro::waitFor(f.model->startSelectedDownloads());
+        QCOMPARE(statusesOf(f.model->downloadItems()), (QStringList{"Pending", "Completed"}));
+        QVERIFY(f.model->selection().isEmpty());
+        QCOMPARE(QDir(f.folder).entryList(QDir::Files), QStringList{QStringLiteral("two.mp3")});
+    }
+
+    void stopAllDuringTheSecondOfFive()
+    {
+        Fixture f(QStringLiteral("stop-all"));
+        QStringList links;
+        for (int i = 0; i < 5; ++i)
+            links << media->url(QStringLiteral("/slow/%1.mp4").arg(i));
+        links[0] = media->url(QStringLiteral("/one.mp4"));
+        f.add(links);
+        f.model->startAllDownloads();
+        QTRY_VERIFY_WITH_TIMEOUT(f.model->downloadItems().at(1).status == DownloadStatus::downloading
+                                     && !ProcessLauncher::recordedGroups(ChildTool::YtDlp).isEmpty(),
+                                 120000);
+        const QList<pid_t> groups = ProcessLauncher::recordedGroups(ChildTool::YtDlp);
+        const int started = ProcessLauncher::startedCount();
+
+        f.model->stopAllDownloads();
+        QVERIFY(!f.model->isDownloading());
+        QVERIFY(f.model->isRunInProgress());
+        // The stopped run must end before another can start.
+        QVERIFY(!f.model->canStartAll());
+        QCOMPARE(statusesOf(f.model->downloadItems()),
+                 (QStringList{"Completed", "Cancelled", "Cancelled", "Cancelled", "Cancelled"}));
+        for (pid_t group : groups)
+            QTRY_VERIFY_WITH_TIMEOUT(groupIsGone(group), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.model->isRunInProgress(), 30000);
+        QCOMPARE(ProcessLauncher::startedCount(), started);
+        QCOMPARE(statusesOf(f.model->downloadItems()),
+                 (QStringList{"Completed", "Cancelled", "Cancelled", "Cancelled", "Cancelled"}));
+        QCOMPARE(progressOf(f.model->downloadItems()), (QList<double>{100, 0, 0, 0, 0}));
+        QVERIFY(f.model->canStartAll());
+
+        DebugLogger::shared().waitUntilWritten();
+        const QString log = QString::fromUtf8(readFile(DebugLogger::shared().logFilePath()));
+        QVERIFY(!log.contains(QStringLiteral("Bulk item failed: ") + links[1]));
+        QCOMPARE(storedQueue(), f.model->downloadItems());
+    }
+
+    void stopSelectedOfAnotherEntryLetsTheRunningOneGoOn()
+    {
+        Fixture f(QStringLiteral("stop-selected"));
+        f.add({media->url(QStringLiteral("/slow/0.mp4")), media->url(QStringLiteral("/one.mp4")),
+               media->url(QStringLiteral("/two.mp4"))});
+        f.model->startAllDownloads();
+        QTRY_VERIFY_WITH_TIMEOUT(f.model->downloadItems().at(0).status == DownloadStatus::downloading,
+                                 120000);
+        f.model->setSelection({f.model->downloadItems().at(1).id});
+        f.model->stopSelectedDownloads();
+        // A link added during the run waits for the next one.
+        f.add({media->url(QStringLiteral("/slow/1.mp4"))});
+        QTRY_VERIFY_WITH_TIMEOUT(!f.model->isRunInProgress(), 120000);
+        // The run passed over the entry cancelled after it began.
+        QCOMPARE(statusesOf(f.model->downloadItems()),
+                 (QStringList{"Completed", "Cancelled", "Completed", "Pending"}));
+    }
+
+    void closingTheWindowDuringARunLeavesNoProcess()
+    {
+        Fixture f(QStringLiteral("closed"));
+        f.add({media->url(QStringLiteral("/slow/2.mp4"))});
+        f.model->startAllDownloads();
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcessLauncher::recordedGroups(ChildTool::YtDlp).isEmpty(), 120000);
+        const QList<pid_t> groups = ProcessLauncher::recordedGroups(ChildTool::YtDlp);
+        f.model.reset();
+        for (pid_t group : groups)
+            QTRY_VERIFY_WITH_TIMEOUT(groupIsGone(group), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(ProcessLauncher::recordedGroups(ChildTool::YtDlp).isEmpty(), 10000);
+    }
+};
+
+VEXLO_TEST_MAIN(BulkDownloadsTest)
+#include "tst_bulk_downloads.moc"

@@ -1,0 +1,55 @@
+#include "support/notification_service.h"
+
+#include <QDBusConnectionInterface>
+
+namespace vexlo::test {
+
+PrivateSessionBus::PrivateSessionBus()
+{
+    const QString socket = m_folder.path() + QStringLiteral("/bus");
+    m_daemon.start(QStringLiteral("dbus-daemon"),
+                   {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                    QStringLiteral("--address=unix:path=") + socket, QStringLiteral("--print-address=1")});
+    if (!m_daemon.waitForStarted(10000))
+        return;
+    while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(10000)) {
+    }
+    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
+}
+
+PrivateSessionBus::~PrivateSessionBus()
+{
+    m_daemon.kill();
+    m_daemon.waitForFinished(5000);
+}
+
+NotificationService::NotificationService(const QString &busAddress)
+    : m_connection(QDBusConnection::connectToBus(busAddress, QStringLiteral("notification-service")))
+{
+    m_registered = m_connection.isConnected()
+                   && m_connection.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this,
+                                                  QDBusConnection::ExportAllSlots)
+                   && m_connection.registerService(QStringLiteral("org.freedesktop.Notifications"));
+}
+
+NotificationService::~NotificationService()
+{
+    m_connection.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+    m_connection.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("notification-service"));
+}
+
+uint NotificationService::Notify(const QString &, uint, const QString &, const QString &summary,
+                                 const QString &body, const QStringList &, const QVariantMap &, int)
+{
+    received.append({summary, body});
+    return uint(received.size());
+}
+
+QStringList NotificationService::GetCapabilities()
+{
+    return {QStringLiteral("body")};
+}
+
+} // namespace vexlo::test
