@@ -3,7 +3,6 @@
 #include "app/about_view.h"
 #include "app/auxiliary_windows.h"
 #include "ui/appearance.h"
-#include "app/startup_report.h"
 #include "bulk/bulk_queue_store.h"
 #include "main_window/main_window_view.h"
 
@@ -38,8 +37,7 @@ MainWindowView *VexloApp::openMainWindow()
 
 int VexloApp::run()
 {
-    QWidget *window = openMainWindow();
-    installStartupReport(window);
+    openMainWindow();
     const int status = exec();
     // The bulk queue's last state reaches the disk before the process ends.
     BulkQueueStore::flushAll();
