@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-gtk-platformtheme libgl-dev
-  qcoro-qt6-dev libavformat-dev libsodium-dev
+  qcoro-qt6-dev libavformat-dev libsodium-dev libarchive-dev
   yt-dlp ffmpeg python3 openssl
   xvfb xauth fonts-dejavu-core
   dbus-daemon
@@ -17,16 +17,19 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+# npm fetches the Deno the tests serve; any installed npm will do.
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then
+    sudo_cmd=(sudo)
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -q
+  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-echo "Installing: ${missing[*]}"
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then
-  sudo_cmd=(sudo)
-fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -q
-"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# The real programs the component tests and the demo serve on loopback.
+"$(dirname "$0")/fetch-test-components.sh"

@@ -10,9 +10,10 @@
 //       Writes FILE.sig beside each file.
 //   vexlo-component-mirror layout --secret-key FILE --output FOLDER
 //           [--os linux|macos] [--arch x86_64|arm64]
-//           [--yt-dlp PROGRAM] [--ffmpeg PROGRAM] [--ffprobe PROGRAM]
-//       Copies the programs to FOLDER/yt-dlp, FOLDER/<os>/<arch>/ffmpeg and
-//       FOLDER/<os>/<arch>/ffprobe and signs each copy.
+//           [--yt-dlp PROGRAM] [--ffmpeg PROGRAM] [--ffprobe PROGRAM] [--deno PROGRAM]
+//       Copies the programs to FOLDER/yt-dlp, FOLDER/<os>/<arch>/ffmpeg,
+//       FOLDER/<os>/<arch>/ffprobe and FOLDER/<os>/<arch>/deno and signs each
+//       copy.
 //
 // The secret key is never printed and never written anywhere but its file.
 
@@ -49,7 +50,7 @@ int usage()
                  "       vexlo-component-mirror sign --secret-key FILE FILE...\n"
                  "       vexlo-component-mirror layout --secret-key FILE --output FOLDER\n"
                  "           [--os linux|macos] [--arch x86_64|arm64]\n"
-                 "           [--yt-dlp PROGRAM] [--ffmpeg PROGRAM] [--ffprobe PROGRAM]\n");
+                 "           [--yt-dlp PROGRAM] [--ffmpeg PROGRAM] [--ffprobe PROGRAM] [--deno PROGRAM]\n");
     return 2;
 }
 
@@ -245,6 +246,8 @@ int main(int argc, char **argv)
             programs.append({QStringLiteral("@/ffmpeg"), value()});
         else if (arg == QLatin1String("--ffprobe"))
             programs.append({QStringLiteral("@/ffprobe"), value()});
+        else if (arg == QLatin1String("--deno"))
+            programs.append({QStringLiteral("@/deno"), value()});
         else if (arg.startsWith(QLatin1String("--")))
             return usage();
         else

@@ -14,6 +14,7 @@ AppUpdater::AppUpdater(ComponentServices services, QObject *parent)
     , downloadComponentSource(m_installer->downloadComponentSource)
     , ffmpegSource(m_installer->ffmpegSource)
     , ffprobeSource(m_installer->ffprobeSource)
+    , javaScriptRuntimeSource(m_installer->javaScriptRuntimeSource)
 {
 }
 

@@ -4,7 +4,9 @@
 #include "components/github_release.h"
 #include "storage/file_manager_helper.h"
 
+#include <QList>
 #include <QObject>
+#include <QSslCertificate>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -22,13 +24,18 @@ namespace vexlo {
 using StatusHandler = std::function<void(const QString &)>;
 
 // Where the components come from and how long requests may take. The default
-// reads the hosts and the signing key from the settings.
+// reads the hosts and the signing key from the settings. Without a mirror
+// (both hosts empty) each component comes from its public source.
 struct ComponentServices
 {
     QUrl primaryHostURL;
     QUrl backupHostURL;
     QUrl releaseServiceURL;
     QByteArray signingPublicKey; // 32 raw bytes of an Ed25519 key
+    // Extra authorities trusted for the mirror and the release service only.
+    QList<QSslCertificate> trustedCertificates;
+    // Where the system's programs are looked for (a PATH value).
+    QString programSearchPath = QString::fromLocal8Bit(qgetenv("PATH"));
     int primaryTimeoutSeconds = 20;
     int backupTimeoutSeconds = 40;
     int releaseAssetTimeoutSeconds = 120;
@@ -41,8 +48,8 @@ struct ComponentServices
     qint64 maxComponentBytes = 512ll * 1024 * 1024;
     qint64 maxReleaseInfoBytes = 4ll * 1024 * 1024;
 
-    static QUrl defaultPrimaryHostURL();
-    static QUrl defaultBackupHostURL();
+    bool hasMirror() const { return !primaryHostURL.isEmpty() || !backupHostURL.isEmpty(); }
+
     static QUrl defaultReleaseServiceURL();
     static QByteArray defaultSigningPublicKey();
 };
@@ -53,6 +60,7 @@ inline constexpr char primaryHostKey[] = "componentsPrimaryHostURL";
 inline constexpr char backupHostKey[] = "componentsBackupHostURL";
 inline constexpr char releaseServiceKey[] = "componentsReleaseServiceURL";
 inline constexpr char signingKeyKey[] = "componentsSigningPublicKey";
+inline constexpr char trustedCertificatesKey[] = "componentsTrustedCertificatesFile";
 } // namespace component_settings
 
 // Where one component comes from and what it must be.
@@ -63,13 +71,26 @@ struct ToolSource
     QUrl fallbackURL;
     std::optional<QString> githubAssetName;
     std::optional<MediaToolArchitecture> architecture;
+    // The latest-release endpoint of a release-tracked source.
+    QUrl latestReleaseURL;
+    // The release asset is a zip holding the program under this name.
+    std::optional<QString> archiveMember;
+    // The program's version is the word after this prefix on its first line.
+    std::optional<QString> versionPrefix;
+    // The oldest version that will do.
+    std::optional<QString> minimumVersion;
+    // Without a mirror, the system's program of this name found on PATH is
+    // linked into the tools folder; the package that provides it.
+    std::optional<QString> systemProgram;
+    std::optional<QString> systemPackage;
 };
 
 enum class UpdateOutcome { handled, notHandled, updateFailed };
 
 class ComponentInstaller;
 
-// Fetches, proves, installs and updates yt-dlp, ffmpeg and ffprobe.
+// Fetches, proves, installs and updates yt-dlp, ffmpeg, ffprobe and the
+// JavaScript runtime (Deno) that yt-dlp uses for YouTube.
 // Lives on the main thread. A pass that is running when the updater is
 // deleted still runs to its end (its status lines still reach the handler,
 // which should hold its receiver weakly).
@@ -81,7 +102,8 @@ public:
                         QObject *parent = nullptr);
     ~AppUpdater() override;
 
-    // True when all three components ended ready. Never throws.
+    // True when yt-dlp, ffmpeg and ffprobe ended ready; the JavaScript
+    // runtime is worked on too, but never makes the answer false. Never throws.
     QCoro::Task<bool> ensureRequiredComponents(StatusHandler statusHandler);
     // True when ffmpeg and ffprobe ended ready. Never throws.
     QCoro::Task<bool> ensureMediaComponents(StatusHandler statusHandler);
@@ -98,6 +120,7 @@ public:
     const ToolSource &downloadComponentSource;
     const ToolSource &ffmpegSource;
     const ToolSource &ffprobeSource;
+    const ToolSource &javaScriptRuntimeSource;
 
     static const QStringList downloadComponentArguments; // "--version"
     static const QStringList mediaComponentArguments;    // "-version"
@@ -106,6 +129,8 @@ public:
     static QString capitalizedName(const QString &name);
     // The release asset that carries yt-dlp for this system and processor.
     static QString releaseAssetName(MediaToolArchitecture architecture);
+    // The release asset (a zip) that carries Deno for this system and processor.
+    static QString javaScriptRuntimeAssetName(MediaToolArchitecture architecture);
 
     // The installer behind the passes, whose building blocks tests drive
     // directly.

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -135,6 +136,68 @@ void installDownloadedData(const QByteArray &bytes, const QString &destinationPa
     if (::rename(temp.path.constData(), destination.constData()) != 0)
         throw Error::posix(errno);
     temp.path.clear();
+}
+
+void installLink(const QString &target, const QString &destinationPath)
+{
+    const QString folder = QFileInfo(destinationPath).absolutePath();
+    makeFolder(folder);
+    const QByteArray native = QFile::encodeName(target);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QByteArray temp = QFile::encodeName(
+            folder + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces)
+            + QStringLiteral(".download"));
+        if (::symlink(native.constData(), temp.constData()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            throw writeError(errno);
+        }
+        if (::rename(temp.constData(), QFile::encodeName(destinationPath).constData()) != 0) {
+            const int err = errno;
+            ::unlink(temp.constData());
+            throw Error::posix(err);
+        }
+        return;
+    }
+    throw writeError(EEXIST);
+}
+
+std::optional<QString> findSystemProgram(const QString &name, const QString &searchPath)
+{
+    for (const QString &folder : searchPath.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (!QDir::isAbsolutePath(folder))
+            continue;
+        const QString candidate = QDir(folder).filePath(name);
+        // stat follows links, so a dangling link or a folder is passed over.
+        struct stat st {};
+        if (::stat(QFile::encodeName(candidate).constData(), &st) == 0 && S_ISREG(st.st_mode)
+            && ::access(QFile::encodeName(candidate).constData(), X_OK) == 0)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+bool isSymbolicLink(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool versionAtLeast(const QString &version, const QString &minimum)
+{
+    const QStringList have = version.split(QLatin1Char('.'));
+    const QStringList want = minimum.split(QLatin1Char('.'));
+    for (qsizetype i = 0; i < std::max(have.size(), want.size()); ++i) {
+        bool haveOk = true;
+        bool wantOk = true;
+        const int a = i < have.size() ? have[i].toInt(&haveOk) : 0;
+        const int b = i < want.size() ? want[i].toInt(&wantOk) : 0;
+        if (!haveOk || !wantOk)
+            return false;
+        if (a != b)
+            return a > b;
+    }
+    return true;
 }
 
 void setExecutablePermissions(const QString &path)

@@ -17,6 +17,17 @@ namespace vexlo::component_files {
 // whole new one. The temporary file never outlives the call. Throws Error.
 void installDownloadedData(const QByteArray &bytes, const QString &destinationPath);
 
+// Puts a symbolic link to `target` at the destination in one step (made under
+// a fresh ".download" name, then renamed). Throws Error.
+void installLink(const QString &target, const QString &destinationPath);
+// The first regular, executable file `name` in the folders of `searchPath`
+// (a PATH value); a dangling link or a folder of that name is passed over.
+std::optional<QString> findSystemProgram(const QString &name, const QString &searchPath);
+bool isSymbolicLink(const QString &path);
+// Dotted numeric versions: "2.9.10" is at least "2.3.0". Anything that is
+// not numbers and dots is not.
+bool versionAtLeast(const QString &version, const QString &minimum);
+
 // Owner read, write and execute; group and others read and execute. Throws.
 void setExecutablePermissions(const QString &path);
 // Drops the download quarantine mark where the system has one.

@@ -1,16 +1,17 @@
 #include "components/component_installer.h"
 
-#include "platform/app_settings.h"
-
+#include "components/component_archive.h"
 #include "components/component_files.h"
 #include "components/component_request.h"
 #include "components/component_signature.h"
+#include "platform/app_settings.h"
 #include "platform/network_errors.h"
 #include "platform/platform_words.h"
 #include "platform/process_launcher.h"
 #include "storage/debug_logger.h"
 #include "storage/support_failure.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QProcess>
@@ -22,6 +23,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <variant>
 
 namespace vexlo {
 
@@ -67,6 +69,9 @@ QUrl httpsSetting(const QSettings &settings, const char *key, const QUrl &fallba
     if (!settings.contains(name))
         return fallback;
     const QString text = settings.value(name).toString().trimmed();
+    // An empty host is no host (the default: no mirror).
+    if (text.isEmpty() && fallback.isEmpty())
+        return fallback;
     const QUrl url(text, QUrl::StrictMode);
     if (url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty())
         return url;
@@ -90,6 +95,40 @@ QString versionKey(const ToolSource &source)
     return QStringLiteral("componentVersion.") + source.primaryURL.fileName();
 }
 
+// The last release answer and its ETag, so that the next request can be
+// conditional.
+QString releaseAnswerKey(const ToolSource &source)
+{
+    return QStringLiteral("componentRelease.") + source.primaryURL.fileName();
+}
+
+QString releaseETagKey(const ToolSource &source)
+{
+    return QStringLiteral("componentReleaseETag.") + source.primaryURL.fileName();
+}
+
+// "Download component" for "download component".
+QString sentenceName(const QString &name)
+{
+    return name.isEmpty() ? name : name.at(0).toUpper() + name.mid(1);
+}
+
+QList<QSslCertificate> trustedCertificatesSetting(const QSettings &settings)
+{
+    const QString name = QString::fromLatin1(component_settings::trustedCertificatesKey);
+    const QString path = settings.value(name).toString().trimmed();
+    if (path.isEmpty())
+        return {};
+    QFile file(path);
+    QList<QSslCertificate> certificates;
+    if (file.open(QIODevice::ReadOnly) && file.size() <= 4 * 1024 * 1024)
+        certificates = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+    if (certificates.isEmpty())
+        log(QStringLiteral("Ignoring the setting %1 (%2): it names no readable PEM file of certificates.")
+                .arg(name, path));
+    return certificates;
+}
+
 const QByteArray userAgent = QByteArrayLiteral("Vexlo");
 
 } // namespace
@@ -101,16 +140,6 @@ QByteArray ComponentServices::defaultSigningPublicKey()
     return QByteArray::fromBase64(QByteArrayLiteral("nuO/PYDAddJ3FBkCxPm+V/UE9xLm4yHYNh6PDB2vxFY="));
 }
 
-QUrl ComponentServices::defaultPrimaryHostURL()
-{
-    return QUrl(QStringLiteral("https://components.vexlo.app"));
-}
-
-QUrl ComponentServices::defaultBackupHostURL()
-{
-    return QUrl(QStringLiteral("https://components-mirror.vexlo.app"));
-}
-
 QUrl ComponentServices::defaultReleaseServiceURL()
 {
     return QUrl(QStringLiteral("https://api.github.com"));
@@ -120,10 +149,9 @@ ComponentServices ComponentServices::fromSettings()
 {
     const QSettings settings = appSettings();
     ComponentServices services;
-    services.primaryHostURL =
-        httpsSetting(settings, component_settings::primaryHostKey, defaultPrimaryHostURL());
-    services.backupHostURL =
-        httpsSetting(settings, component_settings::backupHostKey, defaultBackupHostURL());
+    services.primaryHostURL = httpsSetting(settings, component_settings::primaryHostKey, QUrl());
+    services.backupHostURL = httpsSetting(settings, component_settings::backupHostKey, QUrl());
+    services.trustedCertificates = trustedCertificatesSetting(settings);
     services.releaseServiceURL =
         httpsSetting(settings, component_settings::releaseServiceKey, defaultReleaseServiceURL());
     services.signingPublicKey = defaultSigningPublicKey();
@@ -146,31 +174,68 @@ const QStringList AppUpdater::mediaComponentArguments{QStringLiteral("-version")
 
 namespace {
 
+QString nativePath(const QString &file)
+{
+    return QLatin1Char('/') + executable_format::operatingSystemFolder() + QLatin1Char('/')
+           + rawValue(executable_format::currentArchitecture()) + QLatin1Char('/') + file;
+}
+
 ToolSource mediaSource(const ComponentServices &services, const QString &name, const QString &file)
 {
-    const QString path = QLatin1Char('/') + executable_format::operatingSystemFolder()
-                         + QLatin1Char('/') + rawValue(executable_format::currentArchitecture())
-                         + QLatin1Char('/') + file;
-    return ToolSource{name, joined(services.primaryHostURL, path),
-                      joined(services.backupHostURL, path), std::nullopt,
+    ToolSource source{name, joined(services.primaryHostURL, nativePath(file)),
+                      joined(services.backupHostURL, nativePath(file)), std::nullopt,
                       executable_format::currentArchitecture()};
+#ifndef Q_OS_MACOS
+    // Debian's ffmpeg package carries both programs.
+    source.systemProgram = file;
+    source.systemPackage = QStringLiteral("ffmpeg");
+#endif
+    return source;
+}
+
+QUrl latestReleaseOf(const ComponentServices &services, const QString &repository)
+{
+    return joined(services.releaseServiceURL,
+                  QStringLiteral("/repos/%1/releases/latest").arg(repository));
+}
+
+ToolSource downloadSource(const ComponentServices &services)
+{
+    ToolSource source{QStringLiteral("download component"),
+                      joined(services.primaryHostURL, QStringLiteral("/yt-dlp")),
+                      joined(services.backupHostURL, QStringLiteral("/yt-dlp")),
+                      AppUpdater::releaseAssetName(executable_format::currentArchitecture()),
+                      std::nullopt};
+    source.latestReleaseURL = latestReleaseOf(services, QStringLiteral("yt-dlp/yt-dlp"));
+    return source;
+}
+
+ToolSource javaScriptRuntimeSource(const ComponentServices &services)
+{
+    ToolSource source{QStringLiteral("JavaScript runtime component"),
+                      joined(services.primaryHostURL, nativePath(QStringLiteral("deno"))),
+                      joined(services.backupHostURL, nativePath(QStringLiteral("deno"))),
+                      AppUpdater::javaScriptRuntimeAssetName(executable_format::currentArchitecture()),
+                      executable_format::currentArchitecture()};
+    source.latestReleaseURL = latestReleaseOf(services, QStringLiteral("denoland/deno"));
+    source.archiveMember = QStringLiteral("deno");
+    source.versionPrefix = QStringLiteral("deno ");
+    // The oldest Deno that yt-dlp accepts.
+    source.minimumVersion = QStringLiteral("2.3.0");
+    return source;
 }
 
 } // namespace
 
 ComponentInstaller::ComponentInstaller(ComponentServices services)
     : services(std::move(services))
-    , githubLatestReleaseURL(
-          joined(this->services.releaseServiceURL, QStringLiteral("/repos/yt-dlp/yt-dlp/releases/latest")))
-    , downloadComponentSource{QStringLiteral("download component"),
-                              joined(this->services.primaryHostURL, QStringLiteral("/yt-dlp")),
-                              joined(this->services.backupHostURL, QStringLiteral("/yt-dlp")),
-                              AppUpdater::releaseAssetName(executable_format::currentArchitecture()),
-                              std::nullopt}
+    , githubLatestReleaseURL(latestReleaseOf(this->services, QStringLiteral("yt-dlp/yt-dlp")))
+    , downloadComponentSource(downloadSource(this->services))
     , ffmpegSource(mediaSource(this->services, QStringLiteral("media conversion component"),
                                QStringLiteral("ffmpeg")))
     , ffprobeSource(mediaSource(this->services, QStringLiteral("media inspection component"),
                                 QStringLiteral("ffprobe")))
+    , javaScriptRuntimeSource(vexlo::javaScriptRuntimeSource(this->services))
     , m_network(new QNetworkAccessManager, [](QNetworkAccessManager *network) {
         // The last pass may end inside one of its replies' signals.
         network->deleteLater();
@@ -191,13 +256,28 @@ QString AppUpdater::releaseAssetName(MediaToolArchitecture architecture)
 #endif
 }
 
+QString AppUpdater::javaScriptRuntimeAssetName(MediaToolArchitecture architecture)
+{
+    const bool arm = architecture == MediaToolArchitecture::arm64;
+#ifdef Q_OS_MACOS
+    return arm ? QStringLiteral("deno-aarch64-apple-darwin.zip")
+               : QStringLiteral("deno-x86_64-apple-darwin.zip");
+#else
+    return arm ? QStringLiteral("deno-aarch64-unknown-linux-gnu.zip")
+               : QStringLiteral("deno-x86_64-unknown-linux-gnu.zip");
+#endif
+}
+
 QString AppUpdater::capitalizedName(const QString &name)
 {
     QStringList words = name.split(QLatin1Char(' '));
     for (QString &word : words) {
-        word = word.toLower();
-        if (!word.isEmpty())
-            word[0] = word.at(0).toUpper();
+        if (word.isEmpty())
+            continue;
+        // A word with capitals inside it ("JavaScript") keeps them.
+        if (word.mid(1) == word.mid(1).toLower())
+            word = word.toLower();
+        word[0] = word.at(0).toUpper();
     }
     return words.join(QLatin1Char(' '));
 }
@@ -214,7 +294,7 @@ QCoro::Task<QByteArray> ComponentInstaller::downloadData(QUrl url, bool sendHead
         request.accept = QByteArrayLiteral("application/octet-stream");
         request.userAgent = userAgent;
     }
-    const ComponentResponse response = co_await sendComponentRequest(m_network.get(), request);
+    const ComponentResponse response = co_await send(request);
     if (response.statusCode != 0 && (response.statusCode < 200 || response.statusCode > 299))
         throw SupportFailure(QStringLiteral(
             "The download server refused or could not complete the request. [HTTP %1]")
@@ -234,7 +314,7 @@ QCoro::Task<void> ComponentInstaller::verifySignature(QByteArray bytes, QUrl url
         request.url = QUrl(url.toString() + QStringLiteral(".sig"));
         request.timeoutSeconds = timeoutSeconds;
         request.maxBodyBytes = 4096;
-        const ComponentResponse response = co_await sendComponentRequest(m_network.get(), request);
+        const ComponentResponse response = co_await send(request);
         if (response.statusCode == 0 || (response.statusCode >= 200 && response.statusCode <= 299)) {
             const QByteArray key = services.signingPublicKey;
             const QByteArray signature = response.body;
@@ -277,29 +357,43 @@ void ComponentInstaller::verifyArchitecture(const QByteArray &bytes, const ToolS
     throw Error::urlLoading(UrlError::cannotDecodeContentData);
 }
 
+QCoro::Task<ComponentResponse> ComponentInstaller::send(ComponentRequest request)
+{
+    request.extraCertificates = services.trustedCertificates;
+    co_return co_await sendComponentRequest(m_network.get(), std::move(request));
+}
+
+QCoro::Task<QByteArray> ComponentInstaller::fetchFromHost(const ToolSource &source, QUrl url,
+                                                          int timeoutSeconds)
+{
+    QByteArray bytes = co_await downloadData(url, false, timeoutSeconds);
+    co_await verifySignature(bytes, url, source, timeoutSeconds);
+    verifyArchitecture(bytes, source);
+    co_return bytes;
+}
+
 QCoro::Task<QByteArray> ComponentInstaller::downloadFromHosts(const ToolSource &source,
                                                       StatusHandler statusHandler)
 {
-    log(QStringLiteral("Downloading %1 from %2.").arg(source.name, source.primaryURL.toString()));
-    std::optional<Error> primaryError;
-    try {
-        QByteArray bytes = co_await downloadData(source.primaryURL, false, services.primaryTimeoutSeconds);
-        co_await verifySignature(bytes, source.primaryURL, source, services.primaryTimeoutSeconds);
-        verifyArchitecture(bytes, source);
-        co_return bytes;
-    } catch (const Error &error) {
-        primaryError = error;
+    // A mirror may have one host only; an empty one is never asked.
+    if (!services.primaryHostURL.isEmpty()) {
+        log(QStringLiteral("Downloading %1 from %2.").arg(source.name, source.primaryURL.toString()));
+        std::optional<Error> primaryError;
+        try {
+            co_return co_await fetchFromHost(source, source.primaryURL, services.primaryTimeoutSeconds);
+        } catch (const Error &error) {
+            primaryError = error;
+        }
+        log(QStringLiteral("Primary component host failed for %1: %2")
+                .arg(source.name, primaryError->description()));
+        if (services.backupHostURL.isEmpty())
+            throw *primaryError;
+        show(statusHandler, QStringLiteral("Primary download server: %1 Trying backup server...")
+                                .arg(supportMessage(*primaryError)));
     }
-    log(QStringLiteral("Primary component host failed for %1: %2")
-            .arg(source.name, primaryError->description()));
-    show(statusHandler, QStringLiteral("Primary download server: %1 Trying backup server...")
-                            .arg(supportMessage(*primaryError)));
 
     log(QStringLiteral("Downloading %1 from fallback %2.").arg(source.name, source.fallbackURL.toString()));
-    QByteArray bytes = co_await downloadData(source.fallbackURL, false, services.backupTimeoutSeconds);
-    co_await verifySignature(bytes, source.fallbackURL, source, services.backupTimeoutSeconds);
-    verifyArchitecture(bytes, source);
-    co_return bytes;
+    co_return co_await fetchFromHost(source, source.fallbackURL, services.backupTimeoutSeconds);
 }
 
 // ---- installation and validation ----
@@ -334,6 +428,8 @@ QCoro::Task<QString> ComponentInstaller::validateComponent(QString path, QString
         tool = ChildTool::Ffmpeg;
     else if (path == fileManager.ffprobePath)
         tool = ChildTool::Ffprobe;
+    else if (path == fileManager.denoPath)
+        tool = ChildTool::Deno;
 
     try {
         QProcess process;
@@ -390,7 +486,24 @@ QCoro::Task<QString> ComponentInstaller::validateComponent(QString path, QString
     }
 }
 
-QCoro::Task<std::optional<QString>> ComponentInstaller::readComponentVersion(QString path, QStringList arguments)
+std::optional<QString> ComponentInstaller::versionFromOutput(const QString &output,
+                                                             const ToolSource &source)
+{
+    std::optional<QString> line = component_files::firstNonEmptyLine(output);
+    if (!line || !source.versionPrefix)
+        return line;
+    if (!line->startsWith(*source.versionPrefix))
+        return std::nullopt;
+    const QString rest = line->mid(source.versionPrefix->size()).trimmed();
+    const QString word = rest.section(QLatin1Char(' '), 0, 0);
+    if (word.isEmpty())
+        return std::nullopt;
+    return word;
+}
+
+QCoro::Task<std::optional<QString>> ComponentInstaller::readComponentVersion(QString path,
+                                                                             const ToolSource &source,
+                                                                             QStringList arguments)
 {
     QString output;
     try {
@@ -399,7 +512,25 @@ QCoro::Task<std::optional<QString>> ComponentInstaller::readComponentVersion(QSt
         log(QStringLiteral("Component validation failed: %1").arg(error.description()));
         co_return std::nullopt;
     }
-    co_return component_files::firstNonEmptyLine(output);
+    co_return versionFromOutput(output, source);
+}
+
+QCoro::Task<QString> ComponentInstaller::proveComponent(QString path, const ToolSource &source,
+                                                        QStringList arguments)
+{
+    const QString output = co_await validateComponent(path, arguments);
+    if (source.minimumVersion) {
+        const std::optional<QString> version = versionFromOutput(output, source);
+        if (!version || !component_files::versionAtLeast(component_files::normalizeVersion(*version),
+                                                         *source.minimumVersion)) {
+            log(QStringLiteral("%1 at %2 reports version %3; %4 or later is needed.")
+                    .arg(source.name, path, version.value_or(QStringLiteral("unknown")),
+                         *source.minimumVersion));
+            throw SupportFailure(QStringLiteral(
+                "This component is older than Vexlo needs. Please contact support. [Component version]"));
+        }
+    }
+    co_return output;
 }
 
 bool ComponentInstaller::isComponentValidated(const QString &path) const
@@ -443,14 +574,116 @@ void ComponentInstaller::storeComponentVersion(const QString &version, const Too
     settings.sync();
 }
 
+QCoro::Task<void> ComponentInstaller::linkSystemProgram(QString path, const ToolSource &source)
+{
+    const QString program = *source.systemProgram;
+    const std::optional<QString> found =
+        component_files::findSystemProgram(program, services.programSearchPath);
+    if (!found) {
+        log(QStringLiteral("%1 was not found on the system's PATH (%2).")
+                .arg(program, services.programSearchPath));
+        throw SupportFailure(
+            QStringLiteral("%1 is not installed on this computer. Install the package \"%2\" (on Debian: sudo apt install %2) and try again.")
+                .arg(program, source.systemPackage.value_or(program)));
+    }
+    log(QStringLiteral("Linking %1 to the system's %2.").arg(source.name, *found));
+    QFuture<std::optional<Error>> work =
+        QtConcurrent::run([target = *found, path]() -> std::optional<Error> {
+            try {
+                component_files::installLink(target, path);
+                return std::nullopt;
+            } catch (const Error &error) {
+                return error;
+            }
+        });
+    const std::optional<Error> failure = co_await work;
+    if (failure)
+        throw *failure;
+    // Every check below goes through the link, as for any component.
+    if (!FileManagerHelper::isToolUsable(path) || !architectureMatches(path, source))
+        throw Error::urlLoading(UrlError::cannotDecodeContentData);
+}
+
+QCoro::Task<QByteArray> ComponentInstaller::downloadReleaseAsset(DownloadComponentUpdate update,
+                                                                 const ToolSource &source)
+{
+    // Code from the release service is installed only against its published
+    // SHA-256 digest.
+    const std::optional<QString> wantedDigest =
+        update.digest ? sha256DigestHex(*update.digest) : std::nullopt;
+    if (!wantedDigest) {
+        log(QStringLiteral("GitHub release %1 asset %2 has no SHA-256 digest.")
+                .arg(update.version, *source.githubAssetName));
+        throw Error::urlLoading(UrlError::cannotDecodeContentData);
+    }
+    const QByteArray bytes =
+        co_await downloadData(update.downloadURL, true, services.releaseAssetTimeoutSeconds);
+    QFuture<QString> hashing = QtConcurrent::run([bytes] { return component_files::sha256Hex(bytes); });
+    const QString actual = co_await hashing;
+    if (actual.compare(*wantedDigest, Qt::CaseInsensitive) != 0) {
+        log(QStringLiteral("GitHub release %1 asset %2 does not match its digest.")
+                .arg(update.version, *source.githubAssetName));
+        throw Error::urlLoading(UrlError::cannotDecodeContentData);
+    }
+    if (!source.archiveMember) {
+        verifyArchitecture(bytes, source);
+        co_return bytes;
+    }
+
+    const QString member = *source.archiveMember;
+    const qint64 cap = services.maxComponentBytes;
+    QFuture<std::variant<QByteArray, Error>> unpacking =
+        QtConcurrent::run([bytes, member, cap]() -> std::variant<QByteArray, Error> {
+            try {
+                return component_archive::extractMember(bytes, member, cap);
+            } catch (const Error &error) {
+                return error;
+            }
+        });
+    const std::variant<QByteArray, Error> unpacked = co_await unpacking;
+    if (const Error *error = std::get_if<Error>(&unpacked)) {
+        log(QStringLiteral("GitHub release %1 asset %2 holds no usable %3: %4")
+                .arg(update.version, *source.githubAssetName, member, error->description()));
+        throw *error;
+    }
+    const QByteArray program = std::get<QByteArray>(unpacked);
+    verifyArchitecture(program, source);
+    co_return program;
+}
+
+QCoro::Task<void> ComponentInstaller::obtainComponent(QString path, const ToolSource &source,
+                                                      StatusHandler statusHandler)
+{
+    if (services.hasMirror()) {
+        const QByteArray bytes = co_await downloadFromHosts(source, statusHandler);
+        co_await installDownloadedData(bytes, path);
+        co_return;
+    }
+    if (source.systemProgram) {
+        co_await linkSystemProgram(path, source);
+        co_return;
+    }
+    if (!source.githubAssetName)
+        throw Error::urlLoading(UrlError::badServerResponse);
+    // Without a mirror the first install takes the release check's path.
+    const std::optional<DownloadComponentUpdate> update =
+        co_await fetchLatestDownloadComponentUpdate(source);
+    if (!update)
+        throw SupportFailure(QStringLiteral(
+            "The latest release of this component could not be found. Please try again later. [Component release]"));
+    log(QStringLiteral("Downloading %1 %2 from %3.")
+            .arg(source.name, update->version, update->downloadURL.toString()));
+    const QByteArray bytes = co_await downloadReleaseAsset(*update, source);
+    co_await installDownloadedData(bytes, path);
+}
+
 QCoro::Task<bool> ComponentInstaller::installComponent(QString path, const ToolSource &source,
                                                QStringList arguments, StatusHandler statusHandler)
 {
     std::optional<Error> failure;
     try {
-        const QByteArray bytes = co_await downloadFromHosts(source, statusHandler);
-        co_await installDownloadedData(bytes, path);
-        const QString output = co_await validateComponent(path, arguments);
+        co_await obtainComponent(path, source, statusHandler);
+        const QString output = co_await proveComponent(path, source, arguments);
         if (output.isEmpty())
             throw Error::urlLoading(UrlError::cannotOpenFile,
                                     QStringLiteral("The component printed nothing when it was run."));
@@ -468,7 +701,7 @@ QCoro::Task<bool> ComponentInstaller::installComponent(QString path, const ToolS
 
     markComponentValidated(path);
     if (source.githubAssetName) {
-        const auto version = co_await readComponentVersion(path, arguments);
+        const auto version = co_await readComponentVersion(path, source, arguments);
         if (version)
             storeComponentVersion(*version, source);
     }
@@ -486,16 +719,37 @@ ComponentInstaller::fetchLatestDownloadComponentUpdate(const ToolSource &source)
         co_return std::nullopt;
     GitHubRelease release;
     try {
+        QSettings settings = appSettings();
+        const QByteArray storedAnswer = settings.value(releaseAnswerKey(source)).toByteArray();
+        const QByteArray storedETag = settings.value(releaseETagKey(source)).toByteArray();
+
         ComponentRequest request;
-        request.url = githubLatestReleaseURL;
+        request.url = source.latestReleaseURL;
         request.timeoutSeconds = services.releaseInfoTimeoutSeconds;
         request.accept = QByteArrayLiteral("application/vnd.github+json");
         request.userAgent = userAgent;
         request.maxBodyBytes = services.maxReleaseInfoBytes;
-        const ComponentResponse response = co_await sendComponentRequest(m_network.get(), request);
-        if (response.statusCode < 200 || response.statusCode > 299)
-            throw Error::urlLoading(UrlError::badServerResponse);
-        release = GitHubRelease::decode(response.body);
+        // The service allows few unconditional requests an hour without a
+        // login; a conditional one that answers 304 costs nothing.
+        if (!storedAnswer.isEmpty())
+            request.ifNoneMatch = storedETag;
+        const ComponentResponse response = co_await send(request);
+        if (response.statusCode == 304 && !storedAnswer.isEmpty()) {
+            release = GitHubRelease::decode(storedAnswer);
+        } else {
+            if (response.statusCode < 200 || response.statusCode > 299)
+                throw Error::urlLoading(UrlError::badServerResponse);
+            release = GitHubRelease::decode(response.body);
+            QSettings store = appSettings();
+            if (response.etag.isEmpty()) {
+                store.remove(releaseAnswerKey(source));
+                store.remove(releaseETagKey(source));
+            } else {
+                store.setValue(releaseAnswerKey(source), release.encode());
+                store.setValue(releaseETagKey(source), response.etag);
+            }
+            store.sync();
+        }
     } catch (const Error &error) {
         log(QStringLiteral("Could not check GitHub release for %1: %2")
                 .arg(source.name, error.description()));
@@ -529,7 +783,7 @@ QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(Q
 
     std::optional<QString> current = storedComponentVersion(path, source);
     if (!current)
-        current = co_await readComponentVersion(path, arguments);
+        current = co_await readComponentVersion(path, source, arguments);
     if (!current) {
         log(QStringLiteral("Could not determine current %1 version.").arg(source.name));
         co_return UpdateOutcome::notHandled;
@@ -543,17 +797,13 @@ QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(Q
         co_return UpdateOutcome::handled;
     }
 
-    // Code from the release service is installed only against its published
-    // SHA-256 digest.
-    const std::optional<QString> wantedDigest =
-        update->digest ? sha256DigestHex(*update->digest) : std::nullopt;
-    if (!wantedDigest) {
+    if (!update->digest || !sha256DigestHex(*update->digest)) {
         log(QStringLiteral("GitHub release %1 asset %2 has no SHA-256 digest.")
                 .arg(update->version, *source.githubAssetName));
         co_return UpdateOutcome::notHandled;
     }
 
-    show(statusHandler, QStringLiteral("Updating download component..."));
+    show(statusHandler, QStringLiteral("Updating %1...").arg(source.name));
     log(QStringLiteral("%1 update available. Current: %2, latest: %3, asset: %4, size: %5, digest: %6")
             .arg(source.name, *current, update->version, update->downloadURL.toString(),
                  update->size ? QString::number(*update->size) : QStringLiteral("unknown"),
@@ -561,17 +811,12 @@ QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(Q
 
     std::optional<Error> failure;
     try {
-        const QByteArray bytes =
-            co_await downloadData(update->downloadURL, true, services.releaseAssetTimeoutSeconds);
-        QFuture<QString> hashing = QtConcurrent::run([bytes] { return component_files::sha256Hex(bytes); });
-        const QString actual = co_await hashing;
-        if (actual.compare(*wantedDigest, Qt::CaseInsensitive) != 0)
-            throw Error::urlLoading(UrlError::cannotDecodeContentData);
+        const QByteArray bytes = co_await downloadReleaseAsset(*update, source);
         co_await installDownloadedData(bytes, path);
-        const QString output = co_await validateComponent(path, arguments);
+        const QString output = co_await proveComponent(path, source, arguments);
         std::optional<QString> installed;
         if (!output.isEmpty())
-            installed = co_await readComponentVersion(path, arguments);
+            installed = co_await readComponentVersion(path, source, arguments);
         if (!installed)
             throw Error::urlLoading(UrlError::cannotOpenFile,
                                     QStringLiteral("The component printed no version when it was run."));
@@ -590,7 +835,8 @@ QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(Q
         failure = Error::urlLoading(UrlError::unknown);
     }
     log(QStringLiteral("Failed to update %1 from GitHub: %2").arg(source.name, failure->description()));
-    show(statusHandler, QStringLiteral("Download component update failed. %1").arg(supportMessage(*failure)));
+    show(statusHandler, QStringLiteral("%1 update failed. %2")
+                            .arg(sentenceName(source.name), supportMessage(*failure)));
     co_return UpdateOutcome::updateFailed;
 }
 
@@ -600,7 +846,8 @@ QCoro::Task<bool> ComponentInstaller::ensureComponent(const ToolSource &source, 
                                               QStringList arguments, QString readyLine,
                                               QString installingLine, StatusHandler statusHandler)
 {
-    if (QFileInfo::exists(path)) {
+    // A link to a system program is the system's to keep.
+    if (QFileInfo::exists(path) && !component_files::isSymbolicLink(path)) {
         try {
             component_files::setExecutablePermissions(path);
         } catch (const Error &) {
@@ -627,7 +874,7 @@ QCoro::Task<bool> ComponentInstaller::ensureComponent(const ToolSource &source, 
         log(QStringLiteral("%1 exists but needs one-time validation.").arg(source.name));
         bool validated = false;
         try {
-            co_await validateComponent(path, arguments);
+            co_await proveComponent(path, source, arguments);
             validated = true;
         } catch (const Error &error) {
             log(QStringLiteral("Component validation failed: %1").arg(error.description()));
@@ -636,7 +883,7 @@ QCoro::Task<bool> ComponentInstaller::ensureComponent(const ToolSource &source, 
         if (validated) {
             markComponentValidated(path);
             if (source.githubAssetName) {
-                const auto version = co_await readComponentVersion(path, arguments);
+                const auto version = co_await readComponentVersion(path, source, arguments);
                 if (version)
                     storeComponentVersion(*version, source);
             }
@@ -683,6 +930,19 @@ QCoro::Task<bool> ComponentInstaller::runPass(bool includeDownloadComponent, Sta
                                         QStringLiteral("Installing media inspection component..."),
                                         statusHandler)
                && allReady;
+    if (includeDownloadComponent) {
+        // yt-dlp downloads most sites without it, so it never blocks a job.
+        const bool runtimeReady = co_await ensureComponent(
+            javaScriptRuntimeSource, fileManager.denoPath, AppUpdater::downloadComponentArguments,
+            QStringLiteral("JavaScript runtime component is ready."),
+            QStringLiteral("Installing JavaScript runtime component..."), statusHandler);
+        if (!runtimeReady) {
+            const QString line = QStringLiteral(
+                "The JavaScript runtime component is not ready, so YouTube downloads may be limited.");
+            log(line);
+            show(statusHandler, line);
+        }
+    }
     co_return allReady;
 }
 

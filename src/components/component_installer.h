@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/app_updater.h"
+#include "components/component_request.h"
 
 #include <memory>
 
@@ -24,6 +25,7 @@ public:
     const ToolSource downloadComponentSource;
     const ToolSource ffmpegSource;
     const ToolSource ffprobeSource;
+    const ToolSource javaScriptRuntimeSource;
 
     QCoro::Task<bool> runPass(bool includeDownloadComponent, StatusHandler statusHandler);
 
@@ -40,7 +42,21 @@ public:
     // Writes and moves into place on a worker thread. Throws Error.
     QCoro::Task<void> installDownloadedData(QByteArray bytes, QString destinationPath);
     QCoro::Task<QString> validateComponent(QString path, QStringList arguments);
-    QCoro::Task<std::optional<QString>> readComponentVersion(QString path, QStringList arguments);
+    // validateComponent, and the source's minimum version when it has one.
+    QCoro::Task<QString> proveComponent(QString path, const ToolSource &source, QStringList arguments);
+    QCoro::Task<std::optional<QString>> readComponentVersion(QString path, const ToolSource &source,
+                                                             QStringList arguments);
+    // The version in a program's output: its first line, or the word after
+    // the source's prefix.
+    static std::optional<QString> versionFromOutput(const QString &output, const ToolSource &source);
+
+    // Gets the component to the path from the mirror, the system or the
+    // release service. Throws Error.
+    QCoro::Task<void> obtainComponent(QString path, const ToolSource &source, StatusHandler statusHandler);
+    QCoro::Task<void> linkSystemProgram(QString path, const ToolSource &source);
+    // The asset's bytes, checked against its digest, unpacked when it is a
+    // zip, and of the right processor. Throws Error.
+    QCoro::Task<QByteArray> downloadReleaseAsset(DownloadComponentUpdate update, const ToolSource &source);
 
     bool isComponentValidated(const QString &path) const;
     void markComponentValidated(const QString &path) const;
@@ -57,6 +73,9 @@ public:
                                       StatusHandler statusHandler);
 
 private:
+    QCoro::Task<ComponentResponse> send(ComponentRequest request);
+    QCoro::Task<QByteArray> fetchFromHost(const ToolSource &source, QUrl url, int timeoutSeconds);
+
     std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager *)> m_network;
 };
 

@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslConfiguration>
 
 #include <QCoroNetworkReply>
 
@@ -25,6 +26,16 @@ QCoro::Task<ComponentResponse> sendComponentRequest(QNetworkAccessManager *netwo
         request.setRawHeader("Accept", profile.accept);
     if (!profile.userAgent.isEmpty())
         request.setRawHeader("User-Agent", profile.userAgent);
+    if (!profile.ifNoneMatch.isEmpty())
+        request.setRawHeader("If-None-Match", profile.ifNoneMatch);
+    if (!profile.extraCertificates.isEmpty()) {
+        // Listing authorities turns off the system's on-demand lookup, so the
+        // system's own are listed as well.
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(tls.caCertificates() + QSslConfiguration::systemCaCertificates()
+                              + profile.extraCertificates);
+        request.setSslConfiguration(tls);
+    }
 
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         network->get(request), [](QNetworkReply *r) { r->deleteLater(); });
@@ -49,7 +60,8 @@ QCoro::Task<ComponentResponse> sendComponentRequest(QNetworkAccessManager *netwo
     if (!context->bodyTooLarge
         && (error == QNetworkReply::NoError
             || (network_errors::isHttpStatusError(error) && status.isValid()))) {
-        co_return ComponentResponse{raw->readAll(), status.isValid() ? status.toInt() : 0};
+        co_return ComponentResponse{raw->readAll(), status.isValid() ? status.toInt() : 0,
+                                    raw->rawHeader("ETag")};
     }
     // We abort only for the size cap, so any other cancellation is the
     // transfer time-out.

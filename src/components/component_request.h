@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
 #include <QUrl>
 
 #include <QCoroTask>
@@ -18,14 +20,19 @@ struct ComponentRequest
     // "Accept" (sent first when set) and "User-Agent".
     QByteArray accept;
     QByteArray userAgent;
+    // Sent as "If-None-Match" when set.
+    QByteArray ifNoneMatch;
     // Bodies beyond this are refused while they arrive.
     qint64 maxBodyBytes = 512ll * 1024 * 1024;
+    // Trusted for this request besides the system's authorities.
+    QList<QSslCertificate> extraCertificates;
 };
 
 struct ComponentResponse
 {
     QByteArray body;
     int statusCode = 0; // 0 when the answer carried no HTTP status
+    QByteArray etag;
 };
 
 // Sends the request and gives the body with its status. A transport failure

@@ -88,6 +88,22 @@ GitHubRelease GitHubRelease::decode(const QByteArray &json)
     return release;
 }
 
+QByteArray GitHubRelease::encode() const
+{
+    QJsonArray list;
+    for (const GitHubAsset &asset : assets) {
+        QJsonObject object{{QStringLiteral("name"), asset.name},
+                           {QStringLiteral("browser_download_url"), asset.browserDownloadURL}};
+        if (asset.size)
+            object.insert(QStringLiteral("size"), double(*asset.size));
+        if (asset.digest)
+            object.insert(QStringLiteral("digest"), *asset.digest);
+        list.append(object);
+    }
+    const QJsonObject object{{QStringLiteral("tag_name"), tagName}, {QStringLiteral("assets"), list}};
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
 std::optional<QString> sha256DigestHex(const QString &digest)
 {
     static const QRegularExpression form(QStringLiteral("^sha256:([0-9A-Fa-f]{64})$"),

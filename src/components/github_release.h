@@ -27,6 +27,8 @@ struct GitHubRelease
     // Decodes the service's JSON object; other members are ignored. A missing
     // required member or a member of the wrong type throws an Error.
     static GitHubRelease decode(const QByteArray &json);
+    // The members decode() reads, as compact JSON.
+    QByteArray encode() const;
 };
 
 // The release asset the installer would install.

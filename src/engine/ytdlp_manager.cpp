@@ -468,6 +468,7 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     process->setProgram(ytDlpPath);
     process->setArguments(arguments);
     process->setWorkingDirectory(request.outputPath);
+    process->setProcessEnvironment(ProcessLauncher::environmentWithFolderFirst(fileManager.toolsFolderPath));
     process->setProcessChannelMode(QProcess::SeparateChannels);
     process->setStandardInputFile(QProcess::nullDevice());
     ProcessLauncher::prepare(*process, ChildTool::YtDlp);

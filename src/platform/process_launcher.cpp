@@ -151,4 +151,13 @@ Error ProcessLauncher::startError(const QString &program, const QString &qtError
     return error;
 }
 
+QProcessEnvironment ProcessLauncher::environmentWithFolderFirst(const QString &folder)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString path = environment.value(QStringLiteral("PATH"));
+    environment.insert(QStringLiteral("PATH"),
+                       path.isEmpty() ? folder : folder + QLatin1Char(':') + path);
+    return environment;
+}
+
 } // namespace vexlo

@@ -13,7 +13,7 @@ namespace vexlo {
 
 // The outside programs the application starts; the launcher records each
 // running child under the tool it runs.
-enum class ChildTool { YtDlp, Ffmpeg, Ffprobe, Other };
+enum class ChildTool { YtDlp, Ffmpeg, Ffprobe, Deno, Other };
 
 // Every child process goes through here. A child leads a process group of its
 // own, so signalling the group also reaches what the child started (such as
@@ -43,6 +43,11 @@ public:
     // How many children have started through the launcher in this process
     // (for tests and benchmarks that must prove no process was started).
     static int startedCount();
+
+    // The application's environment with `folder` first on PATH, so that a
+    // child finds the programs kept there (yt-dlp finds its JavaScript
+    // runtime this way, whatever its version).
+    static QProcessEnvironment environmentWithFolderFirst(const QString &folder);
 
     // The POSIX error of a failed start: 2 missing, 13 no permission, 8 not
     // runnable.

@@ -37,6 +37,7 @@ FileManagerHelper::FileManagerHelper()
     , ytDlpPath(productFolder() + QStringLiteral("/tools/yt-dlp"))
     , ffmpegPath(productFolder() + QStringLiteral("/tools/ffmpeg"))
     , ffprobePath(productFolder() + QStringLiteral("/tools/ffprobe"))
+    , denoPath(productFolder() + QStringLiteral("/tools/deno"))
     , toolsFolderPath(productFolder() + QStringLiteral("/tools"))
 {
     createDirectories();

@@ -4,7 +4,7 @@
 
 namespace vexlo {
 
-// Where the application keeps its temporary files and the three outside
+// Where the application keeps its temporary files and the outside
 // programs. Every user creates its own; all compute the same paths.
 class FileManagerHelper
 {
@@ -21,6 +21,8 @@ public:
     const QString ytDlpPath;
     const QString ffmpegPath;
     const QString ffprobePath;
+    // The JavaScript runtime yt-dlp uses for YouTube; found through PATH.
+    const QString denoPath;
     const QString toolsFolderPath;
 };
 

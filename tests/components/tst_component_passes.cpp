@@ -137,9 +137,10 @@ void TestComponentPasses::installRecorded(AppUpdater &updater)
 {
     clearTools();
     installTools(*helper);
-    for (const QString &path : {helper->ytDlpPath, helper->ffmpegPath, helper->ffprobePath})
+    for (const QString &path : {helper->ytDlpPath, helper->ffmpegPath, helper->ffprobePath, helper->denoPath})
         updater.installer().markComponentValidated(path);
     updater.installer().storeComponentVersion(debianYtDlpVersion(), updater.downloadComponentSource);
+    updater.installer().storeComponentVersion(denoVersion(), updater.javaScriptRuntimeSource);
 }
 
 void TestComponentPasses::emptyFolderInstallsAndSecondPassTrusts()
@@ -157,8 +158,11 @@ void TestComponentPasses::emptyFolderInstallsAndSecondPassTrusts()
         "Installing download component...", "Download Component is ready.",
         "Installing media conversion component...", "Media Conversion Component is ready.",
         "Installing media inspection component...", "Media Inspection Component is ready.",
+        "Installing JavaScript runtime component...", "JavaScript Runtime Component is ready.",
     };
     QCOMPARE(first.lines, installing);
+    QCOMPARE(readFile(helper->denoPath), readFile(denoProgram()));
+    QCOMPARE(records().value("componentVersion.deno").toString(), denoVersion());
     QCOMPARE(readFile(helper->ytDlpPath), readFile(ytDlpProgram()));
     QCOMPARE(readFile(helper->ffmpegPath), readFile(systemFfmpeg()));
     QCOMPARE(readFile(helper->ffprobePath), readFile(systemFfprobe()));
@@ -173,14 +177,18 @@ void TestComponentPasses::emptyFolderInstallsAndSecondPassTrusts()
     const PassResult second = pass(updater);
     QVERIFY(second.ready);
     const QStringList trusted{"Checking required components...", "Download component is ready.",
-                              "Media conversion component is ready.", "Media inspection component is ready."};
+                              "Media conversion component is ready.", "Media inspection component is ready.",
+                              "JavaScript runtime component is ready."};
     QCOMPARE(second.lines, trusted);
     QCOMPARE(ProcessLauncher::startedCount(), started);
-    QCOMPARE(hosts->release->requests().size(), 1);
+    // One conditional request for each release-tracked component.
+    QCOMPARE(hosts->release->requests().size(), 2);
     const HttpsRequestRecord request = hosts->release->requests().constFirst();
     QCOMPARE(request.path, LoopbackComponentHosts::releasePath());
     QCOMPARE(request.headers.value("accept"), "application/vnd.github+json");
     QCOMPARE(request.headers.value("user-agent"), "Vexlo");
+    QVERIFY(!request.headers.value("if-none-match").isEmpty());
+    QCOMPARE(hosts->release->requests().constLast().path, LoopbackComponentHosts::runtimeReleasePath());
 
     // A media pass asks no service either.
     hosts->release->clearRequests();

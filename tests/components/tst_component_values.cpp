@@ -65,6 +65,7 @@ void TestComponentValues::capitalizedName()
 {
     QCOMPARE(AppUpdater::capitalizedName("media conversion component"), "Media Conversion Component");
     QCOMPARE(AppUpdater::capitalizedName("download component"), "Download Component");
+    QCOMPARE(AppUpdater::capitalizedName("JavaScript runtime component"), "JavaScript Runtime Component");
 }
 
 void TestComponentValues::catalogue()
@@ -88,6 +89,22 @@ void TestComponentValues::catalogue()
     QCOMPARE(updater.githubLatestReleaseURL, QUrl("https://api.example/repos/yt-dlp/yt-dlp/releases/latest"));
     QCOMPARE(AppUpdater::releaseAssetName(MediaToolArchitecture::x86_64), "yt-dlp_linux");
     QCOMPARE(AppUpdater::releaseAssetName(MediaToolArchitecture::arm64), "yt-dlp_linux_aarch64");
+
+    const ToolSource &runtime = updater.javaScriptRuntimeSource;
+    QCOMPARE(runtime.name, "JavaScript runtime component");
+    QCOMPARE(runtime.primaryURL, QUrl("https://primary.example/linux/" + arch + "/deno"));
+    QCOMPARE(runtime.latestReleaseURL, QUrl("https://api.example/repos/denoland/deno/releases/latest"));
+    QCOMPARE(runtime.archiveMember, "deno");
+    QCOMPARE(runtime.minimumVersion, "2.3.0");
+    QCOMPARE(runtime.architecture, executable_format::currentArchitecture());
+    QCOMPARE(AppUpdater::javaScriptRuntimeAssetName(MediaToolArchitecture::x86_64), "deno-x86_64-unknown-linux-gnu.zip");
+    QCOMPARE(AppUpdater::javaScriptRuntimeAssetName(MediaToolArchitecture::arm64), "deno-aarch64-unknown-linux-gnu.zip");
+    QCOMPARE(updater.downloadComponentSource.latestReleaseURL, updater.githubLatestReleaseURL);
+    // On Linux ffmpeg and ffprobe are the system's when there is no mirror.
+    QCOMPARE(updater.ffmpegSource.systemProgram, "ffmpeg");
+    QCOMPARE(updater.ffprobeSource.systemProgram, "ffprobe");
+    QCOMPARE(updater.ffprobeSource.systemPackage, "ffmpeg");
+    QVERIFY(!updater.downloadComponentSource.systemProgram);
 }
 
 void TestComponentValues::decodeRelease_data()
@@ -191,8 +208,11 @@ void TestComponentValues::settings()
     QSettings store(QStringLiteral("Kitra"), QStringLiteral("Vexlo"));
     store.clear();
     const ComponentServices defaults = ComponentServices::fromSettings();
-    QCOMPARE(defaults.primaryHostURL, ComponentServices::defaultPrimaryHostURL());
-    QCOMPARE(defaults.backupHostURL, ComponentServices::defaultBackupHostURL());
+    // No mirror by default.
+    QVERIFY(defaults.primaryHostURL.isEmpty());
+    QVERIFY(defaults.backupHostURL.isEmpty());
+    QVERIFY(!defaults.hasMirror());
+    QVERIFY(defaults.trustedCertificates.isEmpty());
     QCOMPARE(defaults.releaseServiceURL, QUrl("https://api.github.com"));
     QCOMPARE(defaults.signingPublicKey, ComponentServices::defaultSigningPublicKey());
     QCOMPARE(defaults.primaryTimeoutSeconds, 20);

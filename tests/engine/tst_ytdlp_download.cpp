@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtTest/QtTest>
 
@@ -47,6 +48,22 @@ private:
     }
 
 private slots:
+    // Every test runs with Debian 12's yt-dlp and with the current one
+    // (what users get from the release today).
+    void initTestCase_data()
+    {
+        QTest::addColumn<QString>("ytDlp");
+        QTest::newRow("Debian 12 yt-dlp") << ytDlpProgram();
+        QTest::newRow("current yt-dlp") << currentYtDlpProgram();
+    }
+
+    void init()
+    {
+        QFETCH_GLOBAL(QString, ytDlp);
+        if (readFile(engine->fileManager.ytDlpPath) != readFile(ytDlp))
+            installTools(engine->fileManager, ytDlp);
+    }
+
     void initTestCase()
     {
         engine = std::make_unique<YtdlpManager>();
@@ -85,6 +102,28 @@ private slots:
         QVERIFY(received.lines.contains(QStringLiteral("Downloading... 100%")));
         QVERIFY(received.lines.contains(QStringLiteral("Processing media...")));
         QVERIFY(debugLogSince(logStart).contains(QLatin1String(" completed successfully.\n")));
+    }
+
+    // yt-dlp finds the JavaScript runtime in the tools folder, where the
+    // engine puts it first on PATH.
+    void javaScriptRuntimeFoundInTools()
+    {
+        QFETCH_GLOBAL(QString, ytDlp);
+        if (ytDlp != currentYtDlpProgram())
+            return;
+        const QString verbose = engine->fileManager.ytDlpPath;
+        writeExecutable(verbose, "#!/bin/sh\n# " + QByteArray(1100, 'x') + "\nexec '"
+                                     + QFile::encodeName(currentYtDlpProgram()) + "' -v \"$@\"\n");
+        QVERIFY(QStandardPaths::findExecutable(QStringLiteral("deno")).isEmpty());
+        DownloadRequest r = request(QStringLiteral("/clip.mp4"), QStringLiteral("M4A"), QStringLiteral("runtime"));
+        const qsizetype logStart = debugLogText().size();
+        Received received;
+        const auto result = runDownload(*engine, r, received);
+        installTools(engine->fileManager, ytDlp);
+        QVERIFY2(!result, result ? qPrintable(debugLogSince(logStart)) : "");
+        QVERIFY2(debugLogSince(logStart).contains(QLatin1String("[debug] JS runtimes: deno-")),
+                 qPrintable(debugLogSince(logStart)));
+        QVERIFY(!debugLogSince(logStart).contains(QLatin1String("--remote-components")));
     }
 
     void progressiveToAudio_data()

@@ -53,7 +53,7 @@ ComponentSigner::ComponentSigner()
 }
 
 void ComponentSigner::layout(const QString &folder, const QString &ytDlp, const QString &ffmpeg,
-                             const QString &ffprobe, const QString &arch) const
+                             const QString &ffprobe, const QString &arch, const QString &deno) const
 {
     QStringList arguments{QStringLiteral("layout"), QStringLiteral("--secret-key"), m_secretKeyPath,
                           QStringLiteral("--output"), folder};
@@ -65,6 +65,8 @@ void ComponentSigner::layout(const QString &folder, const QString &ytDlp, const 
         arguments << QStringLiteral("--ffmpeg") << ffmpeg;
     if (!ffprobe.isEmpty())
         arguments << QStringLiteral("--ffprobe") << ffprobe;
+    if (!deno.isEmpty())
+        arguments << QStringLiteral("--deno") << deno;
     runTool(arguments);
 }
 
@@ -84,6 +86,16 @@ QString LoopbackComponentHosts::assetName()
     return AppUpdater::releaseAssetName(executable_format::currentArchitecture());
 }
 
+QString LoopbackComponentHosts::runtimeAssetName()
+{
+    return AppUpdater::javaScriptRuntimeAssetName(executable_format::currentArchitecture());
+}
+
+QString LoopbackComponentHosts::runtimeTag()
+{
+    return QStringLiteral("v") + denoVersion();
+}
+
 LoopbackComponentHosts::LoopbackComponentHosts()
     : m_primaryRoot(QDir::tempPath() + QStringLiteral("/vexlo-primary-XXXXXX"))
     , m_backupRoot(QDir::tempPath() + QStringLiteral("/vexlo-backup-XXXXXX"))
@@ -94,10 +106,19 @@ LoopbackComponentHosts::LoopbackComponentHosts()
     backup = std::make_unique<HttpsServer>(&ca);
     release = std::make_unique<HttpsServer>(&ca);
     for (const QString &root : {primaryRoot(), backupRoot()})
-        signer.layout(root, ytDlpProgram(), systemFfmpeg(), systemFfprobe());
+        signer.layout(root, ytDlpProgram(), systemFfmpeg(), systemFfprobe(), QString(), denoProgram());
     primary->setRootFolder(primaryRoot());
     backup->setRootFolder(backupRoot());
     publishRelease(debianYtDlpVersion(), ytDlpProgram());
+    publishRuntimeRelease(runtimeTag(), denoZip());
+}
+
+ComponentServices LoopbackComponentHosts::servicesWithoutMirror() const
+{
+    ComponentServices without = services();
+    without.primaryHostURL = QUrl();
+    without.backupHostURL = QUrl();
+    return without;
 }
 
 ComponentServices LoopbackComponentHosts::services() const
@@ -107,9 +128,10 @@ ComponentServices LoopbackComponentHosts::services() const
     services.backupHostURL = backup->url();
     services.releaseServiceURL = release->url();
     services.signingPublicKey = signer.publicKey();
-    services.primaryTimeoutSeconds = 10;
-    services.backupTimeoutSeconds = 10;
-    services.releaseAssetTimeoutSeconds = 20;
+    // Deno is 100 MB: room for a loaded machine.
+    services.primaryTimeoutSeconds = 30;
+    services.backupTimeoutSeconds = 30;
+    services.releaseAssetTimeoutSeconds = 60;
     services.releaseInfoTimeoutSeconds = 10;
     services.validationTimeLimitSeconds = 60;
     return services;
@@ -128,14 +150,25 @@ void LoopbackComponentHosts::writeSettings() const
 void LoopbackComponentHosts::publishRelease(const QString &tag, const QString &program,
                                             const QString &digest)
 {
-    QFile file(program);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(program));
-    const QByteArray bytes = file.readAll();
-    const QString assetPath = QStringLiteral("/assets/%1/%2").arg(tag, assetName());
+    publish(releasePath(), assetName(), tag, program, digest);
+}
+
+void LoopbackComponentHosts::publishRuntimeRelease(const QString &tag, const QString &zip,
+                                                   const QString &digest)
+{
+    publish(runtimeReleasePath(), runtimeAssetName(), tag, zip, digest);
+}
+
+void LoopbackComponentHosts::publish(const QString &path, const QString &name, const QString &tag,
+                                     const QString &file, const QString &digest)
+{
+    const QByteArray bytes = readFile(file);
+    if (bytes.isEmpty())
+        qFatal("cannot read %s", qPrintable(file));
+    const QString assetPath = QStringLiteral("/assets/%1/%2").arg(tag, name);
     release->setResponse(assetPath, HttpsResponse::ok(bytes));
 
-    QJsonObject asset{{QStringLiteral("name"), assetName()},
+    QJsonObject asset{{QStringLiteral("name"), name},
                       {QStringLiteral("size"), double(bytes.size())},
                       {QStringLiteral("browser_download_url"), release->url(assetPath).toString()}};
     if (digest.isEmpty())
@@ -143,18 +176,25 @@ void LoopbackComponentHosts::publishRelease(const QString &tag, const QString &p
                      QStringLiteral("sha256:") + component_files::sha256Hex(bytes));
     else if (digest != QLatin1String("-"))
         asset.insert(QStringLiteral("digest"), digest);
-    const QJsonObject other{{QStringLiteral("name"), QStringLiteral("yt-dlp.tar.gz")},
+    const QJsonObject other{{QStringLiteral("name"), QStringLiteral("source.tar.gz")},
                             {QStringLiteral("size"), 10},
                             {QStringLiteral("browser_download_url"), release->url(QStringLiteral("/other")).toString()}};
     const QJsonObject object{{QStringLiteral("tag_name"), tag},
-                             {QStringLiteral("name"), QStringLiteral("yt-dlp ") + tag},
+                             {QStringLiteral("name"), tag},
                              {QStringLiteral("assets"), QJsonArray{other, asset}}};
-    setReleaseJson(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    HttpsResponse answer = HttpsResponse::ok(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    answer.etag = "\"" + QCryptographicHash::hash(answer.body, QCryptographicHash::Sha1).toHex() + "\"";
+    release->setResponse(path, answer);
 }
 
 void LoopbackComponentHosts::setReleaseJson(const QByteArray &json)
 {
     release->setResponse(releasePath(), HttpsResponse::ok(json));
+}
+
+void LoopbackComponentHosts::setRuntimeReleaseJson(const QByteArray &json)
+{
+    release->setResponse(runtimeReleasePath(), HttpsResponse::ok(json));
 }
 
 } // namespace vexlo::test

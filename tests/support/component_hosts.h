@@ -22,9 +22,11 @@ public:
     QString publicKeyBase64() const { return QString::fromLatin1(m_publicKey.toBase64()); }
 
     // Lays out a host folder: "yt-dlp", "<os>/<arch>/ffmpeg", "<os>/<arch>/ffprobe",
+    // "<os>/<arch>/deno",
     // each with its ".sig". Empty programs are left out.
     void layout(const QString &folder, const QString &ytDlp, const QString &ffmpeg,
-                const QString &ffprobe, const QString &arch = QString()) const;
+                const QString &ffprobe, const QString &arch = QString(),
+                const QString &deno = QString()) const;
     // Writes "<file>.sig".
     void sign(const QString &file) const;
 
@@ -38,9 +40,10 @@ private:
 
 // A primary and a backup component host and a release service on loopback,
 // with the test CA trusted in this process. Both hosts serve Debian's yt-dlp
-// (packed into one file), ffmpeg and ffprobe, signed; the release service
-// says the latest release is Debian's yt-dlp version, so a pass after an
-// installation finds it up to date.
+// (packed into one file), ffmpeg, ffprobe and Deno, signed; the release
+// service says the latest release of yt-dlp/yt-dlp is Debian's yt-dlp
+// version and that of denoland/deno the fetched Deno (as a zip), so a pass
+// after an installation finds both up to date. Release answers carry ETags.
 class LoopbackComponentHosts
 {
 public:
@@ -48,6 +51,8 @@ public:
 
     // Services pointing at these servers, with short time-outs.
     ComponentServices services() const;
+    // The same without a mirror: the public sources only.
+    ComponentServices servicesWithoutMirror() const;
     // Writes the four settings so that a default-constructed AppUpdater
     // (ComponentServices::fromSettings()) uses these servers.
     void writeSettings() const;
@@ -55,14 +60,21 @@ public:
     // The path of the media components on the hosts: "/linux/x86_64/ffmpeg".
     static QString mediaPath(const QString &file);
     static QString releasePath() { return QStringLiteral("/repos/yt-dlp/yt-dlp/releases/latest"); }
+    static QString runtimeReleasePath() { return QStringLiteral("/repos/denoland/deno/releases/latest"); }
     static QString assetName();
+    static QString runtimeAssetName();
 
     // Publishes `program` as the release asset of release `tag` (served at
     // "/assets/<tag>/<asset>" by the release service). `digest` overrides
     // the "sha256:<hex>" member; pass "-" to leave it out.
     void publishRelease(const QString &tag, const QString &program, const QString &digest = QString());
+    // The same for the JavaScript runtime: `zip` as its asset.
+    void publishRuntimeRelease(const QString &tag, const QString &zip, const QString &digest = QString());
     // Sets the release service's answer to this JSON text.
     void setReleaseJson(const QByteArray &json);
+    void setRuntimeReleaseJson(const QByteArray &json);
+    // The tag under which the fetched Deno is published ("v2.9.10").
+    static QString runtimeTag();
 
     QString primaryRoot() const { return m_primaryRoot.path(); }
     QString backupRoot() const { return m_backupRoot.path(); }
@@ -73,6 +85,9 @@ public:
     ComponentSigner signer;
 
 private:
+    void publish(const QString &releasePath, const QString &asset, const QString &tag,
+                 const QString &file, const QString &digest);
+
     QTemporaryDir m_primaryRoot;
     QTemporaryDir m_backupRoot;
 };

@@ -19,6 +19,7 @@ QByteArray reasonFor(int status)
     switch (status) {
     case 200: return "OK";
     case 302: return "Found";
+    case 304: return "Not Modified";
     case 403: return "Forbidden";
     case 404: return "Not Found";
     case 500: return "Internal Server Error";
@@ -147,9 +148,16 @@ HttpsResponse HttpsServer::responseFor(const QString &path) const
 
 void HttpsServer::handle(QTcpSocket *socket, const HttpsRequestRecord &request)
 {
-    const HttpsResponse response = responseFor(request.path);
+    HttpsResponse response = responseFor(request.path);
     if (response.neverAnswer)
         return;
+    if (!response.etag.isEmpty()) {
+        response.headers.append({QByteArrayLiteral("ETag"), response.etag});
+        if (request.headers.value("if-none-match") == response.etag) {
+            response.status = 304;
+            response.body.clear();
+        }
+    }
     QPointer<QTcpSocket> guard(socket);
     auto answer = [guard, response] {
         if (!guard)

@@ -22,6 +22,7 @@ struct HttpsResponse
     bool neverAnswer = false;      // read the request and stay silent
     qint64 resetAfterBytes = -1;   // send the headers and this much body, then reset
     QUrl redirectTo;               // answer 302 with this Location
+    QByteArray etag;               // sent as ETag; a matching If-None-Match gets 304
 
     static HttpsResponse ok(const QByteArray &body) { HttpsResponse r; r.body = body; return r; }
     static HttpsResponse withStatus(int status, const QByteArray &body = "no")

@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
+#include <archive.h>
+#include <archive_entry.h>
+
 namespace vexlo::test {
 
 namespace {
@@ -98,6 +101,67 @@ QString ytDlpProgram(const QString &version)
     return output;
 }
 
+QString testComponentsFolder()
+{
+    return QStringLiteral(VEXLO_TEST_COMPONENTS_DIR);
+}
+
+namespace {
+
+QString fetched(const QString &relative)
+{
+    const QString path = testComponentsFolder() + QLatin1Char('/') + relative;
+    if (!QFileInfo(path).isFile())
+        qFatal("%s is missing: run scripts/setup-debian.sh (or scripts/fetch-test-components.sh %s) first",
+               qPrintable(path), qPrintable(testComponentsFolder()));
+    return path;
+}
+
+QString fetchedText(const QString &relative)
+{
+    return QString::fromUtf8(readFile(fetched(relative))).trimmed();
+}
+
+} // namespace
+
+QString currentYtDlpProgram() { return fetched(QStringLiteral("yt-dlp/yt-dlp")); }
+QString currentYtDlpVersion() { return fetchedText(QStringLiteral("yt-dlp/version")); }
+QString denoProgram() { return fetched(QStringLiteral("deno/deno")); }
+QString denoVersion() { return fetchedText(QStringLiteral("deno/version")); }
+
+void writeZip(const QString &path, const QList<ZipEntry> &entries)
+{
+    struct archive *zip = archive_write_new();
+    archive_write_set_format_zip(zip);
+    if (archive_write_open_filename(zip, QFile::encodeName(path).constData()) != ARCHIVE_OK)
+        qFatal("cannot write %s", qPrintable(path));
+    for (const ZipEntry &item : entries) {
+        struct archive_entry *entry = archive_entry_new();
+        archive_entry_set_pathname(entry, item.name.toUtf8().constData());
+        archive_entry_set_filetype(entry, item.folder ? AE_IFDIR : AE_IFREG);
+        archive_entry_set_perm(entry, 0755);
+        archive_entry_set_size(entry, item.folder ? 0 : item.bytes.size());
+        if (archive_write_header(zip, entry) != ARCHIVE_OK)
+            qFatal("zip header: %s", archive_error_string(zip));
+        if (!item.folder && archive_write_data(zip, item.bytes.constData(), size_t(item.bytes.size())) < 0)
+            qFatal("zip data: %s", archive_error_string(zip));
+        archive_entry_free(entry);
+    }
+    archive_write_close(zip);
+    archive_write_free(zip);
+}
+
+QString denoZip()
+{
+    static QString made;
+    if (made.isEmpty()) {
+        const QString path = buildRoot().path() + QStringLiteral("/deno.zip");
+        writeZip(path, {{QStringLiteral("deno"), readFile(denoProgram())}});
+        made = path;
+    }
+    return made;
+}
+
 QString systemFfmpeg()
 {
     return QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
@@ -125,12 +189,13 @@ void writeExecutable(const QString &path, const QByteArray &content)
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-void installTools(const FileManagerHelper &helper)
+void installTools(const FileManagerHelper &helper, const QString &ytDlp)
 {
     const QPair<QString, QString> copies[] = {
-        {ytDlpProgram(), helper.ytDlpPath},
+        {ytDlp.isEmpty() ? ytDlpProgram() : ytDlp, helper.ytDlpPath},
         {systemFfmpeg(), helper.ffmpegPath},
         {systemFfprobe(), helper.ffprobePath},
+        {denoProgram(), helper.denoPath},
     };
     for (const auto &[from, to] : copies) {
         QFile::remove(to);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace vexlo {
@@ -15,11 +17,35 @@ QString ytDlpProgram(const QString &version = {});
 // The version Debian's yt-dlp reports.
 QString debianYtDlpVersion();
 
+// The real programs fetched by scripts/fetch-test-components.sh (run by the
+// set-up script) into the build tree: the current yt-dlp from Debian's
+// unstable archive, packed like the Debian 12 one, and Deno from its npm
+// package. A test that needs them fails when the set-up did not run.
+QString testComponentsFolder();
+QString currentYtDlpProgram();
+QString currentYtDlpVersion();
+QString denoProgram();
+QString denoVersion();
+
+// One entry of a zip made at test time: its name and its bytes; a file
+// entry unless `folder`.
+struct ZipEntry
+{
+    QString name;
+    QByteArray bytes;
+    bool folder = false;
+};
+// Writes a deflated zip of the entries (made with libarchive).
+void writeZip(const QString &path, const QList<ZipEntry> &entries);
+// A zip holding the real Deno as "deno", made once per process.
+QString denoZip();
+
 QString systemFfmpeg();
 QString systemFfprobe();
 
-// Copies yt-dlp, ffmpeg and ffprobe into the helper's tools folder.
-void installTools(const FileManagerHelper &helper);
+// Copies yt-dlp (Debian 12's, or `ytDlp`), ffmpeg, ffprobe and Deno into the
+// helper's tools folder.
+void installTools(const FileManagerHelper &helper, const QString &ytDlp = {});
 
 // The whole file, or nothing when it cannot be read.
 QByteArray readFile(const QString &path);
