@@ -12,7 +12,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QScopeGuard>
 #include <QtTest/QtTest>
 
 #include <memory>
@@ -184,7 +184,7 @@ private slots:
         const qsizetype stopped = log.indexOf(QStringLiteral("Download was stopped by the user."));
         QVERIFY2(stopped > 0, qPrintable(log.join(QLatin1Char('\n'))));
         // The pass still ends in the log; nothing of a download follows it.
-        QCOMPARE(log.last(), QStringLiteral("Media inspection component is ready."));
+        QCOMPARE(log.last(), QStringLiteral("JavaScript runtime component is ready."));
         QVERIFY(log.filter(QStringLiteral("Download")).filter(QStringLiteral("%")).isEmpty());
         QVERIFY(f.prompts->alerts.isEmpty());
         QCOMPARE(media->requestCount(QStringLiteral("/clip.mp4")), requestsBefore);
@@ -200,6 +200,15 @@ private slots:
         slowFailure.delayMs = 1500;
         hosts->primary->setResponse(QStringLiteral("/yt-dlp"), slowFailure);
         hosts->backup->setResponse(QStringLiteral("/yt-dlp"), slowFailure);
+        // Whatever happens here, the next tests find the components ready.
+        const auto restore = qScopeGuard([this] {
+            hosts->primary->removeResponse(QStringLiteral("/yt-dlp"));
+            hosts->backup->removeResponse(QStringLiteral("/yt-dlp"));
+            MainWindowViewModel model;
+            bool finished = false;
+            model.checkComponents().then([&finished] { finished = true; });
+            QTest::qWaitFor([&finished] { return finished; }, 120000);
+        });
 
         Fixture f;
         f.model.setUrlText(media->url(QStringLiteral("/clip.mp4")));
@@ -217,17 +226,8 @@ private slots:
                  qPrintable(log.join(QLatin1Char('\n'))));
         QVERIFY2(!afterStop.filter(QStringLiteral("Could not install download component.")).isEmpty(),
                  qPrintable(log.join(QLatin1Char('\n'))));
-        QCOMPARE(afterStop.last(), QStringLiteral("Media inspection component is ready."));
+        QCOMPARE(afterStop.last(), QStringLiteral("JavaScript runtime component is ready."));
         QVERIFY(f.prompts->alerts.isEmpty());
-
-        // The next tests find the components ready again.
-        hosts->primary->clearResponses();
-        hosts->backup->clearResponses();
-        MainWindowViewModel model;
-        bool finished = false;
-        model.checkComponents().then([&finished] { finished = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(finished, 120000);
-        QVERIFY(QFileInfo::exists(FileManagerHelper().ytDlpPath));
     }
 
     void secondStartIsRefusedWhileDownloading()
