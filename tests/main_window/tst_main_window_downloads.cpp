@@ -207,7 +207,8 @@ private slots:
             MainWindowViewModel model;
             bool finished = false;
             model.checkComponents().then([&finished] { finished = true; });
-            QTest::qWaitFor([&finished] { return finished; }, 120000);
+            if (!QTest::qWaitFor([&finished] { return finished; }, 120000))
+                qWarning("the components could not be installed again");
         });
 
         Fixture f;
