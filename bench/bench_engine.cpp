@@ -78,16 +78,17 @@ void throughput()
     const ProgressHandler progress = [&](double) { ++values; };
     const LogHandler log = [&](const QString &) { ++lines; };
     constexpr qsizetype chunk = 64 * 1024;
+    DownloadOutputState state;
 
     QElapsedTimer timer;
     timer.start();
     for (qsizetype i = 0; i < output.size(); i += chunk) {
         const qsizetype n = std::min(chunk, output.size() - i);
         for (const QString &piece : stream.feed(QByteArrayView(output).sliced(i, n)))
-            engine.handleDownloadOutput(piece, progress, log);
+            engine.handleDownloadOutput(piece, state, progress, log);
     }
     for (const QString &piece : stream.finish())
-        engine.handleDownloadOutput(piece, progress, log);
+        engine.handleDownloadOutput(piece, state, progress, log);
     const double seconds = timer.nsecsElapsed() / 1e9;
     std::printf("output handling: %.1f MB in %.3f s = %.1f MB/s (%lld values, %lld log lines, "
                 "collector %d characters)\n",

@@ -3,26 +3,9 @@
 #include "app/about_view.h"
 #include "app/window_opener.h"
 #include "bulk/bulk_download_view.h"
-
-#include <QLabel>
-#include <QVBoxLayout>
+#include "cutter/media_cutter_view.h"
 
 namespace vexlo {
-
-namespace {
-
-// Stands in for a window whose content is not built yet.
-QWidget *placeholderContent(const QString &line)
-{
-    auto *content = new QWidget;
-    auto *layout = new QVBoxLayout(content);
-    auto *label = new QLabel(line, content);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    return content;
-}
-
-} // namespace
 
 void openBulkDownloadWindow()
 {
@@ -31,8 +14,7 @@ void openBulkDownloadWindow()
 
 void openMediaCutterWindow()
 {
-    openWindow(placeholderContent(QStringLiteral("The media cutter is not available yet.")),
-               QStringLiteral("Media Cutter"), 640, 720);
+    openWindow(new MediaCutterView, QStringLiteral("Media Cutter"), 640, 720);
 }
 
 void openAboutWindow()

@@ -4,9 +4,15 @@
 #include "app/auxiliary_windows.h"
 #include "ui/appearance.h"
 #include "bulk/bulk_queue_store.h"
+#include "engine/ytdlp_manager.h"
 #include "main_window/main_window_view.h"
+#include "platform/process_launcher.h"
+#include "storage/file_manager_helper.h"
 
 #include <QShortcut>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <chrono>
 
 namespace vexlo {
 
@@ -37,8 +43,15 @@ MainWindowView *VexloApp::openMainWindow()
 
 int VexloApp::run()
 {
+    // Cookies copies of downloads that a killed instance left behind; a copy
+    // that a running download holds is locked and stays.
+    QtConcurrent::run([] {
+        YtdlpManager::removeUnusedCookiesCopies(FileManagerHelper().tempFolderPath);
+    });
     openMainWindow();
     const int status = exec();
+    // The event loop has ended: whatever we started ends with us.
+    ProcessLauncher::endAllChildren(std::chrono::milliseconds(1500));
     // The bulk queue's last state reaches the disk before the process ends.
     BulkQueueStore::flushAll();
     return status;

@@ -7,19 +7,16 @@
 #include "platform/app_settings.h"
 #include "platform/network_errors.h"
 #include "platform/platform_words.h"
-#include "platform/process_launcher.h"
+#include "platform/child_run.h"
 #include "storage/debug_logger.h"
 #include "storage/support_failure.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
-#include <QProcess>
-#include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
-#include <QCoroSignal>
 
 #include <chrono>
 #include <csignal>
@@ -436,38 +433,24 @@ QCoro::Task<QString> ComponentInstaller::validateComponent(QString path, QString
         tool = ChildTool::Deno;
 
     try {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.setProgram(path);
-        process.setArguments(arguments);
-        ProcessLauncher::prepare(process, tool);
-        process.start(QIODevice::ReadOnly);
-        while (process.state() == QProcess::Starting)
-            co_await qCoro(&process, &QProcess::stateChanged);
-        if (process.error() == QProcess::FailedToStart && process.state() == QProcess::NotRunning)
-            throw ProcessLauncher::startError(path, process.errorString());
-
-        bool timedOut = false;
-        if (process.state() != QProcess::NotRunning) {
-            const auto ended = co_await qCoro(&process, &QProcess::finished,
-                                              std::chrono::seconds(services.validationTimeLimitSeconds));
-            if (!ended) {
-                timedOut = true;
-                ProcessLauncher::signalProcessGroup(process, SIGKILL);
-                if (process.state() != QProcess::NotRunning)
-                    co_await qCoro(&process, &QProcess::finished);
-            }
-        }
-
-        const QByteArray bytes = process.readAll();
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString output = decoder.decode(bytes);
-        if (decoder.hasError())
+        QString output;
+        ChildRun run;
+        run.program = path;
+        run.arguments = arguments;
+        run.tool = tool;
+        run.mergeStandardError = true;
+        run.timeLimit = std::chrono::seconds(services.validationTimeLimitSeconds);
+        run.onStandardOutput = [&output](const QString &piece) { output += piece; };
+        QCoro::Task<ChildEnding> running = runChild(std::move(run));
+        const ChildEnding ending = co_await std::move(running);
+        if (ending.kind == ChildEnding::Kind::FailedToStart)
+            throw Error::posix(ending.startErrno);
+        // Output that is no UTF-8 counts as none.
+        if (ending.invalidText)
             output.clear();
 
-        const bool bySignal = timedOut || process.exitStatus() == QProcess::CrashExit;
-        const int status = timedOut ? SIGKILL : process.exitCode();
+        const bool bySignal = ending.kind == ChildEnding::Kind::Signalled;
+        const int status = bySignal ? ending.signal : ending.exitStatus;
         if (!bySignal && status == 0)
             co_return output;
 

@@ -1,5 +1,6 @@
 #include "engine/ytdlp_manager.h"
 
+#include "platform/child_run.h"
 #include "platform/line_stream.h"
 #include "platform/process_launcher.h"
 #include "storage/debug_logger.h"
@@ -10,16 +11,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
-#include <QPromise>
 #include <QRandomGenerator>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
+#include <utility>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,13 +59,16 @@ static QStringList videoQualityArguments(const QString &quality)
 {
     const QString sort = QStringLiteral("vcodec:h264,res,acodec:aac");
     const auto capped = [](const char *height) {
-        return QStringLiteral("bestvideo[height<=%1]+bestaudio/best[height<=%1]")
+        // "<=?" keeps formats of unknown height, such as a direct file link.
+        return QStringLiteral("bestvideo[height<=?%1]+bestaudio/best[height<=?%1]")
             .arg(QLatin1String(height));
     };
     if (quality == QLatin1String("Best"))
         return {QStringLiteral("-f"), QStringLiteral("best")};
+    // A source with one combined format has no pair to merge.
+    const QString highest = QStringLiteral("bestvideo+bestaudio/best");
     if (quality == QLatin1String("Highest Available"))
-        return {QStringLiteral("-f"), QStringLiteral("bestvideo+bestaudio")};
+        return {QStringLiteral("-f"), highest};
     if (quality == QLatin1String("Lowest Available"))
         return {QStringLiteral("-f"), QStringLiteral("worst")};
     if (quality == QLatin1String("2160p"))
@@ -73,7 +79,7 @@ static QStringList videoQualityArguments(const QString &quality)
         if (quality == QLatin1String(height) + QLatin1Char('p'))
             return {QStringLiteral("-S"), sort, QStringLiteral("-f"), capped(height)};
     }
-    return {QStringLiteral("-f"), QStringLiteral("bestvideo+bestaudio")};
+    return {QStringLiteral("-f"), highest};
 }
 
 QStringList YtdlpManager::buildArguments(const QString &format, const QString &videoQuality,
@@ -100,7 +106,10 @@ QStringList YtdlpManager::buildArguments(const QString &format, const QString &v
         return args;
     }
     args << QStringLiteral("--merge-output-format") << QStringLiteral("mp4")
-         << QStringLiteral("--postprocessor-args") << QStringLiteral("-c:v copy -c:a aac -b:a 192k")
+         // Named for the merger alone: unnamed, they reach every post-processor
+         // (the metadata step then encodes the audio again).
+         << QStringLiteral("--postprocessor-args")
+         << QStringLiteral("Merger+ffmpeg:-c:v copy -c:a aac -b:a 192k")
          << QStringLiteral("--ffmpeg-location") << processToolsFolderPath();
     args << videoQualityArguments(videoQuality);
     return args;
@@ -184,59 +193,99 @@ int makeFolders(const QByteArray &path)
     return errno;
 }
 
-// Copies the user's cookies file to a fresh owner-only file in `folder`;
-// the copy's path, or empty when it cannot be made. yt-dlp writes its cookies
-// back into the file it was given, and the user's file must stay as it is.
-QString makePrivateCopy(const QString &source, const QString &folder)
+const QString cookiesCopyPrefix = QStringLiteral("cookies-");
+const QString cookiesCopySuffix = QStringLiteral(".txt");
+
+// The file at `path` is still the one open as `fd`.
+bool stillNamed(int fd, const QByteArray &path)
 {
-    QFile input(source);
-    if (!input.open(QIODevice::ReadOnly))
-        return {};
-    QDir().mkpath(folder);
-    const QString target = folder + QStringLiteral("/cookies-")
-        + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".txt");
-    const QByteArray native = QFile::encodeName(target);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return {};
-    bool ok = true;
-    while (ok) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0
+        && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+bool writeAll(int fd, QFile &input)
+{
+    while (true) {
         const QByteArray block = input.read(1 << 16);
-        if (block.isEmpty()) {
-            ok = !input.error();
-            break;
-        }
+        if (block.isEmpty())
+            return !input.error();
         qsizetype offset = 0;
         while (offset < block.size()) {
             const ssize_t n = ::write(fd, block.constData() + offset, size_t(block.size() - offset));
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
-                ok = false;
-                break;
+                return false;
             }
             offset += n;
         }
     }
-    if (::close(fd) != 0)
-        ok = false;
-    if (!ok) {
-        QFile::remove(target);
-        return {};
-    }
-    return target;
 }
 
-// Removes the private cookies copy when the download ends, however it ends.
-struct RemoveOnExit
+// A private copy of the user's cookies file, locked while its download runs
+// so that a start-up sweep (of this or another instance) leaves it alone.
+// Removed when the download ends, however it ends.
+struct CookiesCopy
 {
     QString path;
-    ~RemoveOnExit()
+    int fd = -1;
+
+    CookiesCopy() = default;
+    CookiesCopy(const CookiesCopy &) = delete;
+    CookiesCopy &operator=(const CookiesCopy &) = delete;
+    CookiesCopy(CookiesCopy &&other) noexcept
+        : path(std::exchange(other.path, QString())), fd(std::exchange(other.fd, -1))
     {
+    }
+    CookiesCopy &operator=(CookiesCopy &&other) noexcept
+    {
+        std::swap(path, other.path);
+        std::swap(fd, other.fd);
+        return *this;
+    }
+    ~CookiesCopy()
+    {
+        // Removed while still locked, so no sweep sees it unlocked.
         if (!path.isEmpty())
             QFile::remove(path);
+        if (fd >= 0)
+            ::close(fd);
     }
 };
+
+// Copies the user's cookies file to a fresh owner-only, locked file in
+// `folder`; an empty path when it cannot be made. yt-dlp writes its cookies
+// back into the file it was given, and the user's file must stay as it is.
+CookiesCopy makePrivateCopy(const QString &source, const QString &folder)
+{
+    CookiesCopy copy;
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly))
+        return copy;
+    QDir().mkpath(folder);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const QString target = folder + u'/' + cookiesCopyPrefix
+            + QUuid::createUuid().toString(QUuid::WithoutBraces) + cookiesCopySuffix;
+        const QByteArray native = QFile::encodeName(target);
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return copy;
+        // A sweep may have taken the fresh file before the lock; then the
+        // name is gone and another one is tried.
+        if (::flock(fd, LOCK_EX) != 0 || !stillNamed(fd, native)) {
+            ::close(fd);
+            continue;
+        }
+        copy.path = target;
+        copy.fd = fd;
+        if (!writeAll(fd, input))
+            return CookiesCopy();
+        return copy;
+    }
+    return copy;
+}
 
 // Texts of the request that must never reach the debug log.
 QStringList secretsOf(const DownloadRequest &request, const QString &cookiesCopyPath)
@@ -254,16 +303,26 @@ QStringList secretsOf(const DownloadRequest &request, const QString &cookiesCopy
     return secrets;
 }
 
-struct ProcessDeleter
-{
-    void operator()(QProcess *process) const
-    {
-        if (process)
-            process->deleteLater();
-    }
-};
-
 } // namespace
+
+int YtdlpManager::removeUnusedCookiesCopies(const QString &folder)
+{
+    int removed = 0;
+    const QStringList names = QDir(folder).entryList(
+        {cookiesCopyPrefix + u'*' + cookiesCopySuffix}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const QByteArray native = QFile::encodeName(folder + u'/' + name);
+        const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        // A running download holds its copy locked.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(fd, native)
+            && ::unlink(native.constData()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
+}
 
 void YtdlpManager::validateOutputFolder(const QString &path)
 {
@@ -363,28 +422,28 @@ QString YtdlpManager::errorLineMessage(const QString &line)
     return QStringLiteral("The download could not continue. Please check the link and try again.");
 }
 
-void YtdlpManager::handleDownloadOutput(const QString &text, const ProgressHandler &progressHandler,
+void YtdlpManager::handleDownloadOutput(const QString &text, DownloadOutputState &state,
+                                        const ProgressHandler &progressHandler,
                                         const LogHandler &logHandler)
 {
     // A handler may end the engine's owner; stop as soon as that happens.
     const QPointer<YtdlpManager> self(this);
-    for (const double value : progressValues(text)) {
+    for (const double printed : progressValues(text)) {
         // Not-a-number and infinity are no percent at all.
-        if (!std::isfinite(value))
+        if (!std::isfinite(printed))
             continue;
+        // Whatever the downloader prints, a view gets a percent.
+        const double value = std::clamp(printed, 0.0, 100.0);
         if (progressHandler)
             progressHandler(value);
         if (!self)
             return;
-        const double whole = std::floor(value);
-        if (whole < -1e9 || whole > 1e9)
-            continue;
-        const int percent = int(whole);
-        if (percent == lastLoggedProgress)
+        const int percent = int(std::floor(value));
+        if (percent == state.lastLoggedProgress)
             continue;
         if (percent <= 98 && percent % 5 != 0)
             continue;
-        lastLoggedProgress = percent;
+        state.lastLoggedProgress = percent;
         if (logHandler)
             logHandler(QStringLiteral("Downloading... %1%").arg(percent));
         if (!self)
@@ -400,12 +459,9 @@ void YtdlpManager::handleDownloadOutput(const QString &text, const ProgressHandl
 
 YtdlpManager::YtdlpManager(QObject *parent) : QObject(parent) {}
 
-YtdlpManager::~YtdlpManager()
-{
-    // The download's coroutine outlives the engine only until its child ends.
-    if (currentProcess)
-        ProcessLauncher::signalProcessGroup(*currentProcess, SIGKILL);
-}
+// Running downloads name the engine as their children's owner: those
+// children end with it.
+YtdlpManager::~YtdlpManager() = default;
 
 QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
                                               ProgressHandler progressHandler,
@@ -438,15 +494,16 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
 
     // The cookies pair is added only when the path exists exactly as given;
     // yt-dlp then gets a private copy that it may overwrite.
-    RemoveOnExit cookiesCopy;
+    CookiesCopy cookiesCopy;
     const bool passCookies = request.useCookies && QFileInfo::exists(request.cookiesFilePath);
     if (passCookies) {
         const QString source = request.cookiesFilePath;
         const QString folder = fileManager.tempFolderPath;
         // A named future: g++ 12 mishandles temporaries inside co_await.
-        QFuture<QString> copying =
-            QtConcurrent::run([source, folder] { return makePrivateCopy(source, folder); });
-        cookiesCopy.path = co_await copying;
+        QFuture<std::shared_ptr<CookiesCopy>> copying = QtConcurrent::run([source, folder] {
+            return std::make_shared<CookiesCopy>(makePrivateCopy(source, folder));
+        });
+        cookiesCopy = std::move(*(co_await copying));
         if (!self)
             throw makeError(YtdlpError::downloadFailed);
         if (cookiesCopy.path.isEmpty()) {
@@ -464,111 +521,54 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     logDownload(QStringLiteral("Starting download %1. Output folder: %2").arg(id, request.outputPath));
     logDownload(QStringLiteral("Download %1 arguments: %2").arg(id, redactedArguments(arguments)));
 
-    std::unique_ptr<QProcess, ProcessDeleter> process(new QProcess);
-    process->setProgram(ytDlpPath);
-    process->setArguments(arguments);
-    process->setWorkingDirectory(request.outputPath);
-    process->setProcessEnvironment(ProcessLauncher::environmentWithFolderFirst(fileManager.toolsFolderPath));
-    process->setProcessChannelMode(QProcess::SeparateChannels);
-    process->setStandardInputFile(QProcess::nullDevice());
-    ProcessLauncher::prepare(*process, ChildTool::YtDlp);
-
-    currentProcess = process.get();
-    lastLoggedProgress = -1;
-
+    // This run's own state: a stopped run still reporting back touches
+    // nothing of the next one.
     ProcessOutputCollector collector(QStringLiteral("DownloadOutput"), outputBound);
-    const QStringList secrets = secretsOf(request, cookiesCopy.path);
-    LineStream standardOutput(secrets);
-    LineStream standardError(secrets);
-
-    const auto deliver = [self, &collector, &progressHandler, &logHandler](const QStringList &pieces) {
-        for (const QString &piece : pieces) {
-            collector.append(piece);
-            if (!self)
-                return;
-            self->handleDownloadOutput(piece, progressHandler, logHandler);
-        }
+    DownloadOutputState state;
+    const auto deliver = [self, &collector, &state, &progressHandler,
+                          &logHandler](const QString &piece) {
+        collector.append(piece);
+        if (self)
+            self->handleDownloadOutput(piece, state, progressHandler, logHandler);
     };
 
-    struct Ending
-    {
-        bool startFailed = false;
-        QString startErrorText;
-        int exitCode = 0;
-        QProcess::ExitStatus exitStatus = QProcess::NormalExit;
-    } ending;
-    QPromise<void> ended;
-    ended.start();
-    QFuture<void> endedFuture = ended.future();
+    ChildRun run;
+    run.program = ytDlpPath;
+    run.arguments = arguments;
+    run.tool = ChildTool::YtDlp;
+    run.workingDirectory = request.outputPath;
+    // yt-dlp finds the JavaScript runtime kept in the tools folder.
+    run.environment = ProcessLauncher::environmentWithFolderFirst(fileManager.toolsFolderPath);
+    run.redactions = secretsOf(request, cookiesCopy.path);
+    run.onStandardOutput = deliver;
+    run.onStandardError = deliver;
+    run.owner = this;
+    QCoro::Task<ChildEnding> running = runChild(std::move(run));
+    const ChildEnding ending = co_await std::move(running);
+    // From here on the engine may be gone: only locals are used.
 
-    QList<QMetaObject::Connection> connections;
-    QProcess *const child = process.get();
-    connections << connect(child, &QProcess::readyReadStandardOutput, child,
-                           [&] { deliver(standardOutput.feed(child->readAllStandardOutput())); });
-    connections << connect(child, &QProcess::readyReadStandardError, child,
-                           [&] { deliver(standardError.feed(child->readAllStandardError())); });
-    connections << connect(child, &QProcess::finished, child,
-                           [&](int exitCode, QProcess::ExitStatus exitStatus) {
-                               ending.exitCode = exitCode;
-                               ending.exitStatus = exitStatus;
-                               ended.finish();
-                           });
-    connections << connect(child, &QProcess::errorOccurred, child,
-                           [&](QProcess::ProcessError error) {
-                               if (error != QProcess::FailedToStart)
-                                   return;
-                               ending.startFailed = true;
-                               ending.startErrorText = child->errorString();
-                               ended.finish();
-                           });
-    struct Disconnect
-    {
-        QList<QMetaObject::Connection> &connections;
-        ~Disconnect()
-        {
-            for (const auto &connection : connections)
-                QObject::disconnect(connection);
-        }
-    } disconnectOnExit{connections};
-
-    process->start();
-    co_await endedFuture;
-    for (const auto &connection : connections)
-        QObject::disconnect(connection);
-
-    if (!ending.startFailed) {
-        // Whatever is still buffered, then the unfinished last lines.
-        deliver(standardOutput.feed(child->readAllStandardOutput()));
-        deliver(standardError.feed(child->readAllStandardError()));
-        deliver(standardOutput.finish());
-        deliver(standardError.finish());
-    }
-    if (!self)
-        throw makeError(YtdlpError::downloadFailed);
-    if (currentProcess == child)
-        currentProcess = nullptr;
-
-    if (ending.startFailed) {
-        const Error error = ProcessLauncher::startError(ytDlpPath, ending.startErrorText);
+    if (ending.kind == ChildEnding::Kind::FailedToStart) {
+        const Error error = Error::posix(ending.startErrno);
         logDownload(QStringLiteral("Download %1 failed to start: %2").arg(id, error.description()));
         throw error;
     }
-    if (ending.exitStatus != QProcess::NormalExit || ending.exitCode != 0) {
+    if (!ending.succeeded()) {
+        const int status = ending.kind == ChildEnding::Kind::Signalled ? ending.signal
+                                                                       : ending.exitStatus;
         logDownload(QStringLiteral("Download %1 failed with status %2. Last output: %3")
                         .arg(id)
-                        .arg(ending.exitCode)
+                        .arg(status)
                         .arg(collector.lastCharacters(failureTailLength)));
         throw makeError(YtdlpError::downloadFailed);
     }
+    if (ending.ownerGone)
+        throw makeError(YtdlpError::downloadFailed);
     logDownload(QStringLiteral("Download %1 completed successfully.").arg(id));
 }
 
 void YtdlpManager::cancelActiveDownloads()
 {
-    if (currentProcess) {
-        currentProcess->terminate();
-        currentProcess = nullptr;
-    }
+    // Every recorded yt-dlp group, this engine's included.
     logDownload(QStringLiteral("Cancelling active download processes."));
     ProcessLauncher::signalGroups({ChildTool::YtDlp, ChildTool::Ffmpeg}, SIGTERM);
 }

@@ -6,7 +6,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QProcess>
 #include <QStringList>
 
 #include <QCoroTask>
@@ -21,8 +20,18 @@ using ProgressHandler = std::function<void(double)>;
 // Receives short lines for the user, without timestamps, on the main thread.
 using LogHandler = std::function<void(const QString &)>;
 
+// What one download's output handling remembers from piece to piece; it lives
+// in the download's call, so a stopped run that still reports cannot touch
+// the next run's lines.
+struct DownloadOutputState
+{
+    int lastLoggedProgress = -1; // whole percent of the last progress line
+};
+
 // The download engine: turns a request into yt-dlp's command line, runs it,
-// and reports progress and phase lines. One download at a time per engine.
+// and reports progress and phase lines. Its owners start one download at a
+// time; a download's state lives in its call, and an engine that goes away
+// ends the children of its running calls.
 class YtdlpManager : public QObject
 {
     Q_OBJECT
@@ -58,19 +67,21 @@ public:
     static std::optional<QString> statusMessage(const QString &line);
     static QString errorLineMessage(const QString &line);
 
-    // Hands the percent values of a piece of whole output lines to
-    // `progressHandler` and then its status lines to `logHandler`, with a
-    // "Downloading... <N>%" line for 0, 5, ..., 95 and each whole percent
-    // above 98, never twice in a row. Used for every piece of a download's
-    // output; public for the benchmark.
-    void handleDownloadOutput(const QString &text, const ProgressHandler &progressHandler,
+    // Hands the percent values of a piece of whole output lines, bounded to
+    // 0..100, to `progressHandler` and then its status lines to `logHandler`,
+    // with a "Downloading... <N>%" line for 0, 5, ..., 95 and each whole
+    // percent above 98, never twice in a row within one `state`. Used for
+    // every piece of a download's output; public for the benchmark.
+    void handleDownloadOutput(const QString &text, DownloadOutputState &state,
+                              const ProgressHandler &progressHandler,
                               const LogHandler &logHandler);
 
-    const FileManagerHelper fileManager;
+    // Removes the private cookies copies in `folder` that no running
+    // download holds (left by a killed application); the number removed.
+    // Blocking file work: call it away from the main thread.
+    static int removeUnusedCookiesCopies(const QString &folder);
 
-private:
-    QPointer<QProcess> currentProcess;
-    int lastLoggedProgress = -1;
+    const FileManagerHelper fileManager;
 };
 
 // The tools folder handed to yt-dlp as its ffmpeg location, from one helper

@@ -22,13 +22,6 @@ void assign(MainWindowViewModel *model, T &member, const T &value, Signal signal
     emit(model->*signal)();
 }
 
-// Deleted from the event loop, never from inside a call that is returning.
-template<typename T>
-std::shared_ptr<T> makeShared()
-{
-    return std::shared_ptr<T>(new T, [](T *object) { object->deleteLater(); });
-}
-
 StatusHandler logInto(QPointer<MainWindowViewModel> model)
 {
     return [model](const QString &line) {
@@ -41,8 +34,8 @@ StatusHandler logInto(QPointer<MainWindowViewModel> model)
 
 MainWindowViewModel::MainWindowViewModel(QObject *parent)
     : QObject(parent),
-      m_ytdlpManager(makeShared<YtdlpManager>()),
-      m_appUpdater(makeShared<AppUpdater>()),
+      m_ytdlpManager(new YtdlpManager(this)),
+      m_appUpdater(new AppUpdater(ComponentServices::fromSettings(), this)),
       m_userDefaults(appSettings())
 {
     setDefaultOutputPath();
@@ -198,9 +191,10 @@ bool MainWindowViewModel::validateConnectionOptions()
 QCoro::Task<void> MainWindowViewModel::checkComponents()
 {
     QPointer<MainWindowViewModel> self(this);
-    std::shared_ptr<AppUpdater> updater = m_appUpdater;
     addLog(QStringLiteral("Checking required components..."));
-    co_await updater->ensureRequiredComponents(logInto(self));
+    // The pass holds what it needs; the updater may go with the model.
+    QCoro::Task<bool> pass = m_appUpdater->ensureRequiredComponents(logInto(self));
+    co_await std::move(pass);
     if (!self)
         co_return;
     self->addLog(QStringLiteral("Component check completed."));
@@ -234,13 +228,12 @@ void MainWindowViewModel::startDownload()
 QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> run)
 {
     QPointer<MainWindowViewModel> self(this);
-    std::shared_ptr<AppUpdater> updater = m_appUpdater;
-    std::shared_ptr<YtdlpManager> engine = m_ytdlpManager;
     // A stop ends the download, not the component pass it waits for: the
     // pass goes on (a stop can even make it reinstall a component whose
     // check it ended), and its lines keep reaching the log.
-    const bool ready = co_await updater->ensureRequiredComponents(logInto(self));
-    if (!self)
+    QCoro::Task<bool> pass = m_appUpdater->ensureRequiredComponents(logInto(self));
+    const bool ready = co_await std::move(pass);
+    if (!self || !self->m_ytdlpManager)
         co_return;
     if (run->stopped) {
         // Stopped while the components were checked: nothing more to do.
@@ -274,9 +267,13 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
             self->addLog(line);
     };
 
+    // The engine is the model's child: when the model goes, the engine ends
+    // the download's children and the call ends.
     std::optional<Error> failure;
     try {
-        co_await engine->downloadVideo(request, onProgress, onLog);
+        QCoro::Task<void> download =
+            self->m_ytdlpManager->downloadVideo(request, onProgress, onLog);
+        co_await std::move(download);
     } catch (const Error &error) {
         failure = error;
     } catch (const std::exception &error) {
@@ -331,7 +328,8 @@ void MainWindowViewModel::stopDownload()
 {
     if (m_currentRun)
         m_currentRun->stopped = true;
-    m_ytdlpManager->cancelActiveDownloads();
+    if (m_ytdlpManager)
+        m_ytdlpManager->cancelActiveDownloads();
     setIsDownloading(false);
     addLog(QStringLiteral("Download was stopped by the user."));
 }

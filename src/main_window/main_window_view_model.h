@@ -152,10 +152,10 @@ private:
     bool m_useCookies = false;
     QString m_cookiesFilePath;
 
-    // Shared with the running tasks, so an engine or installer call that is
-    // still under way when the model goes outlives the model.
-    std::shared_ptr<YtdlpManager> m_ytdlpManager;
-    std::shared_ptr<AppUpdater> m_appUpdater;
+    // Children of the model: they go with it, and the engine's download
+    // children with the engine. A pass under way keeps its own installer.
+    QPointer<YtdlpManager> m_ytdlpManager;
+    QPointer<AppUpdater> m_appUpdater;
     QSettings m_userDefaults;
     std::optional<QCoro::Task<void>> m_downloadTask;
     std::shared_ptr<DownloadRun> m_currentRun;

@@ -36,12 +36,17 @@ struct Pipes
     LineStream standardError;
 };
 
-void deliver(const QStringList &pieces, const std::function<void(const QString &)> &handler)
+// A handler may end the owner; the pieces after that go nowhere.
+void deliver(const QStringList &pieces, const std::function<void(const QString &)> &handler,
+             const bool &handlersLive)
 {
     if (!handler)
         return;
-    for (const QString &piece : pieces)
+    for (const QString &piece : pieces) {
+        if (!handlersLive)
+            return;
         handler(piece);
+    }
 }
 
 } // namespace
@@ -67,7 +72,8 @@ QCoro::Task<ChildEnding> runChild(ChildRun run)
         child->setWorkingDirectory(run.workingDirectory);
     if (run.environment)
         child->setProcessEnvironment(*run.environment);
-    child->setProcessChannelMode(QProcess::SeparateChannels);
+    child->setProcessChannelMode(run.mergeStandardError ? QProcess::MergedChannels
+                                                        : QProcess::SeparateChannels);
     child->setStandardInputFile(QProcess::nullDevice());
     ProcessLauncher::prepare(*child, run.tool);
 
@@ -75,33 +81,34 @@ QCoro::Task<ChildEnding> runChild(ChildRun run)
     ChildEnding ending;
     bool handlersLive = true;
     const auto readOut = [&] {
-        const QStringList pieces = pipes.standardOutput.feed(child->readAllStandardOutput());
-        if (handlersLive)
-            deliver(pieces, run.onStandardOutput);
+        deliver(pipes.standardOutput.feed(child->readAllStandardOutput()), run.onStandardOutput,
+                handlersLive);
     };
     const auto readErr = [&] {
-        const QStringList pieces = pipes.standardError.feed(child->readAllStandardError());
-        if (handlersLive)
-            deliver(pieces, run.onStandardError);
+        if (!run.mergeStandardError)
+            deliver(pipes.standardError.feed(child->readAllStandardError()), run.onStandardError,
+                    handlersLive);
     };
-    QObject::connect(child, &QProcess::readyReadStandardOutput, child, readOut);
-    QObject::connect(child, &QProcess::readyReadStandardError, child, readErr);
+    // Every connection below refers to this frame; none may outlive it.
+    QList<QMetaObject::Connection> connections;
+    connections << QObject::connect(child, &QProcess::readyReadStandardOutput, child, readOut);
+    connections << QObject::connect(child, &QProcess::readyReadStandardError, child, readErr);
 
     QTimer limit;
     limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, child, [&] {
+    connections << QObject::connect(&limit, &QTimer::timeout, child, [&] {
         ending.timedOut = true;
         ProcessLauncher::signalProcessGroup(*child, SIGKILL);
     });
 
     QTimer grace;
     grace.setSingleShot(true);
-    QObject::connect(&grace, &QTimer::timeout, child,
-                     [child] { ProcessLauncher::signalProcessGroup(*child, SIGKILL); });
+    connections << QObject::connect(&grace, &QTimer::timeout, child, [child] {
+        ProcessLauncher::signalProcessGroup(*child, SIGKILL);
+    });
     const bool hadOwner = !run.owner.isNull();
-    QMetaObject::Connection ownerWatch;
     if (hadOwner) {
-        ownerWatch = QObject::connect(run.owner.data(), &QObject::destroyed, child, [&] {
+        connections << QObject::connect(run.owner.data(), &QObject::destroyed, child, [&] {
             ending.ownerGone = true;
             handlersLive = false;
             ProcessLauncher::signalProcessGroup(*child, SIGTERM);
@@ -121,8 +128,9 @@ QCoro::Task<ChildEnding> runChild(ChildRun run)
             endedPromise.finish();
         }
     };
-    QObject::connect(child, &QProcess::finished, child, end);
-    QObject::connect(child, &QProcess::errorOccurred, child, [&](QProcess::ProcessError error) {
+    connections << QObject::connect(child, &QProcess::finished, child, end);
+    connections << QObject::connect(child, &QProcess::errorOccurred, child,
+                                    [&](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
         failedToStart = true;
@@ -135,9 +143,17 @@ QCoro::Task<ChildEnding> runChild(ChildRun run)
     co_await endedFuture;
     limit.stop();
     grace.stop();
-    QObject::disconnect(ownerWatch);
     if (hadOwner && run.owner.isNull())
         handlersLive = false;
+    struct Disconnect
+    {
+        const QList<QMetaObject::Connection> &connections;
+        ~Disconnect()
+        {
+            for (const QMetaObject::Connection &connection : connections)
+                QObject::disconnect(connection);
+        }
+    } disconnectAtEnd{connections};
 
     if (failedToStart) {
         ending.kind = ChildEnding::Kind::FailedToStart;
@@ -148,10 +164,9 @@ QCoro::Task<ChildEnding> runChild(ChildRun run)
     // Whatever is still buffered, then the unfinished last lines.
     readOut();
     readErr();
-    if (handlersLive) {
-        deliver(pipes.standardOutput.finish(), run.onStandardOutput);
-        deliver(pipes.standardError.finish(), run.onStandardError);
-    }
+    deliver(pipes.standardOutput.finish(), run.onStandardOutput, handlersLive);
+    deliver(pipes.standardError.finish(), run.onStandardError, handlersLive);
+    ending.invalidText = pipes.standardOutput.sawInvalidText() || pipes.standardError.sawInvalidText();
     if (child->exitStatus() == QProcess::CrashExit) {
         ending.kind = ChildEnding::Kind::Signalled;
         ending.signal = child->exitCode();

@@ -26,6 +26,9 @@ struct ChildRun
     ChildTool tool = ChildTool::Other;
     QString workingDirectory;                       // empty: ours
     std::optional<QProcessEnvironment> environment; // none: ours
+    // Standard error joins standard output in one pipe, handed to
+    // onStandardOutput.
+    bool mergeStandardError = false;
     // Past this the child's process group is killed and the run ends as
     // signalled with `timedOut` set.
     std::optional<std::chrono::milliseconds> timeLimit;
@@ -50,6 +53,7 @@ struct ChildEnding
     int startErrno = 0; // FailedToStart: the errno of the failed start
     bool timedOut = false;
     bool ownerGone = false;
+    bool invalidText = false; // some output was no UTF-8 (and was replaced)
 
     bool succeeded() const { return kind == Kind::Exited && exitStatus == 0; }
 };

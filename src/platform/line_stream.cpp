@@ -80,6 +80,7 @@ QStringList LineStream::finish()
     QString rest = std::move(m_pending);
     m_pending.clear();
     // Bytes of a character left unfinished at the very end are dropped.
+    m_sawInvalidText = sawInvalidText();
     m_decoder.resetState();
     emitPiece(std::move(rest), out);
     return out;

@@ -23,6 +23,8 @@ public:
     QStringList feed(QByteArrayView chunk);
     // What is left at the end of the stream, as a last piece (or nothing).
     QStringList finish();
+    // Bytes that were no UTF-8 have reached the stream (and were replaced).
+    bool sawInvalidText() const { return m_sawInvalidText || m_decoder.hasError(); }
 
     static constexpr qsizetype maxLineLength = 64 * 1024;
 
@@ -38,6 +40,7 @@ private:
     QStringList m_redactions;
     QStringDecoder m_decoder;
     QString m_pending;
+    bool m_sawInvalidText = false;
 };
 
 } // namespace vexlo

@@ -1,6 +1,5 @@
 #include "platform/process_launcher.h"
 
-#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -9,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 #if defined(Q_OS_LINUX)
 #include <sys/prctl.h>
@@ -138,17 +138,36 @@ int ProcessLauncher::startedCount()
     return g_started.load(std::memory_order_relaxed);
 }
 
-Error ProcessLauncher::startError(const QString &program, const QString &qtErrorString)
+void ProcessLauncher::endAllChildren(std::chrono::milliseconds grace)
 {
-    const QFileInfo info(program);
-    int code = ENOEXEC;
-    if (!info.exists())
-        code = ENOENT;
-    else if (!info.isExecutable() || info.isDir())
-        code = EACCES;
-    Error error = Error::posix(code);
-    Q_UNUSED(qtErrorString);
-    return error;
+    QList<pid_t> groups;
+    {
+        QMutexLocker lock(&registry().mutex);
+        groups = registry().groups.keys();
+    }
+    if (groups.isEmpty())
+        return;
+    for (pid_t group : groups)
+        ::kill(-group, SIGTERM);
+
+    // The leaders are our children and are not reaped here (WNOWAIT), so
+    // their ids, and the groups named by them, stay ours until we exit.
+    const auto ended = [](pid_t leader) {
+        siginfo_t info{};
+        const int result = ::waitid(P_PID, id_t(leader), &info, WEXITED | WNOHANG | WNOWAIT);
+        return result != 0 || info.si_pid == leader;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + grace;
+    QList<pid_t> running = groups;
+    while (true) {
+        running.removeIf(ended);
+        if (running.isEmpty() || std::chrono::steady_clock::now() >= deadline)
+            break;
+        ::usleep(10 * 1000);
+    }
+    // What the leaders started (ffmpeg under yt-dlp) may still be there.
+    for (pid_t group : groups)
+        ::kill(-group, SIGKILL);
 }
 
 QProcessEnvironment ProcessLauncher::environmentWithFolderFirst(const QString &folder)

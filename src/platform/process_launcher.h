@@ -1,11 +1,10 @@
 #pragma once
 
-#include "platform/error.h"
-
 #include <QList>
 #include <QProcess>
 #include <QStringList>
 
+#include <chrono>
 #include <initializer_list>
 #include <sys/types.h>
 
@@ -44,14 +43,17 @@ public:
     // (for tests and benchmarks that must prove no process was started).
     static int startedCount();
 
+    // At quit, once the event loop has ended: sends the termination signal to
+    // every recorded group, waits up to `grace` for their leaders to end, then
+    // sends the kill signal to every one of them. Blocks the calling thread
+    // for at most `grace` (plus a poll step).
+    static void endAllChildren(std::chrono::milliseconds grace);
+
     // The application's environment with `folder` first on PATH, so that a
     // child finds the programs kept there (yt-dlp finds its JavaScript
     // runtime this way, whatever its version).
     static QProcessEnvironment environmentWithFolderFirst(const QString &folder);
 
-    // The POSIX error of a failed start: 2 missing, 13 no permission, 8 not
-    // runnable.
-    static Error startError(const QString &program, const QString &qtErrorString = {});
 };
 
 } // namespace vexlo

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
 namespace vexlo {
 
@@ -24,6 +25,26 @@ int symbolSize(const QFont &font)
     return QFontMetrics(font).height();
 }
 
+constexpr int spinnerSteps = 12;
+
+// A ring of fading spokes, as system spinners draw it, turned by `angle`.
+void drawSpinner(QPainter &painter, const QRectF &box, const QColor &color, qreal angle)
+{
+    const qreal scale = 0.8;
+    const qreal radius = box.width() / 2.0 * scale;
+    painter.save();
+    painter.translate(box.center());
+    painter.rotate(angle);
+    for (int i = 0; i < spinnerSteps; ++i) {
+        QColor spoke = color;
+        spoke.setAlphaF(float(0.25 + 0.75 * i / (spinnerSteps - 1)));
+        painter.setPen(QPen(spoke, qMax(1.5, radius / 4.0), Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(0, -radius * 0.5), QPointF(0, -radius));
+        painter.rotate(360.0 / spinnerSteps);
+    }
+    painter.restore();
+}
+
 } // namespace
 
 QSize ActionButtonStyle::labelSize(const QString &text, bool hasSymbol) const
@@ -39,7 +60,7 @@ QSize ActionButtonStyle::labelSize(const QString &text, bool hasSymbol) const
 
 void ActionButtonStyle::draw(QPainter &painter, const QRectF &rect, const QPalette &palette,
                              const QString &text, const QString &symbolName, bool enabled,
-                             bool pressed) const
+                             bool pressed, std::optional<qreal> spinnerAngle) const
 {
     const qreal wholeOpacity = opacity(pressed);
     if (wholeOpacity < 1.0) {
@@ -52,7 +73,7 @@ void ActionButtonStyle::draw(QPainter &painter, const QRectF &rect, const QPalet
         {
             QPainter layerPainter(&layer);
             draw(layerPainter, QRectF(QPointF(0, 0), rect.size()), palette, text, symbolName,
-                 enabled, false);
+                 enabled, false, spinnerAngle);
         }
         painter.save();
         painter.setOpacity(painter.opacity() * wholeOpacity);
@@ -80,12 +101,17 @@ void ActionButtonStyle::draw(QPainter &painter, const QRectF &rect, const QPalet
     const QColor color = foreground(palette, enabled);
     const QFont labelFont = font();
     const QFontMetrics metrics(labelFont);
-    const int iconSize = symbolName.isEmpty() ? 0 : symbolSize(labelFont);
+    const int iconSize = symbolName.isEmpty() && !spinnerAngle ? 0 : symbolSize(labelFont);
     const int textWidth = metrics.horizontalAdvance(text);
     const int contentWidth =
         textWidth + iconSize + (iconSize > 0 && !text.isEmpty() ? symbolSpacing : 0);
     qreal x = rect.left() + (rect.width() - contentWidth) / 2.0;
-    if (iconSize > 0) {
+    if (spinnerAngle) {
+        drawSpinner(painter, QRectF(x, rect.top() + (rect.height() - iconSize) / 2.0, iconSize,
+                                    iconSize),
+                    color, *spinnerAngle);
+        x += iconSize + symbolSpacing;
+    } else if (iconSize > 0) {
         const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
         const QPixmap symbol = tintedSymbol(symbolName, color, iconSize, dpr);
         const qreal y = rect.top() + (rect.height() - iconSize) / 2.0;
@@ -176,15 +202,38 @@ void ActionButton::setSymbol(const QString &symbolName)
     update();
 }
 
+void ActionButton::setBusy(bool busy)
+{
+    if (busy == isBusy())
+        return;
+    if (busy) {
+        m_spinTimer = new QTimer(this);
+        connect(m_spinTimer, &QTimer::timeout, this, [this] {
+            m_spinStep = (m_spinStep + 1) % spinnerSteps;
+            update();
+        });
+        m_spinTimer->start(1000 / spinnerSteps);
+    } else {
+        delete m_spinTimer;
+        m_spinTimer = nullptr;
+    }
+    updateGeometry();
+    update();
+}
+
 QSize ActionButton::sizeHint() const
 {
-    return m_style->labelSize(text(), !m_symbol.isEmpty());
+    return m_style->labelSize(text(), !m_symbol.isEmpty() || isBusy());
 }
 
 void ActionButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    m_style->draw(painter, QRectF(rect()), palette(), text(), m_symbol, isEnabled(), isDown());
+    std::optional<qreal> spinner;
+    if (isBusy())
+        spinner = 360.0 * m_spinStep / spinnerSteps;
+    m_style->draw(painter, QRectF(rect()), palette(), text(), m_symbol, isEnabled(), isDown(),
+                  spinner);
     // Keyboard users still need to see where the focus is.
     if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
         painter.setRenderHint(QPainter::Antialiasing);

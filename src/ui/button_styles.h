@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class QTimer;
+
 namespace vexlo {
 
 // How an action button's label is drawn: font, padding, fill, text colour,
@@ -30,9 +32,11 @@ public:
 
     // The label's size: text and optional symbol plus the padding.
     QSize labelSize(const QString &text, bool hasSymbol) const;
-    // Draws the whole styled label into `rect`.
+    // Draws the whole styled label into `rect`. With `spinnerAngle` set, a
+    // turning spinner stands where the symbol would.
     void draw(QPainter &painter, const QRectF &rect, const QPalette &palette,
-              const QString &text, const QString &symbolName, bool enabled, bool pressed) const;
+              const QString &text, const QString &symbolName, bool enabled, bool pressed,
+              std::optional<qreal> spinnerAngle = std::nullopt) const;
 };
 
 // A window's main action: accent fill, white text. Disabled: gray fill, and
@@ -74,6 +78,9 @@ public:
 
     void setSymbol(const QString &symbolName);
     QString symbol() const { return m_symbol; }
+    // A work-in-progress spinner, at 0.8 of a symbol's size, in place of the symbol.
+    void setBusy(bool busy);
+    bool isBusy() const { return m_spinTimer != nullptr; }
     const ActionButtonStyle &buttonStyle() const { return *m_style; }
 
     QSize sizeHint() const override;
@@ -85,6 +92,8 @@ protected:
 private:
     const ActionButtonStyle *m_style;
     QString m_symbol;
+    QTimer *m_spinTimer = nullptr;
+    int m_spinStep = 0;
 };
 
 } // namespace vexlo

@@ -579,11 +579,15 @@ void TestComponentPasses::killedInstallationLeavesAWholeFile()
     const QByteArray newBytes = readFile(newFile);
     const QString destination = folder + "/tools/ffmpeg";
 
+    // The delays are random; the seed repeats a failing run.
+    const quint32 seed = QRandomGenerator::system()->generate();
+    qInfo("killedInstallationLeavesAWholeFile seed: %u", seed);
+    QRandomGenerator random(seed);
     for (int round = 0; round < 5; ++round) {
         QProcess child;
         child.start(VEXLO_INSTALL_CHILD, {oldFile, newFile, destination});
         QVERIFY(child.waitForReadyRead(30000));
-        QTest::qWait(10 + int(QRandomGenerator::global()->bounded(150)));
+        QTest::qWait(10 + int(random.bounded(150)));
         ::kill(pid_t(child.processId()), SIGKILL);
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);

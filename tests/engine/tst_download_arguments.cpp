@@ -61,10 +61,10 @@ void TestDownloadArguments::videoPath_data()
     QTest::addColumn<QStringList>("selection");
     const QString sort = "vcodec:h264,res,acodec:aac";
     auto capped = [](int h) {
-        return QString("bestvideo[height<=%1]+bestaudio/best[height<=%1]").arg(h);
+        return QString("bestvideo[height<=?%1]+bestaudio/best[height<=?%1]").arg(h);
     };
     QTest::newRow("Best") << "MP4" << "Best" << QStringList{"-f", "best"};
-    QTest::newRow("Highest") << "MP4" << "Highest Available" << QStringList{"-f", "bestvideo+bestaudio"};
+    QTest::newRow("Highest") << "MP4" << "Highest Available" << QStringList{"-f", "bestvideo+bestaudio/best"};
     QTest::newRow("2160p") << "MP4" << "2160p" << QStringList{"-f", capped(2160)};
     QTest::newRow("1440p") << "MP4" << "1440p" << QStringList{"-f", capped(1440)};
     QTest::newRow("1080p") << "MP4" << "1080p" << QStringList{"-S", sort, "-f", capped(1080)};
@@ -72,7 +72,7 @@ void TestDownloadArguments::videoPath_data()
     QTest::newRow("480p") << "MP4" << "480p" << QStringList{"-S", sort, "-f", capped(480)};
     QTest::newRow("360p") << "MP4" << "360p" << QStringList{"-S", sort, "-f", capped(360)};
     QTest::newRow("Lowest") << "MP4" << "Lowest Available" << QStringList{"-f", "worst"};
-    QTest::newRow("unknown quality") << "MP4" << "8K" << QStringList{"-f", "bestvideo+bestaudio"};
+    QTest::newRow("unknown quality") << "MP4" << "8K" << QStringList{"-f", "bestvideo+bestaudio/best"};
     QTest::newRow("lower-case mp3 is video") << "mp3" << "720p" << QStringList{"-S", sort, "-f", capped(720)};
     QTest::newRow("unknown format is video") << "WEBM" << "Best" << QStringList{"-f", "best"};
 }
@@ -87,7 +87,7 @@ void TestDownloadArguments::videoPath()
     const QStringList expected = QStringList{"-o", "%(title)s.%(ext)s", "--add-metadata",
                                              "--newline", "--no-playlist",
                                              "--merge-output-format", "mp4",
-                                             "--postprocessor-args", "-c:v copy -c:a aac -b:a 192k",
+                                             "--postprocessor-args", "Merger+ffmpeg:-c:v copy -c:a aac -b:a 192k",
                                              "--ffmpeg-location", processToolsFolderPath()}
                                  + selection;
     QCOMPARE(args, expected);

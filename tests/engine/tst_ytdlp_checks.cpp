@@ -294,20 +294,31 @@ private slots:
         qunsetenv("VEXLO_EXIT");
     }
 
+    // The errno of the failed start itself, not a guess made afterwards.
+    void startFailureCarriesItsErrno_data()
+    {
+        QTest::addColumn<QByteArray>("program");
+        QTest::addColumn<int>("errnoCode");
+        // Executable, big enough, but no program the system can run.
+        QTest::newRow("not a program") << QByteArray(2048, '\x01') << ENOEXEC;
+        QTest::newRow("missing interpreter")
+            << QByteArray("#!/nonexistent/interpreter\n" + QByteArray(2048, '#') + "\n") << ENOENT;
+    }
+
     void startFailureCarriesItsErrno()
     {
+        QFETCH(QByteArray, program);
+        QFETCH(int, errnoCode);
         YtdlpManager engine;
         installFakeTools(engine.fileManager, "exit 0");
-        // Executable, big enough, but no program the system can run.
-        QByteArray junk(2048, '\x01');
-        writeExecutable(engine.fileManager.ytDlpPath, junk);
+        writeExecutable(engine.fileManager.ytDlpPath, program);
         const QString work = Sandbox::current().makeFolder(QStringLiteral("start"));
         const qsizetype logStart = debugLogText().size();
         Received received;
         const auto result = runDownload(engine, requestFor(work), received);
         QVERIFY(result);
         QCOMPARE(result->domain(), ErrorDomain::Posix);
-        QCOMPARE(result->code(), ENOEXEC);
+        QCOMPARE(result->code(), errnoCode);
         QVERIFY(debugLogSince(logStart).contains(
             QStringLiteral(" failed to start: ") + result->description() + u'\n'));
         // The engine is idle again and serves the next download.
@@ -405,7 +416,9 @@ private slots:
     {
         auto *engine = new YtdlpManager;
         installFakeTools(engine->fileManager,
-                         "printf '[download]   5.0%% of 1MiB\\n'\nsleep 600 &\necho $! > child.txt\nwait\n"
+                         // The pid file is written before the line that
+                         // leads to the engine's end.
+                         "sleep 600 &\necho $! > child.txt\nprintf '[download]   5.0%% of 1MiB\\n'\nwait\n"
                          "printf '[download]  10.0%% of 1MiB\\n'");
         const QString work = Sandbox::current().makeFolder(QStringLiteral("destroyed"));
         Received received;

@@ -17,6 +17,7 @@
 #include <QtTest/QtTest>
 
 #include <memory>
+#include <optional>
 
 using namespace vexlo;
 using namespace vexlo::test;
@@ -26,6 +27,54 @@ namespace {
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+// The height of the file's video stream, as ffprobe reports it.
+int videoHeight(const QString &filePath)
+{
+    QProcess ffprobe;
+    ffprobe.start(systemFfprobe(), {QStringLiteral("-v"), QStringLiteral("error"),
+                                    QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+                                    QStringLiteral("-show_entries"), QStringLiteral("stream=height"),
+                                    QStringLiteral("-of"), QStringLiteral("csv=p=0"), filePath});
+    if (!ffprobe.waitForFinished(60000) || ffprobe.exitCode() != 0)
+        return -1;
+    return ffprobe.readAllStandardOutput().trimmed().toInt();
+}
+
+// "Downloading... <N>%" lines that one run with these values should give.
+QStringList expectedProgressLines(const QList<double> &values)
+{
+    QStringList lines;
+    int last = -1;
+    for (const double value : values) {
+        const int percent = int(value);
+        if (percent == last || (percent <= 98 && percent % 5 != 0))
+            continue;
+        last = percent;
+        lines << QStringLiteral("Downloading... %1%").arg(percent);
+    }
+    return lines;
+}
+
+QStringList progressLinesOf(const QStringList &lines)
+{
+    QStringList result;
+    for (const QString &line : lines) {
+        if (line.startsWith(QLatin1String("Downloading... ")))
+            result << line;
+    }
+    return result;
+}
+
+QString writeCookies(const QString &folder)
+{
+    const QString path = folder + QStringLiteral("/cookies.txt");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write("# Netscape HTTP Cookie File\n127.0.0.1\tFALSE\t/\tFALSE\t0\tsid\tabc\n");
+    return path;
 }
 
 } // namespace
@@ -94,6 +143,18 @@ private slots:
         QStringList streams = media::streams(r.outputPath + QStringLiteral("/manifest.mp4"));
         streams.sort();
         QCOMPARE(streams, (QStringList{QStringLiteral("audio:aac"), QStringLiteral("video:h264")}));
+        // Its only video, 720 high, is the highest at or below 1080.
+        QCOMPARE(videoHeight(r.outputPath + QStringLiteral("/manifest.mp4")), 720);
+
+        // The merger's arguments are named for it: no warning about unnamed
+        // ones, so no false "Processing media..." before anything downloads.
+        QVERIFY(!debugLogSince(logStart).contains(QLatin1String("without specifying name")));
+        const qsizetype firstProgress = received.lines.indexOf(QStringLiteral("Downloading... 0%")) >= 0
+            ? received.lines.indexOf(QStringLiteral("Downloading... 0%"))
+            : received.lines.indexOf(progressLinesOf(received.lines).value(0));
+        QVERIFY2(firstProgress >= 0, qPrintable(received.lines.join(u'\n')));
+        QVERIFY2(!received.lines.mid(0, firstProgress).contains(QStringLiteral("Processing media...")),
+                 qPrintable(received.lines.join(u'\n')));
 
         // The values arrive in the order yt-dlp printed them.
         QVERIFY(!received.values.isEmpty());
@@ -166,9 +227,33 @@ private slots:
         QTest::newRow("not a link") << "not a link" << "1080p" << "'not a link' is not a valid URL";
         // A link that looks like an option still reaches yt-dlp as a link.
         QTest::newRow("dash link") << "--version" << "1080p" << "'--version' is not a valid URL";
-        // Debian's yt-dlp has no separate streams to pair in one file.
-        QTest::newRow("no separate streams") << "/clip.mp4" << "Highest Available"
-                                             << "Requested format is not available";
+    }
+
+    // A direct file link has one combined format of unknown height: every
+    // height choice and "Highest Available" still download it.
+    void progressiveAtEveryChoice_data()
+    {
+        QTest::addColumn<QString>("quality");
+        QTest::newRow("1080p") << "1080p";
+        QTest::newRow("360p") << "360p";
+        QTest::newRow("Highest Available") << "Highest Available";
+    }
+
+    void progressiveAtEveryChoice()
+    {
+        QFETCH(QString, quality);
+        DownloadRequest r = request(QStringLiteral("/clip.mp4"), QStringLiteral("MP4"),
+                                    QStringLiteral("progressive-") + quality);
+        r.videoQuality = quality;
+        const qsizetype logStart = debugLogText().size();
+        Received received;
+        const auto result = runDownload(*engine, r, received);
+        QVERIFY2(!result, result ? qPrintable(debugLogSince(logStart)) : "");
+        QCOMPARE(filesIn(r.outputPath), QStringList{QStringLiteral("clip.mp4")});
+        QStringList streams = media::streams(r.outputPath + QStringLiteral("/clip.mp4"));
+        streams.sort();
+        QCOMPARE(streams, (QStringList{QStringLiteral("audio:aac"), QStringLiteral("video:h264")}));
+        QCOMPARE(videoHeight(r.outputPath + QStringLiteral("/clip.mp4")), 360);
     }
 
     void failures()
@@ -237,6 +322,134 @@ private slots:
         QTRY_VERIFY(leftoverProcesses(groups).isEmpty());
         QVERIFY(ProcessLauncher::recordedGroups(ChildTool::YtDlp).isEmpty());
         QVERIFY(ProcessLauncher::recordedGroups(ChildTool::Ffmpeg).isEmpty());
+    }
+
+    // Stop, then Download on the same engine before the stopped run has
+    // reported back: the old run's late output and ending stay its own.
+    void stopThenDownloadKeepsRunsApart()
+    {
+        const DownloadRequest slow = request(QStringLiteral("/slow/clip.mp4"), QStringLiteral("MP3"),
+                                             QStringLiteral("stopped-run"));
+        const DownloadRequest next = request(QStringLiteral("/clip.mp4"), QStringLiteral("M4A"),
+                                             QStringLiteral("next-run"));
+        Received first;
+        Received second;
+        bool firstEnded = false;
+        bool secondStarted = false;
+        std::optional<Error> firstResult;
+        std::optional<Error> secondResult;
+        bool secondEnded = false;
+        bool secondRunningAtFirstEnd = false;
+        std::optional<QCoro::Task<void>> secondTask;
+
+        const auto startSecond = [&]() -> QCoro::Task<void> {
+            secondStarted = true;
+            QCoro::Task<void> download = engine->downloadVideo(
+                next, [&](double v) { second.values << v; },
+                [&](const QString &line) { second.lines << line; });
+            secondResult = co_await captureError(std::move(download));
+            secondEnded = true;
+        };
+        const auto runFirst = [&]() -> QCoro::Task<void> {
+            bool stopped = false;
+            QCoro::Task<void> download = engine->downloadVideo(
+                slow,
+                [&](double v) {
+                    first.values << v;
+                    if (stopped)
+                        return;
+                    stopped = true;
+                    // Stop, and at once start again, in the same handler.
+                    engine->cancelActiveDownloads();
+                    secondTask.emplace(startSecond());
+                },
+                [&](const QString &line) { first.lines << line; });
+            firstResult = co_await captureError(std::move(download));
+            firstEnded = true;
+            secondRunningAtFirstEnd = secondStarted && !secondEnded;
+        };
+        QCoro::Task<void> firstTask = runFirst();
+        QTRY_VERIFY_WITH_TIMEOUT(firstEnded, 60000);
+        // The second run was under way when the first one reported back.
+        QVERIFY(secondRunningAtFirstEnd);
+        QTRY_VERIFY_WITH_TIMEOUT(secondEnded, 120000);
+
+        QVERIFY(firstResult && isError(*firstResult, YtdlpError::downloadFailed));
+        QVERIFY2(!secondResult, qPrintable(second.lines.join(u'\n')));
+        QCOMPARE(filesIn(next.outputPath), QStringList{QStringLiteral("clip.m4a")});
+        QVERIFY(!first.values.isEmpty() && first.values.last() < 100);
+        // Every line and value of the second run is its own, from 0 on.
+        QCOMPARE(second.values.last(), 100.0);
+        QCOMPARE(progressLinesOf(second.lines), expectedProgressLines(second.values));
+        QCOMPARE(progressLinesOf(second.lines).value(0), QStringLiteral("Downloading... 0%"));
+        QCOMPARE(progressLinesOf(first.lines), expectedProgressLines(first.values));
+        QTRY_VERIFY(ProcessLauncher::recordedGroups(ChildTool::YtDlp).isEmpty());
+    }
+
+    // A copy left by a killed application goes at the next start-up sweep;
+    // a copy that a running download holds, here or in another process,
+    // stays.
+    void sweepRemovesOnlyUnusedCookiesCopies()
+    {
+        const QString temp = engine->fileManager.tempFolderPath;
+        QDir().mkpath(temp);
+        const QString leftover = temp + QStringLiteral("/cookies-left-by-a-crash.txt");
+        const QString otherInstance = temp + QStringLiteral("/cookies-other-instance.txt");
+        const QString unrelated = temp + QStringLiteral("/notes.txt");
+        for (const QString &path : {leftover, otherInstance, unrelated}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("# Netscape HTTP Cookie File\n");
+        }
+        // Another instance holds its copy locked while its download runs.
+        QProcess holder;
+        holder.start(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("exec 9>>\"$0\"; flock 9; echo locked; exec sleep 60"),
+                      otherInstance});
+        QVERIFY(holder.waitForReadyRead(10000));
+
+        // And a download of this process runs with a copy of its own.
+        const QString work = Sandbox::current().makeFolder(QStringLiteral("sweep"));
+        DownloadRequest r = request(QStringLiteral("/slow/clip.mp4"), QStringLiteral("MP3"),
+                                    QStringLiteral("sweep-output"));
+        r.useCookies = true;
+        r.cookiesFilePath = writeCookies(work);
+        QStringList ownCopies;
+        int removed = -1;
+        std::optional<Error> result;
+        bool ended = false;
+        const auto run = [&]() -> QCoro::Task<void> {
+            bool swept = false;
+            QCoro::Task<void> download = engine->downloadVideo(
+                r,
+                [&](double) {
+                    if (swept)
+                        return;
+                    swept = true;
+                    ownCopies = QDir(temp).entryList({QStringLiteral("cookies-*.txt")}, QDir::Files);
+                    removed = YtdlpManager::removeUnusedCookiesCopies(temp);
+                    engine->cancelActiveDownloads();
+                },
+                [](const QString &) {});
+            result = co_await captureError(std::move(download));
+            ended = true;
+        };
+        QCoro::Task<void> task = run();
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 60000);
+        holder.kill();
+        holder.waitForFinished();
+
+        QCOMPARE(ownCopies.size(), 3); // leftover, other instance, own
+        QCOMPARE(removed, 1);
+        QVERIFY(!QFile::exists(leftover));
+        QVERIFY(QFile::exists(otherInstance));
+        QVERIFY(QFile::exists(unrelated));
+        // The own copy was in use until the download ended, then removed.
+        QCOMPARE(QDir(temp).entryList({QStringLiteral("cookies-*.txt")}, QDir::Files),
+                 QStringList{QStringLiteral("cookies-other-instance.txt")});
+        QCOMPARE(YtdlpManager::removeUnusedCookiesCopies(temp), 1);
+        QVERIFY(QFile::remove(unrelated));
     }
 
     // yt-dlp rewrites the cookies file it is given; the user's stays as it was.

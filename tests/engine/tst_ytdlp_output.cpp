@@ -51,17 +51,18 @@ QString debugLogText()
     return QString::fromUtf8(file.readAll());
 }
 
-// What the engine's handlers receive for a piece of output.
+// What the engine's handlers receive for the pieces of one run's output.
 struct Received
 {
     QList<double> values;
     QStringList lines;
+    DownloadOutputState state;
 };
 
 void handle(YtdlpManager &engine, const QString &text, Received &received)
 {
     engine.handleDownloadOutput(
-        text, [&](double v) { received.values << v; },
+        text, received.state, [&](double v) { received.values << v; },
         [&](const QString &line) { received.lines << line; });
 }
 
@@ -197,6 +198,46 @@ private slots:
         for (int n : logged)
             expected << QStringLiteral("Downloading... %1%").arg(n);
         QCOMPARE(received.lines, expected);
+    }
+
+    // Whatever the downloader prints, a view gets a percent in 0..100; a
+    // value far beyond the int range is no undefined conversion.
+    void valuesAreBounded_data()
+    {
+        QTest::addColumn<QString>("printed");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("huge") << "1e300" << 100.0 << "Downloading... 100%";
+        QTest::newRow("past int") << "2147483648.5" << 100.0 << "Downloading... 100%";
+        QTest::newRow("above") << "150.5" << 100.0 << "Downloading... 100%";
+        QTest::newRow("negative") << "-5" << 0.0 << "Downloading... 0%";
+        QTest::newRow("far negative") << "-1e300" << 0.0 << "Downloading... 0%";
+    }
+
+    void valuesAreBounded()
+    {
+        QFETCH(QString, printed);
+        QFETCH(double, value);
+        QFETCH(QString, line);
+        YtdlpManager engine;
+        Received received;
+        handle(engine, QStringLiteral("[download] %1% of 1.00MiB\n").arg(printed), received);
+        QCOMPARE(received.values, QList<double>{value});
+        QCOMPARE(received.lines, QStringList{line});
+    }
+
+    // Two runs' states are apart: one run's progress line does not hold
+    // back the same line of another.
+    void statesAreSeparate()
+    {
+        YtdlpManager engine;
+        Received first;
+        Received second;
+        handle(engine, QStringLiteral("[download]  45.0% of 1MiB\n"), first);
+        handle(engine, QStringLiteral("[download]  45.5% of 1MiB\n"), second);
+        handle(engine, QStringLiteral("[download]  45.9% of 1MiB\n"), first);
+        QCOMPARE(first.lines, QStringList{QStringLiteral("Downloading... 45%")});
+        QCOMPARE(second.lines, QStringList{QStringLiteral("Downloading... 45%")});
     }
 
     void pieceReportsValuesBeforeStatusLines()

@@ -1,10 +1,12 @@
-// Makes the README's pictures of the main, Bulk Download and About windows on the offscreen
+// Makes the README's pictures of the main, Bulk Download, Media Cutter and About windows on the offscreen
 // platform, in a throw-away home so the user's settings stay untouched.
 //   vexlo-screenshots <output folder>
 #include "app/about_view.h"
 #include "bulk/bulk_download_table_model.h"
 #include "bulk/bulk_download_view.h"
 #include "bulk/bulk_download_view_model.h"
+#include "cutter/media_cutter_view.h"
+#include "cutter/media_cutter_view_model.h"
 #include "ui/appearance.h"
 #include "main_window/main_window_view.h"
 #include "main_window/main_window_view_model.h"
@@ -16,7 +18,57 @@
 
 #include <cstdio>
 
+namespace vexlo {
+// Puts the cutter's model in the states of a cut without running one.
+class MediaCutterViewModelAccess
+{
+public:
+    static void show(MediaCutterViewModel &model, bool cutting, double progress)
+    {
+        model.setMediaDuration(754.3);
+        model.setMediaFormat(QStringLiteral("Video"));
+        model.setIsCutting(cutting);
+        model.setCuttingProgress(progress);
+    }
+};
+} // namespace vexlo
+
 namespace {
+
+// The lines of a cut, up to the percent shown, and its last line once done.
+void fillCutLog(vexlo::MediaCutterViewModel &model, int percent)
+{
+    const char *const opening[] = {
+        "Preparing media clip...",
+        "Selected file: /home/robin/Videos/Lecture.mp4",
+        "Saving to: /home/robin/Downloads/Lecture_cut.mp4",
+        "Clip range: 00:01:30 to 00:04:10",
+        "Checking media components...",
+        "Media conversion component is ready.",
+        "Media inspection component is ready.",
+    };
+    for (const char *line : opening)
+        model.addLog(QString::fromLatin1(line));
+    for (int step = 0; step <= qMin(percent, 90); step += 10)
+        model.addLog(QStringLiteral("Processing media... %1%").arg(step));
+    if (percent >= 100) {
+        model.addLog(QStringLiteral("Processing media... 100%"));
+        model.addLog(QStringLiteral("Media clip saved successfully."));
+    }
+}
+
+void prepareCutter(vexlo::MediaCutterView &view, bool cutting, double progress)
+{
+    view.resize(640, 800);
+    vexlo::MediaCutterViewModel &model = *view.viewModel();
+    model.setSelectedFilePath(QStringLiteral("/home/robin/Videos/Lecture.mp4"));
+    model.setOutputFileName(QStringLiteral("Lecture_cut"));
+    model.setStartTime(QStringLiteral("00:01:30"));
+    model.setEndTime(QStringLiteral("00:04:10"));
+    model.setOutputPath(QStringLiteral("/home/robin/Downloads"));
+    fillCutLog(model, int(progress));
+    vexlo::MediaCutterViewModelAccess::show(model, cutting, progress);
+}
 
 // The lines a finished download leaves in the window's log.
 const char *const finishedDownloadLog[] = {
@@ -103,6 +155,13 @@ int main(int argc, char **argv)
         bulk.viewModel()->setOutputPath(QStringLiteral("/home/robin/Downloads"));
         fillBulkQueue(bulk.viewModel());
         ok &= save(bulk, QStringLiteral("%1/bulk-download-%2.png").arg(outputFolder, QLatin1String(name)));
+
+        vexlo::MediaCutterView cutting;
+        prepareCutter(cutting, true, 46.2);
+        ok &= save(cutting, QStringLiteral("%1/media-cutter-cutting-%2.png").arg(outputFolder, QLatin1String(name)));
+        vexlo::MediaCutterView done;
+        prepareCutter(done, false, 100);
+        ok &= save(done, QStringLiteral("%1/media-cutter-done-%2.png").arg(outputFolder, QLatin1String(name)));
 
         vexlo::AboutView about;
         about.resize(500, 700);

@@ -1,0 +1,43 @@
+#include "cutter/clock_time.h"
+
+#include <QStringList>
+
+#include <cmath>
+#include <limits>
+
+namespace vexlo {
+
+QString formatTime(double seconds)
+{
+    // Values out of range of a whole number cannot be shown; they read as 0.
+    constexpr double limit = double(std::numeric_limits<qint64>::max() / 2);
+    const qint64 n = std::isfinite(seconds) && std::fabs(seconds) < limit ? qint64(seconds) : 0;
+    const qint64 hours = n / 3600;
+    const qint64 minutes = (n % 3600) / 60;
+    const qint64 rest = n % 60;
+    return QStringLiteral("%1:%2:%3")
+        .arg(hours, 2, 10, QLatin1Char('0'))
+        .arg(minutes, 2, 10, QLatin1Char('0'))
+        .arg(rest, 2, 10, QLatin1Char('0'));
+}
+
+double timeToSeconds(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() != 3)
+        return 0;
+    double values[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        const QString &part = parts.at(i);
+        // toDouble() forgives blanks around the number; the rule does not.
+        if (part.isEmpty() || part.front().isSpace() || part.back().isSpace())
+            return 0;
+        bool ok = false;
+        values[i] = part.toDouble(&ok);
+        if (!ok || !std::isfinite(values[i]))
+            return 0;
+    }
+    return values[1] * 60 + values[0] * 3600 + values[2];
+}
+
+} // namespace vexlo

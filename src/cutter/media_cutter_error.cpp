@@ -1,0 +1,34 @@
+#include "cutter/media_cutter_error.h"
+
+namespace vexlo {
+
+namespace {
+
+QString ffmpegNotFoundText()
+{
+    return QStringLiteral(
+        "The media conversion component is not installed. Please restart the app and try again.");
+}
+
+} // namespace
+
+QString cutStoppedText()
+{
+    return QStringLiteral("Media processing stopped unexpectedly.");
+}
+
+Error makeError(MediaCutterError error, const QString &text)
+{
+    const QString description =
+        error == MediaCutterError::ffmpegNotFound ? ffmpegNotFoundText() : text;
+    return Error(ErrorDomain::Application, int(error), description);
+}
+
+bool isError(const Error &error, MediaCutterError which)
+{
+    if (error.domain() != ErrorDomain::Application || error.code() != int(which))
+        return false;
+    return which != MediaCutterError::ffmpegNotFound || error.description() == ffmpegNotFoundText();
+}
+
+} // namespace vexlo

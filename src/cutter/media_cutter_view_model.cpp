@@ -1,0 +1,313 @@
+#include "cutter/media_cutter_view_model.h"
+
+#include "components/app_updater.h"
+#include "cutter/clock_time.h"
+#include "cutter/media_cut_job.h"
+#include "cutter/media_info.h"
+#include "platform/app_paths.h"
+#include "storage/debug_logger.h"
+#include "ui/log_line.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vexlo {
+
+namespace {
+
+template<typename T, typename Signal>
+bool assign(MediaCutterViewModel *model, T &member, const T &value, Signal signal)
+{
+    if (member == value)
+        return false;
+    member = value;
+    emit(model->*signal)();
+    return true;
+}
+
+// Deleted from the event loop, never from inside a call that is returning.
+template<typename T>
+std::shared_ptr<T> makeShared()
+{
+    return std::shared_ptr<T>(new T, [](T *object) { object->deleteLater(); });
+}
+
+bool isClockTime(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\d{2}:\\d{2}:\\d{2}$"));
+    return pattern.match(text).hasMatch();
+}
+
+QString logPathLine()
+{
+    return QStringLiteral("Debug log saved at: ") + DebugLogger::shared().logFileURL();
+}
+
+// The folder with one more path component, as typed: a name that holds a
+// slash names a folder below it.
+QString outputFilePath(const QString &folder, const QString &fileName)
+{
+    QString path = folder;
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    path += fileName;
+    return QFileInfo(path).isAbsolute() ? path : QFileInfo(path).absoluteFilePath();
+}
+
+} // namespace
+
+MediaCutterViewModel::MediaCutterViewModel(QObject *parent)
+    : QObject(parent), m_appUpdater(makeShared<AppUpdater>())
+{
+    setOutputPath(app_paths::downloadsFolderPath());
+    fileManager.createDirectories();
+}
+
+MediaCutterViewModel::~MediaCutterViewModel() = default;
+
+#define VEXLO_CUTTER_INPUT_SETTER(setter, member, signal)                                   \
+    void MediaCutterViewModel::setter(const QString &value)                                 \
+    {                                                                                       \
+        if (assign(this, member, value, &MediaCutterViewModel::signal))                     \
+            emit canCutChanged();                                                           \
+    }
+VEXLO_CUTTER_INPUT_SETTER(setSelectedFilePath, m_selectedFilePath, selectedFilePathChanged)
+VEXLO_CUTTER_INPUT_SETTER(setStartTime, m_startTime, startTimeChanged)
+VEXLO_CUTTER_INPUT_SETTER(setEndTime, m_endTime, endTimeChanged)
+VEXLO_CUTTER_INPUT_SETTER(setOutputFileName, m_outputFileName, outputFileNameChanged)
+VEXLO_CUTTER_INPUT_SETTER(setOutputPath, m_outputPath, outputPathChanged)
+#undef VEXLO_CUTTER_INPUT_SETTER
+
+void MediaCutterViewModel::setOutputFormat(const QString &value)
+{
+    assign(this, m_outputFormat, value, &MediaCutterViewModel::outputFormatChanged);
+}
+
+void MediaCutterViewModel::setIsCutting(bool value)
+{
+    assign(this, m_isCutting, value, &MediaCutterViewModel::isCuttingChanged);
+}
+
+void MediaCutterViewModel::setCuttingProgress(double value)
+{
+    assign(this, m_cuttingProgress, value, &MediaCutterViewModel::cuttingProgressChanged);
+}
+
+void MediaCutterViewModel::setMediaDuration(std::optional<double> value)
+{
+    assign(this, m_mediaDuration, value, &MediaCutterViewModel::mediaDurationChanged);
+}
+
+void MediaCutterViewModel::setMediaFormat(std::optional<QString> value)
+{
+    assign(this, m_mediaFormat, value, &MediaCutterViewModel::mediaFormatChanged);
+}
+
+void MediaCutterViewModel::setUserPrompts(std::shared_ptr<UserPrompts> prompts)
+{
+    m_prompts = std::move(prompts);
+}
+
+bool MediaCutterViewModel::canCut() const
+{
+    for (const QString *text : {&m_selectedFilePath, &m_startTime, &m_endTime, &m_outputFileName,
+                                &m_outputPath}) {
+        if (text->isEmpty())
+            return false;
+    }
+    return isClockTime(m_startTime) && isClockTime(m_endTime);
+}
+
+QStringList MediaCutterViewModel::mediaFileSuffixes()
+{
+    return {QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("m4v"),
+            QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("wav"),
+            QStringLiteral("aac"), QStringLiteral("flac")};
+}
+
+void MediaCutterViewModel::chooseInputFile()
+{
+    if (!m_prompts)
+        return;
+    QPointer<MediaCutterViewModel> self(this);
+    m_prompts->chooseFile(mediaFileSuffixes(), [self](const QString &path) {
+        if (self)
+            self->takeInputFile(path);
+    });
+}
+
+void MediaCutterViewModel::takeInputFile(const QString &path)
+{
+    setSelectedFilePath(path);
+    setOutputFileName(QFileInfo(path).completeBaseName() + QStringLiteral("_cut"));
+    m_mediaInfoTask.emplace(loadMediaInfo(path));
+}
+
+void MediaCutterViewModel::chooseOutputFolder()
+{
+    if (!m_prompts)
+        return;
+    QPointer<MediaCutterViewModel> self(this);
+    m_prompts->chooseFolder(m_outputPath, [self](const QString &path) {
+        if (self)
+            self->setOutputPath(path);
+    });
+}
+
+QCoro::Task<void> MediaCutterViewModel::loadMediaInfo(QString path)
+{
+    QPointer<MediaCutterViewModel> self(this);
+    QCoro::Task<MediaInfo> reading = loadMediaInfoInBackground(path);
+    const MediaInfo info = co_await std::move(reading);
+    // Details of a file chosen before the current one are no news.
+    if (!self || self->m_selectedFilePath != path)
+        co_return;
+    if (info.durationSeconds) {
+        self->setMediaDuration(*info.durationSeconds);
+        self->setEndTime(formatTime(*info.durationSeconds));
+    }
+    self->setMediaFormat(info.hasVideo   ? QStringLiteral("Video")
+                         : info.hasAudio ? QStringLiteral("Audio")
+                                         : QStringLiteral("Unknown"));
+    emit self->mediaInfoLoaded();
+}
+
+void MediaCutterViewModel::addLog(const QString &message)
+{
+    m_logMessages.append(timestampedLogLine(message));
+    emit logMessagesChanged();
+    DebugLogger::shared().log(message, QStringLiteral("MediaCutter"));
+}
+
+void MediaCutterViewModel::cutMedia()
+{
+    if (!canCut())
+        return;
+    setIsCutting(true);
+    setCuttingProgress(0);
+    m_lastLoggedCutProgress = -1;
+    m_logMessages.clear();
+    emit logMessagesChanged();
+    m_cutTaskRunning = true;
+    m_cuttingTask.emplace(runCut());
+}
+
+QCoro::Task<void> MediaCutterViewModel::runCut()
+{
+    QPointer<MediaCutterViewModel> self(this);
+    const double start = timeToSeconds(m_startTime);
+    const double end = timeToSeconds(m_endTime);
+    if (!(end > start)) {
+        addLog(QStringLiteral("Error: Start time must be before end time"));
+        setIsCutting(false);
+        endCutTask();
+        co_return;
+    }
+    const QString outputFile =
+        outputFilePath(m_outputPath, m_outputFileName + QLatin1Char('.') + m_outputFormat);
+    const QString inputFile = m_selectedFilePath;
+    addLog(QStringLiteral("Preparing media clip..."));
+    addLog(QStringLiteral("Selected file: ") + inputFile);
+    addLog(QStringLiteral("Saving to: ") + outputFile);
+    addLog(QStringLiteral("Clip range: ") + m_startTime + QStringLiteral(" to ") + m_endTime);
+
+    std::shared_ptr<AppUpdater> updater = m_appUpdater;
+    StatusHandler status = [self](const QString &line) {
+        if (self)
+            self->addLog(line);
+    };
+    const bool ready = co_await updater->ensureMediaComponents(status);
+    if (!self)
+        co_return;
+    if (!ready) {
+        self->addLog(QStringLiteral("Required media components could not be installed."));
+        self->addLog(logPathLine());
+        self->setIsCutting(false);
+        self->endCutTask();
+        co_return;
+    }
+
+    std::optional<Error> failure;
+    try {
+        QCoro::Task<void> cutting = self->cutMediaWithFFmpeg(inputFile, outputFile, start, end);
+        co_await std::move(cutting);
+    } catch (const Error &error) {
+        failure = error;
+    } catch (const std::exception &error) {
+        failure = Error(ErrorDomain::Application, -1, QString::fromUtf8(error.what()));
+    }
+    // Gone with its window: the cut's ffmpeg has been ended with it.
+    if (!self)
+        co_return;
+    if (failure) {
+        self->addLog(QStringLiteral("Media cutting failed. ") + failure->description());
+        self->addLog(logPathLine());
+        DebugLogger::shared().log(QStringLiteral("Media cutting failed: ") + failure->description(),
+                                  QStringLiteral("MediaCutter"));
+    } else {
+        self->addLog(QStringLiteral("Media clip saved successfully."));
+        self->setCuttingProgress(100);
+    }
+    self->setIsCutting(false);
+    self->endCutTask();
+}
+
+void MediaCutterViewModel::endCutTask()
+{
+    m_cutTaskRunning = false;
+    emit cutTaskEnded();
+}
+
+QCoro::Task<void> MediaCutterViewModel::cutMediaWithFFmpeg(QString inputPath, QString outputPath,
+                                                           double startTime, double endTime)
+{
+    QPointer<MediaCutterViewModel> self(this);
+    const double clipDuration = endTime - startTime;
+    MediaCut cut;
+    cut.ffmpegPath = fileManager.ffmpegPath;
+    cut.ffprobePath = fileManager.ffprobePath;
+    cut.inputPath = inputPath;
+    cut.outputPath = outputPath;
+    cut.startTime = startTime;
+    cut.endTime = endTime;
+    cut.owner = this;
+    cut.onErrorOutput = [self, clipDuration](const QString &lines) {
+        if (self)
+            self->handleCutOutput(lines, clipDuration);
+    };
+    QCoro::Task<void> running = vexlo::cutMediaWithFFmpeg(std::move(cut));
+    co_await std::move(running);
+}
+
+void MediaCutterViewModel::handleCutOutput(const QString &text, double clipDuration)
+{
+    static const QRegularExpression lineBreaks(QStringLiteral("[\\n\\x{0B}\\f\\r\\x{85}\\x{2028}\\x{2029}]"));
+    static const QRegularExpression blanks(QStringLiteral("[\\t\\p{Zs}]+"));
+    for (const QString &line : text.split(lineBreaks, Qt::SkipEmptyParts)) {
+        if (!line.contains(QLatin1String("time=")))
+            continue;
+        QString token;
+        for (const QString &part : line.split(blanks, Qt::SkipEmptyParts)) {
+            if (part.startsWith(QLatin1String("time="))) {
+                token = part;
+                break;
+            }
+        }
+        if (token.isEmpty())
+            continue;
+        const double reached = timeToSeconds(token.mid(5));
+        // ffmpeg reports a little below zero before the first packet.
+        const double progress = std::clamp(reached / clipDuration * 100.0, 0.0, 100.0);
+        setCuttingProgress(progress);
+        const int percent = int(std::floor(progress));
+        if (percent != m_lastLoggedCutProgress && (percent > 98 || percent % 10 == 0)) {
+            m_lastLoggedCutProgress = percent;
+            addLog(QStringLiteral("Processing media... %1%").arg(percent));
+        }
+    }
+}
+
+} // namespace vexlo
