@@ -45,9 +45,10 @@ int VexloApp::run()
 {
     // Cookies copies of downloads that a killed instance left behind; a copy
     // that a running download holds is locked and stays.
-    QtConcurrent::run([] {
+    QFuture<void> sweep = QtConcurrent::run([] {
         YtdlpManager::removeUnusedCookiesCopies(FileManagerHelper().tempFolderPath);
     });
+    Q_UNUSED(sweep);
     openMainWindow();
     const int status = exec();
     // The event loop has ended: whatever we started ends with us.

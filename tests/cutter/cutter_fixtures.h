@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/error.h"
 #include "platform/process_launcher.h"
 #include "storage/debug_logger.h"
 #include "storage/file_manager_helper.h"
