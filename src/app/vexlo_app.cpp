@@ -4,7 +4,6 @@
 #include "app/auxiliary_windows.h"
 #include "ui/appearance.h"
 #include "app/single_instance.h"
-#include "app/startup_report.h"
 #include "bulk/bulk_queue_store.h"
 #include "engine/ytdlp_manager.h"
 #include "main_window/main_window_view.h"
@@ -104,11 +103,11 @@ QCoro::Task<void> VexloApp::start(SingleInstance *guard)
     }
     // Cookies copies of downloads that a killed instance left behind; a copy
     // that a running download holds is locked and stays.
-    QtConcurrent::run([] {
+    QFuture<void> sweep = QtConcurrent::run([] {
         YtdlpManager::removeUnusedCookiesCopies(FileManagerHelper().tempFolderPath);
     });
-    QWidget *window = openMainWindow();
-    installStartupReport(window);
+    Q_UNUSED(sweep);
+    openMainWindow();
 }
 
 } // namespace vexlo

@@ -179,9 +179,11 @@ QString nativePath(const QString &file)
 
 ToolSource mediaSource(const ComponentServices &services, const QString &name, const QString &file)
 {
-    ToolSource source{name, joined(services.primaryHostURL, nativePath(file)),
-                      joined(services.backupHostURL, nativePath(file)), std::nullopt,
-                      executable_format::currentArchitecture()};
+    ToolSource source;
+    source.name = name;
+    source.primaryURL = joined(services.primaryHostURL, nativePath(file));
+    source.fallbackURL = joined(services.backupHostURL, nativePath(file));
+    source.architecture = executable_format::currentArchitecture();
 #ifndef Q_OS_MACOS
     // Debian's ffmpeg package carries both programs.
     source.systemProgram = file;
@@ -198,22 +200,24 @@ QUrl latestReleaseOf(const ComponentServices &services, const QString &repositor
 
 ToolSource downloadSource(const ComponentServices &services)
 {
-    ToolSource source{QStringLiteral("download component"),
-                      joined(services.primaryHostURL, QStringLiteral("/yt-dlp")),
-                      joined(services.backupHostURL, QStringLiteral("/yt-dlp")),
-                      AppUpdater::releaseAssetName(executable_format::currentArchitecture()),
-                      std::nullopt};
+    ToolSource source;
+    source.name = QStringLiteral("download component");
+    source.primaryURL = joined(services.primaryHostURL, QStringLiteral("/yt-dlp"));
+    source.fallbackURL = joined(services.backupHostURL, QStringLiteral("/yt-dlp"));
+    source.githubAssetName = AppUpdater::releaseAssetName(executable_format::currentArchitecture());
     source.latestReleaseURL = latestReleaseOf(services, QStringLiteral("yt-dlp/yt-dlp"));
     return source;
 }
 
 ToolSource javaScriptRuntimeSource(const ComponentServices &services)
 {
-    ToolSource source{QStringLiteral("JavaScript runtime component"),
-                      joined(services.primaryHostURL, nativePath(QStringLiteral("deno"))),
-                      joined(services.backupHostURL, nativePath(QStringLiteral("deno"))),
-                      AppUpdater::javaScriptRuntimeAssetName(executable_format::currentArchitecture()),
-                      executable_format::currentArchitecture()};
+    ToolSource source;
+    source.name = QStringLiteral("JavaScript runtime component");
+    source.primaryURL = joined(services.primaryHostURL, nativePath(QStringLiteral("deno")));
+    source.fallbackURL = joined(services.backupHostURL, nativePath(QStringLiteral("deno")));
+    source.githubAssetName =
+        AppUpdater::javaScriptRuntimeAssetName(executable_format::currentArchitecture());
+    source.architecture = executable_format::currentArchitecture();
     source.latestReleaseURL = latestReleaseOf(services, QStringLiteral("denoland/deno"));
     source.archiveMember = QStringLiteral("deno");
     source.versionPrefix = QStringLiteral("deno ");

@@ -36,9 +36,9 @@ MainWindowView::MainWindowView(QWidget *parent)
 {
     initAppResources();
     m_viewModel->setUserPrompts(std::make_shared<WindowUserPrompts>(this));
-    setMinimumSize(minimumContentWidth, minimumContentHeight);
     buildRows();
     bindModel();
+    followContentMinimum();
 }
 
 MainWindowView::~MainWindowView() = default;
@@ -382,6 +382,25 @@ void MainWindowView::updateProgress()
 void MainWindowView::syncLog()
 {
     m_logBox->setLines(m_viewModel->logMessages());
+}
+
+bool MainWindowView::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // The layout has just measured its rows (a row appeared, a font changed).
+    if (event->type() == QEvent::LayoutRequest)
+        followContentMinimum();
+    return handled;
+}
+
+void MainWindowView::followContentMinimum()
+{
+    // Never smaller than the rows need, so nothing is clipped or overlaps.
+    const QSize content = layout() ? layout()->totalMinimumSize() : QSize();
+    const QSize minimum =
+        content.expandedTo(QSize(minimumContentWidth, minimumContentHeight));
+    if (minimum != minimumSize())
+        setMinimumSize(minimum);
 }
 
 void MainWindowView::showEvent(QShowEvent *event)

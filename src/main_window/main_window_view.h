@@ -29,6 +29,7 @@ public:
 
     MainWindowViewModel *viewModel() const { return m_viewModel; }
 
+    // The smallest the window gets; it grows when its rows need more.
     static constexpr int minimumContentWidth = 600;
     static constexpr int minimumContentHeight = 700;
 
@@ -39,9 +40,11 @@ signals:
     void aboutRequested();
 
 protected:
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
+    void followContentMinimum();
     void buildRows();
     void bindModel();
     void updateEnabledStates();

@@ -22,11 +22,10 @@ void assign(MainWindowViewModel *model, T &member, const T &value, Signal signal
     emit(model->*signal)();
 }
 
-StatusHandler logInto(QPointer<MainWindowViewModel> model,
-                      std::function<bool()> accepted = [] { return true; })
+StatusHandler logInto(QPointer<MainWindowViewModel> model)
 {
-    return [model, accepted = std::move(accepted)](const QString &line) {
-        if (model && accepted())
+    return [model](const QString &line) {
+        if (model)
             model->addLog(line);
     };
 }
@@ -229,9 +228,10 @@ void MainWindowViewModel::startDownload()
 QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> run)
 {
     QPointer<MainWindowViewModel> self(this);
-    const auto live = [run] { return !run->stopped; };
-
-    QCoro::Task<bool> pass = m_appUpdater->ensureRequiredComponents(logInto(self, live));
+    // A stop ends the download, not the component pass it waits for: the
+    // pass goes on (a stop can even make it reinstall a component whose
+    // check it ended), and its lines keep reaching the log.
+    QCoro::Task<bool> pass = m_appUpdater->ensureRequiredComponents(logInto(self));
     const bool ready = co_await std::move(pass);
     if (!self || !self->m_ytdlpManager)
         co_return;

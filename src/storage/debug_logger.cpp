@@ -2,14 +2,13 @@
 
 #include "platform/app_paths.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QLocale>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,13 +88,30 @@ void DebugLogger::rotateIfNeeded()
     ::rename(path.constData(), backup.constData());
 }
 
+namespace {
+
+// "yyyy-MM-dd HH:mm:ss.zzz" from the C library alone: the worker may still
+// write while the process exits, after Qt's locale and calendar data are gone.
+QString localTimestamp()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                  int(now.tv_nsec / 1000000));
+    return QString::fromLatin1(text);
+}
+
+} // namespace
+
 void DebugLogger::writeLine(const Entry &entry)
 {
     rotateIfNeeded();
 
-    static const QLocale posix = QLocale::c();
-    const QString timestamp =
-        posix.toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    const QString timestamp = localTimestamp();
     QString message = entry.message;
     message.remove(QChar(u'\0'));
     const QByteArray line = (QLatin1Char('[') + timestamp + QStringLiteral("] [") + entry.category

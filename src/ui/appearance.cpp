@@ -7,6 +7,9 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <algorithm>
+#include <cmath>
+
 static void initVexloAppResource()
 {
     Q_INIT_RESOURCE(ui_resources);
@@ -42,6 +45,14 @@ QFont sizedFont(int pixelSize, QFont::Weight weight)
     return font;
 }
 
+// Small text snaps its strokes to whole pixels; smoothed at 10 pixels, most
+// of a line's pixels come out half as dark as its colour.
+QFont crisp(QFont font)
+{
+    font.setHintingPreference(QFont::PreferFullHinting);
+    return font;
+}
+
 } // namespace
 
 void initAppResources()
@@ -61,7 +72,10 @@ bool isDarkAppearance(const QPalette &palette)
 QPalette lightPalette()
 {
     QPalette palette;
-    const QColor window(0xec, 0xec, 0xec), text(0x1d, 0x1d, 0x1f), accent(0x0a, 0x7a, 0xff);
+    // Every text colour keeps 4.5:1 against the backgrounds it is drawn on:
+    // white on the accent, secondary and disabled text on Base and Window.
+    const QColor window(0xec, 0xec, 0xec), text(0x1d, 0x1d, 0x1f), accent(0x00, 0x58, 0xc0);
+    const QColor secondary(0x4c, 0x4c, 0x51);
     palette.setColor(QPalette::Window, window);
     palette.setColor(QPalette::WindowText, text);
     palette.setColor(QPalette::Base, Qt::white);
@@ -71,7 +85,7 @@ QPalette lightPalette()
     palette.setColor(QPalette::ButtonText, text);
     palette.setColor(QPalette::Highlight, accent);
     palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::PlaceholderText, QColor(0x6e, 0x6e, 0x73));
+    palette.setColor(QPalette::PlaceholderText, secondary);
     palette.setColor(QPalette::ToolTipBase, Qt::white);
     palette.setColor(QPalette::ToolTipText, text);
     palette.setColor(QPalette::Light, Qt::white);
@@ -81,14 +95,15 @@ QPalette lightPalette()
     palette.setColor(QPalette::Shadow, QColor(0x76, 0x76, 0x76));
     palette.setColor(QPalette::Link, accent);
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(QPalette::Disabled, role, QColor(0xa0, 0xa0, 0xa5));
+        palette.setColor(QPalette::Disabled, role, secondary);
     return palette;
 }
 
 QPalette darkPalette()
 {
     QPalette palette;
-    const QColor window(0x2a, 0x2a, 0x2c), text(0xf5, 0xf5, 0xf7), accent(0x0a, 0x84, 0xff);
+    const QColor window(0x2a, 0x2a, 0x2c), text(0xf5, 0xf5, 0xf7), accent(0x0a, 0x5f, 0xcc);
+    const QColor secondary(0xbe, 0xbe, 0xc3), disabled(0xd0, 0xd0, 0xd4);
     palette.setColor(QPalette::Window, window);
     palette.setColor(QPalette::WindowText, text);
     palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
@@ -98,7 +113,7 @@ QPalette darkPalette()
     palette.setColor(QPalette::ButtonText, text);
     palette.setColor(QPalette::Highlight, accent);
     palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::PlaceholderText, QColor(0x98, 0x98, 0x9d));
+    palette.setColor(QPalette::PlaceholderText, secondary);
     palette.setColor(QPalette::ToolTipBase, QColor(0x3a, 0x3a, 0x3c));
     palette.setColor(QPalette::ToolTipText, text);
     palette.setColor(QPalette::Light, QColor(0x50, 0x50, 0x52));
@@ -108,13 +123,44 @@ QPalette darkPalette()
     palette.setColor(QPalette::Shadow, Qt::black);
     palette.setColor(QPalette::Link, accent);
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(QPalette::Disabled, role, QColor(0x6e, 0x6e, 0x73));
+        palette.setColor(QPalette::Disabled, role, disabled);
+    // Disabled controls of the style sink towards the window, so their
+    // dimmed text keeps its contrast; the style's etching would blur it.
+    palette.setColor(QPalette::Disabled, QPalette::Button, QColor(0x26, 0x26, 0x28));
+    palette.setColor(QPalette::Disabled, QPalette::Light, QColor(0x26, 0x26, 0x28));
     return palette;
 }
 
 QColor accentColor(const QPalette &palette)
 {
     return palette.color(QPalette::Active, QPalette::Highlight);
+}
+
+double contrastRatio(const QColor &first, const QColor &second)
+{
+    const auto luminance = [](const QColor &color) {
+        const auto channel = [](float value) {
+            return value <= 0.04045f ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF())
+            + 0.0722 * channel(color.blueF());
+    };
+    const double a = luminance(first), b = luminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+QColor composited(const QColor &top, qreal opacity, const QColor &under)
+{
+    const qreal alpha = top.alphaF() * opacity;
+    return QColor::fromRgbF(top.redF() * alpha + under.redF() * (1 - alpha),
+                            top.greenF() * alpha + under.greenF() * (1 - alpha),
+                            top.blueF() * alpha + under.blueF() * (1 - alpha));
+}
+
+QColor readableDimmedText(const QPalette &palette, const QColor &background)
+{
+    const QColor dimmed = secondaryColor(palette);
+    return contrastRatio(dimmed, background) >= 5.5 ? dimmed : primaryTextColor(palette);
 }
 
 QColor secondaryColor(const QPalette &palette)
@@ -139,14 +185,14 @@ QColor textBackgroundColor(const QPalette &palette)
 
 QFont headlineFont() { return sizedFont(13, QFont::Bold); }
 QFont bodyFont() { return sizedFont(13, QFont::Normal); }
-QFont captionFont() { return sizedFont(10, QFont::Normal); }
+QFont captionFont() { return crisp(sizedFont(10, QFont::Normal)); }
 QFont title3Font() { return sizedFont(15, QFont::Normal); }
 
 QFont monospacedCaptionFont()
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(10);
-    return font;
+    return crisp(font);
 }
 
 QIcon symbolIcon(const QString &symbolName)

@@ -29,6 +29,14 @@ QColor primaryTextColor(const QPalette &palette);
 QColor controlBackgroundColor(const QPalette &palette);
 QColor textBackgroundColor(const QPalette &palette);
 
+// The WCAG contrast ratio of two opaque colours, from 1 to 21.
+double contrastRatio(const QColor &first, const QColor &second);
+// `top` drawn at `opacity` (times its own alpha) over the opaque `under`.
+QColor composited(const QColor &top, qreal opacity, const QColor &under);
+// Text that looks dimmed on `background` and still reads: the secondary
+// colour where it keeps 4.5:1 there, otherwise the primary text colour.
+QColor readableDimmedText(const QPalette &palette, const QColor &background);
+
 // Text styles, in pixels of the application's font family.
 QFont headlineFont();
 QFont bodyFont();

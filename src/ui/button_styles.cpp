@@ -145,9 +145,16 @@ QColor PrimaryActionButtonStyle::background(const QPalette &palette, bool enable
     return gray;
 }
 
-QColor PrimaryActionButtonStyle::foreground(const QPalette &, bool) const
+QColor PrimaryActionButtonStyle::foreground(const QPalette &palette, bool enabled) const
 {
-    return Qt::white;
+    if (enabled)
+        return Qt::white;
+    // White on the light appearance's pale gray reads at 1.5:1; the label
+    // takes a dimmed text colour that still reads on the gray as it shows.
+    const QColor shown = composited(background(palette, false), 1.0,
+                                    palette.color(QPalette::Active, QPalette::Window));
+    return contrastRatio(Qt::white, shown) >= 4.5 ? QColor(Qt::white)
+                                                   : readableDimmedText(palette, shown);
 }
 
 const SecondaryActionButtonStyle &SecondaryActionButtonStyle::shared()
@@ -168,7 +175,8 @@ QColor SecondaryActionButtonStyle::background(const QPalette &palette, bool) con
 
 QColor SecondaryActionButtonStyle::foreground(const QPalette &palette, bool enabled) const
 {
-    return enabled ? primaryTextColor(palette) : secondaryColor(palette);
+    return enabled ? primaryTextColor(palette)
+                   : readableDimmedText(palette, controlBackgroundColor(palette));
 }
 
 std::optional<QColor> SecondaryActionButtonStyle::outline(const QPalette &palette) const

@@ -39,7 +39,8 @@ public:
               std::optional<qreal> spinnerAngle = std::nullopt) const;
 };
 
-// A window's main action: accent fill, white text.
+// A window's main action: accent fill, white text. Disabled: gray fill, and
+// a label that still reads on it.
 class PrimaryActionButtonStyle final : public ActionButtonStyle
 {
 public:

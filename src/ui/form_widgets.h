@@ -12,8 +12,8 @@ namespace vexlo {
 QLabel *headline(const QString &text, QWidget *parent);
 
 // A single-line field whose placeholder is also its accessible name. A
-// positive `width` is the width the field prefers; it may shrink below it
-// when the window is narrow.
+// positive `width` is the width the field prefers and never exceeds; it
+// shrinks down to half of it when the window is narrow.
 QLineEdit *textField(const QString &placeholder, int width, QWidget *parent);
 
 } // namespace vexlo

@@ -29,13 +29,15 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (!isEnabled())
-            painter.setOpacity(0.5);
+        // Disabled, the segment fades; its text stays readable on the faded fill.
+        const qreal fade = isEnabled() ? 1.0 : 0.5;
+        painter.setOpacity(fade);
         const QPalette pal = palette();
+        const QColor fill = isChecked() ? accentColor(pal) : controlBackgroundColor(pal);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         QPainterPath shape;
         shape.addRoundedRect(box, 5, 5);
-        painter.fillPath(shape, isChecked() ? accentColor(pal) : controlBackgroundColor(pal));
+        painter.fillPath(shape, fill);
         QColor line = secondaryColor(pal);
         line.setAlphaF(0.35f);
         painter.setPen(QPen(line, 1.0));
@@ -44,7 +46,12 @@ protected:
             painter.setPen(QPen(accentColor(pal), 2.0));
             painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 4, 4);
         }
-        painter.setPen(isChecked() ? QColor(Qt::white) : primaryTextColor(pal));
+        painter.setOpacity(1.0);
+        if (isEnabled())
+            painter.setPen(isChecked() ? QColor(Qt::white) : primaryTextColor(pal));
+        else
+            painter.setPen(readableDimmedText(
+                pal, composited(fill, fade, pal.color(QPalette::Active, QPalette::Window))));
         painter.drawText(rect(), Qt::AlignCenter, text());
     }
 };

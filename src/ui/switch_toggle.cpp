@@ -29,18 +29,20 @@ void SwitchToggle::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QPalette pal = palette();
     const bool enabled = isEnabled();
-    if (!enabled)
-        painter.setOpacity(0.5);
 
     const QFontMetrics metrics(font());
     int x = 1;
     if (!text().isEmpty()) {
-        painter.setPen(primaryTextColor(pal));
+        // A disabled label is dimmed, not faded, so that it still reads.
+        painter.setPen(enabled ? primaryTextColor(pal)
+                               : readableDimmedText(pal, pal.color(QPalette::Active, QPalette::Window)));
         painter.drawText(QRect(x, 0, metrics.horizontalAdvance(text()) + 1, height()),
                          Qt::AlignLeft | Qt::AlignVCenter, text());
         x += metrics.horizontalAdvance(text()) + labelSpacing;
     }
 
+    if (!enabled)
+        painter.setOpacity(0.5);
     const QRectF track(x, (height() - trackHeight) / 2.0, trackWidth, trackHeight);
     QColor off = secondaryColor(pal);
     off.setAlphaF(0.35f);

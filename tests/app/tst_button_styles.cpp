@@ -72,20 +72,24 @@ private slots:
     {
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QColor>("fill");
+        QTest::addColumn<QColor>("label");
         QColor gray(Qt::gray);
         gray.setAlphaF(0.35f);
-        QTest::newRow("enabled") << true << lightPalette().color(QPalette::Highlight);
-        QTest::newRow("disabled") << false << gray;
+        QTest::newRow("enabled") << true << lightPalette().color(QPalette::Highlight)
+                                 << QColor(Qt::white);
+        // White would read at 1.5:1 on the pale gray; the label is dimmed text.
+        QTest::newRow("disabled") << false << gray << secondaryColor(lightPalette());
     }
 
     void primaryColours()
     {
         QFETCH(bool, enabled);
         QFETCH(QColor, fill);
+        QFETCH(QColor, label);
         const QImage image =
             draw(PrimaryActionButtonStyle::shared(), QSize(120, 30), enabled, false);
         QVERIFY2(sameColor(fillPixel(image), fill), qPrintable(fillPixel(image).name(QColor::HexArgb)));
-        QVERIFY(labelContains(image, Qt::white));
+        QVERIFY(labelContains(image, label));
     }
 
     void fullWidthPrimaryIsFilledWithRoundedCorners()

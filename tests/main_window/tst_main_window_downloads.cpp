@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QtTest/QtTest>
 
 #include <memory>
@@ -179,10 +180,55 @@ private slots:
         QVERIFY(f.model.isDownloadTaskRunning());
         f.model.stopDownload();
         QTRY_VERIFY_WITH_TIMEOUT(!f.model.isDownloadTaskRunning(), 60000);
-        QCOMPARE(f.messages().last(), QStringLiteral("Download was stopped by the user."));
+        const QStringList log = f.messages();
+        const qsizetype stopped = log.indexOf(QStringLiteral("Download was stopped by the user."));
+        QVERIFY2(stopped > 0, qPrintable(log.join(QLatin1Char('\n'))));
+        // The pass still ends in the log; nothing of a download follows it.
+        QCOMPARE(log.last(), QStringLiteral("JavaScript runtime component is ready."));
+        QVERIFY(log.filter(QStringLiteral("Download")).filter(QStringLiteral("%")).isEmpty());
         QVERIFY(f.prompts->alerts.isEmpty());
         QCOMPARE(media->requestCount(QStringLiteral("/clip.mp4")), requestsBefore);
         QVERIFY(QDir(folder).isEmpty());
+    }
+
+    // An install still under way when the user stops keeps reporting, its
+    // failure included; only the download's own lines would be dropped.
+    void installAfterAStopKeepsReachingTheLog()
+    {
+        QVERIFY(QFile::remove(FileManagerHelper().ytDlpPath));
+        HttpsResponse slowFailure = HttpsResponse::withStatus(503);
+        slowFailure.delayMs = 1500;
+        hosts->primary->setResponse(QStringLiteral("/yt-dlp"), slowFailure);
+        hosts->backup->setResponse(QStringLiteral("/yt-dlp"), slowFailure);
+        // Whatever happens here, the next tests find the components ready.
+        const auto restore = qScopeGuard([this] {
+            hosts->primary->removeResponse(QStringLiteral("/yt-dlp"));
+            hosts->backup->removeResponse(QStringLiteral("/yt-dlp"));
+            MainWindowViewModel model;
+            bool finished = false;
+            model.checkComponents().then([&finished] { finished = true; });
+            if (!QTest::qWaitFor([&finished] { return finished; }, 120000))
+                qWarning("the components could not be installed again");
+        });
+
+        Fixture f;
+        f.model.setUrlText(media->url(QStringLiteral("/clip.mp4")));
+        f.model.setOutputPath(Sandbox::current().makeFolder(QStringLiteral("stopped-install")));
+        f.model.startDownload();
+        QTRY_VERIFY_WITH_TIMEOUT(f.messages().contains(QStringLiteral("Installing download component...")),
+                                 60000);
+        f.model.stopDownload();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.model.isDownloadTaskRunning(), 60000);
+
+        const QStringList log = f.messages();
+        const QStringList afterStop =
+            log.mid(log.indexOf(QStringLiteral("Download was stopped by the user.")) + 1);
+        QVERIFY2(!afterStop.filter(QStringLiteral("Trying backup server")).isEmpty(),
+                 qPrintable(log.join(QLatin1Char('\n'))));
+        QVERIFY2(!afterStop.filter(QStringLiteral("Could not install download component.")).isEmpty(),
+                 qPrintable(log.join(QLatin1Char('\n'))));
+        QCOMPARE(afterStop.last(), QStringLiteral("JavaScript runtime component is ready."));
+        QVERIFY(f.prompts->alerts.isEmpty());
     }
 
     void secondStartIsRefusedWhileDownloading()

@@ -1,5 +1,7 @@
 #include "ui/appearance.h"
 #include "ui/button_styles.h"
+#include "ui/log_box.h"
+#include "ui/segment_control.h"
 #include "ui/switch_toggle.h"
 #include "main_window/main_window_view.h"
 #include "main_window/main_window_view_model.h"
@@ -11,6 +13,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -42,6 +45,44 @@ private:
         if (!widget)
             qFatal("no widget %s", name);
         return widget;
+    }
+
+    // Every visible control of the window, each as one piece: a segmented
+    // picker, a combo box or the log box counts once, not with its parts.
+    static QList<QWidget *> controls(const MainWindowView &view)
+    {
+        const auto isControl = [](QWidget *widget) {
+            return qobject_cast<QLabel *>(widget) || qobject_cast<QLineEdit *>(widget)
+                || qobject_cast<QComboBox *>(widget) || qobject_cast<QAbstractButton *>(widget)
+                || qobject_cast<QProgressBar *>(widget) || qobject_cast<SegmentControl *>(widget)
+                || qobject_cast<LogBox *>(widget) || qobject_cast<LogoImage *>(widget);
+        };
+        QList<QWidget *> found;
+        for (QWidget *widget : view.findChildren<QWidget *>()) {
+            if (!widget->isVisible() || widget->isWindow() || !isControl(widget))
+                continue;
+            bool part = false;
+            for (QWidget *up = widget->parentWidget(); up && up != &view; up = up->parentWidget())
+                part = part || isControl(up);
+            if (!part)
+                found << widget;
+        }
+        return found;
+    }
+
+    static QString describe(QWidget *widget, const QRect &box)
+    {
+        QString name = widget->objectName();
+        if (name.isEmpty())
+            name = widget->accessibleName();
+        if (const auto *label = qobject_cast<QLabel *>(widget); label && name.isEmpty())
+            name = label->text();
+        return QStringLiteral("%1 %2 at %3,%4 %5x%6")
+            .arg(QLatin1String(widget->metaObject()->className()), name)
+            .arg(box.x())
+            .arg(box.y())
+            .arg(box.width())
+            .arg(box.height());
     }
 
     static QAbstractButton *segment(const MainWindowView &view, const QString &format)
@@ -321,6 +362,36 @@ private slots:
         QCOMPARE(box->document()->blockCount(), model->logMessages().size());
     }
 
+    void logTakesNoFocusAndShowsNoCursor()
+    {
+        MainWindowView view;
+        view.show();
+        QApplication::setActiveWindow(&view);
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        auto *box = child<QTextEdit>(view, "logBox");
+        view.viewModel()->addLog(QStringLiteral("a line"));
+        const Qt::TextInteractionFlags flags = box->textInteractionFlags();
+        QVERIFY(!(flags & Qt::TextEditable));
+        QVERIFY(!(flags & Qt::TextSelectableByKeyboard));
+        QCOMPARE(box->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(box->viewport()->focusPolicy(), Qt::NoFocus);
+
+        // Focus leaves the link field when a download disables it, and never
+        // falls into the log; a click into the log does not take it either.
+        child(view, "urlField")->setFocus();
+        QTRY_VERIFY(child(view, "urlField")->hasFocus());
+        setDownloading(view.viewModel(), true);
+        QVERIFY(!child(view, "urlField")->hasFocus());
+        const auto inLog = [box] {
+            QWidget *focused = QApplication::focusWidget();
+            return focused && (focused == box || box->isAncestorOf(focused));
+        };
+        QVERIFY(!inLog());
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+        QVERIFY(!inLog());
+        QVERIFY(!box->hasFocus());
+    }
+
     void controlsAreNamedAndInRowOrder()
     {
         MainWindowView view;
@@ -370,19 +441,80 @@ private slots:
 
     void fieldSizesAreAsLaidOut()
     {
+        // At the size the application opens it with, every field has its width.
         MainWindowView view;
+        view.resize(view.sizeHint().expandedTo(view.minimumSize()));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
         QCOMPARE(child(view, "urlField")->width(), 600);
         QCOMPARE(child(view, "outputPathField")->width(), 600);
         QCOMPARE(child(view, "proxyField")->width(), 455);
         QCOMPARE(child(view, "cookiesField")->width(), 365);
         QCOMPARE(child(view, "logo")->size(), QSize(200, 40));
         QCOMPARE(child(view, "logBox")->parentWidget()->height(), 150);
-        QVERIFY(view.minimumSize().width() >= 600);
-        QVERIFY(view.minimumSize().height() >= 700);
+        QCOMPARE(view.minimumSize(), QSize(600, 700));
         QCOMPARE(qobject_cast<ActionButton *>(child(view, "downloadButton"))->symbol(),
                  QStringLiteral("arrow.down.circle.fill"));
         QCOMPARE(qobject_cast<ActionButton *>(child(view, "stopButton"))->symbol(),
                  QStringLiteral("stop.circle.fill"));
+    }
+
+    void nothingOverlapsOrIsClipped_data()
+    {
+        QTest::addColumn<QSize>("size"); // empty: the window's minimum
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("downloading");
+        QTest::addColumn<bool>("dark");
+
+        QTest::newRow("minimum, idle") << QSize() << "MP3" << false << false;
+        QTest::newRow("minimum, MP4") << QSize() << "MP4" << false << false;
+        QTest::newRow("minimum, downloading") << QSize() << "MP4" << true << false;
+        QTest::newRow("minimum, dark") << QSize() << "MP3" << true << true;
+        QTest::newRow("screenshot size") << QSize(680, 820) << "MP4" << false << false;
+        QTest::newRow("large") << QSize(1400, 1100) << "MP4" << true << false;
+    }
+
+    void nothingOverlapsOrIsClipped()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, format);
+        QFETCH(bool, downloading);
+        QFETCH(bool, dark);
+
+        QApplication::setPalette(dark ? darkPalette() : lightPalette());
+        MainWindowView view;
+        MainWindowViewModel *model = view.viewModel();
+        model->setSelectedFormat(format);
+        model->setOutputPath(QStringLiteral("/a/rather/long/folder/name/for/the/output/of/downloads"));
+        setDownloading(model, downloading);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(view.minimumSize().width() >= MainWindowView::minimumContentWidth);
+        QVERIFY(view.minimumSize().height() >= MainWindowView::minimumContentHeight);
+        view.resize(size.isEmpty() ? view.minimumSize() : size);
+        QTRY_COMPARE(view.size(), size.isEmpty() ? view.minimumSize() : size);
+        view.layout()->activate();
+        QApplication::setPalette(lightPalette());
+
+        const QRect window = view.rect();
+        const QList<QWidget *> shown = controls(view);
+        QVERIFY(shown.size() >= 20);
+        for (QWidget *control : shown) {
+            const QRect box = QRect(control->mapTo(&view, QPoint(0, 0)), control->size());
+            QVERIFY2(window.contains(box), qPrintable(describe(control, box)));
+            QVERIFY2(control->width() >= control->minimumSizeHint().width(),
+                     qPrintable(describe(control, box)));
+            QVERIFY2(control->height() >= control->minimumSizeHint().height(),
+                     qPrintable(describe(control, box)));
+            for (QWidget *other : shown) {
+                if (other == control)
+                    continue;
+                const QRect otherBox = QRect(other->mapTo(&view, QPoint(0, 0)), other->size());
+                QVERIFY2(!box.intersects(otherBox),
+                         qPrintable(describe(control, box) + QStringLiteral(" overlaps ")
+                                    + describe(other, otherBox)));
+            }
+        }
     }
 
     void windowButtonsAskForTheirWindows_data()

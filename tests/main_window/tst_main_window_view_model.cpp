@@ -209,8 +209,8 @@ private slots:
         Fixture f;
         f.model.setUrlText(QStringLiteral("https://example.com/v"));
         f.model.startDownload();
-        if (!f.model.isDownloading())
-            QSKIP("The component check answered at once; nothing to overlap.");
+        // The component check awaits the network, so it cannot answer at once.
+        QVERIFY(f.model.isDownloading());
         const QStringList log = f.model.logMessages();
         f.model.startDownload();
         QCOMPARE(f.model.logMessages(), log);
@@ -223,13 +223,22 @@ private slots:
         Fixture f;
         f.model.setUrlText(QStringLiteral("https://example.com/v"));
         f.model.startDownload();
-        if (!f.model.isDownloadTaskRunning())
-            QSKIP("The component check answered at once; nothing to stop.");
+        QVERIFY(f.model.isDownloadTaskRunning());
         f.model.stopDownload();
         QVERIFY(!f.model.isDownloading());
         QTRY_VERIFY_WITH_TIMEOUT(!f.model.isDownloadTaskRunning(), 60000);
-        QVERIFY(test::isLogLine(f.model.logMessages().last(),
-                                QStringLiteral("Download was stopped by the user.")));
+
+        // The pass goes on after the stop, and its lines (here: the failed
+        // installs) still reach the log; the stopped download says no more.
+        QStringList log;
+        for (const QString &line : f.model.logMessages())
+            log << line.mid(11);
+        const qsizetype stopped = log.indexOf(QStringLiteral("Download was stopped by the user."));
+        QVERIFY2(stopped > 0, qPrintable(log.join(QLatin1Char('\n'))));
+        const QStringList afterStop = log.mid(stopped + 1);
+        QVERIFY2(!afterStop.filter(QStringLiteral("Could not install download component.")).isEmpty(),
+                 qPrintable(log.join(QLatin1Char('\n'))));
+        QVERIFY(!log.contains(QStringLiteral("Required components could not be installed.")));
         QVERIFY(f.prompts->alerts.isEmpty());
     }
 
