@@ -5,17 +5,42 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QSslConfiguration>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 
 #include <memory>
 
 namespace vexlo {
 
+namespace {
+
+// Reading the system's authorities parses some hundreds of files (a few
+// hundred milliseconds): once per process, off the main thread.
+QFuture<QList<QSslCertificate>> systemAuthorities()
+{
+    static const QFuture<QList<QSslCertificate>> loading =
+        QtConcurrent::run([] { return QSslConfiguration::systemCaCertificates(); });
+    return loading;
+}
+
+} // namespace
+
 QCoro::Task<ComponentResponse> sendComponentRequest(QNetworkAccessManager *network,
                                                     ComponentRequest profile)
 {
+    QPointer<QNetworkAccessManager> guard(network);
+    QList<QSslCertificate> authorities;
+    if (!profile.extraCertificates.isEmpty()) {
+        QFuture<QList<QSslCertificate>> loading = systemAuthorities();
+        authorities = co_await loading;
+        if (!guard)
+            throw network_errors::urlError(QNetworkReply::OperationCanceledError);
+    }
+
     QNetworkRequest request(profile.url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
@@ -32,8 +57,7 @@ QCoro::Task<ComponentResponse> sendComponentRequest(QNetworkAccessManager *netwo
         // Listing authorities turns off the system's on-demand lookup, so the
         // system's own are listed as well.
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setCaCertificates(tls.caCertificates() + QSslConfiguration::systemCaCertificates()
-                              + profile.extraCertificates);
+        tls.setCaCertificates(tls.caCertificates() + authorities + profile.extraCertificates);
         request.setSslConfiguration(tls);
     }
 
@@ -53,6 +77,17 @@ QCoro::Task<ComponentResponse> sendComponentRequest(QNetworkAccessManager *netwo
                          }
                      });
 
+    // The body is taken as it arrives, into room made once for its announced
+    // length: gathering 100 MB in one read at the end, or growing a buffer
+    // by copies, would hold the main thread for a tenth of a second or more.
+    auto body = std::make_shared<QByteArray>();
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [body, raw, cap] {
+        const qint64 length = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (length > body->capacity() && length <= cap)
+            body->reserve(length);
+    });
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [body, raw] { body->append(raw->readAll()); });
+
     co_await qCoro(raw).waitForFinished();
 
     const QNetworkReply::NetworkError error = raw->error();
@@ -60,7 +95,8 @@ QCoro::Task<ComponentResponse> sendComponentRequest(QNetworkAccessManager *netwo
     if (!context->bodyTooLarge
         && (error == QNetworkReply::NoError
             || (network_errors::isHttpStatusError(error) && status.isValid()))) {
-        co_return ComponentResponse{raw->readAll(), status.isValid() ? status.toInt() : 0,
+        body->append(raw->readAll());
+        co_return ComponentResponse{std::move(*body), status.isValid() ? status.toInt() : 0,
                                     raw->rawHeader("ETag")};
     }
     // We abort only for the size cap, so any other cancellation is the
