@@ -4,12 +4,9 @@
 #include "bulk/bulk_download_view.h"
 #include "bulk/bulk_download_view_model.h"
 #include "bulk/bulk_queue_store.h"
+#include "loopback_services.h"
 #include "stall_meter.h"
-#include "support/component_hosts.h"
-#include "support/media_fixtures.h"
-#include "support/media_server.h"
 #include "support/test_sandbox.h"
-#include "support/tool_fixtures.h"
 #include "ui/button_styles.h"
 
 #include <QAbstractButton>
@@ -145,15 +142,13 @@ int main(int argc, char **argv)
     }
 
     {
-        LoopbackComponentHosts hosts;
-        hosts.publishRelease(debianYtDlpVersion(), ytDlpProgram());
-        hosts.writeSettings();
-        MediaServer media;
-        QStringList served;
-        for (int i = 0; i < 3; ++i) {
-            media.serveFile(QStringLiteral("/%1.mp4").arg(i), media::progressiveMp4());
-            served << media.url(QStringLiteral("/%1.mp4").arg(i));
-        }
+        // Served from a process of its own: serving from this one would put
+        // the servers' work (TLS over the 100 MB runtime) on the main thread.
+        const QString settingsFile = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"))
+                                     + QStringLiteral("/Kitra/Vexlo.conf");
+        vexlo::bench::LoopbackServices services(sandbox.makeFolder(QStringLiteral("services")),
+                                                settingsFile, 3);
+        const QStringList served = services.queue;
         BulkDownloadView view;
         view.show();
         waitForQueue(view.viewModel());
