@@ -285,22 +285,12 @@ QCoro::Task<void> MediaCutterViewModel::cutMediaWithFFmpeg(QString inputPath, QS
 void MediaCutterViewModel::handleCutOutput(const QString &text, double clipDuration)
 {
     static const QRegularExpression lineBreaks(QStringLiteral("[\\n\\x{0B}\\f\\r\\x{85}\\x{2028}\\x{2029}]"));
-    static const QRegularExpression blanks(QStringLiteral("[\\t\\p{Zs}]+"));
     for (const QString &line : text.split(lineBreaks, Qt::SkipEmptyParts)) {
-        if (!line.contains(QLatin1String("time=")))
+        const std::optional<double> reached = reportedTime(line);
+        if (!reached)
             continue;
-        QString token;
-        for (const QString &part : line.split(blanks, Qt::SkipEmptyParts)) {
-            if (part.startsWith(QLatin1String("time="))) {
-                token = part;
-                break;
-            }
-        }
-        if (token.isEmpty())
-            continue;
-        const double reached = timeToSeconds(token.mid(5));
         // ffmpeg reports a little below zero before the first packet.
-        const double progress = std::clamp(reached / clipDuration * 100.0, 0.0, 100.0);
+        const double progress = std::clamp(*reached / clipDuration * 100.0, 0.0, 100.0);
         setCuttingProgress(progress);
         const int percent = int(std::floor(progress));
         if (percent != m_lastLoggedCutProgress && (percent > 98 || percent % 10 == 0)) {
