@@ -5,7 +5,7 @@
 #include "cutter/media_cutter_error.h"
 #include "cutter/media_cutter_view_model.h"
 #include "cutter_fixtures.h"
-#include "main_window/recording_prompts.h"
+#include "support/recording_prompts.h"
 #include "platform/process_launcher.h"
 #include "support/test_sandbox.h"
 
