@@ -5,7 +5,7 @@
 #include "cutter/media_cut_job.h"
 #include "cutter/media_cutter_view_model.h"
 #include "cutter/cutter_fixtures.h"
-#include "main_window/recording_prompts.h"
+#include "support/recording_prompts.h"
 #include "stall_meter.h"
 #include "support/test_sandbox.h"
 

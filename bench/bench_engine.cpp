@@ -3,6 +3,7 @@
 // (b) a download through the engine against the same yt-dlp command run
 // directly, on loopback media.
 #include "platform/line_stream.h"
+#include "support/collecting_stream.h"
 #include "engine/ytdlp_manager.h"
 #include "storage/debug_logger.h"
 #include "storage/process_output_collector.h"
@@ -23,24 +24,6 @@
 #include <optional>
 
 
-// A line stream whose pieces also go to a collector, as the engine uses it.
-struct CollectingStream
-{
-    CollectingStream(vexlo::ProcessOutputCollector &collector, QStringList redactions = {})
-        : collector(collector), stream(std::move(redactions))
-    {
-    }
-    QStringList feed(QByteArrayView chunk) { return collect(stream.feed(chunk)); }
-    QStringList finish() { return collect(stream.finish()); }
-    QStringList collect(QStringList pieces)
-    {
-        for (const QString &piece : pieces)
-            collector.append(piece);
-        return pieces;
-    }
-    vexlo::ProcessOutputCollector &collector;
-    vexlo::LineStream stream;
-};
 
 using namespace vexlo;
 
@@ -71,7 +54,7 @@ void throughput()
     const QByteArray output = syntheticOutput(60 * 1024 * 1024);
     YtdlpManager engine;
     ProcessOutputCollector collector(QStringLiteral("DownloadOutput"), 60000);
-    CollectingStream stream(collector, {QStringLiteral("http://10.0.0.1:3128"),
+    test::CollectingStream stream(collector, {QStringLiteral("http://10.0.0.1:3128"),
                                             QStringLiteral("/home/user/cookies.txt")});
     qint64 values = 0;
     qint64 lines = 0;

@@ -3,13 +3,14 @@
 #include "bulk/bulk_download_table_model.h"
 #include "bulk/bulk_queue_runner.h"
 #include "components/app_updater.h"
+#include "engine/connection_check.h"
 #include "engine/ytdlp_manager.h"
 #include "platform/app_paths.h"
+#include "platform/observable.h"
 #include "storage/debug_logger.h"
 
 #include "platform/app_settings.h"
 
-#include <QFileInfo>
 #include <QTimer>
 
 #include <cstdio>
@@ -17,23 +18,6 @@
 namespace vexlo {
 
 namespace {
-
-template<typename T, typename Signal>
-bool assign(BulkDownloadViewModel *model, T &member, const T &value, Signal signal)
-{
-    if (member == value)
-        return false;
-    member = value;
-    emit(model->*signal)();
-    return true;
-}
-
-// Deleted from the event loop, never from inside a call that is returning.
-template<typename T>
-std::shared_ptr<T> makeShared()
-{
-    return std::shared_ptr<T>(new T, [](T *object) { object->deleteLater(); });
-}
 
 void printLine(const QString &line)
 {
@@ -61,7 +45,7 @@ BulkDownloadViewModel::BulkDownloadViewModel(QObject *parent)
     : QObject(parent),
       m_table(new BulkDownloadTableModel(this)),
       m_runner(new BulkQueueRunner(m_table, this)),
-      m_appUpdater(makeShared<AppUpdater>())
+      m_appUpdater(makeDeferredShared<AppUpdater>())
 {
     connect(m_table, &BulkDownloadTableModel::itemsChanged, this,
             &BulkDownloadViewModel::downloadItemsChanged);
@@ -91,62 +75,62 @@ const QList<BulkDownloadItem> &BulkDownloadViewModel::downloadItems() const
 void BulkDownloadViewModel::setUrlsText(const QString &value)
 {
     const bool couldAdd = canAddURLs();
-    assign(this, m_urlsText, value, &BulkDownloadViewModel::urlsTextChanged);
+    assignAndNotify(this, m_urlsText, value, &BulkDownloadViewModel::urlsTextChanged);
     if (couldAdd != canAddURLs())
         emit enablementChanged();
 }
 
 void BulkDownloadViewModel::setSelectedFormat(const QString &value)
 {
-    assign(this, m_selectedFormat, value, &BulkDownloadViewModel::selectedFormatChanged);
+    assignAndNotify(this, m_selectedFormat, value, &BulkDownloadViewModel::selectedFormatChanged);
 }
 
 void BulkDownloadViewModel::setSelectedVideoQuality(const QString &value)
 {
-    assign(this, m_selectedVideoQuality, value,
+    assignAndNotify(this, m_selectedVideoQuality, value,
            &BulkDownloadViewModel::selectedVideoQualityChanged);
 }
 
 void BulkDownloadViewModel::setSelectedAudioQuality(const QString &value)
 {
-    assign(this, m_selectedAudioQuality, value,
+    assignAndNotify(this, m_selectedAudioQuality, value,
            &BulkDownloadViewModel::selectedAudioQualityChanged);
 }
 
 void BulkDownloadViewModel::setOutputPath(const QString &value)
 {
-    assign(this, m_outputPath, value, &BulkDownloadViewModel::outputPathChanged);
+    assignAndNotify(this, m_outputPath, value, &BulkDownloadViewModel::outputPathChanged);
 }
 
 void BulkDownloadViewModel::setSelection(const QSet<QUuid> &value)
 {
-    if (assign(this, m_selection, value, &BulkDownloadViewModel::selectionChanged))
+    if (assignAndNotify(this, m_selection, value, &BulkDownloadViewModel::selectionChanged))
         emit enablementChanged();
 }
 
 void BulkDownloadViewModel::setUseProxy(bool value)
 {
-    assign(this, m_useProxy, value, &BulkDownloadViewModel::useProxyChanged);
+    assignAndNotify(this, m_useProxy, value, &BulkDownloadViewModel::useProxyChanged);
 }
 
 void BulkDownloadViewModel::setProxyURL(const QString &value)
 {
-    assign(this, m_proxyURL, value, &BulkDownloadViewModel::proxyURLChanged);
+    assignAndNotify(this, m_proxyURL, value, &BulkDownloadViewModel::proxyURLChanged);
 }
 
 void BulkDownloadViewModel::setUseCookies(bool value)
 {
-    assign(this, m_useCookies, value, &BulkDownloadViewModel::useCookiesChanged);
+    assignAndNotify(this, m_useCookies, value, &BulkDownloadViewModel::useCookiesChanged);
 }
 
 void BulkDownloadViewModel::setCookiesFilePath(const QString &value)
 {
-    assign(this, m_cookiesFilePath, value, &BulkDownloadViewModel::cookiesFilePathChanged);
+    assignAndNotify(this, m_cookiesFilePath, value, &BulkDownloadViewModel::cookiesFilePathChanged);
 }
 
 void BulkDownloadViewModel::setIsDownloading(bool value)
 {
-    if (assign(this, m_isDownloading, value, &BulkDownloadViewModel::isDownloadingChanged))
+    if (assignAndNotify(this, m_isDownloading, value, &BulkDownloadViewModel::isDownloadingChanged))
         emit enablementChanged();
 }
 
@@ -321,20 +305,11 @@ void BulkDownloadViewModel::chooseCookiesFile()
 
 bool BulkDownloadViewModel::validateConnectionOptions()
 {
-    if (m_useProxy && YtdlpManager::parseProxyList(m_proxyURL).isEmpty()) {
-        showAlert(QStringLiteral("Proxy Required"),
-                  QStringLiteral("Please enter one or more proxy addresses separated by commas, "
-                                 "or turn off proxy support."));
-        return false;
-    }
-    if (!m_useCookies)
-        return true;
-    const QString cookies = m_cookiesFilePath.trimmed();
-    if (!cookies.isEmpty() && QFileInfo::exists(cookies))
-        return true;
-    showAlert(QStringLiteral("cookies.txt Required"),
-              QStringLiteral("Please choose a valid cookies.txt file or turn off cookies support."));
-    return false;
+    const auto problem =
+        connectionOptionsProblem(m_useProxy, m_proxyURL, m_useCookies, m_cookiesFilePath);
+    if (problem)
+        showAlert(problem->title, problem->message);
+    return !problem;
 }
 
 void BulkDownloadViewModel::showAlert(const QString &title, const QString &message)

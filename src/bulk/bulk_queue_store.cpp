@@ -1,6 +1,7 @@
 #include "bulk/bulk_queue_store.h"
 
 #include "platform/app_paths.h"
+#include "platform/save_file_leftovers.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,6 +125,7 @@ BulkQueueStore::Loaded BulkQueueStore::load() const
             loaded.items = std::move(*waiting);
             return loaded;
         }
+        removeSaveFileLeftovers(m_filePath);
         QFile file(m_filePath);
         if (!file.exists())
             return loaded;

@@ -1,5 +1,6 @@
 #include "cutter/clock_time.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cmath>
@@ -37,7 +38,21 @@ double timeToSeconds(const QString &text)
         if (!ok || !std::isfinite(values[i]))
             return 0;
     }
-    return values[1] * 60 + values[0] * 3600 + values[2];
+    // Parts far out of range can add up to infinity or to no number at all.
+    const double seconds = values[1] * 60 + values[0] * 3600 + values[2];
+    return std::isfinite(seconds) ? seconds : 0;
+}
+
+std::optional<double> reportedTime(const QString &line)
+{
+    static const QRegularExpression blanks(QStringLiteral("[\\t\\p{Zs}]+"));
+    if (!line.contains(QLatin1String("time=")))
+        return std::nullopt;
+    for (const QString &part : line.split(blanks, Qt::SkipEmptyParts)) {
+        if (part.startsWith(QLatin1String("time=")))
+            return timeToSeconds(part.mid(5));
+    }
+    return std::nullopt;
 }
 
 } // namespace vexlo

@@ -5,6 +5,7 @@
 #include "cutter/media_cut_job.h"
 #include "cutter/media_info.h"
 #include "platform/app_paths.h"
+#include "platform/observable.h"
 #include "storage/debug_logger.h"
 #include "ui/log_line.h"
 
@@ -17,23 +18,6 @@
 namespace vexlo {
 
 namespace {
-
-template<typename T, typename Signal>
-bool assign(MediaCutterViewModel *model, T &member, const T &value, Signal signal)
-{
-    if (member == value)
-        return false;
-    member = value;
-    emit(model->*signal)();
-    return true;
-}
-
-// Deleted from the event loop, never from inside a call that is returning.
-template<typename T>
-std::shared_ptr<T> makeShared()
-{
-    return std::shared_ptr<T>(new T, [](T *object) { object->deleteLater(); });
-}
 
 bool isClockTime(const QString &text)
 {
@@ -60,7 +44,7 @@ QString outputFilePath(const QString &folder, const QString &fileName)
 } // namespace
 
 MediaCutterViewModel::MediaCutterViewModel(QObject *parent)
-    : QObject(parent), m_appUpdater(makeShared<AppUpdater>())
+    : QObject(parent), m_appUpdater(makeDeferredShared<AppUpdater>())
 {
     setOutputPath(app_paths::downloadsFolderPath());
     fileManager.createDirectories();
@@ -71,7 +55,7 @@ MediaCutterViewModel::~MediaCutterViewModel() = default;
 #define VEXLO_CUTTER_INPUT_SETTER(setter, member, signal)                                   \
     void MediaCutterViewModel::setter(const QString &value)                                 \
     {                                                                                       \
-        if (assign(this, member, value, &MediaCutterViewModel::signal))                     \
+        if (assignAndNotify(this, member, value, &MediaCutterViewModel::signal))                     \
             emit canCutChanged();                                                           \
     }
 VEXLO_CUTTER_INPUT_SETTER(setSelectedFilePath, m_selectedFilePath, selectedFilePathChanged)
@@ -83,27 +67,27 @@ VEXLO_CUTTER_INPUT_SETTER(setOutputPath, m_outputPath, outputPathChanged)
 
 void MediaCutterViewModel::setOutputFormat(const QString &value)
 {
-    assign(this, m_outputFormat, value, &MediaCutterViewModel::outputFormatChanged);
+    assignAndNotify(this, m_outputFormat, value, &MediaCutterViewModel::outputFormatChanged);
 }
 
 void MediaCutterViewModel::setIsCutting(bool value)
 {
-    assign(this, m_isCutting, value, &MediaCutterViewModel::isCuttingChanged);
+    assignAndNotify(this, m_isCutting, value, &MediaCutterViewModel::isCuttingChanged);
 }
 
 void MediaCutterViewModel::setCuttingProgress(double value)
 {
-    assign(this, m_cuttingProgress, value, &MediaCutterViewModel::cuttingProgressChanged);
+    assignAndNotify(this, m_cuttingProgress, value, &MediaCutterViewModel::cuttingProgressChanged);
 }
 
 void MediaCutterViewModel::setMediaDuration(std::optional<double> value)
 {
-    assign(this, m_mediaDuration, value, &MediaCutterViewModel::mediaDurationChanged);
+    assignAndNotify(this, m_mediaDuration, value, &MediaCutterViewModel::mediaDurationChanged);
 }
 
 void MediaCutterViewModel::setMediaFormat(std::optional<QString> value)
 {
-    assign(this, m_mediaFormat, value, &MediaCutterViewModel::mediaFormatChanged);
+    assignAndNotify(this, m_mediaFormat, value, &MediaCutterViewModel::mediaFormatChanged);
 }
 
 void MediaCutterViewModel::setUserPrompts(std::shared_ptr<UserPrompts> prompts)
@@ -285,22 +269,12 @@ QCoro::Task<void> MediaCutterViewModel::cutMediaWithFFmpeg(QString inputPath, QS
 void MediaCutterViewModel::handleCutOutput(const QString &text, double clipDuration)
 {
     static const QRegularExpression lineBreaks(QStringLiteral("[\\n\\x{0B}\\f\\r\\x{85}\\x{2028}\\x{2029}]"));
-    static const QRegularExpression blanks(QStringLiteral("[\\t\\p{Zs}]+"));
     for (const QString &line : text.split(lineBreaks, Qt::SkipEmptyParts)) {
-        if (!line.contains(QLatin1String("time=")))
+        const std::optional<double> reached = reportedTime(line);
+        if (!reached)
             continue;
-        QString token;
-        for (const QString &part : line.split(blanks, Qt::SkipEmptyParts)) {
-            if (part.startsWith(QLatin1String("time="))) {
-                token = part;
-                break;
-            }
-        }
-        if (token.isEmpty())
-            continue;
-        const double reached = timeToSeconds(token.mid(5));
         // ffmpeg reports a little below zero before the first packet.
-        const double progress = std::clamp(reached / clipDuration * 100.0, 0.0, 100.0);
+        const double progress = std::clamp(*reached / clipDuration * 100.0, 0.0, 100.0);
         setCuttingProgress(progress);
         const int percent = int(std::floor(progress));
         if (percent != m_lastLoggedCutProgress && (percent > 98 || percent % 10 == 0)) {

@@ -2,25 +2,17 @@
 
 #include "ui/log_line.h"
 #include "components/app_updater.h"
+#include "engine/connection_check.h"
 #include "engine/ytdlp_manager.h"
 #include "platform/app_paths.h"
+#include "platform/observable.h"
 #include "platform/app_settings.h"
 #include "storage/debug_logger.h"
 
-#include <QFileInfo>
 
 namespace vexlo {
 
 namespace {
-
-template<typename T, typename Signal>
-void assign(MainWindowViewModel *model, T &member, const T &value, Signal signal)
-{
-    if (member == value)
-        return;
-    member = value;
-    emit(model->*signal)();
-}
 
 StatusHandler logInto(QPointer<MainWindowViewModel> model)
 {
@@ -47,62 +39,62 @@ MainWindowViewModel::~MainWindowViewModel() = default;
 
 void MainWindowViewModel::setUrlText(const QString &value)
 {
-    assign(this, m_urlText, value, &MainWindowViewModel::urlTextChanged);
+    assignAndNotify(this, m_urlText, value, &MainWindowViewModel::urlTextChanged);
 }
 
 void MainWindowViewModel::setSelectedFormat(const QString &value)
 {
-    assign(this, m_selectedFormat, value, &MainWindowViewModel::selectedFormatChanged);
+    assignAndNotify(this, m_selectedFormat, value, &MainWindowViewModel::selectedFormatChanged);
 }
 
 void MainWindowViewModel::setSelectedVideoQuality(const QString &value)
 {
-    assign(this, m_selectedVideoQuality, value, &MainWindowViewModel::selectedVideoQualityChanged);
+    assignAndNotify(this, m_selectedVideoQuality, value, &MainWindowViewModel::selectedVideoQualityChanged);
 }
 
 void MainWindowViewModel::setSelectedMp3Quality(const QString &value)
 {
-    assign(this, m_selectedMp3Quality, value, &MainWindowViewModel::selectedMp3QualityChanged);
+    assignAndNotify(this, m_selectedMp3Quality, value, &MainWindowViewModel::selectedMp3QualityChanged);
 }
 
 void MainWindowViewModel::setOutputPath(const QString &value)
 {
-    assign(this, m_outputPath, value, &MainWindowViewModel::outputPathChanged);
+    assignAndNotify(this, m_outputPath, value, &MainWindowViewModel::outputPathChanged);
 }
 
 void MainWindowViewModel::setDownloadPlaylists(bool value)
 {
-    assign(this, m_downloadPlaylists, value, &MainWindowViewModel::downloadPlaylistsChanged);
+    assignAndNotify(this, m_downloadPlaylists, value, &MainWindowViewModel::downloadPlaylistsChanged);
 }
 
 void MainWindowViewModel::setUseProxy(bool value)
 {
-    assign(this, m_useProxy, value, &MainWindowViewModel::useProxyChanged);
+    assignAndNotify(this, m_useProxy, value, &MainWindowViewModel::useProxyChanged);
 }
 
 void MainWindowViewModel::setProxyURL(const QString &value)
 {
-    assign(this, m_proxyURL, value, &MainWindowViewModel::proxyURLChanged);
+    assignAndNotify(this, m_proxyURL, value, &MainWindowViewModel::proxyURLChanged);
 }
 
 void MainWindowViewModel::setUseCookies(bool value)
 {
-    assign(this, m_useCookies, value, &MainWindowViewModel::useCookiesChanged);
+    assignAndNotify(this, m_useCookies, value, &MainWindowViewModel::useCookiesChanged);
 }
 
 void MainWindowViewModel::setCookiesFilePath(const QString &value)
 {
-    assign(this, m_cookiesFilePath, value, &MainWindowViewModel::cookiesFilePathChanged);
+    assignAndNotify(this, m_cookiesFilePath, value, &MainWindowViewModel::cookiesFilePathChanged);
 }
 
 void MainWindowViewModel::setDownloadProgress(double value)
 {
-    assign(this, m_downloadProgress, value, &MainWindowViewModel::downloadProgressChanged);
+    assignAndNotify(this, m_downloadProgress, value, &MainWindowViewModel::downloadProgressChanged);
 }
 
 void MainWindowViewModel::setIsDownloading(bool value)
 {
-    assign(this, m_isDownloading, value, &MainWindowViewModel::isDownloadingChanged);
+    assignAndNotify(this, m_isDownloading, value, &MainWindowViewModel::isDownloadingChanged);
 }
 
 void MainWindowViewModel::setUserPrompts(std::shared_ptr<UserPrompts> prompts)
@@ -172,20 +164,11 @@ void MainWindowViewModel::chooseCookiesFile()
 
 bool MainWindowViewModel::validateConnectionOptions()
 {
-    if (m_useProxy && YtdlpManager::parseProxyList(m_proxyURL).isEmpty()) {
-        showAlert(QStringLiteral("Proxy Required"),
-                  QStringLiteral("Please enter one or more proxy addresses separated by commas, "
-                                 "or turn off proxy support."));
-        return false;
-    }
-    if (!m_useCookies)
-        return true;
-    const QString cookies = m_cookiesFilePath.trimmed();
-    if (!cookies.isEmpty() && QFileInfo::exists(cookies))
-        return true;
-    showAlert(QStringLiteral("cookies.txt Required"),
-              QStringLiteral("Please choose a valid cookies.txt file or turn off cookies support."));
-    return false;
+    const auto problem =
+        connectionOptionsProblem(m_useProxy, m_proxyURL, m_useCookies, m_cookiesFilePath);
+    if (problem)
+        showAlert(problem->title, problem->message);
+    return !problem;
 }
 
 QCoro::Task<void> MainWindowViewModel::checkComponents()

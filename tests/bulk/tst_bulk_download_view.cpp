@@ -6,7 +6,7 @@
 #include "bulk/bulk_download_view_model.h"
 #include "bulk/bulk_queue_delegate.h"
 #include "bulk_test_support.h"
-#include "main_window/recording_prompts.h"
+#include "support/recording_prompts.h"
 #include "support/component_hosts.h"
 #include "support/media_fixtures.h"
 #include "support/media_server.h"

@@ -3,7 +3,7 @@
 #include "bulk/bulk_download_table_model.h"
 #include "bulk/bulk_download_view_model.h"
 #include "bulk_test_support.h"
-#include "main_window/recording_prompts.h"
+#include "support/recording_prompts.h"
 #include "platform/app_settings.h"
 #include "support/test_sandbox.h"
 

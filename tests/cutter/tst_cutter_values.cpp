@@ -5,7 +5,7 @@
 #include "cutter/media_cutter_error.h"
 #include "cutter/media_cutter_view_model.h"
 #include "cutter_fixtures.h"
-#include "main_window/recording_prompts.h"
+#include "support/recording_prompts.h"
 #include "platform/process_launcher.h"
 #include "support/test_sandbox.h"
 
@@ -61,6 +61,8 @@ private slots:
         QTest::newRow("leading blank") << " 00:00:01" << 0.0;
         QTest::newRow("empty part") << "00::01" << 0.0;
         QTest::newRow("infinite") << "inf:00:00" << 0.0;
+        QTest::newRow("sum beyond range") << "1e305:00:00" << 0.0;
+        QTest::newRow("sum of no number") << "1e305:-1e307:00" << 0.0;
         QTest::newRow("empty") << "" << 0.0;
     }
     void readsTime()

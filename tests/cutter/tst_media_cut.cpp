@@ -8,7 +8,7 @@
 #include "cutter/media_info.h"
 #include "cutter_fixtures.h"
 #include "engine/ytdlp_manager.h"
-#include "main_window/recording_prompts.h"
+#include "support/recording_prompts.h"
 #include "platform/process_launcher.h"
 
 #include <QSignalSpy>

@@ -3,7 +3,7 @@
 #include "cutter/media_cutter_view.h"
 #include "cutter/media_cutter_view_model.h"
 #include "cutter_fixtures.h"
-#include "main_window/recording_prompts.h"
+#include "support/recording_prompts.h"
 #include "ui/appearance.h"
 #include "ui/button_styles.h"
 #include "ui/log_box.h"

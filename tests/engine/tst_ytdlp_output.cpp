@@ -1,4 +1,5 @@
 #include "platform/line_stream.h"
+#include "support/collecting_stream.h"
 #include "engine/ytdlp_manager.h"
 #include "storage/debug_logger.h"
 #include "storage/process_output_collector.h"
@@ -12,24 +13,6 @@
 #include <cmath>
 
 
-// A line stream whose pieces also go to a collector, as the engine uses it.
-struct CollectingStream
-{
-    CollectingStream(vexlo::ProcessOutputCollector &collector, QStringList redactions = {})
-        : collector(collector), stream(std::move(redactions))
-    {
-    }
-    QStringList feed(QByteArrayView chunk) { return collect(stream.feed(chunk)); }
-    QStringList finish() { return collect(stream.finish()); }
-    QStringList collect(QStringList pieces)
-    {
-        for (const QString &piece : pieces)
-            collector.append(piece);
-        return pieces;
-    }
-    vexlo::ProcessOutputCollector &collector;
-    vexlo::LineStream stream;
-};
 
 using namespace vexlo;
 
@@ -313,7 +296,7 @@ private slots:
         QByteArray bytes = readData(QStringLiteral("progressive-mp3.stdout"));
         bytes.replace("clip.mp3", "cl\xc3\xadp\xf0\x9f\x8e\xb5.mp3");
         ProcessOutputCollector collector(QStringLiteral("Test"), 60000);
-        CollectingStream stream(collector);
+        test::CollectingStream stream(collector);
         QStringList pieces;
         for (qsizetype i = 0; i < bytes.size(); i += chunkSize)
             pieces += stream.feed(QByteArrayView(bytes).sliced(i, qMin<qsizetype>(chunkSize, bytes.size() - i)));
@@ -334,7 +317,7 @@ private slots:
     void lastLineWithoutBreak()
     {
         ProcessOutputCollector collector(QStringLiteral("Test"), 60000);
-        CollectingStream stream(collector);
+        test::CollectingStream stream(collector);
         QCOMPARE(stream.feed("[download]  4"), QStringList{});
         QCOMPARE(stream.feed("5.2% of 1MiB\r\n[download] 9"), QStringList{"[download]  45.2% of 1MiB\r\n"});
         QCOMPARE(stream.feed("9.0% of"), QStringList{});
@@ -345,7 +328,7 @@ private slots:
     void invalidUtf8IsKept()
     {
         ProcessOutputCollector collector(QStringLiteral("Test"), 60000);
-        CollectingStream stream(collector);
+        test::CollectingStream stream(collector);
         const QStringList pieces = stream.feed("\xff\xfe[download] 10.0% of \xc3\n");
         QCOMPARE(pieces.size(), 1);
         QCOMPARE(YtdlpManager::progressValues(pieces.first()), QList<double>{10.0});
@@ -357,7 +340,7 @@ private slots:
     void floodWithoutLineBreak()
     {
         ProcessOutputCollector collector(QStringLiteral("Test"), 60000);
-        CollectingStream stream(collector);
+        test::CollectingStream stream(collector);
         YtdlpManager engine;
         Received received;
         QByteArray block(4096, 'x');
@@ -385,7 +368,7 @@ private slots:
         const QString secret = QStringLiteral("http://user:pw@10.9.8.7:3128");
         const QString path = QStringLiteral("/home/someone/private cookies.txt");
         ProcessOutputCollector collector(QStringLiteral("DownloadOutput"), 60000);
-        CollectingStream stream(collector, {QStringLiteral("user:pw@10.9.8.7:3128"), secret, path});
+        test::CollectingStream stream(collector, {QStringLiteral("user:pw@10.9.8.7:3128"), secret, path});
         QStringList pieces = stream.feed(
             QStringLiteral("[debug] Proxy map: {'all': '%1'}\n[debug] cookies %2 loa").arg(secret, path).toUtf8());
         pieces += stream.feed("ded\n");

@@ -2,7 +2,7 @@
 // components from loopback hosts, media from a loopback server.
 #include "engine/ytdlp_error.h"
 #include "main_window/main_window_view_model.h"
-#include "recording_prompts.h"
+#include "support/recording_prompts.h"
 #include "storage/debug_logger.h"
 #include "support/component_hosts.h"
 #include "support/media_fixtures.h"

@@ -4,7 +4,7 @@
 #include "app/vexlo_app.h"
 #include "main_window/main_window_view.h"
 #include "main_window/main_window_view_model.h"
-#include "recording_prompts.h"
+#include "support/recording_prompts.h"
 #include "support/component_hosts.h"
 #include "support/media_fixtures.h"
 #include "support/media_server.h"

@@ -5,7 +5,7 @@
 #include "ui/switch_toggle.h"
 #include "main_window/main_window_view.h"
 #include "main_window/main_window_view_model.h"
-#include "recording_prompts.h"
+#include "support/recording_prompts.h"
 #include "support/test_sandbox.h"
 
 #include <QAbstractButton>

@@ -1,5 +1,5 @@
 #include "main_window/main_window_view_model.h"
-#include "recording_prompts.h"
+#include "support/recording_prompts.h"
 #include "storage/debug_logger.h"
 #include "support/test_sandbox.h"
 

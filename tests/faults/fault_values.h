@@ -1,0 +1,78 @@
+#pragma once
+
+// What the fault writers store, shared by the writer program and the tests
+// that look at what it left: every value names its writer and round, so a
+// whole value can be told from a damaged or mixed one.
+
+#include "bulk/bulk_download_item.h"
+
+#include <QRegularExpression>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace vexlo::faults {
+
+// The queue of a round. Its length changes with the round, so a cut-off
+// file cannot pass for a whole one; ids are fixed by writer, round and place.
+inline QList<BulkDownloadItem> queueFor(const QString &writer, int round)
+{
+    const QUuid space(QStringLiteral("{6f1c1d2e-5b7a-4c7e-9a51-0f3b6a2d9c41}"));
+    QList<BulkDownloadItem> items;
+    const int count = 20 + round % 180;
+    for (int place = 0; place < count; ++place) {
+        const QString url = QStringLiteral("https://127.0.0.1/%1/%2/%3").arg(writer).arg(round).arg(place);
+        BulkDownloadItem item = BulkDownloadItem::make(url, QStringLiteral("MP4"),
+                                                       QStringLiteral("1080p"), QStringLiteral("192k"));
+        item.id = QUuid::createUuidV5(space, url);
+        items << item;
+    }
+    return items;
+}
+
+struct Writer
+{
+    QString name;
+    int round = 0;
+};
+
+// Who wrote a queue, when it is exactly one round's queue.
+inline std::optional<Writer> queueWriter(const QList<BulkDownloadItem> &items)
+{
+    if (items.isEmpty())
+        return std::nullopt;
+    const QStringList parts = items.first().url.split(QLatin1Char('/'));
+    if (parts.size() != 6)
+        return std::nullopt;
+    const Writer writer{parts[3], parts[4].toInt()};
+    if (items != queueFor(writer.name, writer.round))
+        return std::nullopt;
+    return writer;
+}
+
+// The settings of a round: its number and a text whose length changes too.
+inline QString roundKey(const QString &writer) { return QStringLiteral("faults/%1/round").arg(writer); }
+inline QString payloadKey(const QString &writer) { return QStringLiteral("faults/%1/payload").arg(writer); }
+inline QString payloadFor(const QString &writer, int round)
+{
+    return QStringLiteral("%1:%2;").arg(writer).arg(round).repeated(10 + round % 300);
+}
+
+// Debug log lines, written under this category.
+inline QString logCategory() { return QStringLiteral("Fault"); }
+inline QString logMessage(const QString &writer, int round, int line)
+{
+    return QStringLiteral("%1 round %2 line %3 ").arg(writer).arg(round).arg(line)
+           + QString(40 + (round * 7 + line) % 60, QLatin1Char('='));
+}
+inline constexpr int logLinesPerRound = 5;
+// A whole line as the log writes it: "[<time>] [Fault] <message>".
+inline const QRegularExpression &logLinePattern()
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] \[Fault\] (\w+) round (\d+) line (\d+) (=+)$)"));
+    return pattern;
+}
+
+} // namespace vexlo::faults

@@ -1,0 +1,58 @@
+// Writes the application's stored state through the product's own classes,
+// round after round, and prints each round's number once it is written.
+//   fault_writer <queue|settings|log|all> <writer> <first round> [rounds]
+// Without a round count it goes on until it is killed.
+#include "fault_values.h"
+
+#include "bulk/bulk_queue_store.h"
+#include "platform/app_settings.h"
+#include "storage/debug_logger.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+using namespace vexlo;
+
+int main(int argc, char **argv)
+{
+    if (argc < 4)
+        return 2;
+    QCoreApplication app(argc, argv);
+    const QString what = QString::fromLocal8Bit(argv[1]);
+    const QString writer = QString::fromLocal8Bit(argv[2]);
+    const int first = QByteArray(argv[3]).toInt();
+    const int rounds = argc > 4 ? QByteArray(argv[4]).toInt() : -1;
+    const bool all = what == QLatin1String("all");
+
+    // Read back first, as the application does when it starts.
+    BulkQueueStore store;
+    if (what == QLatin1String("queue"))
+        store.load();
+    if (what == QLatin1String("settings"))
+        appSettings().value(faults::roundKey(writer));
+    for (int round = first; rounds < 0 || round < first + rounds; ++round) {
+        if (all || what == QLatin1String("queue")) {
+            store.save(faults::queueFor(writer, round));
+            BulkQueueStore::flushAll();
+        }
+        if (all || what == QLatin1String("settings")) {
+            QSettings settings = appSettings();
+            settings.setValue(faults::roundKey(writer), round);
+            settings.setValue(faults::payloadKey(writer), faults::payloadFor(writer, round));
+            settings.sync();
+            if (settings.status() != QSettings::NoError) {
+                std::printf("settings not written: %d\n", int(settings.status()));
+                return 4;
+            }
+        }
+        if (all || what == QLatin1String("log")) {
+            for (int line = 0; line < faults::logLinesPerRound; ++line)
+                DebugLogger::shared().log(faults::logMessage(writer, round, line), faults::logCategory());
+            DebugLogger::shared().waitUntilWritten();
+        }
+        std::printf("%d\n", round);
+        std::fflush(stdout);
+    }
+    return 0;
+}

@@ -1,0 +1,255 @@
+// A full disk under the data folder, the settings and the downloads: a small
+// tmpfs mounted over the sandbox's home in a user and mount namespace of the
+// test's own (the test runs itself again under "unshare -rm").
+#include "bulk/bulk_queue_store.h"
+#include "bulk/bulk_test_support.h"
+#include "components/app_updater.h"
+#include "components/component_installer.h"
+#include "engine/ytdlp_error.h"
+#include "engine/ytdlp_manager.h"
+#include "platform/app_settings.h"
+#include "storage/debug_logger.h"
+#include "support/component_hosts.h"
+#include "support/component_log.h"
+#include "support/media_fixtures.h"
+#include "support/media_server.h"
+#include "support/test_sandbox.h"
+#include "support/tool_fixtures.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <QCoroTask>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace vexlo;
+using namespace vexlo::test;
+
+namespace {
+
+constexpr char namespaceVariable[] = "VEXLO_FULL_DISK_NAMESPACE";
+constexpr char refusedVariable[] = "VEXLO_FULL_DISK_REFUSED";
+
+// Fills the file system of `folder` to the last byte; removing the file gives
+// the room back.
+QString fillDisk(const QString &folder)
+{
+    const QString path = folder + QStringLiteral("/filler");
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const QByteArray chunk(64 * 1024, 'f');
+    for (qsizetype size = chunk.size(); size > 0; size /= 2) {
+        while (::write(fd, chunk.constData(), size_t(size)) == ssize_t(size)) {
+        }
+    }
+    ::close(fd);
+    return path;
+}
+
+QCoro::Task<std::optional<Error>> downloadError(YtdlpManager &engine, DownloadRequest request)
+{
+    try {
+        co_await engine.downloadVideo(request, [](double) {}, [](const QString &) {});
+    } catch (const Error &error) {
+        co_return error;
+    }
+    co_return std::nullopt;
+}
+
+void copyTool(const QString &from, const QString &to)
+{
+    QFile::remove(to);
+    QVERIFY(QFile::copy(from, to));
+    QVERIFY(QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                          | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+}
+
+} // namespace
+
+class TestFullDisk : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void componentInstall();
+    void download();
+    void storedState();
+
+private:
+    QString home() const { return Sandbox::current().home(); }
+    std::unique_ptr<LoopbackComponentHosts> hosts;
+    std::unique_ptr<MediaServer> media;
+};
+
+void TestFullDisk::initTestCase()
+{
+    const QByteArray refused = qgetenv(refusedVariable);
+    if (!refused.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no mount namespace here: ") + QString::fromLocal8Bit(refused)));
+    // Everything the servers keep lives outside the home that gets full.
+    hosts = std::make_unique<LoopbackComponentHosts>();
+    media = std::make_unique<MediaServer>();
+    media->serveFile(QStringLiteral("/clip.mp4"), media::progressiveMp4());
+    ytDlpProgram();
+}
+
+void TestFullDisk::init()
+{
+    // 24 MiB: room for the tools before the disk is filled.
+    if (::mount("tmpfs", QFile::encodeName(home()).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=24m") != 0)
+        QSKIP(qPrintable(QStringLiteral("tmpfs cannot be mounted here: ") + QString::fromLocal8Bit(std::strerror(errno))));
+    for (const char *folder : {"/.local/share/Vexlo/Logs", "/.config", "/.cache", "/Downloads"})
+        QVERIFY(QDir().mkpath(home() + QLatin1String(folder)));
+}
+
+void TestFullDisk::cleanup()
+{
+    BulkQueueStore::flushAll();
+    DebugLogger::shared().waitUntilWritten();
+    ::umount2(QFile::encodeName(home()).constData(), MNT_DETACH);
+}
+
+void TestFullDisk::componentInstall()
+{
+    FileManagerHelper helper;
+    helper.createDirectories();
+    writeExecutable(helper.ffmpegPath, "#!/bin/sh\n# the installed one\n#" + QByteArray(1100, '.') + "\n");
+    const QByteArray old = readFile(helper.ffmpegPath);
+    const QString filler = fillDisk(home());
+
+    AppUpdater updater(hosts->services());
+    QStringList lines;
+    const auto handler = [&lines](const QString &line) { lines << line; };
+    bool installed = QCoro::waitFor(updater.installer().installComponent(
+        helper.ffmpegPath, updater.ffmpegSource, AppUpdater::mediaComponentArguments, handler));
+    QVERIFY(!installed);
+    QCOMPARE(lines, QStringList{QStringLiteral("Could not install media conversion component. "
+                                               "There is not enough free disk space. [Storage 640]")});
+    QCOMPARE(readFile(helper.ffmpegPath), old);
+    QCOMPARE(QDir(helper.toolsFolderPath).entryList({QStringLiteral("*.download")}, QDir::Files | QDir::Hidden), QStringList{});
+
+    // With room again the same installation goes through, and the log,
+    // which could not be written meanwhile, goes on.
+    QFile::remove(filler);
+    LogCapture log;
+    lines.clear();
+    installed = QCoro::waitFor(updater.installer().installComponent(
+        helper.ffmpegPath, updater.ffmpegSource, AppUpdater::mediaComponentArguments, handler));
+    QVERIFY(installed);
+    QCOMPARE(lines, QStringList{QStringLiteral("Media Conversion Component is ready.")});
+    QCOMPARE(readFile(helper.ffmpegPath), readFile(systemFfmpeg()));
+    QVERIFY2(log.contains(QStringLiteral("media conversion component installed and validated.")), qPrintable(log.text()));
+}
+
+void TestFullDisk::download()
+{
+    YtdlpManager engine;
+    engine.fileManager.createDirectories();
+    copyTool(ytDlpProgram(), engine.fileManager.ytDlpPath);
+    copyTool(systemFfmpeg(), engine.fileManager.ffmpegPath);
+    copyTool(systemFfprobe(), engine.fileManager.ffprobePath);
+    DownloadRequest request;
+    request.url = media->url(QStringLiteral("/clip.mp4"));
+    request.format = QStringLiteral("MP4");
+    request.outputPath = home() + QStringLiteral("/Downloads");
+    const QString filler = fillDisk(home());
+
+    const std::optional<Error> failure = QCoro::waitFor(downloadError(engine, request));
+    QVERIFY(failure);
+    QVERIFY(*failure == makeError(YtdlpError::downloadFailed));
+    QCOMPARE(QDir(request.outputPath).entryList({QStringLiteral("*.mp4")}, QDir::Files), QStringList{});
+
+    // The tools were left whole: with room again the download goes through.
+    QFile::remove(filler);
+    const std::optional<Error> again = QCoro::waitFor(downloadError(engine, request));
+    QVERIFY2(!again, again ? qPrintable(again->description()) : "");
+    QCOMPARE(QDir(request.outputPath).entryList({QStringLiteral("*.mp4")}, QDir::Files), QStringList{QStringLiteral("clip.mp4")});
+}
+
+void TestFullDisk::storedState()
+{
+    const QList<BulkDownloadItem> oldQueue = {BulkDownloadItem::make(
+        QStringLiteral("https://127.0.0.1/old"), QStringLiteral("MP4"), QStringLiteral("1080p"), QStringLiteral("192k"))};
+    BulkQueueStore store;
+    store.save(oldQueue);
+    BulkQueueStore::flushAll();
+    {
+        QSettings settings = appSettings();
+        settings.setValue(QStringLiteral("bulkDownloadOutputPath"), QStringLiteral("/srv/old"));
+        settings.sync();
+    }
+    const QString filler = fillDisk(home());
+
+    // The queue write fails with its line and the old queue stays.
+    QList<BulkDownloadItem> newQueue = oldQueue;
+    for (int i = 0; i < 2000; ++i)
+        newQueue << BulkDownloadItem::make(QStringLiteral("https://127.0.0.1/new%1").arg(i), QStringLiteral("MP3"),
+                                          QStringLiteral("1080p"), QStringLiteral("192k"));
+    const QString printed = capturedStandardOutput([&] {
+        store.save(newQueue);
+        BulkQueueStore::flushAll();
+    });
+    QVERIFY2(printed.startsWith(QStringLiteral("Error saving download items: ")), qPrintable(printed));
+    QCOMPARE(store.load().items, oldQueue);
+    // So does a settings write, which reports the failure.
+    {
+        QSettings settings = appSettings();
+        settings.setValue(QStringLiteral("bulkDownloadOutputPath"), QString(100000, QLatin1Char('n')));
+        settings.sync();
+        QCOMPARE(settings.status(), QSettings::AccessError);
+    }
+    // (This process keeps the unwritten value in memory; the file is the test.)
+    const QByteArray settingsFile = readFile(appSettings().fileName());
+    QVERIFY2(settingsFile.contains("bulkDownloadOutputPath=/srv/old\n"), settingsFile.constData());
+    // Nothing half-written is left behind.
+    QCOMPARE(QDir(store.filePath()).entryList(), QStringList{});
+    QCOMPARE(QDir(QFileInfo(store.filePath()).path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("bulkDownloadItems.json")});
+
+    QFile::remove(filler);
+    store.save(newQueue);
+    BulkQueueStore::flushAll();
+    QCOMPARE(store.load().items, newQueue);
+}
+
+// The test runs itself again in a user and mount namespace of its own, where
+// it may mount; where that is refused, it runs as it is and skips.
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet(namespaceVariable)) {
+        QByteArray refusal;
+        if (FILE *probe = ::popen("unshare -rm true 2>&1", "r")) {
+            char buffer[512];
+            while (std::fgets(buffer, sizeof buffer, probe))
+                refusal += buffer;
+            if (::pclose(probe) != 0 && refusal.isEmpty())
+                refusal = "unshare -rm failed";
+        } else {
+            refusal = "unshare cannot be run";
+        }
+        if (refusal.trimmed().isEmpty()) {
+            ::setenv(namespaceVariable, "1", 1);
+            std::vector<char *> arguments = {const_cast<char *>("unshare"), const_cast<char *>("-rm"),
+                                             const_cast<char *>("--")};
+            arguments.insert(arguments.end(), argv, argv + argc);
+            arguments.push_back(nullptr);
+            ::execvp("unshare", arguments.data());
+            refusal = QByteArray("unshare: ") + std::strerror(errno);
+        }
+        ::setenv(refusedVariable, refusal.trimmed().constData(), 1);
+    }
+    Sandbox sandbox;
+    QCoreApplication app(argc, argv);
+    TestFullDisk tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_full_disk.moc"
