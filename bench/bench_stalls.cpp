@@ -17,7 +17,7 @@
 #include "cutter/media_cutter_view_model.h"
 #include "main_window/main_window_view.h"
 #include "main_window/main_window_view_model.h"
-#include "main_window/recording_prompts.h"
+#include "support/recording_prompts.h"
 #include "platform/process_launcher.h"
 #include "loopback_services.h"
 #include "stall_meter.h"
