@@ -16,6 +16,8 @@
 #include <QNetworkAccessManager>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <functional>
+
 #include <QCoroFuture>
 
 #include <chrono>
@@ -33,6 +35,22 @@ void log(const QString &message)
     DebugLogger::shared().log(message, category);
 }
 
+// Runs file work on a worker thread; an Error it throws is thrown here.
+QCoro::Task<void> onWorker(std::function<void()> work)
+{
+    QFuture<std::optional<Error>> running =
+        QtConcurrent::run([work = std::move(work)]() -> std::optional<Error> {
+            try {
+                work();
+                return std::nullopt;
+            } catch (const Error &error) {
+                return error;
+            }
+        });
+    const std::optional<Error> failure = co_await running;
+    if (failure)
+        throw *failure;
+}
 
 // Status handlers belong to the caller; whatever they do must not end a pass.
 void show(const StatusHandler &handler, const QString &line)
@@ -401,18 +419,11 @@ QCoro::Task<QByteArray> ComponentInstaller::downloadFromHosts(const ToolSource &
 
 QCoro::Task<void> ComponentInstaller::installDownloadedData(QByteArray bytes, QString destinationPath)
 {
-    QFuture<std::optional<Error>> work = QtConcurrent::run(
-        [bytes = std::move(bytes), destinationPath]() -> std::optional<Error> {
-            try {
-                component_files::installDownloadedData(bytes, destinationPath);
-                return std::nullopt;
-            } catch (const Error &error) {
-                return error;
-            }
-        });
-    const std::optional<Error> failure = co_await work;
-    if (failure)
-        throw *failure;
+    // A named task: g++ 12 mishandles temporaries inside co_await.
+    QCoro::Task<void> installing = onWorker([bytes = std::move(bytes), destinationPath] {
+        component_files::installDownloadedData(bytes, destinationPath);
+    });
+    co_await std::move(installing);
     // A new file within the same second and of the same size would still fit
     // the old record; it is trusted only once it has been proved itself.
     QSettings settings = appSettings();
@@ -574,18 +585,9 @@ QCoro::Task<void> ComponentInstaller::linkSystemProgram(QString path, const Tool
                 .arg(program, source.systemPackage.value_or(program)));
     }
     log(QStringLiteral("Linking %1 to the system's %2.").arg(source.name, *found));
-    QFuture<std::optional<Error>> work =
-        QtConcurrent::run([target = *found, path]() -> std::optional<Error> {
-            try {
-                component_files::installLink(target, path);
-                return std::nullopt;
-            } catch (const Error &error) {
-                return error;
-            }
-        });
-    const std::optional<Error> failure = co_await work;
-    if (failure)
-        throw *failure;
+    QCoro::Task<void> linking =
+        onWorker([target = *found, path] { component_files::installLink(target, path); });
+    co_await std::move(linking);
     // Every check below goes through the link, as for any component.
     if (!FileManagerHelper::isToolUsable(path) || !architectureMatches(path, source))
         throw Error::urlLoading(UrlError::cannotDecodeContentData);
