@@ -8,6 +8,7 @@
 #include "engine/ytdlp_manager.h"
 #include "main_window/main_window_view.h"
 #include "platform/process_launcher.h"
+#include "platform/settings.h"
 #include "storage/debug_logger.h"
 #include "storage/file_manager_helper.h"
 
@@ -87,6 +88,8 @@ int VexloApp::run()
     ProcessLauncher::endAllChildren(std::chrono::milliseconds(1500));
     // The bulk queue's last state reaches the disk before the process ends.
     BulkQueueStore::flushAll();
+    // So do the settings written last.
+    settings::flush();
     return status;
 }
 

@@ -4,7 +4,7 @@
 #include "main_window/main_window_view_model.h"
 #include "support/test_sandbox.h"
 
-#include <QSettings>
+#include "platform/settings.h"
 #include <QtTest/QtTest>
 
 using namespace vexlo;
@@ -16,10 +16,9 @@ class VexloAppTest : public QObject
 private slots:
     void initTestCase()
     {
-        QSettings settings(QStringLiteral("Kitra"), QStringLiteral("Vexlo"));
         for (const char *key : {"componentsPrimaryHostURL", "componentsBackupHostURL",
                                 "componentsReleaseServiceURL"})
-            settings.setValue(QLatin1String(key), QStringLiteral("https://127.0.0.1:9"));
+            settings::setValue(QLatin1String(key), QStringLiteral("https://127.0.0.1:9"));
     }
 
     void cleanup()

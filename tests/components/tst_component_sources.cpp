@@ -15,6 +15,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include "platform/app_settings.h"
+#include "support/stored_settings.h"
+
 #include <QSettings>
 #include <QSslCertificate>
 
@@ -29,7 +32,7 @@ namespace {
 
 QSettings records()
 {
-    return QSettings(QStringLiteral("Kitra"), QStringLiteral("Vexlo"));
+    return appSettings();
 }
 
 struct PassResult
@@ -99,9 +102,7 @@ void TestComponentSources::clearTools()
     QDir tools(helper->toolsFolderPath);
     for (const QString &name : tools.entryList(QDir::Files | QDir::System | QDir::Hidden))
         tools.remove(name);
-    QSettings settings = records();
-    settings.clear();
-    settings.sync();
+    test::clearStoredSettings();
 }
 
 ComponentServices TestComponentSources::currentServices() const
@@ -356,12 +357,9 @@ void TestComponentSources::trustedCertificatesFile()
     file.write(other.caCertificate.toPem());
     file.close();
 
-    QSettings settings = records();
-    settings.setValue("componentsReleaseServiceURL", service.url().toString());
-    settings.sync();
+    settings::setValue("componentsReleaseServiceURL", service.url().toString());
     for (const bool trusted : {false, true}) {
-        settings.setValue("componentsTrustedCertificatesFile", trusted ? pem : QString());
-        settings.sync();
+        settings::setValue("componentsTrustedCertificatesFile", trusted ? pem : QString());
         const ComponentServices services = ComponentServices::fromSettings();
         QCOMPARE(services.trustedCertificates.size(), trusted ? 1 : 0);
         AppUpdater updater(services);
@@ -373,8 +371,7 @@ void TestComponentSources::trustedCertificatesFile()
             QVERIFY2(log.contains("Could not check GitHub release for download component: "), qPrintable(log.text()));
     }
 
-    settings.setValue("componentsTrustedCertificatesFile", Sandbox::current().makeFolder("pem") + "/none.pem");
-    settings.sync();
+    settings::setValue("componentsTrustedCertificatesFile", Sandbox::current().makeFolder("pem") + "/none.pem");
     LogCapture log;
     QVERIFY(ComponentServices::fromSettings().trustedCertificates.isEmpty());
     QVERIFY(log.contains("Ignoring the setting componentsTrustedCertificatesFile"));
