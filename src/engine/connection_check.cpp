@@ -2,7 +2,7 @@
 
 #include "engine/ytdlp_manager.h"
 
-#include <QFileInfo>
+#include "platform/user_file.h"
 
 namespace vexlo {
 
@@ -13,7 +13,8 @@ std::optional<YtdlpError> connectionOptionsError(const DownloadOptions &options)
     if (!options.useCookies)
         return std::nullopt;
     const QString cookies = options.cookiesFilePath.trimmed();
-    if (!cookies.isEmpty() && QFileInfo::exists(cookies))
+    // Only a regular file: a FIFO or device chosen here would never end a read.
+    if (!cookies.isEmpty() && user_file::isRegular(cookies))
         return std::nullopt;
     return YtdlpError::cookiesFileNotFound;
 }
