@@ -41,6 +41,9 @@ public:
 
 private:
     QCoro::Task<void> start(SingleInstance *guard);
+    // Ends every child and flushes the queue, once, at the end of run() or
+    // at exit() when Qt ends the process itself (a lost display).
+    static void cleanUpAtExit();
 };
 
 } // namespace vexlo
