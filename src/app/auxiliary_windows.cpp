@@ -7,9 +7,26 @@
 
 namespace vexlo {
 
-void openBulkDownloadWindow()
+BulkDownloadView *openBulkDownloadWindow()
 {
-    openWindow(new BulkDownloadView, QStringLiteral("Bulk Download"), 840, 760);
+    auto *view = new BulkDownloadView;
+    openWindow(view, QStringLiteral("Bulk Download"), 840, 760);
+    return view;
+}
+
+BulkDownloadView *raiseBulkDownloadWindow()
+{
+    const QList<QWidget *> &windows = openWindowControllers();
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        if (auto *view = qobject_cast<BulkDownloadView *>(*it)) {
+            view->setWindowState(view->windowState() & ~Qt::WindowMinimized);
+            view->show();
+            view->raise();
+            view->activateWindow();
+            return view;
+        }
+    }
+    return openBulkDownloadWindow();
 }
 
 void openMediaCutterWindow()

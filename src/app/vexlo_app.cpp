@@ -2,6 +2,7 @@
 
 #include "app/about_view.h"
 #include "app/auxiliary_windows.h"
+#include "app/link_handoff.h"
 #include "ui/appearance.h"
 #include "app/single_instance.h"
 #include "bulk/bulk_queue_store.h"
@@ -57,7 +58,7 @@ MainWindowView *VexloApp::openMainWindow()
     return window;
 }
 
-void VexloApp::raiseMainWindow()
+MainWindowView *VexloApp::raiseMainWindow()
 {
     MainWindowView *window = nullptr;
     const QList<QWidget *> windows = topLevelWidgets();
@@ -72,15 +73,19 @@ void VexloApp::raiseMainWindow()
     window->show();
     window->raise();
     window->activateWindow();
-    DebugLogger::shared().log(QStringLiteral("A second launch brought the running window to the front."),
-                              QStringLiteral("App"));
+    return window;
 }
 
-int VexloApp::run()
+int VexloApp::run(HandoffMessage launch)
 {
     auto *guard = new SingleInstance(this);
-    connect(guard, &SingleInstance::raiseRequested, this, &VexloApp::raiseMainWindow);
-    QCoro::Task<void> starting = start(guard);
+    connect(guard, &SingleInstance::handedOver, this, [](const HandoffMessage &message) {
+        DebugLogger::shared().log(
+            QStringLiteral("A second launch brought the running window to the front."),
+            QStringLiteral("App"));
+        deliverHandedLinks(message);
+    });
+    QCoro::Task<void> starting = start(guard, launch);
     Q_UNUSED(starting);
     const int status = exec();
     // The event loop has ended: whatever we started ends with us.
@@ -90,10 +95,10 @@ int VexloApp::run()
     return status;
 }
 
-QCoro::Task<void> VexloApp::start(SingleInstance *guard)
+QCoro::Task<void> VexloApp::start(SingleInstance *guard, HandoffMessage launch)
 {
     QPointer<VexloApp> self(this);
-    const SingleInstance::Role role = co_await guard->claim();
+    const SingleInstance::Role role = co_await guard->claim(launch);
     if (!self)
         co_return;
     if (role == SingleInstance::Role::second) {
@@ -108,6 +113,8 @@ QCoro::Task<void> VexloApp::start(SingleInstance *guard)
     });
     Q_UNUSED(sweep);
     openMainWindow();
+    if (!launch.links.isEmpty())
+        deliverHandedLinks(launch);
 }
 
 } // namespace vexlo
