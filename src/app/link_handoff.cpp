@@ -40,7 +40,7 @@ void deliverHandedLinks(const HandoffMessage &message)
         else
             taken.append(checked.link);
     }
-    MainWindowView *front = VexloApp::raiseMainWindow();
+    MainWindowView *front = VexloApp::showMainWindow();
     // The window's log also reaches the debug log.
     for (const QString &line : std::as_const(refusals))
         front->viewModel()->addLog(line);

@@ -33,7 +33,9 @@ public:
 
     // Brings a main window of this process to the front, opening one when
     // none is left.
-    static MainWindowView *raiseMainWindow();
+    static MainWindowView *showMainWindow();
+    // The same, for a second launch that handed over to this process.
+    static void raiseMainWindow();
 
     // Shows the first main window with the links of `launch` and runs
     // until the last window closes; a second launch hands `launch` over to
