@@ -5,7 +5,10 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QElapsedTimer>
+#include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
 #include <QSettings>
 #include <QtTest/QtTest>
@@ -28,6 +31,7 @@ const QString unguardedLine = QStringLiteral("Starting without the single-instan
 const QString fieldLine = QStringLiteral("A handed-over link went into the link field: ");
 const QString malformedLine = QStringLiteral("Ignored a malformed hand-over message.");
 const QString watchLink = QStringLiteral("https://www.youtube.com/watch?v=aqz-KE-bpKQ");
+const QString takenOverLine = QStringLiteral("Taking over from a running instance that does not answer");
 } // namespace
 
 // Real processes of the built application, sharing one sandboxed home and
@@ -261,7 +265,7 @@ private slots:
         silent.connectToServer(socketPath());
         QVERIFY(silent.waitForConnected(5000));
         QVERIFY(silent.waitForDisconnected(15000));
-        QCOMPARE(logCount(QStringLiteral("sent no whole message in time")), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(logCount(QStringLiteral("sent no whole message in time")), 1, 10000);
         QCOMPARE(logCount(raisedLine), 0);
         QCOMPARE(first->state(), QProcess::Running);
     }
@@ -321,6 +325,35 @@ private slots:
         expectEndsAtOnce(launch());
         QTRY_COMPARE_WITH_TIMEOUT(logCount(raisedLine), 1, 10000);
         QCOMPARE(next->state(), QProcess::Running);
+    }
+
+    // A running instance that holds the lock and accepts on the socket but
+    // never answers (hung) cannot keep the application from starting: the
+    // new launch gives up after a short time and takes the guard over.
+    void hungInstanceIsTakenOver()
+    {
+        QLockFile hungLock(lockPath());
+        QVERIFY(hungLock.tryLock(0));
+        QLocalServer hung;
+        QVERIFY(hung.listen(socketPath()));
+        QList<QLocalSocket *> held; // accepted, read from never
+
+        QProcess *next = launch();
+        QElapsedTimer timer;
+        timer.start();
+        QTRY_VERIFY_WITH_TIMEOUT(holdsTheGuard(next), 30000);
+        QVERIFY2(timer.elapsed() < 15000, qPrintable(QString::number(timer.elapsed())));
+        while (QLocalSocket *client = hung.nextPendingConnection())
+            held << client;
+        QVERIFY(!held.isEmpty());
+        QCOMPARE(next->state(), QProcess::Running);
+        QTRY_COMPARE_WITH_TIMEOUT(logCount(takenOverLine), 1, 10000);
+
+        // Later launches hand over to the new holder as usual.
+        expectEndsAtOnce(launch());
+        QTRY_COMPARE_WITH_TIMEOUT(logCount(raisedLine), 1, 10000);
+        QCOMPARE(logCount(unguardedLine), 0);
+        hungLock.unlock();
     }
 
     void unwritableRuntimeFolderStartsWithoutTheGuard()
