@@ -6,6 +6,7 @@
 #include "app/auxiliary_windows.h"
 #include "app/link_handoff.h"
 #include "ui/appearance.h"
+#include "ui/system_appearance.h"
 #include "app/single_instance.h"
 #include "bulk/bulk_queue_store.h"
 #include "engine/ytdlp_manager.h"
@@ -24,6 +25,7 @@ namespace vexlo {
 VexloApp::VexloApp(int &argc, char **argv) : QApplication(argc, argv)
 {
     applyIdentity(*this);
+    followSystemAppearance();
 }
 
 void VexloApp::applyIdentity(QGuiApplication &app)
