@@ -4,7 +4,9 @@
 #include "app/app_menu.h"
 #include "app/window_opener.h"
 #include "app/auxiliary_windows.h"
+#include "app/link_handoff.h"
 #include "ui/appearance.h"
+#include "ui/system_appearance.h"
 #include "app/single_instance.h"
 #include "bulk/bulk_queue_store.h"
 #include "engine/download_journal.h"
@@ -27,6 +29,7 @@ namespace vexlo {
 VexloApp::VexloApp(int &argc, char **argv) : QApplication(argc, argv)
 {
     applyIdentity(*this);
+    followSystemAppearance();
 }
 
 void VexloApp::applyIdentity(QGuiApplication &app)
@@ -87,10 +90,14 @@ void VexloApp::raiseMainWindow()
                               QStringLiteral("App"));
 }
 
-int VexloApp::run()
+int VexloApp::run(HandoffMessage launch)
 {
     auto *guard = new SingleInstance(this);
-    connect(guard, &SingleInstance::raiseRequested, this, &VexloApp::raiseMainWindow);
+    connect(guard, &SingleInstance::handedOver, this, [](const HandoffMessage &message) {
+        raiseMainWindow();
+        if (!message.links.isEmpty())
+            deliverHandedLinks(message);
+    });
     // A termination signal is a quit without questions: the event loop
     // ends and the clean-up below runs.
     auto *terminations = new TerminationSignals(this);
@@ -105,7 +112,7 @@ int VexloApp::run()
     ProcessLauncher::recordedGroups(ChildTool::Other);
     BulkQueueStore::flushAll();
     std::atexit(cleanUpAtExit);
-    QCoro::Task<void> starting = start(guard);
+    QCoro::Task<void> starting = start(guard, launch);
     Q_UNUSED(starting);
     const int status = exec();
     cleanUpAtExit();
@@ -123,10 +130,10 @@ void VexloApp::cleanUpAtExit()
     BulkQueueStore::flushAll();
 }
 
-QCoro::Task<void> VexloApp::start(SingleInstance *guard)
+QCoro::Task<void> VexloApp::start(SingleInstance *guard, HandoffMessage launch)
 {
     QPointer<VexloApp> self(this);
-    const SingleInstance::Role role = co_await guard->claim();
+    const SingleInstance::Role role = co_await guard->claim(launch);
     if (!self)
         co_return;
     if (role == SingleInstance::Role::second) {
@@ -144,6 +151,8 @@ QCoro::Task<void> VexloApp::start(SingleInstance *guard)
     });
     Q_UNUSED(sweep);
     openMainWindow();
+    if (!launch.links.isEmpty())
+        deliverHandedLinks(launch);
 }
 
 } // namespace vexlo

@@ -138,7 +138,12 @@ private slots:
         QCOMPARE(entry.value(QStringLiteral("StartupWMClass")), QGuiApplication::applicationName());
         QCOMPARE(entry.value(QStringLiteral("Icon")), QLatin1String(VexloApp::iconName));
         QCOMPARE(entry.value(QStringLiteral("Categories")), QStringLiteral("AudioVideo;Network;"));
-        QVERIFY(QFileInfo(installed(QStringLiteral("bin/") + entry.value(QStringLiteral("Exec")))).isExecutable());
+        // Links and "vexlo:" links from the browser are handed over as arguments.
+        const QStringList exec = entry.value(QStringLiteral("Exec")).split(u' ');
+        QCOMPARE(exec.size(), 2);
+        QCOMPARE(exec.at(1), QStringLiteral("%U"));
+        QVERIFY(QFileInfo(installed(QStringLiteral("bin/") + exec.first())).isExecutable());
+        QCOMPARE(entry.value(QStringLiteral("MimeType")), QStringLiteral("x-scheme-handler/vexlo;"));
     }
 
     void metainfoNamesTheScreenshotsAndTheRelease()
