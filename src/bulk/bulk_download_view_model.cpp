@@ -151,7 +151,13 @@ void BulkDownloadViewModel::saveDownloadItems()
 
 void BulkDownloadViewModel::addURLs()
 {
-    const QStringList pieces = m_intakeRules.acceptedPieces(m_urlsText);
+    addURLsFromText(m_urlsText);
+    setUrlsText(QString());
+}
+
+void BulkDownloadViewModel::addURLsFromText(const QString &text)
+{
+    const QStringList pieces = m_intakeRules.acceptedPieces(text);
     if (!pieces.isEmpty()) {
         bulk_intake::LinkSet queued;
         queued.reserve(m_table->size() + pieces.size());
@@ -171,7 +177,6 @@ void BulkDownloadViewModel::addURLs()
             saveDownloadItems();
         }
     }
-    setUrlsText(QString());
 }
 
 void BulkDownloadViewModel::loadURLsFromFile()

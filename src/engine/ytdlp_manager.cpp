@@ -1,6 +1,9 @@
 #include "engine/ytdlp_manager.h"
 
 #include "engine/connection_check.h"
+#include "engine/download_journal.h"
+#include "engine/download_failure.h"
+
 #include "platform/child_run.h"
 #include "platform/line_stream.h"
 #include "platform/process_launcher.h"
@@ -332,9 +335,8 @@ QStringList createdFileNames(QStringView text)
     return names;
 }
 
-// Removes what a stopped download left in `folder`: the files it named and
-// their partial, fragment and temporary companions. Only names inside the
-// folder are touched. Blocking file work: off the main thread.
+} // namespace
+
 void removePartialFiles(const QString &folder, const QStringList &names)
 {
     const QDir dir(folder);
@@ -357,6 +359,8 @@ void removePartialFiles(const QString &folder, const QStringList &names)
         }
     }
 }
+
+namespace {
 
 // Ended by a signal from outside (a Stop, the quit), not by a fault of its own.
 bool endedFromOutside(const ChildEnding &ending)
@@ -596,10 +600,16 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     ProcessOutputCollector collector(QStringLiteral("DownloadOutput"), outputBound);
     DownloadOutputState state;
     QStringList createdFiles;
+    // What this run creates outlives an application killed meanwhile.
+    DownloadJournal journal(fileManager.tempFolderPath, request.outputPath);
     const auto deliver = [self, &collector, &state, &progressHandler, &logHandler,
-                          &createdFiles](const QString &piece) {
+                          &createdFiles, &journal](const QString &piece) {
         collector.append(piece);
-        createdFiles << createdFileNames(piece);
+        const QStringList created = createdFileNames(piece);
+        if (!created.isEmpty()) {
+            createdFiles << created;
+            journal.add(created);
+        }
         if (self)
             self->handleDownloadOutput(piece, state, progressHandler, logHandler);
     };
@@ -641,7 +651,17 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
                         .arg(id)
                         .arg(status)
                         .arg(collector.lastCharacters(failureTailLength)));
-        throw makeError(YtdlpError::downloadFailed);
+        // A stop (a signal) is no news about the link; an exit tells why.
+        if (ending.kind == ChildEnding::Kind::Signalled)
+            throw makeError(YtdlpError::downloadFailed);
+        // The output reached the collector with the request's secrets redacted.
+        const DownloadFailure failure = classifyDownloadFailure(collector.output());
+        logDownload(QStringLiteral("Download %1 failure: %2%3")
+                        .arg(id, downloadFailureKindName(failure.kind),
+                             failure.matchedLine.isEmpty()
+                                 ? QString()
+                                 : QStringLiteral(" (") + failure.matchedLine + QLatin1Char(')')));
+        throw failure.toError();
     }
     if (ending.ownerGone)
         throw makeError(YtdlpError::downloadStopped);
