@@ -153,8 +153,9 @@ private:
 
     void writeLoop()
     {
-        // The writer thread's own QSettings, kept for its life.
-        QSettings file(organisation, application);
+        // Kept for the thread's life, so the parsed file stays in Qt's cache
+        // and each write below starts from it instead of reading the file.
+        const QSettings keeper(organisation, application);
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [this] {
@@ -166,6 +167,9 @@ private:
             const Changes batch = std::exchange(m_pending, {});
             m_writing = true;
             lock.unlock();
+            // A QSettings keeps the first error it met for good: a fresh one
+            // for each write tells this write's outcome.
+            QSettings file(organisation, application);
             for (auto it = batch.cbegin(); it != batch.cend(); ++it) {
                 if (it.value())
                     file.setValue(it.key(), *it.value());

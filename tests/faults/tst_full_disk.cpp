@@ -116,6 +116,7 @@ void TestFullDisk::cleanup()
 {
     BulkQueueStore::flushAll();
     DebugLogger::shared().waitUntilWritten();
+    settings::flush();
     ::umount2(QFile::encodeName(home()).constData(), MNT_DETACH);
 }
 
