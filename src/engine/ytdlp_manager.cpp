@@ -1,5 +1,7 @@
 #include "engine/ytdlp_manager.h"
 
+#include "engine/cookies_copy.h"
+
 #include "platform/child_run.h"
 #include "platform/line_stream.h"
 #include "platform/process_launcher.h"
@@ -224,41 +226,12 @@ bool writeAll(int fd, QFile &input)
     }
 }
 
-// A private copy of the user's cookies file, locked while its download runs
-// so that a start-up sweep (of this or another instance) leaves it alone.
-// Removed when the download ends, however it ends.
-struct CookiesCopy
-{
-    QString path;
-    int fd = -1;
-
-    CookiesCopy() = default;
-    CookiesCopy(const CookiesCopy &) = delete;
-    CookiesCopy &operator=(const CookiesCopy &) = delete;
-    CookiesCopy(CookiesCopy &&other) noexcept
-        : path(std::exchange(other.path, QString())), fd(std::exchange(other.fd, -1))
-    {
-    }
-    CookiesCopy &operator=(CookiesCopy &&other) noexcept
-    {
-        std::swap(path, other.path);
-        std::swap(fd, other.fd);
-        return *this;
-    }
-    ~CookiesCopy()
-    {
-        // Removed while still locked, so no sweep sees it unlocked.
-        if (!path.isEmpty())
-            QFile::remove(path);
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
+} // namespace
 
 // Copies the user's cookies file to a fresh owner-only, locked file in
 // `folder`; an empty path when it cannot be made. yt-dlp writes its cookies
 // back into the file it was given, and the user's file must stay as it is.
-CookiesCopy makePrivateCopy(const QString &source, const QString &folder)
+CookiesCopy makePrivateCookiesCopy(const QString &source, const QString &folder)
 {
     CookiesCopy copy;
     QFile input(source);
@@ -287,12 +260,17 @@ CookiesCopy makePrivateCopy(const QString &source, const QString &folder)
     return copy;
 }
 
+namespace {
+
+} // namespace
+
 // Texts of the request that must never reach the debug log.
-QStringList secretsOf(const DownloadRequest &request, const QString &cookiesCopyPath)
+QStringList YtdlpManager::connectionSecrets(const DownloadRequest &request,
+                                             const QString &cookiesCopyPath)
 {
     QStringList secrets;
     if (request.useProxy) {
-        secrets << YtdlpManager::parseProxyList(request.proxyURL);
+        secrets << parseProxyList(request.proxyURL);
         for (const QString &piece : request.proxyURL.split(QLatin1Char(',')))
             secrets << piece.trimmed();
     }
@@ -302,8 +280,6 @@ QStringList secretsOf(const DownloadRequest &request, const QString &cookiesCopy
     secrets.removeAll(QString());
     return secrets;
 }
-
-} // namespace
 
 int YtdlpManager::removeUnusedCookiesCopies(const QString &folder)
 {
@@ -501,7 +477,7 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
         const QString folder = fileManager.tempFolderPath;
         // A named future: g++ 12 mishandles temporaries inside co_await.
         QFuture<std::shared_ptr<CookiesCopy>> copying = QtConcurrent::run([source, folder] {
-            return std::make_shared<CookiesCopy>(makePrivateCopy(source, folder));
+            return std::make_shared<CookiesCopy>(makePrivateCookiesCopy(source, folder));
         });
         cookiesCopy = std::move(*(co_await copying));
         if (!self)
@@ -539,7 +515,7 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     run.workingDirectory = request.outputPath;
     // yt-dlp finds the JavaScript runtime kept in the tools folder.
     run.environment = ProcessLauncher::environmentWithFolderFirst(fileManager.toolsFolderPath);
-    run.redactions = secretsOf(request, cookiesCopy.path);
+    run.redactions = connectionSecrets(request, cookiesCopy.path);
     run.onStandardOutput = deliver;
     run.onStandardError = deliver;
     run.owner = this;
