@@ -1,6 +1,8 @@
 #include "app/vexlo_app.h"
 
 #include "app/about_view.h"
+#include "app/app_menu.h"
+#include "app/window_opener.h"
 #include "app/auxiliary_windows.h"
 #include "ui/appearance.h"
 #include "app/single_instance.h"
@@ -12,7 +14,6 @@
 #include "storage/file_manager_helper.h"
 
 #include <QPointer>
-#include <QShortcut>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
@@ -45,11 +46,11 @@ MainWindowView *VexloApp::openMainWindow()
     auto *window = new MainWindowView;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(QStringLiteral("Vexlo"));
+    // The menu's New Window is the desktop's usual command for a further one.
+    installAppMenu(window);
     window->resize(window->sizeHint().expandedTo(
         QSize(MainWindowView::minimumContentWidth, MainWindowView::minimumContentHeight)));
-    // The desktop's usual "new window" command opens a further main window.
-    auto *newWindow = new QShortcut(QKeySequence::New, window);
-    connect(newWindow, &QShortcut::activated, window, [] { openMainWindow(); });
+    rememberGeometry(window, QStringLiteral("mainWindowGeometry"));
     connect(window, &MainWindowView::bulkDownloadRequested, window, [] { openBulkDownloadWindow(); });
     connect(window, &MainWindowView::mediaCutterRequested, window, [] { openMediaCutterWindow(); });
     connect(window, &MainWindowView::aboutRequested, window, [] { openAboutWindow(); });
@@ -57,7 +58,7 @@ MainWindowView *VexloApp::openMainWindow()
     return window;
 }
 
-void VexloApp::raiseMainWindow()
+MainWindowView *VexloApp::showMainWindow()
 {
     MainWindowView *window = nullptr;
     const QList<QWidget *> windows = topLevelWidgets();
@@ -72,6 +73,12 @@ void VexloApp::raiseMainWindow()
     window->show();
     window->raise();
     window->activateWindow();
+    return window;
+}
+
+void VexloApp::raiseMainWindow()
+{
+    showMainWindow();
     DebugLogger::shared().log(QStringLiteral("A second launch brought the running window to the front."),
                               QStringLiteral("App"));
 }

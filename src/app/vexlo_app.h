@@ -31,6 +31,8 @@ public:
 
     // Brings a main window of this process to the front, opening one when
     // none is left.
+    static MainWindowView *showMainWindow();
+    // The same, for a second launch that handed over to this process.
     static void raiseMainWindow();
 
     // Shows the first main window and runs until the last window closes;

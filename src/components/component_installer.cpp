@@ -35,6 +35,16 @@ void log(const QString &message)
     DebugLogger::shared().log(message, category);
 }
 
+void logReleaseCheckFailure(const ToolSource &source, const Error &error)
+{
+    log(QStringLiteral("Could not check GitHub release for %1: %2").arg(source.name, error.description()));
+    // A proxy that inspects https shows its own certificate.
+    if (error.domain() == ErrorDomain::UrlLoading
+        && (error.code() == UrlError::secureConnectionFailed || error.code() == UrlError::serverCertificateUntrusted))
+        log(QStringLiteral("If a proxy inspects https on this network, name its authority (a PEM file) "
+                           "in the setting componentsTrustedCertificatesFile."));
+}
+
 // Runs file work on a worker thread; an Error it throws is thrown here.
 QCoro::Task<void> onWorker(std::function<void()> work)
 {
@@ -654,9 +664,16 @@ QCoro::Task<void> ComponentInstaller::obtainComponent(QString path, const ToolSo
     }
     if (!source.githubAssetName)
         throw Error::urlLoading(UrlError::badServerResponse);
-    // Without a mirror the first install takes the release check's path.
-    const std::optional<DownloadComponentUpdate> update =
-        co_await fetchLatestDownloadComponentUpdate(source);
+    // Without a mirror the first install takes the release check's path,
+    // but a failed request is reported as itself: offline is not a release
+    // without the asset.
+    std::optional<DownloadComponentUpdate> update;
+    try {
+        update = co_await requestLatestRelease(source);
+    } catch (const Error &error) {
+        logReleaseCheckFailure(source, error);
+        throw;
+    }
     if (!update)
         throw SupportFailure(QStringLiteral(
             "The latest release of this component could not be found. Please try again later. [Component release]"));
@@ -704,10 +721,21 @@ QCoro::Task<bool> ComponentInstaller::installComponent(QString path, const ToolS
 QCoro::Task<std::optional<DownloadComponentUpdate>>
 ComponentInstaller::fetchLatestDownloadComponentUpdate(const ToolSource &source)
 {
+    try {
+        co_return co_await requestLatestRelease(source);
+    } catch (const Error &error) {
+        logReleaseCheckFailure(source, error);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<DownloadComponentUpdate>>
+ComponentInstaller::requestLatestRelease(const ToolSource &source)
+{
     if (!source.githubAssetName)
         co_return std::nullopt;
     GitHubRelease release;
-    try {
+    {
         QSettings settings = appSettings();
         const QByteArray storedAnswer = settings.value(releaseAnswerKey(source)).toByteArray();
         const QByteArray storedETag = settings.value(releaseETagKey(source)).toByteArray();
@@ -739,10 +767,6 @@ ComponentInstaller::fetchLatestDownloadComponentUpdate(const ToolSource &source)
             }
             store.sync();
         }
-    } catch (const Error &error) {
-        log(QStringLiteral("Could not check GitHub release for %1: %2")
-                .arg(source.name, error.description()));
-        co_return std::nullopt;
     }
 
     const QString assetName = *source.githubAssetName;

@@ -63,6 +63,10 @@ public:
     std::optional<QString> storedComponentVersion(const QString &path, const ToolSource &source) const;
     void storeComponentVersion(const QString &version, const ToolSource &source) const;
 
+    // The latest release's asset, or none when the release lacks it; a
+    // failed request throws its Error.
+    QCoro::Task<std::optional<DownloadComponentUpdate>> requestLatestRelease(const ToolSource &source);
+    // The same, with a failed request logged and answered as none.
     QCoro::Task<std::optional<DownloadComponentUpdate>>
     fetchLatestDownloadComponentUpdate(const ToolSource &source);
     QCoro::Task<UpdateOutcome> updateDownloadComponentIfNeeded(QString path, const ToolSource &source,

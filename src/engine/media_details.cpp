@@ -171,13 +171,14 @@ std::optional<qint64> sizeOf(const MediaFormat *video, const MediaFormat *audio)
 std::optional<qint64> videoPathSize(const QList<MediaFormat> &formats, const QString &quality)
 {
     const auto any = [](const MediaFormat &) { return true; };
-    const MediaFormat *bestAudio = pick(formats, audioOnly, true);
-    const auto pair = [&](bool best, auto accept) -> std::optional<std::optional<qint64>> {
-        const MediaFormat *video = pick(formats, [&](const MediaFormat &f) {
-            return videoOnly(f) && accept(f);
-        }, best);
-        if (video && bestAudio)
-            return sizeOf(video, bestAudio);
+    const auto withVideo = [](const MediaFormat &f) { return f.hasVideo; };
+    // A video (of the kind `accept` takes) merged with an audio-only stream.
+    const auto pair = [&](bool bestVideo, bool bestAudio,
+                          auto accept) -> std::optional<std::optional<qint64>> {
+        const MediaFormat *audio = pick(formats, audioOnly, bestAudio);
+        const MediaFormat *video = pick(formats, accept, bestVideo);
+        if (video && audio)
+            return sizeOf(video, audio);
         return std::nullopt;
     };
     const auto single = [&](bool best, auto accept) -> std::optional<std::optional<qint64>> {
@@ -187,33 +188,28 @@ std::optional<qint64> videoPathSize(const QList<MediaFormat> &formats, const QSt
             return f->size;
         return std::nullopt;
     };
-    if (quality == QLatin1String("Best")) {
-        if (const auto size = single(true, any))
-            return *size;
-        return pair(true, any).value_or(std::nullopt);
-    }
-    if (quality == QLatin1String("Lowest Available")) {
-        if (const auto size = single(false, any))
-            return *size;
-        return pair(false, any).value_or(std::nullopt);
-    }
-    int cap = 0;
-    if (quality.endsWith(u'p'))
-        cap = quality.chopped(1).toInt();
+    // "bv*+ba/b" and "wv*+wa/w".
+    if (quality == QLatin1String("Best"))
+        return pair(true, true, withVideo).value_or(single(true, any).value_or(std::nullopt));
+    if (quality == QLatin1String("Lowest Available"))
+        return pair(false, false, withVideo).value_or(single(false, any).value_or(std::nullopt));
+    const int cap = quality.endsWith(u'p') ? quality.chopped(1).toInt() : 0;
     if (cap > 0) {
-        const auto fits = [cap](const MediaFormat &f) { return f.height == 0 || f.height <= cap; };
-        if (const auto size = pair(true, fits))
+        // "bestvideo[height<=?H]+bestaudio/best[height<=?H]/wv*+ba/w"
+        const auto fits = [cap](const MediaFormat &f) {
+            return videoOnly(f) && (f.height == 0 || f.height <= cap);
+        };
+        const auto combinedFits = [cap](const MediaFormat &f) { return f.height == 0 || f.height <= cap; };
+        if (const auto size = pair(true, true, fits))
             return *size;
-        if (const auto size = single(true, fits))
+        if (const auto size = single(true, combinedFits))
             return *size;
-        // Nothing that low: the nearest is the lowest offered.
-        if (const auto size = pair(false, any))
+        if (const auto size = pair(false, true, withVideo))
             return *size;
         return single(false, any).value_or(std::nullopt);
     }
-    if (const auto size = pair(true, any))
-        return *size;
-    return single(true, any).value_or(std::nullopt);
+    // "bestvideo+bestaudio/best"
+    return pair(true, true, videoOnly).value_or(single(true, any).value_or(std::nullopt));
 }
 
 } // namespace

@@ -19,6 +19,8 @@ QString description(YtdlpError error)
         return QStringLiteral("The app cannot save to the selected folder. Please choose another folder and try again.");
     case YtdlpError::downloadFailed:
         return QStringLiteral("The download could not be completed. Please check the link and your connection, then try again.");
+    case YtdlpError::downloadStopped:
+        return QStringLiteral("The download was stopped before it finished.");
     }
     return {};
 }

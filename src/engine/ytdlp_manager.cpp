@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QFuture>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -61,18 +62,20 @@ static QStringList videoQualityArguments(const QString &quality)
 {
     const QString sort = QStringLiteral("vcodec:h264,res,acodec:aac");
     const auto capped = [](const char *height) {
-        // "<=?" keeps formats of unknown height, such as a direct file link.
-        return QStringLiteral("bestvideo[height<=?%1]+bestaudio/best[height<=?%1]")
+        // "<=?" keeps formats of unknown height, such as a direct file link;
+        // a source offering nothing that low gives its lowest instead.
+        return QStringLiteral("bestvideo[height<=?%1]+bestaudio/best[height<=?%1]/wv*+ba/w")
             .arg(QLatin1String(height));
     };
+    // Most sources keep video and audio apart: a pair is merged, and a
+    // source with one combined format has no pair to merge.
     if (quality == QLatin1String("Best"))
-        return {QStringLiteral("-f"), QStringLiteral("best")};
-    // A source with one combined format has no pair to merge.
+        return {QStringLiteral("-f"), QStringLiteral("bv*+ba/b")};
     const QString highest = QStringLiteral("bestvideo+bestaudio/best");
     if (quality == QLatin1String("Highest Available"))
         return {QStringLiteral("-f"), highest};
     if (quality == QLatin1String("Lowest Available"))
-        return {QStringLiteral("-f"), QStringLiteral("worst")};
+        return {QStringLiteral("-f"), QStringLiteral("wv*+wa/w")};
     if (quality == QLatin1String("2160p"))
         return {QStringLiteral("-f"), capped("2160")};
     if (quality == QLatin1String("1440p"))
@@ -260,10 +263,6 @@ CookiesCopy makePrivateCookiesCopy(const QString &source, const QString &folder)
     return copy;
 }
 
-namespace {
-
-} // namespace
-
 // Texts of the request that must never reach the debug log.
 QStringList YtdlpManager::connectionSecrets(const DownloadRequest &request,
                                              const QString &cookiesCopyPath)
@@ -280,6 +279,79 @@ QStringList YtdlpManager::connectionSecrets(const DownloadRequest &request,
     secrets.removeAll(QString());
     return secrets;
 }
+
+namespace {
+
+// The quoted or plain file name after `marker` in `line`, or empty.
+QString nameAfter(QStringView line, QStringView marker)
+{
+    const qsizetype at = line.indexOf(marker);
+    if (at < 0)
+        return {};
+    QStringView rest = line.mid(at + marker.size()).trimmed();
+    if (rest.size() >= 2 && rest.front() == u'"' && rest.back() == u'"')
+        rest = rest.mid(1, rest.size() - 2);
+    return rest.toString();
+}
+
+// The files a piece of yt-dlp's output says it is creating: each stream's
+// download, the merger's and the extractor's targets, thumbnails. A file
+// that is there already is announced as "already been downloaded" instead.
+QStringList createdFileNames(QStringView text)
+{
+    QStringList names;
+    forEachLine(text, [&names](QStringView line) {
+        QString name;
+        if (line.contains(u"Destination: "))
+            name = nameAfter(line, u"Destination: ");
+        else if (line.contains(u"Merging formats into "))
+            name = nameAfter(line, u"Merging formats into ");
+        else if (line.contains(u"Writing video thumbnail") && line.contains(u" to: "))
+            name = nameAfter(line, u" to: ");
+        if (!name.isEmpty())
+            names << name;
+    });
+    return names;
+}
+
+// Removes what a stopped download left in `folder`: the files it named and
+// their partial, fragment and temporary companions. Only names inside the
+// folder are touched. Blocking file work: off the main thread.
+void removePartialFiles(const QString &folder, const QStringList &names)
+{
+    const QDir dir(folder);
+    QSet<QString> done;
+    for (const QString &named : names) {
+        const QString file = QFileInfo(named).fileName();
+        if (file.isEmpty() || file == QLatin1String("..") || done.contains(file))
+            continue;
+        done.insert(file);
+        const QFileInfo info(file);
+        const QString suffix = info.suffix();
+        QStringList candidates{file, file + QStringLiteral(".part"), file + QStringLiteral(".ytdl")};
+        if (!suffix.isEmpty())
+            candidates << info.completeBaseName() + QStringLiteral(".temp.") + suffix;
+        candidates << dir.entryList({file + QStringLiteral(".part-Frag*")}, QDir::Files | QDir::Hidden);
+        for (const QString &candidate : candidates) {
+            const QFileInfo target(dir.filePath(candidate));
+            if (target.isFile() && !target.isSymLink())
+                QFile::remove(target.filePath());
+        }
+    }
+}
+
+// Ended by a signal from outside (a Stop, the quit), not by a fault of its own.
+bool endedFromOutside(const ChildEnding &ending)
+{
+    if (ending.ownerGone && !ending.succeeded())
+        return true;
+    if (ending.kind != ChildEnding::Kind::Signalled || ending.timedOut)
+        return false;
+    return ending.signal == SIGTERM || ending.signal == SIGKILL || ending.signal == SIGINT
+        || ending.signal == SIGHUP;
+}
+
+} // namespace
 
 int YtdlpManager::removeUnusedCookiesCopies(const QString &folder)
 {
@@ -501,9 +573,11 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     // nothing of the next one.
     ProcessOutputCollector collector(QStringLiteral("DownloadOutput"), outputBound);
     DownloadOutputState state;
-    const auto deliver = [self, &collector, &state, &progressHandler,
-                          &logHandler](const QString &piece) {
+    QStringList createdFiles;
+    const auto deliver = [self, &collector, &state, &progressHandler, &logHandler,
+                          &createdFiles](const QString &piece) {
         collector.append(piece);
+        createdFiles << createdFileNames(piece);
         if (self)
             self->handleDownloadOutput(piece, state, progressHandler, logHandler);
     };
@@ -528,6 +602,16 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
         logDownload(QStringLiteral("Download %1 failed to start: %2").arg(id, error.description()));
         throw error;
     }
+    if (endedFromOutside(ending)) {
+        logDownload(QStringLiteral("Download %1 was stopped. Last output: %2")
+                        .arg(id, collector.lastCharacters(failureTailLength)));
+        const QString folder = request.outputPath;
+        QFuture<void> removing = QtConcurrent::run([folder, createdFiles] {
+            removePartialFiles(folder, createdFiles);
+        });
+        co_await removing;
+        throw makeError(YtdlpError::downloadStopped);
+    }
     if (!ending.succeeded()) {
         const int status = ending.kind == ChildEnding::Kind::Signalled ? ending.signal
                                                                        : ending.exitStatus;
@@ -538,14 +622,21 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
         throw makeError(YtdlpError::downloadFailed);
     }
     if (ending.ownerGone)
-        throw makeError(YtdlpError::downloadFailed);
+        throw makeError(YtdlpError::downloadStopped);
     logDownload(QStringLiteral("Download %1 completed successfully.").arg(id));
 }
 
 void YtdlpManager::cancelActiveDownloads()
 {
-    // Every recorded yt-dlp group, this engine's included.
+    // This engine's own downloads only (and the ffmpeg each one runs, which
+    // is in its group): the other windows' work goes on.
     logDownload(QStringLiteral("Cancelling active download processes."));
+    ProcessLauncher::signalGroupsOf(this, {ChildTool::YtDlp, ChildTool::Ffmpeg}, SIGTERM);
+}
+
+void YtdlpManager::cancelAllDownloads()
+{
+    logDownload(QStringLiteral("Cancelling every download process."));
     ProcessLauncher::signalGroups({ChildTool::YtDlp, ChildTool::Ffmpeg}, SIGTERM);
 }
 

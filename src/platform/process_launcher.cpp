@@ -18,10 +18,16 @@ namespace vexlo {
 
 namespace {
 
+struct Recorded
+{
+    ChildTool tool = ChildTool::Other;
+    const void *owner = nullptr; // compared only, never followed
+};
+
 struct Registry
 {
     QMutex mutex;
-    QHash<pid_t, ChildTool> groups;
+    QHash<pid_t, Recorded> groups;
 };
 
 std::atomic<int> g_started{0};
@@ -32,12 +38,28 @@ Registry &registry()
     return instance;
 }
 
-void record(pid_t pid, ChildTool tool)
+void record(pid_t pid, ChildTool tool, const void *owner)
 {
     if (pid <= 0)
         return;
     QMutexLocker lock(&registry().mutex);
-    registry().groups.insert(pid, tool);
+    registry().groups.insert(pid, Recorded{tool, owner});
+}
+
+// The recorded groups that match; an empty owner matches every owner.
+QList<pid_t> matching(std::initializer_list<ChildTool> tools, const void *owner, bool anyOwner)
+{
+    QList<pid_t> targets;
+    QMutexLocker lock(&registry().mutex);
+    for (auto it = registry().groups.cbegin(); it != registry().groups.cend(); ++it) {
+        if (!anyOwner && it.value().owner != owner)
+            continue;
+        for (ChildTool tool : tools) {
+            if (it.value().tool == tool)
+                targets.append(it.key());
+        }
+    }
+    return targets;
 }
 
 void forget(pid_t pid)
@@ -50,8 +72,9 @@ void forget(pid_t pid)
 
 } // namespace
 
-void ProcessLauncher::prepare(QProcess &process, ChildTool tool)
+void ProcessLauncher::prepare(QProcess &process, ChildTool tool, const QObject *owner)
 {
+    const void *ownerKey = owner;
     const pid_t parent = ::getpid();
     process.setChildProcessModifier([parent] {
         ::setpgid(0, 0);
@@ -67,13 +90,13 @@ void ProcessLauncher::prepare(QProcess &process, ChildTool tool)
     // The pid is kept beside the process because QProcess forgets it once the
     // child has been reaped.
     auto recordedPid = std::make_shared<pid_t>(0);
-    QObject::connect(&process, &QProcess::started, &process, [&process, tool, recordedPid] {
+    QObject::connect(&process, &QProcess::started, &process, [&process, tool, ownerKey, recordedPid] {
         const pid_t pid = static_cast<pid_t>(process.processId());
         // The child sets its own group before exec; setting it here as well
         // closes the gap before the child gets there.
         ::setpgid(pid, pid);
         *recordedPid = pid;
-        record(pid, tool);
+        record(pid, tool, ownerKey);
         g_started.fetch_add(1, std::memory_order_relaxed);
     }, Qt::DirectConnection);
     QObject::connect(&process, &QProcess::finished, &process, [recordedPid] {
@@ -94,17 +117,16 @@ void ProcessLauncher::start(QProcess &process, ChildTool tool, const QString &pr
 
 void ProcessLauncher::signalGroups(std::initializer_list<ChildTool> tools, int signal)
 {
-    QList<pid_t> targets;
-    {
-        QMutexLocker lock(&registry().mutex);
-        for (auto it = registry().groups.cbegin(); it != registry().groups.cend(); ++it) {
-            for (ChildTool tool : tools) {
-                if (it.value() == tool)
-                    targets.append(it.key());
-            }
-        }
-    }
-    for (pid_t group : targets)
+    for (pid_t group : matching(tools, nullptr, true))
+        ::kill(-group, signal);
+}
+
+void ProcessLauncher::signalGroupsOf(const QObject *owner, std::initializer_list<ChildTool> tools,
+                                     int signal)
+{
+    if (!owner)
+        return;
+    for (pid_t group : matching(tools, owner, false))
         ::kill(-group, signal);
 }
 
@@ -127,7 +149,7 @@ QList<pid_t> ProcessLauncher::recordedGroups(ChildTool tool)
     QMutexLocker lock(&registry().mutex);
     QList<pid_t> result;
     for (auto it = registry().groups.cbegin(); it != registry().groups.cend(); ++it) {
-        if (it.value() == tool)
+        if (it.value().tool == tool)
             result.append(it.key());
     }
     return result;

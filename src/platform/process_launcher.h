@@ -22,8 +22,9 @@ class ProcessLauncher
 {
 public:
     // Makes `process` start in a new process group and records it while it
-    // runs. Call before starting the process.
-    static void prepare(QProcess &process, ChildTool tool);
+    // runs, under `owner` when one is given (the object whose work it is:
+    // a window's engine, a cut). Call before starting the process.
+    static void prepare(QProcess &process, ChildTool tool, const QObject *owner = nullptr);
 
     // prepare() and then start the program with the arguments.
     static void start(QProcess &process, ChildTool tool, const QString &program,
@@ -32,6 +33,11 @@ public:
     // Sends `signal` to every recorded group of the given tools. Failures to
     // signal a group are ignored.
     static void signalGroups(std::initializer_list<ChildTool> tools, int signal);
+
+    // Sends `signal` to the recorded groups of the given tools that belong
+    // to `owner`: a Stop in one window ends that window's work only.
+    static void signalGroupsOf(const QObject *owner, std::initializer_list<ChildTool> tools,
+                               int signal);
 
     // Signals the group of one running child started through the launcher.
     static void signalProcessGroup(const QProcess &process, int signal);

@@ -363,7 +363,9 @@ private slots:
             "[MediaCutter] Media cut failed to start: " + error->description()));
     }
 
-    void cancelActiveDownloadsEndsACut()
+    // A Stop in a download window leaves a running cut alone; ending every
+    // download process (as the quit does) ends it.
+    void stopInAnotherWindowLeavesACut()
     {
         const QString fifo = Sandbox::current().makeFolder("cancel") + "/slow.ts";
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
@@ -382,6 +384,11 @@ private slots:
 
         YtdlpManager engine;
         engine.cancelActiveDownloads();
+        QTest::qWait(500);
+        QVERIFY(f.model->isCutTaskRunning());
+        QVERIFY(processExists(running.first()));
+
+        YtdlpManager::cancelAllDownloads();
         QTRY_VERIFY_WITH_TIMEOUT(!f.model->isCutTaskRunning(), 20000);
         QCOMPARE(f.messages().mid(f.messages().size() - 2), failureEnding());
         QVERIFY(ProcessLauncher::recordedGroups(ChildTool::Ffmpeg).isEmpty());

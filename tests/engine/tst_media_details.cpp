@@ -76,8 +76,8 @@ private slots:
         QTest::newRow("720p") << "MP4" << "720p" << qint64(11000);
         QTest::newRow("480p gives 360p") << "MP4" << "480p" << qint64(4000);
         QTest::newRow("Highest") << "MP4" << "Highest Available" << qint64(11000);
-        QTest::newRow("Best is the combined file") << "MP4" << "Best" << qint64(5000);
-        QTest::newRow("Lowest is the combined file") << "MP4" << "Lowest Available" << qint64(5000);
+        QTest::newRow("Best") << "MP4" << "Best" << qint64(11000);
+        QTest::newRow("Lowest") << "MP4" << "Lowest Available" << qint64(6000);
         QTest::newRow("MP3 at 128k over 10 s") << "MP3" << "128k" << qint64(160000);
         QTest::newRow("M4A at 64k") << "M4A" << "64k" << qint64(80000);
     }

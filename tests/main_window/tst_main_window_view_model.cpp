@@ -250,6 +250,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(finished, 60000);
         const QStringList log = model.logMessages();
         QVERIFY(test::isLogLine(log.first(), QStringLiteral("Checking required components...")));
+        QCOMPARE(log.filter(QStringLiteral("Checking required components")).size(), 1);
         QVERIFY(test::isLogLine(log.last(), QStringLiteral("Component check completed.")));
         QVERIFY(!model.isDownloading());
     }
