@@ -4,6 +4,7 @@
 
 #include <QCoroLocalSocket>
 #include <QCoroTimer>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -18,11 +19,15 @@ namespace {
 using namespace std::chrono_literals;
 
 const QByteArray raiseRequest = QByteArrayLiteral("raise\n");
+// Sent back once a window has come forward: only then has the hand-over
+// worked. A process that accepts and never answers is hung.
+const QByteArray raisedAnswer = QByteArrayLiteral("raised\n");
 constexpr qint64 maxRequestSize = 64;
 // The running process takes its lock and starts listening in one go, so a
 // refused connection while the lock is held can only last a moment.
 constexpr int connectAttempts = 5;
-constexpr auto connectTimeout = 2000ms;
+constexpr auto connectTimeout = 1000ms;
+constexpr auto answerTimeout = 2000ms;
 constexpr auto retryPause = 200ms;
 
 void logLine(const QString &message)
@@ -61,10 +66,29 @@ QCoro::Task<SingleInstance::Role> SingleInstance::claim()
     const bool asked = co_await askToRaise(socketPath);
     if (!self)
         co_return Role::unguarded;
-    if (!asked)
-        co_return runUnguarded(QStringLiteral("the running instance does not answer at ")
-                               + socketPath);
-    co_return Role::second;
+    if (asked)
+        co_return Role::second;
+    co_return takeOver(folder, socketPath);
+}
+
+SingleInstance::Role SingleInstance::takeOver(const QString &folder, const QString &socketPath)
+{
+    // The holder is alive but hung: its lock and socket are taken from it,
+    // so that one hung process never keeps the application from starting.
+    logLine(QStringLiteral("Taking over from a running instance that does not answer at ")
+            + socketPath + u'.');
+    const QString lockPath = folder + u'/' + QLatin1String(lockFileName);
+    m_lock = std::make_unique<QLockFile>(lockPath);
+    m_lock->setStaleLockTime(0);
+    QFile::remove(lockPath);
+    if (!m_lock->tryLock(0))
+        return runUnguarded(QStringLiteral("cannot take the lock at ") + lockPath);
+    QString error;
+    if (!listen(socketPath, &error)) {
+        m_lock->unlock();
+        return runUnguarded(error);
+    }
+    return Role::first;
 }
 
 SingleInstance::Role SingleInstance::runUnguarded(const QString &reason)
@@ -94,6 +118,22 @@ bool SingleInstance::listen(const QString &socketPath, QString *error)
     return true;
 }
 
+QCoro::Task<bool> SingleInstance::readAnswer(QLocalSocket *socket)
+{
+    QPointer<QLocalSocket> guard(socket);
+    const auto deadline = std::chrono::steady_clock::now() + answerTimeout;
+    while (guard && !guard->canReadLine()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left <= 0ms || guard->state() != QLocalSocket::ConnectedState)
+            break;
+        const bool arrived = co_await qCoro(guard.data()).waitForReadyRead(left);
+        if (!arrived && guard && !guard->canReadLine())
+            break;
+    }
+    co_return guard && guard->canReadLine() && guard->readLine(maxRequestSize) == raisedAnswer;
+}
+
 void SingleInstance::serve(QLocalSocket *client)
 {
     connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
@@ -104,9 +144,11 @@ void SingleInstance::serve(QLocalSocket *client)
             return;
         }
         const QByteArray request = client->readLine(maxRequestSize);
-        client->disconnectFromServer();
-        if (request == raiseRequest)
+        if (request == raiseRequest) {
             emit raiseRequested();
+            client->write(raisedAnswer);
+        }
+        client->disconnectFromServer();
     });
 }
 
@@ -127,12 +169,10 @@ QCoro::Task<bool> SingleInstance::askToRaise(const QString &socketPath)
             co_return false;
         if (connected) {
             socket->write(raiseRequest);
-            socket->disconnectFromServer();
-            if (socket->state() != QLocalSocket::UnconnectedState)
-                co_await qCoro(socket).waitForDisconnected(connectTimeout);
+            const bool answered = co_await readAnswer(socket);
             if (guard)
                 guard->deleteLater();
-            co_return true;
+            co_return answered;
         }
         socket->deleteLater();
     }

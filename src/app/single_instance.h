@@ -42,6 +42,9 @@ private:
     Role runUnguarded(const QString &reason);
     bool listen(const QString &socketPath, QString *error);
     QCoro::Task<bool> askToRaise(const QString &socketPath);
+    // True when the running process answered that its window came forward.
+    QCoro::Task<bool> readAnswer(QLocalSocket *socket);
+    Role takeOver(const QString &folder, const QString &socketPath);
     void serve(QLocalSocket *client);
 
     std::unique_ptr<QLockFile> m_lock;

@@ -8,6 +8,9 @@
 
 namespace vexlo {
 
+// Browsers' exports of every site stay well below this.
+constexpr qint64 maximumCookiesFileSize = 64ll * 1024 * 1024;
+
 // A private copy of the user's cookies file, locked while its download runs
 // so that a start-up sweep (of this or another instance) leaves it alone.
 // Removed when the download ends, however it ends.
@@ -39,10 +42,10 @@ struct CookiesCopy
     }
 };
 
-// Copies the user's cookies file to a fresh owner-only, locked file in
-// `folder`; an empty path when it cannot be made. yt-dlp writes its cookies
-// back into the file it was given, and the user's file must stay as it is.
-// Blocking file work: call it away from the main thread.
-CookiesCopy makePrivateCookiesCopy(const QString &source, const QString &folder);
+// Writes the user's cookies (read safely beforehand) to a fresh owner-only,
+// locked file in `folder`; an empty path when it cannot be made. yt-dlp
+// writes its cookies back into the file it was given, and the user's file
+// must stay as it is. Blocking file work: call it away from the main thread.
+CookiesCopy makePrivateCookiesCopy(const QByteArray &cookies, const QString &folder);
 
 } // namespace vexlo

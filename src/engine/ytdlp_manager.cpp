@@ -5,6 +5,7 @@
 #include "platform/child_run.h"
 #include "platform/line_stream.h"
 #include "platform/process_launcher.h"
+#include "platform/user_file.h"
 #include "storage/debug_logger.h"
 #include "storage/process_output_collector.h"
 
@@ -210,23 +211,19 @@ bool stillNamed(int fd, const QByteArray &path)
         && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
-bool writeAll(int fd, QFile &input)
+bool writeAll(int fd, const QByteArray &bytes)
 {
-    while (true) {
-        const QByteArray block = input.read(1 << 16);
-        if (block.isEmpty())
-            return !input.error();
-        qsizetype offset = 0;
-        while (offset < block.size()) {
-            const ssize_t n = ::write(fd, block.constData() + offset, size_t(block.size() - offset));
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            offset += n;
+    qsizetype offset = 0;
+    while (offset < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + offset, size_t(bytes.size() - offset));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
         }
+        offset += n;
     }
+    return true;
 }
 
 } // namespace
@@ -234,12 +231,9 @@ bool writeAll(int fd, QFile &input)
 // Copies the user's cookies file to a fresh owner-only, locked file in
 // `folder`; an empty path when it cannot be made. yt-dlp writes its cookies
 // back into the file it was given, and the user's file must stay as it is.
-CookiesCopy makePrivateCookiesCopy(const QString &source, const QString &folder)
+CookiesCopy makePrivateCookiesCopy(const QByteArray &cookies, const QString &folder)
 {
     CookiesCopy copy;
-    QFile input(source);
-    if (!input.open(QIODevice::ReadOnly))
-        return copy;
     QDir().mkpath(folder);
     for (int attempt = 0; attempt < 5; ++attempt) {
         const QString target = folder + u'/' + cookiesCopyPrefix
@@ -256,7 +250,7 @@ CookiesCopy makePrivateCookiesCopy(const QString &source, const QString &folder)
         }
         copy.path = target;
         copy.fd = fd;
-        if (!writeAll(fd, input))
+        if (!writeAll(fd, cookies))
             return CookiesCopy();
         return copy;
     }
@@ -533,7 +527,8 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
         throw makeError(YtdlpError::proxyRequired);
     if (request.useCookies) {
         const QString trimmed = request.cookiesFilePath.trimmed();
-        if (trimmed.isEmpty() || !QFileInfo::exists(trimmed))
+        // A FIFO or device would hold the read (ours and yt-dlp's) for good.
+        if (trimmed.isEmpty() || !user_file::isRegular(trimmed))
             throw makeError(YtdlpError::cookiesFileNotFound);
     }
 
@@ -545,11 +540,20 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     CookiesCopy cookiesCopy;
     const bool passCookies = request.useCookies && QFileInfo::exists(request.cookiesFilePath);
     if (passCookies) {
-        const QString source = request.cookiesFilePath;
+        QCoro::Task<user_file::Read> reading =
+            user_file::read(request.cookiesFilePath, maximumCookiesFileSize);
+        const user_file::Read cookies = co_await std::move(reading);
+        if (!self)
+            throw makeError(YtdlpError::downloadFailed);
+        if (!cookies.ok()) {
+            logDownload(QStringLiteral("Download %1 could not read the cookies file: %2")
+                            .arg(id, cookies.reason()));
+            throw makeError(YtdlpError::cookiesFileNotFound);
+        }
         const QString folder = fileManager.tempFolderPath;
         // A named future: g++ 12 mishandles temporaries inside co_await.
-        QFuture<std::shared_ptr<CookiesCopy>> copying = QtConcurrent::run([source, folder] {
-            return std::make_shared<CookiesCopy>(makePrivateCookiesCopy(source, folder));
+        QFuture<std::shared_ptr<CookiesCopy>> copying = QtConcurrent::run([data = cookies.data, folder] {
+            return std::make_shared<CookiesCopy>(makePrivateCookiesCopy(data, folder));
         });
         cookiesCopy = std::move(*(co_await copying));
         if (!self)

@@ -2,7 +2,10 @@
 #include "support/https_server.h"
 #include "support/test_sandbox.h"
 
+#include <QElapsedTimer>
+#include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
 #include <QSettings>
 #include <QtTest/QtTest>
@@ -17,6 +20,7 @@ using namespace vexlo;
 namespace {
 const QString raisedLine = QStringLiteral("A second launch brought the running window to the front.");
 const QString unguardedLine = QStringLiteral("Starting without the single-instance guard");
+const QString takenOverLine = QStringLiteral("Taking over from a running instance that does not answer");
 } // namespace
 
 // Real processes of the built application, sharing one sandboxed home and
@@ -136,6 +140,35 @@ private slots:
         expectEndsAtOnce(launch());
         QTRY_COMPARE_WITH_TIMEOUT(logCount(raisedLine), 1, 10000);
         QCOMPARE(next->state(), QProcess::Running);
+    }
+
+    // A running instance that holds the lock and accepts on the socket but
+    // never answers (hung) cannot keep the application from starting: the
+    // new launch gives up after a short time and takes the guard over.
+    void hungInstanceIsTakenOver()
+    {
+        QLockFile hungLock(lockPath());
+        QVERIFY(hungLock.tryLock(0));
+        QLocalServer hung;
+        QVERIFY(hung.listen(socketPath()));
+        QList<QLocalSocket *> held; // accepted, read from never
+
+        QProcess *next = launch();
+        QElapsedTimer timer;
+        timer.start();
+        QTRY_VERIFY_WITH_TIMEOUT(holdsTheGuard(next), 30000);
+        QVERIFY2(timer.elapsed() < 15000, qPrintable(QString::number(timer.elapsed())));
+        while (QLocalSocket *client = hung.nextPendingConnection())
+            held << client;
+        QVERIFY(!held.isEmpty());
+        QCOMPARE(next->state(), QProcess::Running);
+        QTRY_COMPARE_WITH_TIMEOUT(logCount(takenOverLine), 1, 10000);
+
+        // Later launches hand over to the new holder as usual.
+        expectEndsAtOnce(launch());
+        QTRY_COMPARE_WITH_TIMEOUT(logCount(raisedLine), 1, 10000);
+        QCOMPARE(logCount(unguardedLine), 0);
+        hungLock.unlock();
     }
 
     void unwritableRuntimeFolderStartsWithoutTheGuard()
