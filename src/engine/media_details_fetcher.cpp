@@ -5,6 +5,7 @@
 #include "engine/ytdlp_manager.h"
 #include "platform/child_run.h"
 #include "platform/error.h"
+#include "platform/user_file.h"
 #include "storage/debug_logger.h"
 #include "storage/process_output_collector.h"
 
@@ -152,7 +153,8 @@ QCoro::Task<MediaDetailsOutcome> MediaDetailsFetcher::runProbe(QString url,
         co_return failed(makeError(YtdlpError::proxyRequired).description());
     if (connection.useCookies) {
         const QString trimmed = connection.cookiesFilePath.trimmed();
-        if (trimmed.isEmpty() || !QFileInfo::exists(trimmed))
+        // A FIFO or device would hold the read (ours and yt-dlp's) for good.
+        if (trimmed.isEmpty() || !user_file::isRegular(trimmed))
             co_return failed(makeError(YtdlpError::cookiesFileNotFound).description());
     }
 
@@ -163,11 +165,18 @@ QCoro::Task<MediaDetailsOutcome> MediaDetailsFetcher::runProbe(QString url,
     CookiesCopy cookiesCopy;
     const bool passCookies = connection.useCookies && QFileInfo::exists(connection.cookiesFilePath);
     if (passCookies) {
-        const QString source = connection.cookiesFilePath;
+        QCoro::Task<user_file::Read> reading =
+            user_file::read(connection.cookiesFilePath, maximumCookiesFileSize);
+        const user_file::Read cookies = co_await std::move(reading);
+        if (!self || !token)
+            co_return cancelledOutcome();
+        if (!cookies.ok())
+            co_return failed(makeError(YtdlpError::cookiesFileNotFound).description());
         const QString folder = fileManager.tempFolderPath;
-        QFuture<std::shared_ptr<CookiesCopy>> copying = QtConcurrent::run([source, folder] {
-            return std::make_shared<CookiesCopy>(makePrivateCookiesCopy(source, folder));
-        });
+        QFuture<std::shared_ptr<CookiesCopy>> copying =
+            QtConcurrent::run([data = cookies.data, folder] {
+                return std::make_shared<CookiesCopy>(makePrivateCookiesCopy(data, folder));
+            });
         cookiesCopy = std::move(*(co_await copying));
         if (!self || !token)
             co_return cancelledOutcome();

@@ -152,6 +152,29 @@ private slots:
         QVERIFY(!log.contains(QLatin1String("127.0.0.1:9")));
     }
 
+    // yt-dlp reads a private copy of the cookies; the user's file stays as it is.
+    void cookiesCopied()
+    {
+        const QString folder = Sandbox::current().makeFolder(QStringLiteral("cookies"));
+        const QString path = folder + QStringLiteral("/cookies.txt");
+        const QByteArray cookies = "# Netscape HTTP Cookie File\n127.0.0.1\tFALSE\t/\tFALSE\t0\tsid\tabc\n";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(cookies);
+        file.close();
+        DownloadRequest connection;
+        connection.useCookies = true;
+        connection.cookiesFilePath = path;
+        const qsizetype logStart = debugLogText().size();
+        const MediaDetailsOutcome outcome =
+            fetch(*fetcher, server->url(QStringLiteral("/watch.html")), connection);
+        QVERIFY2(outcome.details, qPrintable(outcome.failure));
+        QCOMPARE(readFile(path), cookies);
+        const QString log = debugLogSince(logStart);
+        QVERIFY(log.contains(QLatin1String("--cookies <redacted>")));
+        QVERIFY(!log.contains(path));
+    }
+
     // A second request for a running link joins it: one yt-dlp, one fetch.
     void secondRequestJoins()
     {
