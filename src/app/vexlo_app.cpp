@@ -5,6 +5,7 @@
 #include "app/window_opener.h"
 #include "app/auxiliary_windows.h"
 #include "ui/appearance.h"
+#include "ui/system_appearance.h"
 #include "app/single_instance.h"
 #include "bulk/bulk_queue_store.h"
 #include "engine/ytdlp_manager.h"
@@ -23,6 +24,7 @@ namespace vexlo {
 VexloApp::VexloApp(int &argc, char **argv) : QApplication(argc, argv)
 {
     applyIdentity(*this);
+    followSystemAppearance();
 }
 
 void VexloApp::applyIdentity(QGuiApplication &app)

@@ -1,6 +1,7 @@
 #include "engine/media_details_fetcher.h"
 
 #include "engine/cookies_copy.h"
+#include "engine/download_failure.h"
 #include "engine/ytdlp_error.h"
 #include "engine/ytdlp_manager.h"
 #include "platform/child_run.h"
@@ -42,9 +43,13 @@ MediaDetailsOutcome cancelledOutcome()
     return outcome;
 }
 
-// yt-dlp's last error line in plain words.
+// Why yt-dlp could not read the link, in plain words: the failure table's
+// sentence where a row matches, else yt-dlp's own last error.
 QString failureReason(const QString &errorOutput)
 {
+    const DownloadFailure known = classifyDownloadFailure(errorOutput);
+    if (known.kind != DownloadFailureKind::unknown)
+        return known.userText();
     QString last;
     for (const QString &line : errorOutput.split(u'\n')) {
         if (line.contains(QLatin1String("ERROR:")))
