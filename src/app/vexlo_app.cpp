@@ -9,16 +9,20 @@
 #include "ui/system_appearance.h"
 #include "app/single_instance.h"
 #include "bulk/bulk_queue_store.h"
+#include "engine/download_journal.h"
 #include "engine/ytdlp_manager.h"
 #include "main_window/main_window_view.h"
 #include "platform/process_launcher.h"
+#include "platform/termination_signals.h"
 #include "storage/debug_logger.h"
 #include "storage/file_manager_helper.h"
 
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 
 namespace vexlo {
 
@@ -94,14 +98,36 @@ int VexloApp::run(HandoffMessage launch)
         if (!message.links.isEmpty())
             deliverHandedLinks(message);
     });
+    // A termination signal is a quit without questions: the event loop
+    // ends and the clean-up below runs.
+    auto *terminations = new TerminationSignals(this);
+    connect(terminations, &TerminationSignals::received, this, [](int signal) {
+        DebugLogger::shared().log(QStringLiteral("Quitting on signal %1.").arg(signal),
+                                  QStringLiteral("App"));
+        QCoreApplication::exit(128 + signal);
+    });
+    // A lost display ends the process from inside Qt with exit(): the
+    // children still end with us. Both stores are made before the hook, so
+    // they are still there when it runs.
+    ProcessLauncher::recordedGroups(ChildTool::Other);
+    BulkQueueStore::flushAll();
+    std::atexit(cleanUpAtExit);
     QCoro::Task<void> starting = start(guard, launch);
     Q_UNUSED(starting);
     const int status = exec();
+    cleanUpAtExit();
+    return status;
+}
+
+void VexloApp::cleanUpAtExit()
+{
+    static std::atomic<bool> done{false};
+    if (done.exchange(true))
+        return;
     // The event loop has ended: whatever we started ends with us.
     ProcessLauncher::endAllChildren(std::chrono::milliseconds(1500));
     // The bulk queue's last state reaches the disk before the process ends.
     BulkQueueStore::flushAll();
-    return status;
 }
 
 QCoro::Task<void> VexloApp::start(SingleInstance *guard, HandoffMessage launch)
@@ -118,7 +144,10 @@ QCoro::Task<void> VexloApp::start(SingleInstance *guard, HandoffMessage launch)
     // Cookies copies of downloads that a killed instance left behind; a copy
     // that a running download holds is locked and stays.
     QFuture<void> sweep = QtConcurrent::run([] {
-        YtdlpManager::removeUnusedCookiesCopies(FileManagerHelper().tempFolderPath);
+        const QString temp = FileManagerHelper().tempFolderPath;
+        YtdlpManager::removeUnusedCookiesCopies(temp);
+        // Partial files of downloads that ended with an instance killed.
+        DownloadJournal::removeLeftovers(temp);
     });
     Q_UNUSED(sweep);
     openMainWindow();

@@ -44,6 +44,9 @@ public:
 
 private:
     QCoro::Task<void> start(SingleInstance *guard, HandoffMessage launch);
+    // Ends every child and flushes the queue, once, at the end of run() or
+    // at exit() when Qt ends the process itself (a lost display).
+    static void cleanUpAtExit();
 };
 
 } // namespace vexlo
