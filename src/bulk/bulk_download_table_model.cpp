@@ -113,7 +113,17 @@ void BulkDownloadTableModel::remove(const QSet<QUuid> &ids)
 
 void BulkDownloadTableModel::clear()
 {
+    m_failureReasons.clear();
     setItems({});
+}
+
+void BulkDownloadTableModel::setFailureReason(const QUuid &id, const QString &reason)
+{
+    const qsizetype row = positionOf(id);
+    if (row < 0)
+        return;
+    m_failureReasons.insert(id, reason);
+    rowChanged(row);
 }
 
 void BulkDownloadTableModel::reindex()
@@ -172,6 +182,12 @@ QVariant BulkDownloadTableModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_items.size())
         return {};
     const BulkDownloadItem &item = m_items.at(index.row());
+    if (role == Qt::ToolTipRole && index.column() == statusColumn
+        && item.status == DownloadStatus::failed) {
+        const QString reason = m_failureReasons.value(item.id);
+        if (!reason.isEmpty())
+            return reason;
+    }
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:

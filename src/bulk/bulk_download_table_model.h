@@ -44,6 +44,10 @@ public:
     // Removes the entries with these ids, keeping the others' order.
     void remove(const QSet<QUuid> &ids);
     void clear();
+    // Why a failed entry failed, in the failure table's words: the status
+    // cell's tooltip while the entry stays Failed. Kept for this session.
+    void setFailureReason(const QUuid &id, const QString &reason);
+    QString failureReason(const QUuid &id) const { return m_failureReasons.value(id); }
 
     // "URL", "Format", "Quality", "Status", "Progress".
     static QString columnTitle(int column);
@@ -67,6 +71,7 @@ private:
     QList<BulkDownloadItem> m_items;
     QHash<QUuid, qsizetype> m_positions;
     qsizetype m_statusCounts[5] = {};
+    QHash<QUuid, QString> m_failureReasons;
 };
 
 } // namespace vexlo

@@ -7,6 +7,7 @@
 #include "ui/drop_target.h"
 #include "engine/download_request.h"
 #include "ui/appearance.h"
+#include "ui/browser_cookies_picker.h"
 #include "ui/button_styles.h"
 #include "ui/form_widgets.h"
 #include "ui/segment_control.h"
@@ -242,6 +243,8 @@ QWidget *BulkDownloadView::connectionRow()
     cookiesLine->addWidget(m_cookiesField, 1);
     cookiesLine->addWidget(m_cookiesBrowse);
     layout->addLayout(cookiesLine);
+    m_browserCookies = new BrowserCookiesPicker(m_viewModel->downloadOptions(), row);
+    layout->addWidget(m_browserCookies);
     return row;
 }
 
@@ -295,8 +298,33 @@ QWidget *BulkDownloadView::queueRow()
     auto *row = new QWidget(this);
     auto *layout = column(row, 8);
     layout->setAlignment(Qt::Alignment());
+    auto *headingLine = new QHBoxLayout;
     m_queueHeading = headline(QString(), row);
-    layout->addWidget(m_queueHeading);
+    headingLine->addWidget(m_queueHeading);
+    headingLine->addStretch(1);
+    // Shown after an entry failed in a way cookies from a browser would mend.
+    m_openBrowserCookiesButton = new ActionButton(SecondaryActionButtonStyle::shared(),
+                                                  QStringLiteral("Use Browser Cookies..."), row);
+    m_openBrowserCookiesButton->setObjectName(QStringLiteral("openBrowserCookiesButton"));
+    headingLine->addWidget(m_openBrowserCookiesButton);
+    layout->addLayout(headingLine);
+
+    // While a rate limit pauses the run: its line, and the way on at once.
+    m_pauseRow = new QWidget(row);
+    m_pauseRow->setObjectName(QStringLiteral("pauseRow"));
+    auto *pauseLine = new QHBoxLayout(m_pauseRow);
+    pauseLine->setContentsMargins(0, 0, 0, 0);
+    m_pauseLine = new QLabel(m_pauseRow);
+    m_pauseLine->setObjectName(QStringLiteral("pauseLine"));
+    m_pauseLine->setTextFormat(Qt::PlainText);
+    auto *resume = new ActionButton(SecondaryActionButtonStyle::shared(), QStringLiteral("Resume Now"),
+                                    m_pauseRow);
+    resume->setObjectName(QStringLiteral("resumeNowButton"));
+    connect(resume, &QPushButton::clicked, m_viewModel, &BulkDownloadViewModel::resumeNow);
+    pauseLine->addWidget(m_pauseLine);
+    pauseLine->addWidget(resume);
+    pauseLine->addStretch(1);
+    layout->addWidget(m_pauseRow);
 
     m_table = new QTableView(row);
     m_table->setModel(m_viewModel->tableModel());
@@ -391,6 +419,21 @@ void BulkDownloadView::bindFields()
     connect(options, &DownloadOptionsModel::useProxyChanged, this, showToggles);
     connect(options, &DownloadOptionsModel::useCookiesChanged, this, showToggles);
     connect(m_proxyToggle, &QAbstractButton::toggled, options, &DownloadOptionsModel::setUseProxy);
+    connect(m_openBrowserCookiesButton, &QPushButton::clicked, this, [this, options] {
+        options->clearBrowserCookiesSuggestion();
+        m_browserCookies->openChoice();
+    });
+    const auto showSuggestion = [this, options] {
+        m_openBrowserCookiesButton->setVisible(options->browserCookiesSuggested());
+    };
+    connect(options, &DownloadOptionsModel::browserCookiesSuggestedChanged, this, showSuggestion);
+    showSuggestion();
+    const auto showPause = [this, model] {
+        m_pauseLine->setText(model->pauseMessage());
+        m_pauseRow->setVisible(model->isPaused());
+    };
+    connect(model, &BulkDownloadViewModel::pauseChanged, this, showPause);
+    showPause();
     connect(m_cookiesToggle, &QAbstractButton::toggled, options, &DownloadOptionsModel::setUseCookies);
 
     showText();
@@ -445,6 +488,7 @@ void BulkDownloadView::showEnablement()
     m_cookiesToggle->setEnabled(idle);
     m_cookiesField->setEnabled(idle && model->useCookies());
     m_cookiesBrowse->setEnabled(idle && model->useCookies());
+    m_browserCookies->setIdle(idle);
     button(QStringLiteral("Add URLs to Queue"))->setEnabled(model->canAddURLs());
     button(QStringLiteral("Start All Downloads"))->setEnabled(model->canStartAll());
     button(QStringLiteral("Stop All Downloads"))->setEnabled(model->canStopAll());

@@ -12,6 +12,7 @@ class QTableView;
 namespace vexlo {
 
 class ActionButton;
+class BrowserCookiesPicker;
 class BulkDownloadViewModel;
 struct DroppedContent;
 class SegmentControl;
@@ -69,6 +70,10 @@ private:
     SwitchToggle *m_cookiesToggle = nullptr;
     QLineEdit *m_cookiesField = nullptr;
     ActionButton *m_cookiesBrowse = nullptr;
+    BrowserCookiesPicker *m_browserCookies = nullptr;
+    ActionButton *m_openBrowserCookiesButton = nullptr;
+    QWidget *m_pauseRow = nullptr;
+    QLabel *m_pauseLine = nullptr;
     QLabel *m_queueHeading = nullptr;
     QTableView *m_table = nullptr;
     QList<ActionButton *> m_buttons;

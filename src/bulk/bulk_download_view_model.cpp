@@ -54,6 +54,12 @@ BulkDownloadViewModel::BulkDownloadViewModel(QObject *parent)
             &BulkDownloadViewModel::enablementChanged);
     connect(m_runner, &BulkQueueRunner::outcomeRecorded, this,
             &BulkDownloadViewModel::saveDownloadItems);
+    connect(m_runner, &BulkQueueRunner::pauseChanged, this, &BulkDownloadViewModel::pauseChanged);
+    connect(m_runner, &BulkQueueRunner::entryFailed, this,
+            [this](const QUuid &id, const Error &error) {
+                m_table->setFailureReason(id, error.description());
+                m_options->noteFailure(error);
+            });
 
     // Read off the main thread, and started from the event loop, so the
     // queue is always empty when the constructor returns and fills later.
@@ -250,11 +256,28 @@ QCoro::Task<void> BulkDownloadViewModel::startRun(RunKind kind)
     emit self->runEnded(outcome.completed, outcome.failed);
 }
 
+bool BulkDownloadViewModel::isPaused() const
+{
+    return m_runner->isPaused();
+}
+
+QString BulkDownloadViewModel::pauseMessage() const
+{
+    return m_runner->pauseMessage();
+}
+
+void BulkDownloadViewModel::resumeNow()
+{
+    m_runner->resumeNow();
+}
+
 QCoro::Task<bool> BulkDownloadViewModel::prepareRun()
 {
     if (!validateConnectionOptions())
         co_return false;
     saveConnectionSettings();
+    m_options->clearBrowserCookiesSuggestion();
+    m_runner->setPoliteness(QueuePoliteness::fromSettings());
     setIsDownloading(true);
     setRunInProgress(true);
 

@@ -143,6 +143,8 @@ QCoro::Task<BulkQueueRunner::ItemEnd> BulkQueueRunner::downloadItem(QUuid id, st
     request.videoQuality = entry.videoQuality;
     request.audioQuality = entry.audioQuality;
     request.downloadPlaylists = false;
+    if (isYouTubeLink(entry.url))
+        request.sleepRequestsSeconds = m_politeness.sleepRequestsSeconds;
 
     // A stopped entry keeps its Cancelled and 0%, whatever arrives late.
     const auto isLive = [self, id] {
@@ -194,6 +196,7 @@ QCoro::Task<BulkQueueRunner::ItemEnd> BulkQueueRunner::downloadItem(QUuid id, st
                 + failure->description());
         queue->setStatus(id, DownloadStatus::failed, 0);
         ++run->outcome.failed;
+        emit self->entryFailed(id, *failure);
     }
     emit self->outcomeRecorded();
     co_return end;

@@ -9,6 +9,16 @@ namespace {
 using K = DownloadFailureKind;
 using N = DownloadNextStep;
 
+} // namespace
+
+QString browserCookiesAdvice()
+{
+    return QStringLiteral("Close the browser, or choose another profile or keyring under "
+                          "Connection Options (or no cookies), then try again.");
+}
+
+namespace {
+
 QString cookiesAdvice()
 {
     return QStringLiteral("Under Connection Options, choose cookies from a browser where you are "
@@ -32,8 +42,7 @@ QList<DownloadFailureRow> makeRows()
           QStringLiteral("kwallet-query"), QStringLiteral("secretstorage not available"),
           QStringLiteral("unsupported keyring"), QStringLiteral("unsupported browser")},
          QStringLiteral("The cookies of the chosen browser could not be read."),
-         QStringLiteral("Close the browser, or choose another profile or keyring under Connection "
-                        "Options (or no cookies), then try again."),
+         browserCookiesAdvice(),
          {QStringLiteral("cannot decrypt v1"), QStringLiteral("failed to decrypt cookie")}},
         {K::botCheck, N::useBrowserCookies,
          {QStringLiteral("confirm you're not a bot"), QStringLiteral("confirm you are not a bot"),
@@ -209,6 +218,13 @@ DownloadFailure classifyDownloadFailure(const QString &output)
 
 std::optional<DownloadFailure> downloadFailureOf(const Error &error)
 {
+    if (isError(error, YtdlpError::browserCookiesUnreadable)) {
+        DownloadFailure failure;
+        failure.kind = K::cookiesUnreadable;
+        failure.nextStep = N::chooseOtherCookies;
+        failure.sentence = error.description();
+        return failure;
+    }
     const Error base = makeError(YtdlpError::downloadFailed);
     if (error.domain() != base.domain() || error.code() != base.code())
         return std::nullopt;
@@ -220,6 +236,13 @@ std::optional<DownloadFailure> downloadFailureOf(const Error &error)
             return failure;
     }
     return std::nullopt;
+}
+
+bool suggestsBrowserCookies(const Error &error)
+{
+    const std::optional<DownloadFailure> failure = downloadFailureOf(error);
+    return failure
+        && (failure->nextStep == N::useBrowserCookies || failure->nextStep == N::chooseOtherCookies);
 }
 
 bool isDownloadFailureText(const QString &text)

@@ -82,6 +82,12 @@ std::optional<DownloadFailure> downloadFailureOf(const Error &error);
 // True when `text` is one of the texts a download failure is shown with.
 bool isDownloadFailureText(const QString &text);
 
+// True when the failure's next step is a browser's cookies (or other ones).
+bool suggestsBrowserCookies(const Error &error);
+
+// What to do when the chosen browser's cookies cannot be read.
+QString browserCookiesAdvice();
+
 // A stable name for logs and tests, such as "botCheck".
 QString downloadFailureKindName(DownloadFailureKind kind);
 

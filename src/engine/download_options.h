@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/browser_profiles.h"
+
 #include <QString>
 
 namespace vexlo {
@@ -20,6 +22,10 @@ struct DownloadOptions
     QString proxyURL;
     bool useCookies = false;
     QString cookiesFilePath;
+    // Cookies read by yt-dlp from a browser's own store; never together
+    // with a cookies.txt file.
+    bool useBrowserCookies = false;
+    BrowserCookiesChoice browserCookies;
 
     bool operator==(const DownloadOptions &) const = default;
 };

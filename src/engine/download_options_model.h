@@ -1,10 +1,14 @@
 #pragma once
 
+#include "engine/browser_profiles.h"
 #include "engine/download_options.h"
+#include "platform/error.h"
 #include "platform/user_prompts.h"
 
 #include <QObject>
 #include <QString>
+
+#include <QCoroTask>
 
 #include <memory>
 
@@ -32,6 +36,10 @@ class DownloadOptionsModel : public QObject
     Q_PROPERTY(bool useCookies READ useCookies WRITE setUseCookies NOTIFY useCookiesChanged)
     Q_PROPERTY(QString cookiesFilePath READ cookiesFilePath WRITE setCookiesFilePath NOTIFY
                    cookiesFilePathChanged)
+    Q_PROPERTY(bool useBrowserCookies READ useBrowserCookies WRITE setUseBrowserCookies NOTIFY
+                   useBrowserCookiesChanged)
+    Q_PROPERTY(bool browserCookiesSuggested READ browserCookiesSuggested NOTIFY
+                   browserCookiesSuggestedChanged)
 
 public:
     struct Storage
@@ -55,6 +63,8 @@ public:
     QString proxyURL() const { return m_options.proxyURL; }
     bool useCookies() const { return m_options.useCookies; }
     QString cookiesFilePath() const { return m_options.cookiesFilePath; }
+    bool useBrowserCookies() const { return m_options.useBrowserCookies; }
+    BrowserCookiesChoice browserCookies() const { return m_options.browserCookies; }
 
     void setSelectedFormat(const QString &value);
     void setSelectedVideoQuality(const QString &value);
@@ -65,6 +75,25 @@ public:
     void setProxyURL(const QString &value);
     void setUseCookies(bool value);
     void setCookiesFilePath(const QString &value);
+    // One source of cookies at a time: turning on the file turns off the
+    // browser, and the other way round.
+    void setUseBrowserCookies(bool value);
+    void setBrowserCookies(const BrowserCookiesChoice &value);
+
+    // The browsers and profiles on this machine, once scanBrowsers() has
+    // looked (the scan reads files on a worker thread), with a line for each
+    // one that cannot be used. Before the first scan ends a chosen browser
+    // keeps its choice; without one the first profile found is chosen.
+    const BrowserScan &installedBrowsers() const { return m_browsers; }
+    bool hasScannedBrowsers() const { return m_browsersScanned; }
+    QCoro::Task<void> scanBrowsers();
+
+    // After a failure whose next step is a browser's cookies (a bot check,
+    // an age check, an unreadable store), the window offers the way there.
+    bool browserCookiesSuggested() const { return m_browserCookiesSuggested; }
+    // Takes a failure's error (on from it when it asks for cookies).
+    void noteFailure(const Error &error);
+    void clearBrowserCookiesSuggestion();
 
     void setUserPrompts(std::shared_ptr<UserPrompts> prompts) { m_prompts = std::move(prompts); }
     void showAlert(const QString &title, const QString &message);
@@ -91,11 +120,18 @@ signals:
     void proxyURLChanged();
     void useCookiesChanged();
     void cookiesFilePathChanged();
+    void useBrowserCookiesChanged();
+    void browserCookiesChanged();
+    void installedBrowsersChanged();
+    void browserCookiesSuggestedChanged();
 
 private:
     const Storage m_storage;
     DownloadOptions m_options;
     std::shared_ptr<UserPrompts> m_prompts;
+    BrowserScan m_browsers;
+    bool m_browsersScanned = false;
+    bool m_browserCookiesSuggested = false;
 };
 
 } // namespace vexlo

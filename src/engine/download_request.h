@@ -47,6 +47,9 @@ inline bool isAudioFormat(const QString &format)
 struct DownloadRequest : DownloadOptions
 {
     QString url;
+    // yt-dlp's pause between the requests of one download (a polite queue
+    // asks for one on YouTube); 0: none.
+    double sleepRequestsSeconds = 0;
 
     static DownloadRequest of(QString link, DownloadOptions options)
     {

@@ -23,6 +23,11 @@ QString description(YtdlpError error)
         return QStringLiteral("The download could not be completed. Please check the link and your connection, then try again.");
     case YtdlpError::downloadStopped:
         return QStringLiteral("The download was stopped before it finished.");
+    case YtdlpError::browserRequired:
+        return QStringLiteral("Please choose a browser to take cookies from, or turn off browser cookies.");
+    case YtdlpError::browserCookiesUnreadable:
+        return QStringLiteral("The cookies of the chosen browser could not be read. ")
+            + browserCookiesAdvice();
     }
     return {};
 }
@@ -36,9 +41,18 @@ bool isError(const Error &error, YtdlpError which)
 {
     if (error.domain() != ErrorDomain::Application || error.code() != int(which))
         return false;
-    // A failed download carries the sentence of what yt-dlp printed.
+    // A failed download carries the sentence of what yt-dlp printed, an
+    // unreadable cookie store what was wrong with it.
+    if (which == YtdlpError::browserCookiesUnreadable)
+        return true;
     return error.description() == description(which)
         || (which == YtdlpError::downloadFailed && isDownloadFailureText(error.description()));
+}
+
+Error browserCookiesError(const QString &problem)
+{
+    return Error(ErrorDomain::Application, int(YtdlpError::browserCookiesUnreadable),
+                 problem + QLatin1Char(' ') + browserCookiesAdvice());
 }
 
 } // namespace vexlo

@@ -104,6 +104,7 @@ QStringList YtdlpManager::buildArguments(const DownloadOptions &options)
     }
     if (options.useCookies && QFileInfo::exists(options.cookiesFilePath))
         args << QStringLiteral("--cookies") << options.cookiesFilePath;
+    args << browserCookiesArguments(options);
     if (download_values::isAudioFormat(format)) {
         args << QStringLiteral("--embed-thumbnail") << QStringLiteral("--extract-audio")
              << QStringLiteral("--audio-format") << format.toLower()
@@ -258,6 +259,30 @@ CookiesCopy makePrivateCookiesCopy(const QByteArray &cookies, const QString &fol
     return copy;
 }
 
+QStringList YtdlpManager::browserCookiesArguments(const DownloadOptions &options)
+{
+    if (!options.useBrowserCookies || options.useCookies || !options.browserCookies.isSet())
+        return {};
+    return {QStringLiteral("--cookies-from-browser"),
+            cookiesFromBrowserValue(options.browserCookies)};
+}
+
+QCoro::Task<QString> YtdlpManager::checkBrowserCookies(DownloadOptions options, QString logPrefix)
+{
+    if (browserCookiesArguments(options).isEmpty())
+        co_return QString();
+    const BrowserCookiesChoice choice = options.browserCookies;
+    QFuture<QString> checking = QtConcurrent::run([choice] { return browserCookiesProblem(choice); });
+    const QString problem = co_await checking;
+    if (!problem.isEmpty()) {
+        QString logged = problem;
+        for (const QString &secret : connectionSecrets(DownloadRequest::of(QString(), options), QString()))
+            logged.replace(secret, QStringLiteral("<redacted>"));
+        DebugLogger::shared().log(logPrefix + logged, QStringLiteral("Download"));
+    }
+    co_return problem;
+}
+
 // Texts of the request that must never reach the debug log.
 QStringList YtdlpManager::connectionSecrets(const DownloadRequest &request,
                                              const QString &cookiesCopyPath)
@@ -270,6 +295,10 @@ QStringList YtdlpManager::connectionSecrets(const DownloadRequest &request,
     }
     if (request.useCookies) {
         secrets << request.cookiesFilePath << request.cookiesFilePath.trimmed() << cookiesCopyPath;
+    }
+    if (const QStringList browser = browserCookiesArguments(request); !browser.isEmpty()) {
+        // The value first: it holds the profile folder.
+        secrets << browser.last() << request.browserCookies.profile;
     }
     secrets.removeAll(QString());
     return secrets;
@@ -398,7 +427,8 @@ QString YtdlpManager::redactedArguments(const QStringList &arguments)
             continue;
         }
         shown << argument;
-        redactNext = argument == QLatin1String("--proxy") || argument == QLatin1String("--cookies");
+        redactNext = argument == QLatin1String("--proxy") || argument == QLatin1String("--cookies")
+            || argument == QLatin1String("--cookies-from-browser");
     }
     return shown.join(QLatin1Char(' '));
 }
@@ -444,6 +474,9 @@ std::optional<QString> YtdlpManager::statusMessage(const QString &line)
         return QStringLiteral("Adding media details...");
     if (has("already been downloaded"))
         return QStringLiteral("This item is already downloaded.");
+    // "Extracting cookies from firefox", "Extracted 3 cookies from firefox"
+    if (lower.startsWith(QLatin1String("extract")) && has(" cookies from "))
+        return QStringLiteral("Reading the browser's cookies...");
     if (has("sign in") || has("cookies") || has("login"))
         return QStringLiteral("This item needs account access. Add a cookies.txt file and try again.");
     if (has("proxy"))
@@ -560,10 +593,22 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
         }
     }
 
+    // A store that cannot be read ends the download: it would otherwise
+    // run without the cookies the user chose.
+    QCoro::Task<QString> checking = checkBrowserCookies(request.options(), QStringLiteral("Download %1 cannot use the browser's cookies: ").arg(id));
+    if (const QString problem = co_await std::move(checking); !problem.isEmpty())
+        throw browserCookiesError(problem);
+    if (!self)
+        throw makeError(YtdlpError::downloadFailed);
+
     DownloadOptions passed = request.options();
     passed.useCookies = passCookies;
     passed.cookiesFilePath = cookiesCopy.path;
     QStringList arguments = buildArguments(passed);
+    if (request.sleepRequestsSeconds > 0) {
+        arguments << QStringLiteral("--sleep-requests")
+                  << QString::number(request.sleepRequestsSeconds, 'g', 4);
+    }
     arguments << QStringLiteral("--") << url;
 
     logDownload(QStringLiteral("Starting download %1. Output folder: %2").arg(id, request.outputPath));

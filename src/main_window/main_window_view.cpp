@@ -1,5 +1,6 @@
 #include "main_window/main_window_view.h"
 
+#include "ui/browser_cookies_picker.h"
 #include "ui/appearance.h"
 #include "ui/button_styles.h"
 #include "ui/form_widgets.h"
@@ -194,6 +195,8 @@ void MainWindowView::buildRows()
     cookiesLine->addWidget(m_browseCookiesButton, 0, Qt::AlignVCenter);
     cookiesLine->addStretch(1);
     connectionRow->addLayout(cookiesLine);
+    m_browserCookies = new BrowserCookiesPicker(m_viewModel->downloadOptions(), this);
+    connectionRow->addWidget(m_browserCookies);
 
     // Row 6: actions, without side padding.
     auto *actions = centredRow(20, false);
@@ -241,7 +244,15 @@ void MainWindowView::buildRows()
     auto *logRow = new QVBoxLayout;
     logRow->setContentsMargins(pad, 0, pad, 0);
     logRow->setSpacing(8);
-    logRow->addWidget(headline(QStringLiteral("Log:"), this));
+    auto *logHeader = new QHBoxLayout;
+    logHeader->addWidget(headline(QStringLiteral("Log:"), this));
+    logHeader->addStretch(1);
+    // Shown after a failure that cookies from a browser would mend.
+    m_openBrowserCookiesButton =
+        new ActionButton(secondary, QStringLiteral("Use Browser Cookies..."), this);
+    m_openBrowserCookiesButton->setObjectName(QStringLiteral("openBrowserCookiesButton"));
+    logHeader->addWidget(m_openBrowserCookiesButton);
+    logRow->addLayout(logHeader);
     m_logBox = new LogBox(this);
     m_logBox->setFixedHeight(150);
     logRow->addWidget(m_logBox);
@@ -250,13 +261,16 @@ void MainWindowView::buildRows()
     // Row 9: the rest of the height.
     column->addStretch(1);
 
-    const QList<QWidget *> order{
-        m_bulkButton,     m_cutterButton,     m_aboutButton,        m_urlField,
-        m_formatPicker->segments().at(0), m_formatPicker->segments().at(1),
-        m_formatPicker->segments().at(2), m_videoQualityPicker, m_audioQualityPicker,
-        m_outputField,    m_browseOutputButton, m_proxyToggle,      m_proxyField,
-        m_cookiesToggle,  m_cookiesField,     m_browseCookiesButton, m_playlistToggle,
-        m_downloadButton, m_stopButton};
+    const QList<QWidget *> order =
+        QList<QWidget *>{m_bulkButton, m_cutterButton, m_aboutButton, m_urlField,
+                         m_formatPicker->segments().at(0), m_formatPicker->segments().at(1),
+                         m_formatPicker->segments().at(2), m_videoQualityPicker,
+                         m_audioQualityPicker, m_outputField, m_browseOutputButton,
+                         m_proxyToggle, m_proxyField, m_cookiesToggle, m_cookiesField,
+                         m_browseCookiesButton}
+        + m_browserCookies->focusOrder()
+        + QList<QWidget *>{m_playlistToggle, m_downloadButton, m_stopButton,
+                           m_openBrowserCookiesButton};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
 }
@@ -340,6 +354,15 @@ void MainWindowView::bindModel()
             &DownloadOptionsModel::chooseOutputFolder);
     connect(m_browseCookiesButton, &QPushButton::clicked, options,
             &DownloadOptionsModel::chooseCookiesFile);
+    connect(m_openBrowserCookiesButton, &QPushButton::clicked, this, [this, options] {
+        options->clearBrowserCookiesSuggestion();
+        m_browserCookies->openChoice();
+    });
+    const auto showSuggestion = [this, options] {
+        m_openBrowserCookiesButton->setVisible(options->browserCookiesSuggested());
+    };
+    connect(options, &DownloadOptionsModel::browserCookiesSuggestedChanged, this, showSuggestion);
+    showSuggestion();
     connect(m_downloadButton, &QPushButton::clicked, model, &MainWindowViewModel::startDownload);
     connect(m_stopButton, &QPushButton::clicked, model, &MainWindowViewModel::stopDownload);
 
@@ -377,6 +400,7 @@ void MainWindowView::updateEnabledStates()
     m_cookiesToggle->setEnabled(idle);
     m_cookiesField->setEnabled(idle && model->useCookies());
     m_browseCookiesButton->setEnabled(idle && model->useCookies());
+    m_browserCookies->setIdle(idle);
     // Not trimmed: a link of spaces enables the button and the model answers.
     m_downloadButton->setEnabled(idle && !model->urlText().isEmpty());
     m_stopButton->setEnabled(!idle);

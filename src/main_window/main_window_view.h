@@ -12,6 +12,7 @@ class QProgressBar;
 namespace vexlo {
 
 class ActionButton;
+class BrowserCookiesPicker;
 class LogBox;
 class LogoImage;
 class MainWindowViewModel;
@@ -73,6 +74,8 @@ private:
     SwitchToggle *m_cookiesToggle = nullptr;
     QLineEdit *m_cookiesField = nullptr;
     ActionButton *m_browseCookiesButton = nullptr;
+    BrowserCookiesPicker *m_browserCookies = nullptr;
+    ActionButton *m_openBrowserCookiesButton = nullptr;
     SwitchToggle *m_playlistToggle = nullptr;
     ActionButton *m_downloadButton = nullptr;
     ActionButton *m_stopButton = nullptr;

@@ -86,6 +86,7 @@ void MainWindowViewModel::startDownload()
     if (!validateConnectionOptions())
         return;
     saveConnectionSettings();
+    m_options->clearBrowserCookiesSuggestion();
 
     setIsDownloading(true);
     setDownloadProgress(0);
@@ -183,6 +184,7 @@ void MainWindowViewModel::handleDownloadFailure(const Error &error)
                                   + error.description(),
                               QStringLiteral("Download"));
     setIsDownloading(false);
+    m_options->noteFailure(error);
     showAlert(QStringLiteral("Download Failed"), error.description());
 }
 

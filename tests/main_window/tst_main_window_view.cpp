@@ -410,9 +410,14 @@ private slots:
             {"useCookiesToggle", "Use cookies.txt"},
             {"cookiesField", "cookies.txt path"},
             {"browseCookiesButton", "Browse"},
+            {"useBrowserCookiesToggle", "Use Browser Cookies"},
+            {"cookiesBrowserPicker", "Browser"},
+            {"cookiesProfilePicker", "Browser profile"},
+            {"cookiesKeyringPicker", "Keyring"},
             {"playlistToggle", "Download Playlists"},
             {"downloadButton", "Download"},
             {"stopButton", "Stop"},
+            {"openBrowserCookiesButton", "Use Browser Cookies..."},
         };
         for (const auto &[name, accessible] : names)
             QCOMPARE(child(view, name)->accessibleName(), accessible);
