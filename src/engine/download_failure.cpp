@@ -2,6 +2,8 @@
 
 #include "engine/ytdlp_error.h"
 
+#include <QRegularExpression>
+
 namespace vexlo {
 
 namespace {
@@ -144,6 +146,15 @@ bool hasPrefix(QStringView line, QLatin1StringView prefix)
     return line.trimmed().startsWith(prefix, Qt::CaseInsensitive);
 }
 
+// The last line of a traceback, where an older yt-dlp fails without its
+// own ERROR line ("sqlite3.DatabaseError: database disk image is malformed").
+bool isUncaughtException(QStringView line)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*(Error|Exception): "));
+    return pattern.match(line).hasMatch();
+}
+
 const DownloadFailureRow *matchingRow(const QStringList &lines, QString &matchedLine,
                                       QStringList DownloadFailureRow::*needles)
 {
@@ -203,7 +214,7 @@ DownloadFailure classifyDownloadFailure(const QString &output)
     QStringList errors;
     QStringList warnings;
     for (const QStringView line : QStringView(output).split(u'\n')) {
-        if (hasPrefix(line, QLatin1StringView("ERROR:")))
+        if (hasPrefix(line, QLatin1StringView("ERROR:")) || isUncaughtException(line))
             errors << line.toString();
         else if (hasPrefix(line, QLatin1StringView("WARNING:")))
             warnings << line.toString();

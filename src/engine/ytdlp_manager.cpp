@@ -474,8 +474,8 @@ std::optional<QString> YtdlpManager::statusMessage(const QString &line)
         return QStringLiteral("Adding media details...");
     if (has("already been downloaded"))
         return QStringLiteral("This item is already downloaded.");
-    // "Extracting cookies from firefox", "Extracted 3 cookies from firefox"
-    if (lower.startsWith(QLatin1String("extract")) && has(" cookies from "))
+    // "[Cookies] Extracting cookies from firefox", "Extracted 3 cookies from firefox"
+    if (has("extracting cookies from") || (has("extracted ") && has(" cookies from ")))
         return QStringLiteral("Reading the browser's cookies...");
     if (has("sign in") || has("cookies") || has("login"))
         return QStringLiteral("This item needs account access. Add a cookies.txt file and try again.");
