@@ -235,6 +235,7 @@ QWidget *BulkDownloadView::connectionRow()
     auto *cookiesLine = new QHBoxLayout;
     cookiesLine->setSpacing(12);
     m_cookiesToggle = new SwitchToggle(QStringLiteral("Use cookies.txt"), row);
+    m_cookiesToggle->setObjectName(QStringLiteral("useCookiesToggle"));
     m_cookiesField = textField(QStringLiteral("cookies.txt path"), 0, row);
     m_cookiesBrowse = new ActionButton(SecondaryActionButtonStyle::shared(), QStringLiteral("Browse"), row);
     connect(m_cookiesBrowse, &QPushButton::clicked, m_viewModel->downloadOptions(),

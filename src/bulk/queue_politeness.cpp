@@ -77,6 +77,13 @@ QCoro::Task<bool> QueueWait::wait(std::chrono::milliseconds length)
     co_return !m_stopped;
 }
 
+QueueWait::~QueueWait()
+{
+    m_stopped = true;
+    if (m_waiting)
+        emit finished();
+}
+
 void QueueWait::resumeNow()
 {
     if (m_waiting)

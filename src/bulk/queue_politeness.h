@@ -44,6 +44,8 @@ class QueueWait : public QObject
     Q_OBJECT
 public:
     using QObject::QObject;
+    // A wait under way ends as after stop(), so the run awaiting it ends too.
+    ~QueueWait() override;
 
     // Waits `length`; true when the run goes on (time is up or Resume Now),
     // false after stop(). A stop before the wait makes it end at once.
