@@ -1,5 +1,7 @@
 #include "engine/ytdlp_manager.h"
 
+#include "engine/download_failure.h"
+
 #include "platform/child_run.h"
 #include "platform/line_stream.h"
 #include "platform/process_launcher.h"
@@ -648,7 +650,17 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
                         .arg(id)
                         .arg(status)
                         .arg(collector.lastCharacters(failureTailLength)));
-        throw makeError(YtdlpError::downloadFailed);
+        // A stop (a signal) is no news about the link; an exit tells why.
+        if (ending.kind == ChildEnding::Kind::Signalled)
+            throw makeError(YtdlpError::downloadFailed);
+        // The output reached the collector with the request's secrets redacted.
+        const DownloadFailure failure = classifyDownloadFailure(collector.output());
+        logDownload(QStringLiteral("Download %1 failure: %2%3")
+                        .arg(id, downloadFailureKindName(failure.kind),
+                             failure.matchedLine.isEmpty()
+                                 ? QString()
+                                 : QStringLiteral(" (") + failure.matchedLine + QLatin1Char(')')));
+        throw failure.toError();
     }
     if (ending.ownerGone)
         throw makeError(YtdlpError::downloadStopped);
