@@ -22,6 +22,9 @@ struct BulkDownloadItem
     QString format;
     QString videoQuality;
     QString audioQuality;
+    // Why it failed, or a word on how it ended ("Already downloaded"); shown
+    // in the queue, not stored.
+    QString detail;
 
     // A pending entry with a fresh id.
     static BulkDownloadItem make(const QString &url, const QString &format,

@@ -14,6 +14,7 @@ namespace vexlo {
 class ActionButton;
 class BulkDownloadViewModel;
 class SegmentControl;
+class NoticeBar;
 class SwitchToggle;
 
 // The Bulk Download window's content: shows its model and forwards the
@@ -48,6 +49,7 @@ private:
     QWidget *selectionButtonsRow();
     QWidget *queueRow();
     void bindFields();
+    void bindNotice();
     void bindSelection();
     void showEnablement();
     void showQueueCount();
@@ -66,6 +68,7 @@ private:
     SwitchToggle *m_cookiesToggle = nullptr;
     QLineEdit *m_cookiesField = nullptr;
     ActionButton *m_cookiesBrowse = nullptr;
+    NoticeBar *m_notice = nullptr;
     QLabel *m_queueHeading = nullptr;
     QTableView *m_table = nullptr;
     QList<ActionButton *> m_buttons;

@@ -47,6 +47,7 @@ QCoro::Task<BulkQueueRunner::Outcome> BulkQueueRunner::run(QList<QUuid> order,
             break;
         }
         queue->setStatus(id, DownloadStatus::downloading, entry->progress);
+        queue->setDetail(id, QString());
         run->current = id;
         co_await self->downloadItem(id, run, request());
         run->current = QUuid();
@@ -81,6 +82,11 @@ QCoro::Task<void> BulkQueueRunner::downloadItem(QUuid id, std::shared_ptr<Run> r
     const QString prefix = QStringLiteral("Bulk item ") + entry.idText() + QStringLiteral(": ");
     LogHandler onLog = [prefix](const QString &line) { logBulk(prefix + line); };
 
+    // A file that was there already is no fresh download; the entry says so.
+    bool alreadyThere = false;
+    const QMetaObject::Connection savedWatch = connect(
+        engine.data(), &YtdlpManager::downloadSaved, this,
+        [&alreadyThere](const QString &, bool wasAlreadyThere) { alreadyThere = wasAlreadyThere; });
     std::optional<Error> failure;
     try {
         co_await engine->downloadVideo(request, onProgress, onLog);
@@ -89,6 +95,7 @@ QCoro::Task<void> BulkQueueRunner::downloadItem(QUuid id, std::shared_ptr<Run> r
     } catch (const std::exception &error) {
         failure = Error(ErrorDomain::Application, -1, QString::fromUtf8(error.what()));
     }
+    QObject::disconnect(savedWatch);
     if (!self || !self->m_queue)
         co_return;
 
@@ -97,6 +104,7 @@ QCoro::Task<void> BulkQueueRunner::downloadItem(QUuid id, std::shared_ptr<Run> r
     const bool stoppedByUser = now && now->status == DownloadStatus::cancelled;
     if (!failure) {
         queue->setStatus(id, DownloadStatus::completed, 100);
+        queue->setDetail(id, alreadyThere ? QStringLiteral("Already downloaded") : QString());
         ++run->outcome.completed;
         logBulk(QStringLiteral("Bulk item completed: ") + entry.url);
     } else if (stoppedByUser || (!now && run->stopped)) {
@@ -105,10 +113,12 @@ QCoro::Task<void> BulkQueueRunner::downloadItem(QUuid id, std::shared_ptr<Run> r
         // Ended from outside (the quit, a signal), not by its own failure.
         logBulk(QStringLiteral("Bulk item stopped: ") + entry.url);
         queue->setStatus(id, DownloadStatus::cancelled, 0);
+        queue->setDetail(id, failure->description());
     } else {
         logBulk(QStringLiteral("Bulk item failed: ") + entry.url + QStringLiteral(": ")
                 + failure->description());
         queue->setStatus(id, DownloadStatus::failed, 0);
+        queue->setDetail(id, failure->description());
         ++run->outcome.failed;
     }
     emit self->outcomeRecorded();
