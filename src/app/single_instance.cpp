@@ -1,5 +1,6 @@
 #include "app/single_instance.h"
 
+#include "platform/peer_credentials.h"
 #include "storage/debug_logger.h"
 
 #include <QCoroLocalSocket>
@@ -10,6 +11,7 @@
 #include <QLockFile>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <chrono>
 
@@ -18,11 +20,13 @@ namespace vexlo {
 namespace {
 using namespace std::chrono_literals;
 
-const QByteArray raiseRequest = QByteArrayLiteral("raise\n");
+// A client that has not sent its whole message by then is dropped, so a
+// stuck or hostile peer cannot hold the socket.
+constexpr auto requestTimeLimit = 3000ms;
 // Sent back once a window has come forward: only then has the hand-over
 // worked. A process that accepts and never answers is hung.
 const QByteArray raisedAnswer = QByteArrayLiteral("raised\n");
-constexpr qint64 maxRequestSize = 64;
+constexpr qint64 maxAnswerSize = 64;
 // The running process takes its lock and starts listening in one go, so a
 // refused connection while the lock is held can only last a moment.
 constexpr int connectAttempts = 5;
@@ -40,7 +44,7 @@ SingleInstance::SingleInstance(QObject *parent) : QObject(parent) {}
 
 SingleInstance::~SingleInstance() = default;
 
-QCoro::Task<SingleInstance::Role> SingleInstance::claim()
+QCoro::Task<SingleInstance::Role> SingleInstance::claim(HandoffMessage message)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
@@ -63,7 +67,7 @@ QCoro::Task<SingleInstance::Role> SingleInstance::claim()
         co_return runUnguarded(QStringLiteral("cannot write the runtime folder ") + folder);
 
     QPointer<SingleInstance> self(this);
-    const bool asked = co_await askToRaise(socketPath);
+    const bool asked = co_await handOver(socketPath, message.encoded());
     if (!self)
         co_return Role::unguarded;
     if (asked)
@@ -131,28 +135,50 @@ QCoro::Task<bool> SingleInstance::readAnswer(QLocalSocket *socket)
         if (!arrived && guard && !guard->canReadLine())
             break;
     }
-    co_return guard && guard->canReadLine() && guard->readLine(maxRequestSize) == raisedAnswer;
+    co_return guard && guard->canReadLine() && guard->readLine(maxAnswerSize) == raisedAnswer;
 }
 
 void SingleInstance::serve(QLocalSocket *client)
 {
     connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-    connect(client, &QLocalSocket::readyRead, this, [this, client] {
+    if (!isPeerSameUser(client->socketDescriptor())) {
+        logLine(QStringLiteral("Refused a hand-over connection from another user's process."));
+        client->abort();
+        client->deleteLater();
+        return;
+    }
+    auto *deadline = new QTimer(client);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, client, [client] {
+        logLine(QStringLiteral("Dropped a hand-over connection that sent no whole message in time."));
+        client->abort();
+    });
+    deadline->start(requestTimeLimit);
+    connect(client, &QLocalSocket::readyRead, this, [this, client, deadline] {
         if (!client->canReadLine()) {
-            if (client->bytesAvailable() > maxRequestSize)
+            if (client->bytesAvailable() > HandoffMessage::maximumSize) {
+                logLine(QStringLiteral("Ignored a hand-over message larger than %1 bytes.")
+                            .arg(HandoffMessage::maximumSize));
                 client->abort();
+            }
             return;
         }
-        const QByteArray request = client->readLine(maxRequestSize);
-        if (request == raiseRequest) {
-            emit raiseRequested();
-            client->write(raisedAnswer);
+        deadline->stop();
+        const QByteArray line = client->readLine(HandoffMessage::maximumSize + 1);
+        const bool trailing = client->bytesAvailable() > 0;
+        const std::optional<HandoffMessage> message = HandoffMessage::decode(line);
+        if (!message || trailing) {
+            logLine(QStringLiteral("Ignored a malformed hand-over message."));
+            client->disconnectFromServer();
+            return;
         }
+        emit handedOver(*message);
+        client->write(raisedAnswer);
         client->disconnectFromServer();
     });
 }
 
-QCoro::Task<bool> SingleInstance::askToRaise(const QString &socketPath)
+QCoro::Task<bool> SingleInstance::handOver(const QString &socketPath, QByteArray message)
 {
     QPointer<SingleInstance> self(this);
     for (int attempt = 0; attempt < connectAttempts; ++attempt) {
@@ -168,7 +194,7 @@ QCoro::Task<bool> SingleInstance::askToRaise(const QString &socketPath)
         if (!self || !guard)
             co_return false;
         if (connected) {
-            socket->write(raiseRequest);
+            socket->write(message);
             const bool answered = co_await readAnswer(socket);
             if (guard)
                 guard->deleteLater();

@@ -236,9 +236,15 @@ void BulkDownloadViewModel::saveConnectionSettings()
 
 void BulkDownloadViewModel::addURLs()
 {
-    const QStringList pieces = m_intakeRules.acceptedPieces(m_urlsText);
+    addURLsFromText(m_urlsText);
+    setUrlsText(QString());
+}
+
+void BulkDownloadViewModel::addURLsFromText(const QString &text)
+{
+    const QStringList pieces = m_intakeRules.acceptedPieces(text);
     qsizetype lines = 0;
-    for (const QString &piece : bulk_intake::splitAtNewlines(m_urlsText))
+    for (const QString &piece : bulk_intake::splitAtNewlines(text))
         lines += piece.trimmed().isEmpty() ? 0 : 1;
     qsizetype addedCount = 0;
     if (!pieces.isEmpty()) {
@@ -261,7 +267,6 @@ void BulkDownloadViewModel::addURLs()
             saveDownloadItems();
         }
     }
-    setUrlsText(QString());
     // Every line is accounted for: what was added and why the rest was not.
     const qsizetype notLinks = lines - pieces.size();
     const qsizetype queuedAlready = pieces.size() - addedCount;
@@ -274,11 +279,11 @@ void BulkDownloadViewModel::addURLs()
         skipped << QStringLiteral("%1 in the queue already")
                        .arg(queuedAlready == 1 ? QStringLiteral("1 link is")
                                                : QStringLiteral("%1 links are").arg(queuedAlready));
-    QString text = addedCount == 1 ? QStringLiteral("Added 1 link.")
+    QString report = addedCount == 1 ? QStringLiteral("Added 1 link.")
                                    : QStringLiteral("Added %1 links.").arg(addedCount);
     if (!skipped.isEmpty())
-        text += QStringLiteral(" Skipped %1: %2.").arg(notLinks + queuedAlready).arg(skipped.join(QStringLiteral(", ")));
-    setNotice(text);
+        report += QStringLiteral(" Skipped %1: %2.").arg(notLinks + queuedAlready).arg(skipped.join(QStringLiteral(", ")));
+    setNotice(report);
 }
 
 void BulkDownloadViewModel::loadURLsFromFile()

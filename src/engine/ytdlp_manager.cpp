@@ -1,5 +1,6 @@
 #include "engine/ytdlp_manager.h"
 
+#include "engine/download_journal.h"
 #include "engine/download_failure.h"
 
 #include "platform/child_run.h"
@@ -335,9 +336,8 @@ QStringList createdFileNames(QStringView text)
     return names;
 }
 
-// Removes what a stopped download left in `folder`: the files it named and
-// their partial, fragment and temporary companions. Only names inside the
-// folder are touched. Blocking file work: off the main thread.
+} // namespace
+
 void removePartialFiles(const QString &folder, const QStringList &names)
 {
     const QDir dir(folder);
@@ -360,6 +360,8 @@ void removePartialFiles(const QString &folder, const QStringList &names)
         }
     }
 }
+
+namespace {
 
 // The file a download ends with, as its output names it.
 struct SavedFile
@@ -680,10 +682,16 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     DownloadOutputState state;
     QStringList createdFiles;
     SavedFile saved;
+    // What this run creates outlives an application killed meanwhile.
+    DownloadJournal journal(fileManager.tempFolderPath, request.outputPath);
     const auto deliver = [self, &collector, &state, &progressHandler, &logHandler,
-                          &createdFiles, &saved](const QString &piece) {
+                          &createdFiles, &journal, &saved](const QString &piece) {
         collector.append(piece);
-        createdFiles << createdFileNames(piece);
+        const QStringList created = createdFileNames(piece);
+        if (!created.isEmpty()) {
+            createdFiles << created;
+            journal.add(created);
+        }
         noteSavedFile(piece, saved);
         if (self)
             self->handleDownloadOutput(piece, state, progressHandler, logHandler);
