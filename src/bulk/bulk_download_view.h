@@ -13,6 +13,7 @@ namespace vexlo {
 
 class ActionButton;
 class BulkDownloadViewModel;
+struct DroppedContent;
 class SegmentControl;
 class NoticeBar;
 class SwitchToggle;
@@ -56,6 +57,8 @@ private:
     void showSelection();
     void selectionChangedInTable();
     void notifyRunEnded(int completed, int failed);
+    void takeDrops();
+    static QStringList linksFiles(const DroppedContent &content);
 
     BulkDownloadViewModel *m_viewModel;
     QPlainTextEdit *m_linksBox = nullptr;
