@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cutter/media_info.h"
-#include "ui/user_prompts.h"
+#include "platform/user_prompts.h"
 #include "storage/file_manager_helper.h"
 
 #include <QObject>

@@ -6,6 +6,8 @@
 #include "support/recording_prompts.h"
 #include "platform/app_settings.h"
 #include "support/hostile_files.h"
+#include "platform/settings_keys.h"
+#include "support/stored_settings.h"
 #include "support/test_sandbox.h"
 
 #include <QDir>
@@ -72,9 +74,7 @@ private slots:
     void init()
     {
         removeStoredQueue();
-        QSettings settings = appSettings();
-        settings.clear();
-        settings.sync();
+        test::clearStoredSettings();
     }
 
     void emptyStoreGivesTheDefaults()
@@ -96,14 +96,13 @@ private slots:
     void storedStateComesBack()
     {
         {
-            QSettings settings = appSettings();
-            settings.setValue(QStringLiteral("bulkDownloadOutputPath"), QStringLiteral("/stored/out"));
-            settings.setValue(QStringLiteral("bulkUseProxy"), true);
-            settings.setValue(QStringLiteral("bulkProxyURL"), QStringLiteral("http://p:8080"));
-            settings.setValue(QStringLiteral("bulkUseCookies"), true);
-            settings.setValue(QStringLiteral("bulkCookiesFilePath"), QStringLiteral("/c.txt"));
+            settings::setValue(QStringLiteral("bulkDownloadOutputPath"), QStringLiteral("/stored/out"));
+            settings::setValue(QStringLiteral("bulkUseProxy"), true);
+            settings::setValue(QStringLiteral("bulkProxyURL"), QStringLiteral("http://p:8080"));
+            settings::setValue(QStringLiteral("bulkUseCookies"), true);
+            settings::setValue(QStringLiteral("bulkCookiesFilePath"), QStringLiteral("/c.txt"));
             // The main window's keys are its own.
-            settings.setValue(QStringLiteral("mainUseProxy"), false);
+            settings::setValue(QStringLiteral("mainUseProxy"), false);
         }
         BulkDownloadItem running = BulkDownloadItem::make(linkA, QStringLiteral("MP4"),
                                                           QStringLiteral("720p"), QStringLiteral("64k"));
@@ -298,15 +297,15 @@ private slots:
                  QStringLiteral("Added 1 link. Skipped 3: 2 lines are not a link of youtube.com or "
                                 "youtu.be, 1 link is in the queue already."));
 
-        appSettings().setValue(QLatin1String(BulkDownloadViewModel::acceptedLinkDomainsKey),
-                               QStringLiteral("127.0.0.1, youtube.com"));
+        settings::set(setting_keys::bulkAcceptedLinkDomains,
+                      QStringLiteral("127.0.0.1, youtube.com"));
         Fixture loopback;
         loopback.model.setUrlsText(QStringLiteral("http://127.0.0.1:8080/clip.mp4\nhttps://youtu.be/x"));
         loopback.model.addURLs();
         const QStringList taken = urlsOf(loopback.model.downloadItems());
         QVERIFY(taken.contains(QStringLiteral("http://127.0.0.1:8080/clip.mp4")));
         QVERIFY(!taken.contains(QStringLiteral("https://youtu.be/x")));
-        appSettings().remove(QLatin1String(BulkDownloadViewModel::acceptedLinkDomainsKey));
+        settings::remove(setting_keys::bulkAcceptedLinkDomains.name);
     }
 
     void addURLsTakesAcceptableNewLinks()
