@@ -16,6 +16,7 @@ class BrowserCookiesPicker;
 class BulkDownloadViewModel;
 struct DroppedContent;
 class SegmentControl;
+class NoticeBar;
 class SwitchToggle;
 
 // The Bulk Download window's content: shows its model and forwards the
@@ -50,6 +51,7 @@ private:
     QWidget *selectionButtonsRow();
     QWidget *queueRow();
     void bindFields();
+    void bindNotice();
     void bindSelection();
     void showEnablement();
     void showQueueCount();
@@ -74,6 +76,7 @@ private:
     ActionButton *m_openBrowserCookiesButton = nullptr;
     QWidget *m_pauseRow = nullptr;
     QLabel *m_pauseLine = nullptr;
+    NoticeBar *m_notice = nullptr;
     QLabel *m_queueHeading = nullptr;
     QTableView *m_table = nullptr;
     QList<ActionButton *> m_buttons;

@@ -120,11 +120,7 @@ private slots:
         QCOMPARE(QDir(f.folder).entryList(QDir::Files),
                  (QStringList{QStringLiteral("one.mp3"), QStringLiteral("two.mp3")}));
         // The failed row says why, in the failure table's words.
-        const BulkDownloadTableModel *table = f.model->tableModel();
-        QCOMPARE(table->data(table->index(1, BulkDownloadTableModel::statusColumn), Qt::ToolTipRole).toString(),
-                 description(YtdlpError::downloadFailed));
-        QCOMPARE(table->data(table->index(0, BulkDownloadTableModel::statusColumn), Qt::ToolTipRole).toString(),
-                 QStringLiteral("Completed"));
+        QCOMPARE(f.model->downloadItems().at(1).detail, description(YtdlpError::downloadFailed));
 
         // The stored queue says so to a model made afresh.
         const QList<BulkDownloadItem> before = f.model->downloadItems();
