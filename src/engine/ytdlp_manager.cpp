@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QFuture>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
@@ -503,8 +504,12 @@ std::optional<QString> YtdlpManager::statusMessage(const QString &line)
         return QStringLiteral("Adding media details...");
     if (has("already been downloaded"))
         return QStringLiteral("This item is already downloaded.");
-    // "[Cookies] Extracting cookies from firefox", "Extracted 3 cookies from firefox"
-    if (has("extracting cookies from") || (has("extracted ") && has(" cookies from ")))
+    // yt-dlp reading the chosen browser's store is no sign of a problem:
+    // "[Cookies] Extracting cookies from firefox", "Extracted 3 cookies from chrome".
+    static const QRegularExpression browserStore(QStringLiteral(
+        "^(\\[cookies\\] )?extract(ing|ed \\d+) cookies from "
+        "(firefox|chrome|chromium|brave|edge|opera|vivaldi|safari|whale)\\b"));
+    if (browserStore.match(lower).hasMatch())
         return QStringLiteral("Reading the browser's cookies...");
     if (has("sign in") || has("cookies") || has("login"))
         return QStringLiteral("This item needs account access. Add a cookies.txt file and try again.");
