@@ -10,7 +10,9 @@
 #include "engine/download_request.h"
 #include "main_window/main_window_view_model.h"
 #include "platform/incoming_links.h"
+#include "ui/desktop_notifier.h"
 #include "ui/drop_target.h"
+#include "ui/taskbar_progress.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -41,7 +43,31 @@ MainWindowView::MainWindowView(QWidget *parent)
     buildRows();
     bindModel();
     takeLinkDrops();
+    reportToDesktop();
     followContentMinimum();
+}
+
+void MainWindowView::reportToDesktop()
+{
+    const auto showProgress = [this] {
+        if (m_viewModel->isDownloading())
+            TaskbarProgress::shared().setProgress(this, m_viewModel->downloadProgress() / 100);
+        else
+            TaskbarProgress::shared().finish(this);
+    };
+    connect(m_viewModel, &MainWindowViewModel::isDownloadingChanged, this, showProgress);
+    connect(m_viewModel, &MainWindowViewModel::downloadProgressChanged, this, showProgress);
+    connect(m_viewModel, &MainWindowViewModel::downloadFinished, this,
+            [this](bool succeeded, const QString &savedIn) {
+                if (succeeded)
+                    DesktopNotifier::shared().notifyInBackground(
+                        this, QStringLiteral("Download finished"),
+                        QStringLiteral("Saved in ") + savedIn + u'.', savedIn);
+                else
+                    DesktopNotifier::shared().notifyInBackground(
+                        this, QStringLiteral("Download failed"),
+                        QStringLiteral("The Vexlo window says why."));
+            });
 }
 
 void MainWindowView::takeLinkDrops()

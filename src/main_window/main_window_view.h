@@ -46,6 +46,7 @@ protected:
 private:
     void followContentMinimum();
     void takeLinkDrops();
+    void reportToDesktop();
     void buildRows();
     void bindModel();
     void updateEnabledStates();

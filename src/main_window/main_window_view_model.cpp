@@ -225,6 +225,7 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
     }
     if (!ready) {
         self->handleSetupFailure();
+        emit self->downloadFinished(false, self->m_outputPath);
         self->endRun(run);
         co_return;
     }
@@ -271,10 +272,12 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
     }
     if (failure) {
         self->handleDownloadFailure(*failure);
+        emit self->downloadFinished(false, request.outputPath);
     } else {
         self->addLog(QStringLiteral("Download completed successfully."));
         self->setDownloadProgress(100);
         self->setIsDownloading(false);
+        emit self->downloadFinished(true, request.outputPath);
     }
     self->endRun(run);
 }

@@ -121,6 +121,9 @@ signals:
     void cookiesFilePathChanged();
     // The download task has ended, however it ended.
     void downloadTaskEnded();
+    // A download ended by itself (not stopped): whether it succeeded, and
+    // the folder it saved into.
+    void downloadFinished(bool succeeded, const QString &savedIn);
 
 private:
     // The view's tests show states a real download would reach.
