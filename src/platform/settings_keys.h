@@ -61,6 +61,10 @@ inline const SettingKey<QString> componentsSigningPublicKey{
 inline const SettingKey<QString> componentsTrustedCertificatesFile{
     QStringLiteral("componentsTrustedCertificatesFile"), QString()};
 
+// Opt-in: the main window offers a link it finds on the clipboard when it
+// becomes active.
+inline const SettingKey<bool> offerClipboardLinks{QStringLiteral("offerClipboardLinks"), false};
+
 inline const SettingKey<QString> aboutWebsiteURL{QStringLiteral("aboutWebsiteURL"),
                                                  QStringLiteral("https://vexlo.app")};
 
