@@ -65,6 +65,10 @@ inline const SettingKey<QString> componentsTrustedCertificatesFile{
 // becomes active.
 inline const SettingKey<bool> offerClipboardLinks{QStringLiteral("offerClipboardLinks"), false};
 
+// The link domains the bulk intake takes, comma-separated; empty: YouTube's.
+inline const SettingKey<QString> bulkAcceptedLinkDomains{QStringLiteral("bulkAcceptedLinkDomains"),
+                                                         QString()};
+
 inline const SettingKey<QString> aboutWebsiteURL{QStringLiteral("aboutWebsiteURL"),
                                                  QStringLiteral("https://vexlo.app")};
 
