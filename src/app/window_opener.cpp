@@ -1,6 +1,9 @@
 #include "app/window_opener.h"
 
+#include "platform/app_settings.h"
+
 #include <QEvent>
+#include <QLayout>
 
 namespace vexlo {
 
@@ -24,7 +27,33 @@ private:
     QWidget *m_window;
 };
 
+// Stores its window's geometry whenever the window closes.
+class GeometryKeeper : public QObject
+{
+public:
+    GeometryKeeper(QWidget *window, QString key) : QObject(window), m_window(window), m_key(std::move(key)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Close && m_window->isVisible())
+            appSettings().setValue(m_key, m_window->saveGeometry());
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    QString m_key;
+};
+
 } // namespace
+
+bool rememberGeometry(QWidget *window, const QString &key)
+{
+    window->installEventFilter(new GeometryKeeper(window, key));
+    const QByteArray stored = appSettings().value(key).toByteArray();
+    return !stored.isEmpty() && window->restoreGeometry(stored);
+}
 
 QList<QWidget *> &openWindowControllers()
 {
@@ -32,7 +61,8 @@ QList<QWidget *> &openWindowControllers()
     return windows;
 }
 
-void openWindow(QWidget *content, const QString &title, int width, int height)
+void openWindow(QWidget *content, const QString &title, int width, int height,
+                const QString &geometryKey)
 {
     content->setParent(nullptr);
     content->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -40,7 +70,11 @@ void openWindow(QWidget *content, const QString &title, int width, int height)
                             | Qt::WindowCloseButtonHint);
     content->setAttribute(Qt::WA_DeleteOnClose);
     content->setWindowTitle(title);
-    content->resize(width, height);
+    // The content gets its size; a menu bar above it comes on top.
+    const QWidget *menuBar = content->layout() ? content->layout()->menuBar() : nullptr;
+    content->resize(width, height + (menuBar ? menuBar->sizeHint().height() : 0));
+    if (!geometryKey.isEmpty())
+        rememberGeometry(content, geometryKey);
 
     openWindowControllers().append(content);
     content->installEventFilter(new CloseWatcher(content));

@@ -101,6 +101,10 @@ QCoro::Task<void> BulkQueueRunner::downloadItem(QUuid id, std::shared_ptr<Run> r
         logBulk(QStringLiteral("Bulk item completed: ") + entry.url);
     } else if (stoppedByUser || (!now && run->stopped)) {
         // The user ended it: Cancelled stays, and it is no failure.
+    } else if (isError(*failure, YtdlpError::downloadStopped)) {
+        // Ended from outside (the quit, a signal), not by its own failure.
+        logBulk(QStringLiteral("Bulk item stopped: ") + entry.url);
+        queue->setStatus(id, DownloadStatus::cancelled, 0);
     } else {
         logBulk(QStringLiteral("Bulk item failed: ") + entry.url + QStringLiteral(": ")
                 + failure->description());

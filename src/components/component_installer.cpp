@@ -11,6 +11,7 @@
 #include "platform/network_errors.h"
 #include "platform/platform_words.h"
 #include "platform/child_run.h"
+#include "platform/user_file.h"
 #include "storage/debug_logger.h"
 #include "storage/support_failure.h"
 
@@ -37,6 +38,16 @@ const QString category = QStringLiteral("Components");
 void log(const QString &message)
 {
     DebugLogger::shared().log(message, category);
+}
+
+void logReleaseCheckFailure(const ToolSource &source, const Error &error)
+{
+    log(QStringLiteral("Could not check GitHub release for %1: %2").arg(source.name, error.description()));
+    // A proxy that inspects https shows its own certificate.
+    if (error.domain() == ErrorDomain::UrlLoading
+        && (error.code() == UrlError::secureConnectionFailed || error.code() == UrlError::serverCertificateUntrusted))
+        log(QStringLiteral("If a proxy inspects https on this network, name its authority (a PEM file) "
+                           "in the setting componentsTrustedCertificatesFile."));
 }
 
 // Runs file work on a worker thread; an Error it throws is thrown here.
@@ -132,20 +143,21 @@ QString sentenceName(const QString &name)
     return name.isEmpty() ? name : name.at(0).toUpper() + name.mid(1);
 }
 
-QList<QSslCertificate> trustedCertificatesSetting(const QSettings &settings)
+// The file named by the setting, read once per installer before its first
+// request; a file that is no regular file or holds no certificate is ignored.
+QCoro::Task<QList<QSslCertificate>> loadTrustedCertificates(QString path)
 {
-    const QString name = QString::fromLatin1(component_settings::trustedCertificatesKey);
-    const QString path = settings.value(name).toString().trimmed();
     if (path.isEmpty())
-        return {};
-    QFile file(path);
+        co_return {};
+    QCoro::Task<user_file::Read> reading = user_file::read(path, 4 * 1024 * 1024);
+    const user_file::Read file = co_await std::move(reading);
     QList<QSslCertificate> certificates;
-    if (file.open(QIODevice::ReadOnly) && file.size() <= 4 * 1024 * 1024)
-        certificates = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+    if (file.ok())
+        certificates = QSslCertificate::fromData(file.data, QSsl::Pem);
     if (certificates.isEmpty())
         log(QStringLiteral("Ignoring the setting %1 (%2): it names no readable PEM file of certificates.")
-                .arg(name, path));
-    return certificates;
+                .arg(QLatin1String(component_settings::trustedCertificatesKey), path));
+    co_return certificates;
 }
 
 const QByteArray userAgent = QByteArrayLiteral("Vexlo");
@@ -200,7 +212,8 @@ ComponentServices ComponentServices::fromSettings()
     ComponentServices services;
     services.primaryHostURL = httpsSetting(settings, component_settings::primaryHostKey, QUrl());
     services.backupHostURL = httpsSetting(settings, component_settings::backupHostKey, QUrl());
-    services.trustedCertificates = trustedCertificatesSetting(settings);
+    services.trustedCertificatesFile =
+        settings.value(QLatin1String(component_settings::trustedCertificatesKey)).toString().trimmed();
     services.releaseServiceURL =
         httpsSetting(settings, component_settings::releaseServiceKey, defaultReleaseServiceURL());
     services.signingPublicKey = defaultSigningPublicKey();
@@ -417,7 +430,14 @@ void ComponentInstaller::verifyArchitecture(const QByteArray &bytes, const ToolS
 
 QCoro::Task<ComponentResponse> ComponentInstaller::send(ComponentRequest request)
 {
-    request.extraCertificates = services.trustedCertificates;
+    if (!m_fileCertificates) {
+        QCoro::Task<QList<QSslCertificate>> loading =
+            loadTrustedCertificates(services.trustedCertificatesFile);
+        QList<QSslCertificate> loaded = co_await std::move(loading);
+        if (!m_fileCertificates)
+            m_fileCertificates = std::move(loaded);
+    }
+    request.extraCertificates = services.trustedCertificates + *m_fileCertificates;
     co_return co_await sendComponentRequest(m_network.get(), std::move(request));
 }
 
@@ -766,9 +786,16 @@ QCoro::Task<void> ComponentInstaller::obtainComponent(QString path, const ToolSo
     }
     if (!source.githubAssetName)
         throw Error::urlLoading(UrlError::badServerResponse);
-    // Without a mirror the first install takes the release check's path.
-    const std::optional<DownloadComponentUpdate> update =
-        co_await fetchLatestDownloadComponentUpdate(source);
+    // Without a mirror the first install takes the release check's path,
+    // but a failed request is reported as itself: offline is not a release
+    // without the asset.
+    std::optional<DownloadComponentUpdate> update;
+    try {
+        update = co_await requestLatestRelease(source);
+    } catch (const Error &error) {
+        logReleaseCheckFailure(source, error);
+        throw;
+    }
     if (!update)
         throw SupportFailure(QStringLiteral(
             "The latest release of this component could not be found. Please try again later. [Component release]"));
@@ -822,6 +849,17 @@ ReleaseChannel ComponentInstaller::channelOf(const ToolSource &source) const
 QCoro::Task<std::optional<DownloadComponentUpdate>>
 ComponentInstaller::fetchLatestDownloadComponentUpdate(const ToolSource &source)
 {
+    try {
+        co_return co_await requestLatestRelease(source);
+    } catch (const Error &error) {
+        logReleaseCheckFailure(source, error);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<DownloadComponentUpdate>>
+ComponentInstaller::requestLatestRelease(const ToolSource &source)
+{
     if (!source.githubAssetName)
         co_return std::nullopt;
     const ReleaseChannel channel = channelOf(source);
@@ -830,7 +868,7 @@ ComponentInstaller::fetchLatestDownloadComponentUpdate(const ToolSource &source)
     const QString answerKey = releaseAnswerKey(source) + suffix;
     const QString etagKey = releaseETagKey(source) + suffix;
     GitHubRelease release;
-    try {
+    {
         QSettings settings = appSettings();
         const QByteArray storedAnswer = settings.value(answerKey).toByteArray();
         const QByteArray storedETag = settings.value(etagKey).toByteArray();
@@ -863,10 +901,6 @@ ComponentInstaller::fetchLatestDownloadComponentUpdate(const ToolSource &source)
             }
             store.sync();
         }
-    } catch (const Error &error) {
-        log(QStringLiteral("Could not check GitHub release for %1: %2")
-                .arg(source.name, error.description()));
-        co_return std::nullopt;
     }
 
     // Every request of the installer is an https GET.

@@ -4,6 +4,7 @@
 #include "components/component_request.h"
 
 #include <memory>
+#include <optional>
 
 class QNetworkAccessManager;
 
@@ -69,6 +70,10 @@ public:
     std::optional<QString> storedComponentVersion(const QString &path, const ToolSource &source) const;
     void storeComponentVersion(const QString &version, const ToolSource &source) const;
 
+    // The latest release's asset, or none when the release lacks it; a
+    // failed request throws its Error.
+    QCoro::Task<std::optional<DownloadComponentUpdate>> requestLatestRelease(const ToolSource &source);
+    // The same, with a failed request logged and answered as none.
     QCoro::Task<std::optional<DownloadComponentUpdate>>
     fetchLatestDownloadComponentUpdate(const ToolSource &source);
     QCoro::Task<UpdateOutcome> updateDownloadComponentIfNeeded(QString path, const ToolSource &source,
@@ -98,6 +103,8 @@ private:
     QCoro::Task<QByteArray> fetchFromHost(const ToolSource &source, QUrl url, int timeoutSeconds);
 
     std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager *)> m_network;
+    // The authorities of services.trustedCertificatesFile, once read.
+    std::optional<QList<QSslCertificate>> m_fileCertificates;
 };
 
 } // namespace vexlo

@@ -103,6 +103,11 @@ QCoro::Task<ComponentResponse> sendComponentRequest(QNetworkAccessManager *netwo
     // transfer time-out.
     if (error == QNetworkReply::OperationCanceledError && !context->bodyTooLarge)
         context->transferTimedOut = true;
+    // Qt reports ENETUNREACH and EHOSTUNREACH only through the text of its
+    // generic network error.
+    if (error == QNetworkReply::UnknownNetworkError
+        && raw->errorString().contains(QLatin1String("unreachable"), Qt::CaseInsensitive))
+        context->networkUnreachable = true;
     throw network_errors::urlError(error, *context);
 }
 

@@ -1,5 +1,7 @@
 #include "engine/ytdlp_error.h"
 
+#include "engine/download_failure.h"
+
 namespace vexlo {
 
 QString description(YtdlpError error)
@@ -19,6 +21,8 @@ QString description(YtdlpError error)
         return QStringLiteral("The app cannot save to the selected folder. Please choose another folder and try again.");
     case YtdlpError::downloadFailed:
         return QStringLiteral("The download could not be completed. Please check the link and your connection, then try again.");
+    case YtdlpError::downloadStopped:
+        return QStringLiteral("The download was stopped before it finished.");
     }
     return {};
 }
@@ -30,8 +34,11 @@ Error makeError(YtdlpError error)
 
 bool isError(const Error &error, YtdlpError which)
 {
-    return error.domain() == ErrorDomain::Application && error.code() == int(which)
-        && error.description() == description(which);
+    if (error.domain() != ErrorDomain::Application || error.code() != int(which))
+        return false;
+    // A failed download carries the sentence of what yt-dlp printed.
+    return error.description() == description(which)
+        || (which == YtdlpError::downloadFailed && isDownloadFailureText(error.description()));
 }
 
 } // namespace vexlo

@@ -13,6 +13,9 @@ enum class YtdlpError {
     outputFolderUnavailable,
     outputFolderNotWritable,
     downloadFailed,
+    // Ended from outside (a Stop, the application quitting), not by its own
+    // failure.
+    downloadStopped,
 };
 
 QString description(YtdlpError error);

@@ -2,9 +2,13 @@
 
 #include "components/component_records.h"
 #include "components/release_channel.h"
+#include "engine/download_journal.h"
+#include "engine/download_failure.h"
+
 #include "platform/child_run.h"
 #include "platform/line_stream.h"
 #include "platform/process_launcher.h"
+#include "platform/user_file.h"
 #include "storage/debug_logger.h"
 #include "storage/process_output_collector.h"
 
@@ -14,6 +18,7 @@
 #include <QFileInfo>
 #include <QFuture>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -65,14 +70,15 @@ static QStringList videoQualityArguments(const QString &quality)
         return QStringLiteral("bestvideo[height<=?%1]+bestaudio/best[height<=?%1]")
             .arg(QLatin1String(height));
     };
+    // Most sources keep video and audio apart: a pair is merged, and a
+    // source with one combined format has no pair to merge.
     if (quality == QLatin1String("Best"))
-        return {QStringLiteral("-f"), QStringLiteral("best")};
-    // A source with one combined format has no pair to merge.
+        return {QStringLiteral("-f"), QStringLiteral("bv*+ba/b")};
     const QString highest = QStringLiteral("bestvideo+bestaudio/best");
     if (quality == QLatin1String("Highest Available"))
         return {QStringLiteral("-f"), highest};
     if (quality == QLatin1String("Lowest Available"))
-        return {QStringLiteral("-f"), QStringLiteral("worst")};
+        return {QStringLiteral("-f"), QStringLiteral("wv*+wa/w")};
     if (quality == QLatin1String("2160p"))
         return {QStringLiteral("-f"), capped("2160")};
     if (quality == QLatin1String("1440p"))
@@ -225,6 +231,8 @@ QString YtdlpManager::ytDlpDescription(const QString &ytDlpPath)
 namespace {
 
 const QString cookiesCopyPrefix = QStringLiteral("cookies-");
+// Browsers' exports of every site stay well below this.
+constexpr qint64 maximumCookiesFileSize = 64ll * 1024 * 1024;
 const QString cookiesCopySuffix = QStringLiteral(".txt");
 
 // The file at `path` is still the one open as `fd`.
@@ -236,23 +244,19 @@ bool stillNamed(int fd, const QByteArray &path)
         && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
-bool writeAll(int fd, QFile &input)
+bool writeAll(int fd, const QByteArray &bytes)
 {
-    while (true) {
-        const QByteArray block = input.read(1 << 16);
-        if (block.isEmpty())
-            return !input.error();
-        qsizetype offset = 0;
-        while (offset < block.size()) {
-            const ssize_t n = ::write(fd, block.constData() + offset, size_t(block.size() - offset));
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            offset += n;
+    qsizetype offset = 0;
+    while (offset < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + offset, size_t(bytes.size() - offset));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
         }
+        offset += n;
     }
+    return true;
 }
 
 // A private copy of the user's cookies file, locked while its download runs
@@ -289,12 +293,9 @@ struct CookiesCopy
 // Copies the user's cookies file to a fresh owner-only, locked file in
 // `folder`; an empty path when it cannot be made. yt-dlp writes its cookies
 // back into the file it was given, and the user's file must stay as it is.
-CookiesCopy makePrivateCopy(const QString &source, const QString &folder)
+CookiesCopy makePrivateCopy(const QByteArray &cookies, const QString &folder)
 {
     CookiesCopy copy;
-    QFile input(source);
-    if (!input.open(QIODevice::ReadOnly))
-        return copy;
     QDir().mkpath(folder);
     for (int attempt = 0; attempt < 5; ++attempt) {
         const QString target = folder + u'/' + cookiesCopyPrefix
@@ -311,7 +312,7 @@ CookiesCopy makePrivateCopy(const QString &source, const QString &folder)
         }
         copy.path = target;
         copy.fd = fd;
-        if (!writeAll(fd, input))
+        if (!writeAll(fd, cookies))
             return CookiesCopy();
         return copy;
     }
@@ -332,6 +333,76 @@ QStringList secretsOf(const DownloadRequest &request, const QString &cookiesCopy
     }
     secrets.removeAll(QString());
     return secrets;
+}
+
+// The quoted or plain file name after `marker` in `line`, or empty.
+QString nameAfter(QStringView line, QStringView marker)
+{
+    const qsizetype at = line.indexOf(marker);
+    if (at < 0)
+        return {};
+    QStringView rest = line.mid(at + marker.size()).trimmed();
+    if (rest.size() >= 2 && rest.front() == u'"' && rest.back() == u'"')
+        rest = rest.mid(1, rest.size() - 2);
+    return rest.toString();
+}
+
+// The files a piece of yt-dlp's output says it is creating: each stream's
+// download, the merger's and the extractor's targets, thumbnails. A file
+// that is there already is announced as "already been downloaded" instead.
+QStringList createdFileNames(QStringView text)
+{
+    QStringList names;
+    forEachLine(text, [&names](QStringView line) {
+        QString name;
+        if (line.contains(u"Destination: "))
+            name = nameAfter(line, u"Destination: ");
+        else if (line.contains(u"Merging formats into "))
+            name = nameAfter(line, u"Merging formats into ");
+        else if (line.contains(u"Writing video thumbnail") && line.contains(u" to: "))
+            name = nameAfter(line, u" to: ");
+        if (!name.isEmpty())
+            names << name;
+    });
+    return names;
+}
+
+} // namespace
+
+void removePartialFiles(const QString &folder, const QStringList &names)
+{
+    const QDir dir(folder);
+    QSet<QString> done;
+    for (const QString &named : names) {
+        const QString file = QFileInfo(named).fileName();
+        if (file.isEmpty() || file == QLatin1String("..") || done.contains(file))
+            continue;
+        done.insert(file);
+        const QFileInfo info(file);
+        const QString suffix = info.suffix();
+        QStringList candidates{file, file + QStringLiteral(".part"), file + QStringLiteral(".ytdl")};
+        if (!suffix.isEmpty())
+            candidates << info.completeBaseName() + QStringLiteral(".temp.") + suffix;
+        candidates << dir.entryList({file + QStringLiteral(".part-Frag*")}, QDir::Files | QDir::Hidden);
+        for (const QString &candidate : candidates) {
+            const QFileInfo target(dir.filePath(candidate));
+            if (target.isFile() && !target.isSymLink())
+                QFile::remove(target.filePath());
+        }
+    }
+}
+
+namespace {
+
+// Ended by a signal from outside (a Stop, the quit), not by a fault of its own.
+bool endedFromOutside(const ChildEnding &ending)
+{
+    if (ending.ownerGone && !ending.succeeded())
+        return true;
+    if (ending.kind != ChildEnding::Kind::Signalled || ending.timedOut)
+        return false;
+    return ending.signal == SIGTERM || ending.signal == SIGKILL || ending.signal == SIGINT
+        || ending.signal == SIGHUP;
 }
 
 } // namespace
@@ -516,7 +587,8 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
         throw makeError(YtdlpError::proxyRequired);
     if (request.useCookies) {
         const QString trimmed = request.cookiesFilePath.trimmed();
-        if (trimmed.isEmpty() || !QFileInfo::exists(trimmed))
+        // A FIFO or device would hold the read (ours and yt-dlp's) for good.
+        if (trimmed.isEmpty() || !user_file::isRegular(trimmed))
             throw makeError(YtdlpError::cookiesFileNotFound);
     }
 
@@ -528,11 +600,20 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     CookiesCopy cookiesCopy;
     const bool passCookies = request.useCookies && QFileInfo::exists(request.cookiesFilePath);
     if (passCookies) {
-        const QString source = request.cookiesFilePath;
+        QCoro::Task<user_file::Read> reading =
+            user_file::read(request.cookiesFilePath, maximumCookiesFileSize);
+        const user_file::Read cookies = co_await std::move(reading);
+        if (!self)
+            throw makeError(YtdlpError::downloadFailed);
+        if (!cookies.ok()) {
+            logDownload(QStringLiteral("Download %1 could not read the cookies file: %2")
+                            .arg(id, cookies.reason()));
+            throw makeError(YtdlpError::cookiesFileNotFound);
+        }
         const QString folder = fileManager.tempFolderPath;
         // A named future: g++ 12 mishandles temporaries inside co_await.
-        QFuture<std::shared_ptr<CookiesCopy>> copying = QtConcurrent::run([source, folder] {
-            return std::make_shared<CookiesCopy>(makePrivateCopy(source, folder));
+        QFuture<std::shared_ptr<CookiesCopy>> copying = QtConcurrent::run([data = cookies.data, folder] {
+            return std::make_shared<CookiesCopy>(makePrivateCopy(data, folder));
         });
         cookiesCopy = std::move(*(co_await copying));
         if (!self)
@@ -557,9 +638,17 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     // nothing of the next one.
     ProcessOutputCollector collector(QStringLiteral("DownloadOutput"), outputBound);
     DownloadOutputState state;
-    const auto deliver = [self, &collector, &state, &progressHandler,
-                          &logHandler](const QString &piece) {
+    QStringList createdFiles;
+    // What this run creates outlives an application killed meanwhile.
+    DownloadJournal journal(fileManager.tempFolderPath, request.outputPath);
+    const auto deliver = [self, &collector, &state, &progressHandler, &logHandler,
+                          &createdFiles, &journal](const QString &piece) {
         collector.append(piece);
+        const QStringList created = createdFileNames(piece);
+        if (!created.isEmpty()) {
+            createdFiles << created;
+            journal.add(created);
+        }
         if (self)
             self->handleDownloadOutput(piece, state, progressHandler, logHandler);
     };
@@ -584,6 +673,16 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
         logDownload(QStringLiteral("Download %1 (%2) failed to start: %3").arg(id, versionText, error.description()));
         throw error;
     }
+    if (endedFromOutside(ending)) {
+        logDownload(QStringLiteral("Download %1 was stopped. Last output: %2")
+                        .arg(id, collector.lastCharacters(failureTailLength)));
+        const QString folder = request.outputPath;
+        QFuture<void> removing = QtConcurrent::run([folder, createdFiles] {
+            removePartialFiles(folder, createdFiles);
+        });
+        co_await removing;
+        throw makeError(YtdlpError::downloadStopped);
+    }
     if (!ending.succeeded()) {
         const int status = ending.kind == ChildEnding::Kind::Signalled ? ending.signal
                                                                        : ending.exitStatus;
@@ -591,17 +690,34 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
                         .arg(id, versionText)
                         .arg(status)
                         .arg(collector.lastCharacters(failureTailLength)));
-        throw makeError(YtdlpError::downloadFailed);
+        // A stop (a signal) is no news about the link; an exit tells why.
+        if (ending.kind == ChildEnding::Kind::Signalled)
+            throw makeError(YtdlpError::downloadFailed);
+        // The output reached the collector with the request's secrets redacted.
+        const DownloadFailure failure = classifyDownloadFailure(collector.output());
+        logDownload(QStringLiteral("Download %1 failure: %2%3")
+                        .arg(id, downloadFailureKindName(failure.kind),
+                             failure.matchedLine.isEmpty()
+                                 ? QString()
+                                 : QStringLiteral(" (") + failure.matchedLine + QLatin1Char(')')));
+        throw failure.toError();
     }
     if (ending.ownerGone)
-        throw makeError(YtdlpError::downloadFailed);
+        throw makeError(YtdlpError::downloadStopped);
     logDownload(QStringLiteral("Download %1 completed successfully.").arg(id));
 }
 
 void YtdlpManager::cancelActiveDownloads()
 {
-    // Every recorded yt-dlp group, this engine's included.
+    // This engine's own downloads only (and the ffmpeg each one runs, which
+    // is in its group): the other windows' work goes on.
     logDownload(QStringLiteral("Cancelling active download processes."));
+    ProcessLauncher::signalGroupsOf(this, {ChildTool::YtDlp, ChildTool::Ffmpeg}, SIGTERM);
+}
+
+void YtdlpManager::cancelAllDownloads()
+{
+    logDownload(QStringLiteral("Cancelling every download process."));
     ProcessLauncher::signalGroups({ChildTool::YtDlp, ChildTool::Ffmpeg}, SIGTERM);
 }
 

@@ -46,8 +46,12 @@ public:
     QCoro::Task<void> downloadVideo(DownloadRequest request, ProgressHandler progressHandler,
                                     LogHandler logHandler);
 
-    // Stops every yt-dlp and ffmpeg the application started, in any window.
+    // Stops this engine's running download (yt-dlp and the ffmpeg it runs);
+    // the downloads of other engines, in other windows, go on. The stopped
+    // call throws downloadStopped after removing its partial files.
     void cancelActiveDownloads();
+    // Stops every yt-dlp and ffmpeg the application started, in any window.
+    static void cancelAllDownloads();
 
     static QStringList parseProxyList(const QString &text);
     static std::optional<QString> pickProxy(const QString &text);

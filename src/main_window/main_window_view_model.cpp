@@ -174,7 +174,7 @@ bool MainWindowViewModel::validateConnectionOptions()
 QCoro::Task<void> MainWindowViewModel::checkComponents()
 {
     QPointer<MainWindowViewModel> self(this);
-    addLog(QStringLiteral("Checking required components..."));
+    // The pass writes its own first line, "Checking required components...".
     // The pass holds what it needs; the updater may go with the model.
     QCoro::Task<bool> pass = m_appUpdater->ensureRequiredComponents(logInto(self));
     co_await std::move(pass);

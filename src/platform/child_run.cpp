@@ -80,7 +80,7 @@ QCoro::Task<ChildEnding> runOnce(const ChildRun &run)
     child->setProcessChannelMode(run.mergeStandardError ? QProcess::MergedChannels
                                                         : QProcess::SeparateChannels);
     child->setStandardInputFile(QProcess::nullDevice());
-    ProcessLauncher::prepare(*child, run.tool);
+    ProcessLauncher::prepare(*child, run.tool, run.owner.data());
 
     Pipes pipes{LineStream(run.redactions), LineStream(run.redactions)};
     ChildEnding ending;

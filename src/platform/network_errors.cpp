@@ -33,7 +33,7 @@ int urlErrorCode(QNetworkReply::NetworkError error, const ReplyContext &context)
     case QNetworkReply::ProtocolInvalidOperationError:
         return UrlError::badURL;
     case QNetworkReply::UnknownNetworkError:
-        return UrlError::unknown;
+        return context.networkUnreachable ? UrlError::notConnectedToInternet : UrlError::unknown;
     default:
         return UrlError::badServerResponse;
     }

@@ -24,6 +24,7 @@ struct ReplyContext
     bool transferTimedOut = false;     // our transfer time-out fired
     bool certificateRejected = false;  // sslErrors was emitted
     bool bodyTooLarge = false;         // we aborted because of the size cap
+    bool networkUnreachable = false;   // the socket found no route at all
 };
 
 // The URL-loading code for a reply that ended with a transport error (not a

@@ -17,13 +17,16 @@ enum class ChildTool { YtDlp, Ffmpeg, Ffprobe, Deno, Other };
 // Every child process goes through here. A child leads a process group of its
 // own, so signalling the group also reaches what the child started (such as
 // the ffmpeg that yt-dlp runs for merging), and the group is recorded until the
-// child has ended, so we only ever signal processes we started.
+// child has ended, so we only ever signal processes we started. Beside each
+// child runs a small guard process (vexlo-child-guard) that ends the group
+// when the application ends without its own clean-up, even by SIGKILL.
 class ProcessLauncher
 {
 public:
     // Makes `process` start in a new process group and records it while it
-    // runs. Call before starting the process.
-    static void prepare(QProcess &process, ChildTool tool);
+    // runs, under `owner` when one is given (the object whose work it is:
+    // a window's engine, a cut). Call before starting the process.
+    static void prepare(QProcess &process, ChildTool tool, const QObject *owner = nullptr);
 
     // prepare() and then start the program with the arguments.
     static void start(QProcess &process, ChildTool tool, const QString &program,
@@ -32,6 +35,11 @@ public:
     // Sends `signal` to every recorded group of the given tools. Failures to
     // signal a group are ignored.
     static void signalGroups(std::initializer_list<ChildTool> tools, int signal);
+
+    // Sends `signal` to the recorded groups of the given tools that belong
+    // to `owner`: a Stop in one window ends that window's work only.
+    static void signalGroupsOf(const QObject *owner, std::initializer_list<ChildTool> tools,
+                               int signal);
 
     // Signals the group of one running child started through the launcher.
     static void signalProcessGroup(const QProcess &process, int signal);

@@ -29,7 +29,9 @@ QString sentenceFor(ErrorDomain domain, int code)
         return QStringLiteral("The server took too long to respond. Please try again.");
     if (domain == D::UrlLoading && code == -1009)
         return QStringLiteral("There is no internet connection.");
-    if (domain == D::UrlLoading && in(code, {-1003, -1006}))
+    // A refused connection reads like an unreachable address to the user:
+    // nothing listens there, or a filter turns it away.
+    if (domain == D::UrlLoading && in(code, {-1003, -1004, -1006}))
         return QStringLiteral("The server address could not be reached. Check your connection or network filter.");
     if (domain == D::UrlLoading && in(code, {-1200, -1202}))
         return platform_words::secureConnectionSentence();

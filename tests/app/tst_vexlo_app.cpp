@@ -1,9 +1,12 @@
+#include "app/app_menu.h"
 #include "app/vexlo_app.h"
 #include "app/window_opener.h"
 #include "main_window/main_window_view.h"
 #include "main_window/main_window_view_model.h"
 #include "support/test_sandbox.h"
 
+#include <QMenu>
+#include <QMenuBar>
 #include <QSettings>
 #include <QtTest/QtTest>
 
@@ -59,7 +62,10 @@ private slots:
             QVERIFY(window->isWindow());
             QVERIFY(window->isVisible());
             QCOMPARE(window->windowTitle(), title);
-            QCOMPARE(window->size(), size);
+            // The content's size, under the window's menu bar.
+            QMenuBar *bar = window->findChild<QMenuBar *>();
+            QVERIFY(bar);
+            QCOMPARE(window->size() - QSize(0, bar->sizeHint().height()), size);
         }
         first->close();
         QCOMPARE(openWindowControllers(), QList<QWidget *>{second});
@@ -98,6 +104,74 @@ private slots:
         QVERIFY(second->isVisible());
         second->close();
         QTRY_VERIFY(second.isNull());
+    }
+
+    // Every window carries the one menu: Quit on Ctrl+Q, the windows, About;
+    // from a window left alone its menu leads back to a main window.
+    void menuLeadsEverywhere()
+    {
+        QPointer<MainWindowView> view = VexloApp::openMainWindow();
+        QMenuBar *bar = view->findChild<QMenuBar *>();
+        QVERIFY(bar);
+        QStringList titles;
+        QList<QAction *> actions;
+        for (QAction *menu : bar->actions()) {
+            titles << menu->text();
+            actions << menu->menu()->actions();
+        }
+        QCOMPARE(titles, (QStringList{"&File", "&Window", "&Help"}));
+        const auto action = [&actions](const QString &text) -> QAction * {
+            for (QAction *candidate : actions) {
+                if (candidate->text() == text)
+                    return candidate;
+            }
+            return nullptr;
+        };
+        QVERIFY(action("&Quit"));
+        QCOMPARE(action("&Quit")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+
+        action("&Bulk Download")->trigger();
+        QCOMPARE(openWindowControllers().size(), 1);
+        QWidget *bulk = openWindowControllers().first();
+        view->close();
+        QTRY_VERIFY(view.isNull());
+
+        QMenuBar *bulkBar = bulk->findChild<QMenuBar *>();
+        QVERIFY(bulkBar);
+        QAction *back = nullptr;
+        for (QAction *menu : bulkBar->actions()) {
+            for (QAction *item : menu->menu()->actions()) {
+                if (item->text() == QLatin1String("&Main Window"))
+                    back = item;
+            }
+        }
+        QVERIFY(back);
+        back->trigger();
+        MainWindowView *reopened = nullptr;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (auto *main = qobject_cast<MainWindowView *>(window); main && main->isVisible())
+                reopened = main;
+        }
+        QVERIFY(reopened);
+        reopened->close();
+    }
+
+    // A window opens where and as large as the last one of its kind closed.
+    void windowsRememberTheirGeometry()
+    {
+        QPointer<MainWindowView> first = VexloApp::openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(first));
+        const QRect chosen(QPoint(37, 41), first->size() + QSize(90, 60));
+        first->setGeometry(chosen);
+        QTRY_COMPARE(first->geometry().size(), chosen.size());
+        first->close();
+        QTRY_VERIFY(first.isNull());
+
+        QPointer<MainWindowView> second = VexloApp::openMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(second));
+        QCOMPARE(second->size(), chosen.size());
+        QCOMPARE(second->geometry().topLeft(), chosen.topLeft());
+        second->close();
     }
 };
 

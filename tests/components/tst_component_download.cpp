@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <QCoroTask>
@@ -60,6 +61,7 @@ private slots:
     void primaryFailureFallsBackToBackup();
     void bothHostsFailing();
     void backupFailureIsTheError();
+    void networkUnreachable();
 
 private:
     std::unique_ptr<LoopbackComponentHosts> hosts;
@@ -100,7 +102,8 @@ void TestComponentDownload::primaryFailureFallsBackToBackup_data()
     QTest::newRow("never answers") << "ffmpeg" << HostFault::neverAnswers
                                    << "The server took too long to respond. Please try again. [Network -1001]"
                                    << "Primary component host failed for media conversion component: The request timed out.";
-    QTest::newRow("connection refused") << "yt-dlp" << HostFault::refused << generic.arg(-1004)
+    QTest::newRow("connection refused") << "yt-dlp" << HostFault::refused
+                                        << "The server address could not be reached. Check your connection or network filter. [Network -1004]"
                                         << "Primary component host failed for download component: Could not connect to the server.";
     QTest::newRow("untrusted certificate") << "ffmpeg" << HostFault::untrustedCertificate
                                            << "A secure connection could not be established. Check your computer's date and network settings. [Network -1202]"
@@ -255,6 +258,23 @@ void TestComponentDownload::backupFailureIsTheError()
     const bool threwConnectionError = QCoro::waitFor(attempt()) == -1004;
     hosts->primary->clearResponses();
     QVERIFY(threwConnectionError);
+}
+
+void TestComponentDownload::networkUnreachable()
+{
+    // In a network namespace of its own even loopback is down, so a
+    // connection finds no route at all.
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), {QStringLiteral("-rn"), QStringLiteral("true")});
+    if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        QSKIP(qPrintable("no network namespace here: " + QString::fromLocal8Bit(probe.readAllStandardError()).trimmed()));
+
+    QProcess child;
+    child.start(QStringLiteral("unshare"), {QStringLiteral("-rn"), QStringLiteral(VEXLO_REQUEST_CHILD),
+                                            hosts->release->url(LoopbackComponentHosts::releasePath()).toString()});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed(),
+             QStringLiteral("There is no internet connection. [Network -1009]"));
 }
 
 VEXLO_TEST_MAIN(TestComponentDownload)

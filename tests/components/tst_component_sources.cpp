@@ -8,6 +8,7 @@
 #include "support/component_hosts.h"
 #include "support/component_log.h"
 #include "support/test_ca.h"
+#include "support/hostile_files.h"
 #include "support/test_sandbox.h"
 #include "support/tool_fixtures.h"
 
@@ -68,6 +69,8 @@ private slots:
     void systemUpdateIsValidatedAgain();
     void oneHostMirror();
     void trustedCertificatesFile();
+    void failedReleaseRequest_data();
+    void failedReleaseRequest();
 
 private:
     void clearTools();
@@ -363,7 +366,7 @@ void TestComponentSources::trustedCertificatesFile()
         settings.setValue("componentsTrustedCertificatesFile", trusted ? pem : QString());
         settings.sync();
         const ComponentServices services = ComponentServices::fromSettings();
-        QCOMPARE(services.trustedCertificates.size(), trusted ? 1 : 0);
+        QCOMPARE(services.trustedCertificatesFile, trusted ? pem : QString());
         AppUpdater updater(services);
         LogCapture log;
         QVERIFY(!QCoro::waitFor(updater.installer().fetchLatestDownloadComponentUpdate(updater.downloadComponentSource)));
@@ -373,11 +376,65 @@ void TestComponentSources::trustedCertificatesFile()
             QVERIFY2(log.contains("Could not check GitHub release for download component: "), qPrintable(log.text()));
     }
 
-    settings.setValue("componentsTrustedCertificatesFile", Sandbox::current().makeFolder("pem") + "/none.pem");
-    settings.sync();
+    // Unusable files are ignored with a line when the first request is made,
+    // and a FIFO or device never holds it up.
+    QStringList unusable{Sandbox::current().makeFolder("pem") + "/none.pem"};
+    for (const auto &[name, path] : makeHostileFiles(Sandbox::current().makeFolder("pem-hostile"), ".pem"))
+        unusable << path;
+    for (const QString &path : unusable) {
+        settings.setValue("componentsTrustedCertificatesFile", path);
+        settings.sync();
+        const ComponentServices services = ComponentServices::fromSettings();
+        QVERIFY(services.trustedCertificates.isEmpty());
+        AppUpdater updater(services);
+        LogCapture log;
+        QVERIFY(!QCoro::waitFor(updater.installer().fetchLatestDownloadComponentUpdate(updater.downloadComponentSource)));
+        QVERIFY2(log.contains("Ignoring the setting componentsTrustedCertificatesFile (" + path + ")"),
+                 qPrintable(log.text()));
+        QVERIFY2(log.contains("Could not check GitHub release for download component: "), qPrintable(log.text()));
+    }
+}
+
+void TestComponentSources::failedReleaseRequest_data()
+{
+    QTest::addColumn<QUrl>("service");
+    QTest::addColumn<QString>("message");
+
+    const QString unreachable = QStringLiteral(
+        "The server address could not be reached. Check your connection or network filter. [Network %1]");
+    // A reserved name: no resolver answers it with an address.
+    QTest::newRow("name that does not resolve")
+        << QUrl(QStringLiteral("https://vexlo-release-service.invalid")) << unreachable.arg(-1003);
+    QUrl closed(QStringLiteral("https://127.0.0.1"));
+    closed.setPort(HttpsServer::closedPort());
+    QTest::newRow("closed port") << closed << unreachable.arg(-1004);
+    QTest::newRow("certificate nobody trusts")
+        << QUrl() << QStringLiteral("A secure connection could not be established. "
+                                    "Check your computer's date and network settings. [Network -1202]");
+}
+
+void TestComponentSources::failedReleaseRequest()
+{
+    QFETCH(QUrl, service);
+    QFETCH(QString, message);
+    // Only this process trusts the test CA, so a server under another CA
+    // stands for a certificate nobody trusts.
+    HttpsServer untrusted(&TestCa::get(QStringLiteral("Vexlo Unknown CA")));
+    ComponentServices services = currentServices();
+    services.releaseServiceURL = service.isEmpty() ? untrusted.url() : service;
+
+    AppUpdater updater(services);
     LogCapture log;
-    QVERIFY(ComponentServices::fromSettings().trustedCertificates.isEmpty());
-    QVERIFY(log.contains("Ignoring the setting componentsTrustedCertificatesFile"));
+    const PassResult pass = requiredPass(updater);
+    QVERIFY(!pass.ready);
+    QCOMPARE(pass.lines.filter("Could not install download component. "),
+             QStringList{"Could not install download component. " + message});
+    QCOMPARE(pass.lines.filter("Could not install JavaScript runtime component. "),
+             QStringList{"Could not install JavaScript runtime component. " + message});
+    QVERIFY2(pass.lines.filter("latest release of this component could not be found").isEmpty(),
+             qPrintable(pass.lines.join('\n')));
+    QVERIFY2(log.contains("Could not check GitHub release for download component: "), qPrintable(log.text()));
+    QCOMPARE(log.contains("componentsTrustedCertificatesFile"), message.contains("secure connection"));
 }
 
 VEXLO_TEST_MAIN(TestComponentSources)

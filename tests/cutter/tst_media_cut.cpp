@@ -8,6 +8,7 @@
 #include "cutter/media_info.h"
 #include "cutter_fixtures.h"
 #include "engine/ytdlp_manager.h"
+#include "support/hostile_files.h"
 #include "support/recording_prompts.h"
 #include "platform/process_launcher.h"
 
@@ -283,6 +284,24 @@ private slots:
         QCOMPARE(fileDigest(input), before);
     }
 
+    // The details reader never waits on these. (A cut of a FIFO is ffmpeg's
+    // wait, which Stop ends; the tests below feed one slowly on purpose.)
+    void hostileInputGivesNoDetails_data()
+    {
+        QTest::addColumn<QString>("path");
+        addHostileFileRows(Sandbox::current().makeFolder("hostile-media"), ".mp4");
+    }
+    void hostileInputGivesNoDetails()
+    {
+        QFETCH(QString, path);
+        Fixture f;
+        f.model->setEndTime("00:00:42");
+        f.choose(path);
+        QCOMPARE(f.model->mediaFormat(), std::optional<QString>("Unknown"));
+        QVERIFY(!f.model->mediaDuration());
+        QCOMPARE(f.model->endTime(), "00:00:42");
+    }
+
     void unwritableFolderEndsAsFailed()
     {
         if (::geteuid() == 0)
@@ -363,7 +382,9 @@ private slots:
             "[MediaCutter] Media cut failed to start: " + error->description()));
     }
 
-    void cancelActiveDownloadsEndsACut()
+    // A Stop in a download window leaves a running cut alone; ending every
+    // download process (as the quit does) ends it.
+    void stopInAnotherWindowLeavesACut()
     {
         const QString fifo = Sandbox::current().makeFolder("cancel") + "/slow.ts";
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
@@ -382,6 +403,11 @@ private slots:
 
         YtdlpManager engine;
         engine.cancelActiveDownloads();
+        QTest::qWait(500);
+        QVERIFY(f.model->isCutTaskRunning());
+        QVERIFY(processExists(running.first()));
+
+        YtdlpManager::cancelAllDownloads();
         QTRY_VERIFY_WITH_TIMEOUT(!f.model->isCutTaskRunning(), 20000);
         QCOMPARE(f.messages().mid(f.messages().size() - 2), failureEnding());
         QVERIFY(ProcessLauncher::recordedGroups(ChildTool::Ffmpeg).isEmpty());

@@ -63,7 +63,7 @@ void TestDownloadArguments::videoPath_data()
     auto capped = [](int h) {
         return QString("bestvideo[height<=?%1]+bestaudio/best[height<=?%1]").arg(h);
     };
-    QTest::newRow("Best") << "MP4" << "Best" << QStringList{"-f", "best"};
+    QTest::newRow("Best") << "MP4" << "Best" << QStringList{"-f", "bv*+ba/b"};
     QTest::newRow("Highest") << "MP4" << "Highest Available" << QStringList{"-f", "bestvideo+bestaudio/best"};
     QTest::newRow("2160p") << "MP4" << "2160p" << QStringList{"-f", capped(2160)};
     QTest::newRow("1440p") << "MP4" << "1440p" << QStringList{"-f", capped(1440)};
@@ -71,10 +71,10 @@ void TestDownloadArguments::videoPath_data()
     QTest::newRow("720p") << "MP4" << "720p" << QStringList{"-S", sort, "-f", capped(720)};
     QTest::newRow("480p") << "MP4" << "480p" << QStringList{"-S", sort, "-f", capped(480)};
     QTest::newRow("360p") << "MP4" << "360p" << QStringList{"-S", sort, "-f", capped(360)};
-    QTest::newRow("Lowest") << "MP4" << "Lowest Available" << QStringList{"-f", "worst"};
+    QTest::newRow("Lowest") << "MP4" << "Lowest Available" << QStringList{"-f", "wv*+wa/w"};
     QTest::newRow("unknown quality") << "MP4" << "8K" << QStringList{"-f", "bestvideo+bestaudio/best"};
     QTest::newRow("lower-case mp3 is video") << "mp3" << "720p" << QStringList{"-S", sort, "-f", capped(720)};
-    QTest::newRow("unknown format is video") << "WEBM" << "Best" << QStringList{"-f", "best"};
+    QTest::newRow("unknown format is video") << "WEBM" << "Best" << QStringList{"-f", "bv*+ba/b"};
 }
 
 void TestDownloadArguments::videoPath()

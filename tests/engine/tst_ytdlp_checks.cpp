@@ -4,6 +4,7 @@
 #include "engine_test_support.h"
 #include "platform/process_launcher.h"
 #include "storage/file_manager_helper.h"
+#include "support/hostile_files.h"
 #include "support/test_sandbox.h"
 #include "support/tool_fixtures.h"
 
@@ -101,6 +102,11 @@ private slots:
                                          << int(YtdlpError::cookiesFileNotFound) << "";
         QTest::newRow("cookies trailing space") << "" << "ok" << false << "" << true << "trailing"
                                                 << none << "";
+        // Neither we nor yt-dlp may wait on these for good.
+        for (const auto &[name, path] : makeHostileFiles(Sandbox::current().makeFolder("hostile")))
+            QTest::newRow(qPrintable(QStringLiteral("cookies ") + QLatin1String(name)))
+                << "" << "ok" << false << "" << true << path
+                << int(YtdlpError::cookiesFileNotFound) << "";
     }
 
     void preflight()
@@ -152,6 +158,8 @@ private slots:
             request.cookiesFilePath = work + QStringLiteral("/none.txt");
         else if (cookies == QLatin1String("trailing"))
             request.cookiesFilePath = cookiesFile + QStringLiteral(" ");
+        else if (cookies.startsWith(u'/'))
+            request.cookiesFilePath = cookies;
 
         const qsizetype logStart = debugLogText().size();
         Received received;
@@ -351,7 +359,7 @@ private slots:
     }
 
     // Stopping reaches yt-dlp and what it started (its own group), and ends
-    // the call with downloadFailed; a process the test started itself under
+    // the call with downloadStopped; a process the test started itself under
     // the same name keeps running.
     void cancelStopsTheGroupOnly()
     {
@@ -387,7 +395,7 @@ private slots:
         const qsizetype logStart = debugLogText().size();
         const std::optional<Error> result = QCoro::waitFor(task());
         QVERIFY(cancelled);
-        QVERIFY(result && isError(*result, YtdlpError::downloadFailed));
+        QVERIFY(result && isError(*result, YtdlpError::downloadStopped));
         QVERIFY(debugLogSince(logStart).contains(
             QLatin1String("[Download] Cancelling active download processes.\n")));
         QVERIFY(!groups.isEmpty());
@@ -400,6 +408,52 @@ private slots:
         outside.kill();
         outside.waitForFinished();
         QTRY_VERIFY(leftoverProcesses(groups).isEmpty());
+    }
+
+    // A Stop in one window ends that window's download only: another
+    // engine's download runs on until its own Stop.
+    void cancelLeavesOtherEnginesAlone()
+    {
+        const QByteArray script = "sleep 600 &\necho $! > child.txt\n"
+                                  "printf '[download]   1.0%% of 1MiB\\n'\nwait";
+        YtdlpManager stopped;
+        YtdlpManager other;
+        installFakeTools(stopped.fileManager, script);
+        const QString stoppedWork = Sandbox::current().makeFolder(QStringLiteral("stopped-window"));
+        const QString otherWork = Sandbox::current().makeFolder(QStringLiteral("other-window"));
+        std::optional<Error> stoppedResult;
+        std::optional<Error> otherResult;
+        bool stoppedEnded = false;
+        bool otherEnded = false;
+        bool otherStarted = false;
+        const auto runOn = [](YtdlpManager &engine, DownloadRequest request, bool &started,
+                              std::optional<Error> &result, bool &ended) -> QCoro::Task<void> {
+            QCoro::Task<void> download = engine.downloadVideo(
+                request, [&started](double) { started = true; }, [](const QString &) {});
+            result = co_await captureError(std::move(download));
+            ended = true;
+        };
+        bool stoppedStarted = false;
+        QCoro::Task<void> first = runOn(stopped, requestFor(stoppedWork), stoppedStarted,
+                                        stoppedResult, stoppedEnded);
+        QCoro::Task<void> second = runOn(other, requestFor(otherWork), otherStarted, otherResult,
+                                         otherEnded);
+        QTRY_VERIFY(stoppedStarted && otherStarted);
+        QTRY_VERIFY(QFile::exists(otherWork + QStringLiteral("/child.txt")));
+        QTRY_VERIFY(!readLines(otherWork + QStringLiteral("/child.txt")).value(0).isEmpty());
+        const pid_t otherChild = readLines(otherWork + QStringLiteral("/child.txt")).value(0).toInt();
+
+        stopped.cancelActiveDownloads();
+        QTRY_VERIFY(stoppedEnded);
+        QVERIFY(stoppedResult && isError(*stoppedResult, YtdlpError::downloadStopped));
+        QTest::qWait(300);
+        QVERIFY(!otherEnded);
+        QVERIFY(isAlive(otherChild));
+
+        other.cancelActiveDownloads();
+        QTRY_VERIFY(otherEnded);
+        QVERIFY(otherResult && isError(*otherResult, YtdlpError::downloadStopped));
+        QTRY_VERIFY(!isAlive(otherChild));
     }
 
     void cancelWhenIdleStillLogs()
@@ -437,7 +491,7 @@ private slots:
         };
         const std::optional<Error> result = QCoro::waitFor(task());
         QVERIFY(!engine);
-        QVERIFY(result && isError(*result, YtdlpError::downloadFailed));
+        QVERIFY(result && isError(*result, YtdlpError::downloadStopped));
         QCOMPARE(received.values, QList<double>{5.0});
         const pid_t child = readLines(work + QStringLiteral("/child.txt")).value(0).toInt();
         QVERIFY(child > 0);

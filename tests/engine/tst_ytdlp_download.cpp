@@ -131,12 +131,23 @@ private slots:
         server.reset();
     }
 
+    // "Best" and "Lowest Available" pick a video and an audio stream on a
+    // split source, as the height choices do.
+    void dashPresentationToMp4_data()
+    {
+        QTest::addColumn<QString>("quality");
+        QTest::newRow("1080p") << "1080p";
+        QTest::newRow("Best") << "Best";
+        QTest::newRow("Lowest Available") << "Lowest Available";
+    }
+
     // Separate video and audio are merged into one MP4 with H.264 and AAC.
     void dashPresentationToMp4()
     {
+        QFETCH(QString, quality);
         DownloadRequest r = request(QStringLiteral("/dash/manifest.mpd"), QStringLiteral("MP4"),
-                                    QStringLiteral("dash"));
-        r.videoQuality = QStringLiteral("1080p");
+                                    QStringLiteral("dash-") + quality);
+        r.videoQuality = quality;
         const qsizetype logStart = debugLogText().size();
         Received received;
         const auto result = runDownload(*engine, r, received);
@@ -273,6 +284,8 @@ private slots:
         QTest::newRow("1080p") << "1080p";
         QTest::newRow("360p") << "360p";
         QTest::newRow("Highest Available") << "Highest Available";
+        QTest::newRow("Best") << "Best";
+        QTest::newRow("Lowest Available") << "Lowest Available";
     }
 
     void progressiveAtEveryChoice()
@@ -318,8 +331,9 @@ private slots:
         QVERIFY(!received.lines.isEmpty());
     }
 
-    // Stopping a running download ends it with downloadFailed and leaves no
-    // process of ours behind; a yt-dlp the test started itself lives on.
+    // Stopping a running download ends it with downloadStopped and leaves no
+    // process of ours behind, nor its partial file; a yt-dlp the test started
+    // itself lives on.
     void cancelWhileRunning()
     {
         const QString work = Sandbox::current().makeFolder(QStringLiteral("outsider"));
@@ -351,9 +365,10 @@ private slots:
         };
         const std::optional<Error> result = QCoro::waitFor(task());
         QVERIFY(cancelled);
-        QVERIFY(result && isError(*result, YtdlpError::downloadFailed));
+        QVERIFY(result && isError(*result, YtdlpError::downloadStopped));
         QVERIFY(!received.values.isEmpty() && received.values.last() < 100);
         QCOMPARE(groups.size(), 1);
+        QCOMPARE(filesIn(r.outputPath), QStringList());
 
         QVERIFY(isAlive(pid_t(outsider.processId())));
         outsider.kill();
@@ -413,7 +428,7 @@ private slots:
         QVERIFY(secondRunningAtFirstEnd);
         QTRY_VERIFY_WITH_TIMEOUT(secondEnded, 120000);
 
-        QVERIFY(firstResult && isError(*firstResult, YtdlpError::downloadFailed));
+        QVERIFY(firstResult && isError(*firstResult, YtdlpError::downloadStopped));
         QVERIFY2(!secondResult, qPrintable(second.lines.join(u'\n')));
         QCOMPARE(filesIn(next.outputPath), QStringList{QStringLiteral("clip.m4a")});
         QVERIFY(!first.values.isEmpty() && first.values.last() < 100);

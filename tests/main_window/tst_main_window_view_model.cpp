@@ -1,6 +1,7 @@
 #include "main_window/main_window_view_model.h"
 #include "support/recording_prompts.h"
 #include "storage/debug_logger.h"
+#include "support/hostile_files.h"
 #include "support/test_sandbox.h"
 
 #include <QDir>
@@ -139,6 +140,11 @@ private slots:
                                                 << QStringLiteral("  ")
                                                 << QStringLiteral("cookies.txt Required")
                                                 << cookiesMessage;
+        // Files that would hold a read for good are no cookies file.
+        for (const auto &[name, path] :
+             test::makeHostileFiles(test::Sandbox::current().makeFolder(QStringLiteral("hostile"))))
+            QTest::newRow(name) << link << false << QString() << true << path
+                                << QStringLiteral("cookies.txt Required") << cookiesMessage;
     }
 
     void refusedInput()
@@ -250,6 +256,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(finished, 60000);
         const QStringList log = model.logMessages();
         QVERIFY(test::isLogLine(log.first(), QStringLiteral("Checking required components...")));
+        QCOMPARE(log.filter(QStringLiteral("Checking required components")).size(), 1);
         QVERIFY(test::isLogLine(log.last(), QStringLiteral("Component check completed.")));
         QVERIFY(!model.isDownloading());
     }

@@ -39,6 +39,7 @@ void TestSupportFailure::sentenceAndCode_data()
     QTest::newRow("offline") << D::UrlLoading << -1009 << "There is no internet connection. [Network -1009]";
     QTest::newRow("host not found") << D::UrlLoading << -1003 << unreachable + " [Network -1003]";
     QTest::newRow("dns failed") << D::UrlLoading << -1006 << unreachable + " [Network -1006]";
+    QTest::newRow("connection refused") << D::UrlLoading << -1004 << unreachable + " [Network -1004]";
     QTest::newRow("tls failed") << D::UrlLoading << -1200 << secure + " [Network -1200]";
     QTest::newRow("untrusted certificate") << D::UrlLoading << -1202 << secure + " [Network -1202]";
     QTest::newRow("storage write denied") << D::Storage << 513 << denied + " [Storage 513]";

@@ -1,0 +1,57 @@
+#include "app/app_menu.h"
+
+#include "app/auxiliary_windows.h"
+#include "app/vexlo_app.h"
+
+#include <QApplication>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace vexlo {
+
+void quitApplication()
+{
+    // A window that keeps running work refuses its close and stays.
+    QApplication::closeAllWindows();
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->isWindow() && !window->inherits("QMenu"))
+            return;
+    }
+    QCoreApplication::quit();
+}
+
+QMenuBar *installAppMenu(QWidget *window)
+{
+    auto *bar = new QMenuBar(window);
+    bar->setAccessibleName(QStringLiteral("Menu bar"));
+
+    QMenu *file = bar->addMenu(QStringLiteral("&File"));
+    QAction *newWindow = file->addAction(QStringLiteral("&New Window"));
+    newWindow->setShortcut(QKeySequence::New);
+    QObject::connect(newWindow, &QAction::triggered, window, [] { VexloApp::openMainWindow(); });
+    file->addSeparator();
+    QAction *quit = file->addAction(QStringLiteral("&Quit"));
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setMenuRole(QAction::QuitRole);
+    QObject::connect(quit, &QAction::triggered, window, [] { quitApplication(); });
+
+    QMenu *windows = bar->addMenu(QStringLiteral("&Window"));
+    QAction *main = windows->addAction(QStringLiteral("&Main Window"));
+    QObject::connect(main, &QAction::triggered, window, [] { VexloApp::showMainWindow(); });
+    QAction *bulk = windows->addAction(QStringLiteral("&Bulk Download"));
+    QObject::connect(bulk, &QAction::triggered, window, [] { openBulkDownloadWindow(); });
+    QAction *cutter = windows->addAction(QStringLiteral("Media &Cutter"));
+    QObject::connect(cutter, &QAction::triggered, window, [] { openMediaCutterWindow(); });
+
+    QMenu *help = bar->addMenu(QStringLiteral("&Help"));
+    QAction *about = help->addAction(QStringLiteral("&About Vexlo"));
+    about->setMenuRole(QAction::AboutRole);
+    QObject::connect(about, &QAction::triggered, window, [] { openAboutWindow(); });
+
+    if (QLayout *layout = window->layout())
+        layout->setMenuBar(bar);
+    return bar;
+}
+
+} // namespace vexlo

@@ -1,0 +1,17 @@
+#pragma once
+
+class QMenuBar;
+class QWidget;
+
+namespace vexlo {
+
+// The application's menu, built in this one place for every window: Quit
+// (Ctrl+Q), the windows (the main window among them, so there is always a
+// way back to it), and About. Placed above the window's content.
+QMenuBar *installAppMenu(QWidget *window);
+
+// Closes every window, each asking first when its work would be lost, and
+// ends the application once all have closed.
+void quitApplication();
+
+} // namespace vexlo

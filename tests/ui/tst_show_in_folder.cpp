@@ -1,0 +1,83 @@
+// "Show in Folder" asks the desktop's file manager on the session bus (a
+// private one here) and opens the folder the plain way without one.
+#include "support/notification_service.h"
+#include "support/test_sandbox.h"
+#include "ui/show_in_folder.h"
+
+#include <QDBusConnection>
+#include <QFile>
+#include <QtTest/QtTest>
+
+#include <memory>
+
+using namespace vexlo;
+using namespace vexlo::test;
+
+// The freedesktop file manager interface, recording what it was asked.
+class FileManagerService : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    explicit FileManagerService(const QString &address)
+        : m_connection(QDBusConnection::connectToBus(address, QStringLiteral("file-manager")))
+    {
+        registered = m_connection.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), this,
+                                                 QDBusConnection::ExportAllSlots)
+            && m_connection.registerService(QStringLiteral("org.freedesktop.FileManager1"));
+    }
+    ~FileManagerService() override
+    {
+        m_connection.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
+    }
+
+    bool registered = false;
+    QStringList shown;
+
+public slots:
+    void ShowItems(const QStringList &uris, const QString &) { shown << uris; }
+
+private:
+    QDBusConnection m_connection;
+};
+
+class ShowInFolderTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<PrivateSessionBus> bus;
+    QString file;
+
+private slots:
+    void initTestCase()
+    {
+        bus = std::make_unique<PrivateSessionBus>();
+        QVERIFY(QDBusConnection::sessionBus().isConnected());
+        file = Sandbox::current().makeFolder(QStringLiteral("saved")) + QStringLiteral("/A clip #1.mp4");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+
+    void fileManagerShowsTheFile()
+    {
+        FileManagerService service(bus->address());
+        QVERIFY(service.registered);
+        QList<QUrl> opened;
+        showInFolder(file, [&opened](const QUrl &url) { opened << url; });
+        QTRY_COMPARE(service.shown, QStringList{QUrl::fromLocalFile(file).toString()});
+        QTest::qWait(100);
+        QVERIFY(opened.isEmpty());
+    }
+
+    void withoutAFileManagerTheFolderOpens()
+    {
+        QList<QUrl> opened;
+        showInFolder(file, [&opened](const QUrl &url) { opened << url; });
+        QTRY_COMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(file).absolutePath())});
+    }
+};
+
+VEXLO_TEST_MAIN(ShowInFolderTest)
+#include "tst_show_in_folder.moc"
