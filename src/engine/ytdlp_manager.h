@@ -69,6 +69,10 @@ public:
     static QStringList runtimeArguments(const FileManagerHelper &fileManager);
     // "yt-dlp 2026.10.26, stable channel", for the debug log's failure lines.
     static QString ytDlpDescription(const QString &ytDlpPath);
+    // Texts of the request's connection options that must never reach the
+    // debug log (the proxy addresses, the cookies paths).
+    static QStringList connectionSecrets(const DownloadRequest &request,
+                                         const QString &cookiesCopyPath);
 
     // Output parsing, one chunk or line at a time.
     static QList<double> progressValues(const QString &text);

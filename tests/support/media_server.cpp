@@ -275,6 +275,12 @@ QByteArray MediaServer::contentType(const QString &filePath)
         return "audio/mpeg";
     if (suffix == QLatin1String("html"))
         return "text/html; charset=utf-8";
+    if (suffix == QLatin1String("rss"))
+        return "application/rss+xml";
+    if (suffix == QLatin1String("jpg"))
+        return "image/jpeg";
+    if (suffix == QLatin1String("png"))
+        return "image/png";
     return "application/octet-stream";
 }
 
