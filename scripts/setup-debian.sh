@@ -9,7 +9,9 @@ packages=(
   # verifies the OpenPGP signature of yt-dlp's SHA2-256SUMS in process
   librnp-dev
   # the tests and the demo make OpenPGP keys and signatures with it
-  gpg gpg-agent
+  gpg
+  # gpg's key and signing operations run through its agent
+  gpg-agent
   yt-dlp ffmpeg python3 openssl
   xvfb xauth fonts-dejavu-core
   dbus-daemon
