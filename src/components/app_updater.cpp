@@ -3,7 +3,6 @@
 #include "components/component_files.h"
 #include "components/component_installer.h"
 #include "components/component_records.h"
-#include "platform/app_settings.h"
 #include "storage/debug_logger.h"
 
 #include <QFileInfo>
@@ -65,10 +64,8 @@ QCoro::Task<RollbackOutcome> AppUpdater::rollBackDownloadComponent()
 std::optional<QString> AppUpdater::rollbackVersion() const
 {
     const QString path = component_records::previousPath(fileManager.ytDlpPath);
-    const QString version = appSettings()
-                                .value(component_records::previousVersionKey(
-                                    downloadComponentSource.primaryURL.fileName()))
-                                .toString();
+    const QString version =
+        settings::get(component_records::previousVersionKey(downloadComponentSource.primaryURL.fileName()));
     if (version.isEmpty() || !FileManagerHelper::isToolUsable(path))
         return std::nullopt;
     return version;
@@ -76,9 +73,8 @@ std::optional<QString> AppUpdater::rollbackVersion() const
 
 QList<ComponentSummary> AppUpdater::componentSummaries() const
 {
-    const QSettings settings = appSettings();
-    const auto time = [&settings](const QString &key) {
-        return QDateTime::fromString(settings.value(key).toString(), Qt::ISODate);
+    const auto time = [](const SettingKey<QString> &key) {
+        return QDateTime::fromString(settings::get(key), Qt::ISODate);
     };
     const auto summary = [&](const ToolSource &source, const QString &path) {
         const QString record = QFileInfo(path).fileName();
@@ -86,8 +82,8 @@ QList<ComponentSummary> AppUpdater::componentSummaries() const
         item.name = source.name.at(0).toUpper() + source.name.mid(1);
         item.isInstalled = FileManagerHelper::isToolUsable(path);
         if (source.githubAssetName && m_installer->isComponentValidated(path))
-            item.version = settings.value(QStringLiteral("componentVersion.") + source.primaryURL.fileName()).toString();
-        const QString channel = settings.value(component_records::channelKey(record)).toString();
+            item.version = settings::get(setting_keys::componentVersion(source.primaryURL.fileName()));
+        const QString channel = settings::value(component_records::channelKey(record).name).toString();
         // Where the file at the path came from: an update from a channel
         // records it; a first install comes from the mirror when there is one.
         if (component_files::isSymbolicLink(path))

@@ -64,20 +64,6 @@ struct ComponentServices
     static QByteArray defaultSigningPublicKey();
 };
 
-// The settings keys read by ComponentServices::fromSettings().
-namespace component_settings {
-inline constexpr char primaryHostKey[] = "componentsPrimaryHostURL";
-inline constexpr char backupHostKey[] = "componentsBackupHostURL";
-inline constexpr char releaseServiceKey[] = "componentsReleaseServiceURL";
-inline constexpr char signingKeyKey[] = "componentsSigningPublicKey";
-inline constexpr char trustedCertificatesKey[] = "componentsTrustedCertificatesFile";
-// "stable" (the default) or "nightly".
-inline constexpr char downloadChannelKey[] = "componentsDownloadChannel";
-// A file holding the OpenPGP public key (armored or binary) that replaces
-// yt-dlp's release key.
-inline constexpr char releaseSigningKeyFileKey[] = "componentsReleaseSigningKeyFile";
-} // namespace component_settings
-
 // Where one component comes from and what it must be.
 struct ToolSource
 {

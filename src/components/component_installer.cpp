@@ -7,7 +7,7 @@
 #include "components/component_records.h"
 #include "components/component_signature.h"
 #include "components/signed_checksums.h"
-#include "platform/app_settings.h"
+#include "platform/settings_keys.h"
 #include "platform/network_errors.h"
 #include "platform/platform_words.h"
 #include "platform/child_run.h"
@@ -93,12 +93,12 @@ QUrl joined(const QUrl &base, const QString &path)
     return url;
 }
 
-QUrl httpsSetting(const QSettings &settings, const char *key, const QUrl &fallback)
+QUrl httpsSetting(const SettingKey<QString> &key, const QUrl &fallback)
 {
-    const QString name = QString::fromLatin1(key);
-    if (!settings.contains(name))
+    const QString &name = key.name;
+    if (!settings::contains(name))
         return fallback;
-    const QString text = settings.value(name).toString().trimmed();
+    const QString text = settings::get(key).trimmed();
     // An empty host is no host (the default: no mirror).
     if (text.isEmpty() && fallback.isEmpty())
         return fallback;
@@ -115,26 +115,24 @@ QString fileNameOf(const QString &path)
     return QFileInfo(path).fileName();
 }
 
-QString validationKey(const QString &path)
+SettingKey<QString> validationKey(const QString &path)
 {
-    return QStringLiteral("componentValidation.") + fileNameOf(path);
+    return setting_keys::componentValidation(fileNameOf(path));
 }
 
-QString versionKey(const ToolSource &source)
+SettingKey<QString> versionKey(const ToolSource &source)
 {
-    return QStringLiteral("componentVersion.") + source.primaryURL.fileName();
+    return setting_keys::componentVersion(source.primaryURL.fileName());
 }
 
-// The last release answer and its ETag, so that the next request can be
-// conditional.
-QString releaseAnswerKey(const ToolSource &source)
+SettingKey<QByteArray> releaseAnswerKey(const ToolSource &source)
 {
-    return QStringLiteral("componentRelease.") + source.primaryURL.fileName();
+    return setting_keys::componentRelease(source.primaryURL.fileName());
 }
 
-QString releaseETagKey(const ToolSource &source)
+SettingKey<QByteArray> releaseETagKey(const ToolSource &source)
 {
-    return QStringLiteral("componentReleaseETag.") + source.primaryURL.fileName();
+    return setting_keys::componentReleaseETag(source.primaryURL.fileName());
 }
 
 // "Download component" for "download component".
@@ -156,16 +154,16 @@ QCoro::Task<QList<QSslCertificate>> loadTrustedCertificates(QString path)
         certificates = QSslCertificate::fromData(file.data, QSsl::Pem);
     if (certificates.isEmpty())
         log(QStringLiteral("Ignoring the setting %1 (%2): it names no readable PEM file of certificates.")
-                .arg(QLatin1String(component_settings::trustedCertificatesKey), path));
+                .arg(setting_keys::componentsTrustedCertificatesFile.name, path));
     co_return certificates;
 }
 
 const QByteArray userAgent = QByteArrayLiteral("Vexlo");
 
-QByteArray releaseSigningKeySetting(const QSettings &settings)
+QByteArray releaseSigningKeySetting()
 {
-    const QString name = QString::fromLatin1(component_settings::releaseSigningKeyFileKey);
-    const QString path = settings.value(name).toString().trimmed();
+    const QString &name = setting_keys::componentsReleaseSigningKeyFile.name;
+    const QString path = settings::get(setting_keys::componentsReleaseSigningKeyFile).trimmed();
     if (path.isEmpty())
         return signed_checksums::ytDlpReleaseKey();
     QFile file(path);
@@ -189,9 +187,7 @@ QByteArray releaseSigningKeySetting(const QSettings &settings)
 
 ReleaseChannel ComponentServices::downloadChannel()
 {
-    const QSettings settings = appSettings();
-    return release_channel::fromRawValue(
-        settings.value(QString::fromLatin1(component_settings::downloadChannelKey)).toString());
+    return release_channel::fromRawValue(settings::get(setting_keys::componentsDownloadChannel));
 }
 
 // Public key of the key pair that signs the files on the default hosts; an
@@ -208,20 +204,19 @@ QUrl ComponentServices::defaultReleaseServiceURL()
 
 ComponentServices ComponentServices::fromSettings()
 {
-    const QSettings settings = appSettings();
     ComponentServices services;
-    services.primaryHostURL = httpsSetting(settings, component_settings::primaryHostKey, QUrl());
-    services.backupHostURL = httpsSetting(settings, component_settings::backupHostKey, QUrl());
+    services.primaryHostURL = httpsSetting(setting_keys::componentsPrimaryHostURL, QUrl());
+    services.backupHostURL = httpsSetting(setting_keys::componentsBackupHostURL, QUrl());
     services.trustedCertificatesFile =
-        settings.value(QLatin1String(component_settings::trustedCertificatesKey)).toString().trimmed();
+        settings::get(setting_keys::componentsTrustedCertificatesFile).trimmed();
     services.releaseServiceURL =
-        httpsSetting(settings, component_settings::releaseServiceKey, defaultReleaseServiceURL());
+        httpsSetting(setting_keys::componentsReleaseServiceURL, defaultReleaseServiceURL());
     services.signingPublicKey = defaultSigningPublicKey();
-    services.releaseSigningKey = releaseSigningKeySetting(settings);
-    const QString keyName = QString::fromLatin1(component_settings::signingKeyKey);
-    if (settings.contains(keyName)) {
+    services.releaseSigningKey = releaseSigningKeySetting();
+    const QString &keyName = setting_keys::componentsSigningPublicKey.name;
+    if (settings::contains(keyName)) {
         const auto decoded = QByteArray::fromBase64Encoding(
-            settings.value(keyName).toString().trimmed().toLatin1(),
+            settings::get(setting_keys::componentsSigningPublicKey).trimmed().toLatin1(),
             QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
         if (decoded && decoded.decoded.size() == 32)
             services.signingPublicKey = decoded.decoded;
@@ -485,9 +480,7 @@ QCoro::Task<void> ComponentInstaller::installDownloadedData(QByteArray bytes, QS
     co_await std::move(installing);
     // A new file within the same second and of the same size would still fit
     // the old record; it is trusted only once it has been proved itself.
-    QSettings settings = appSettings();
-    settings.remove(validationKey(destinationPath));
-    settings.sync();
+    settings::remove(validationKey(destinationPath).name);
 }
 
 QCoro::Task<QString> ComponentInstaller::validateComponent(QString path, QStringList arguments)
@@ -522,9 +515,8 @@ QCoro::Task<QString> ComponentInstaller::validateComponent(QString path, QString
         const bool bySignal = ending.kind == ChildEnding::Kind::Signalled;
         const int status = bySignal ? ending.signal : ending.exitStatus;
         if (!bySignal && status == 0) {
-            QSettings settings = appSettings();
-            settings.setValue(component_records::provedAtKey(fileNameOf(path)),
-                              QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+            settings::set(component_records::provedAtKey(fileNameOf(path)),
+                          QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
             co_return output;
         }
 
@@ -599,8 +591,7 @@ bool ComponentInstaller::isComponentValidated(const QString &path) const
     const auto fingerprint = component_files::componentFingerprint(path);
     if (!fingerprint)
         return false;
-    const QSettings settings = appSettings();
-    const QVariant record = settings.value(validationKey(path));
+    const QVariant record = settings::value(validationKey(path).name);
     return record.isValid() && record.toString() == *fingerprint;
 }
 
@@ -609,9 +600,7 @@ void ComponentInstaller::markComponentValidated(const QString &path) const
     const auto fingerprint = component_files::componentFingerprint(path);
     if (!fingerprint)
         return;
-    QSettings settings = appSettings();
-    settings.setValue(validationKey(path), *fingerprint);
-    settings.sync();
+    settings::set(validationKey(path), *fingerprint);
 }
 
 std::optional<QString> ComponentInstaller::storedComponentVersion(const QString &path,
@@ -619,8 +608,7 @@ std::optional<QString> ComponentInstaller::storedComponentVersion(const QString 
 {
     if (!isComponentValidated(path))
         return std::nullopt;
-    const QSettings settings = appSettings();
-    const QVariant record = settings.value(versionKey(source));
+    const QVariant record = settings::value(versionKey(source).name);
     if (!record.isValid())
         return std::nullopt;
     return record.toString();
@@ -630,9 +618,7 @@ void ComponentInstaller::storeComponentVersion(const QString &version, const Too
 {
     if (!source.githubAssetName)
         return;
-    QSettings settings = appSettings();
-    settings.setValue(versionKey(source), component_files::normalizeVersion(version));
-    settings.sync();
+    settings::set(versionKey(source), component_files::normalizeVersion(version));
 }
 
 QCoro::Task<void> ComponentInstaller::linkSystemProgram(QString path, const ToolSource &source)
@@ -865,13 +851,12 @@ ComponentInstaller::requestLatestRelease(const ToolSource &source)
     const ReleaseChannel channel = channelOf(source);
     // Each channel keeps its own answer: an ETag of one says nothing of the other.
     const QString suffix = channel == ReleaseChannel::nightly ? QStringLiteral(".nightly") : QString();
-    const QString answerKey = releaseAnswerKey(source) + suffix;
-    const QString etagKey = releaseETagKey(source) + suffix;
+    const SettingKey<QByteArray> answerKey = setting_keys::componentRelease(source.primaryURL.fileName() + suffix);
+    const SettingKey<QByteArray> etagKey = setting_keys::componentReleaseETag(source.primaryURL.fileName() + suffix);
     GitHubRelease release;
     {
-        QSettings settings = appSettings();
-        const QByteArray storedAnswer = settings.value(answerKey).toByteArray();
-        const QByteArray storedETag = settings.value(etagKey).toByteArray();
+        const QByteArray storedAnswer = settings::get(answerKey);
+        const QByteArray storedETag = settings::get(etagKey);
 
         ComponentRequest request;
         request.url = channel == ReleaseChannel::nightly ? source.nightlyReleaseURL
@@ -891,15 +876,14 @@ ComponentInstaller::requestLatestRelease(const ToolSource &source)
             if (response.statusCode < 200 || response.statusCode > 299)
                 throw Error::urlLoading(UrlError::badServerResponse);
             release = GitHubRelease::decode(response.body);
-            QSettings store = appSettings();
+            const settings::Batch together;
             if (response.etag.isEmpty()) {
-                store.remove(answerKey);
-                store.remove(etagKey);
+                settings::remove(answerKey.name);
+                settings::remove(etagKey.name);
             } else {
-                store.setValue(answerKey, release.encode());
-                store.setValue(etagKey, response.etag);
+                settings::set(answerKey, release.encode());
+                settings::set(etagKey, response.etag);
             }
-            store.sync();
         }
     }
 
@@ -963,7 +947,7 @@ QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(Q
     // A version the user or a failed proof rolled back from is not offered
     // again until a newer one appears.
     const QString record = source.primaryURL.fileName();
-    const QString rolledBack = appSettings().value(component_records::rolledBackKey(record)).toString();
+    const QString rolledBack = settings::get(component_records::rolledBackKey(record));
     if (!rolledBack.isEmpty() && !release_channel::isNewerVersion(expected, rolledBack)) {
         markComponentValidated(path);
         storeComponentVersion(*current, source);
@@ -1015,10 +999,9 @@ QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(Q
         }
         markComponentValidated(path);
         storeComponentVersion(update->version, source);
-        QSettings settings = appSettings();
-        settings.setValue(component_records::channelKey(record), release_channel::rawValue(channel));
-        settings.remove(component_records::rolledBackKey(record));
-        settings.sync();
+        const settings::Batch together;
+        settings::set(component_records::channelKey(record), release_channel::rawValue(channel));
+        settings::remove(component_records::rolledBackKey(record).name);
         log(QStringLiteral("%1 updated to %2.").arg(source.name, update->version));
         co_return UpdateOutcome::handled;
     } catch (const Error &error) {
@@ -1030,9 +1013,7 @@ QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(Q
     show(statusHandler, QStringLiteral("%1 update failed. %2")
                             .arg(sentenceName(source.name), supportMessage(*failure)));
     if (replaced && source.signedChecksums && co_await restorePrevious(path, source, arguments)) {
-        QSettings settings = appSettings();
-        settings.setValue(component_records::rolledBackKey(record), expected);
-        settings.sync();
+        settings::set(component_records::rolledBackKey(record), expected);
         const QString line = QStringLiteral("The new %1 %2 failed its check, so the previous version %3 is back in use.")
                                  .arg(source.name, update->version, *current);
         log(line);
@@ -1053,11 +1034,9 @@ QCoro::Task<void> ComponentInstaller::keepPrevious(QString path, const ToolSourc
     QCoro::Task<void> keeping =
         onWorker([path, previous] { component_files::installSameFile(path, previous); });
     co_await std::move(keeping);
-    QSettings settings = appSettings();
-    settings.setValue(component_records::previousVersionKey(record), component_files::normalizeVersion(version));
-    settings.setValue(component_records::previousChannelKey(record),
-                      settings.value(component_records::channelKey(record), QStringLiteral("stable")));
-    settings.sync();
+    const settings::Batch together;
+    settings::set(component_records::previousVersionKey(record), component_files::normalizeVersion(version));
+    settings::set(component_records::previousChannelKey(record), settings::get(component_records::channelKey(record)));
     log(QStringLiteral("Kept %1 %2 at %3 for rollback.").arg(source.name, version, previous));
 }
 
@@ -1066,8 +1045,7 @@ QCoro::Task<bool> ComponentInstaller::restorePrevious(QString path, const ToolSo
 {
     const QString record = source.primaryURL.fileName();
     const QString previous = component_records::previousPath(path);
-    const QString version =
-        appSettings().value(component_records::previousVersionKey(record)).toString();
+    const QString version = settings::get(component_records::previousVersionKey(record));
     if (version.isEmpty() || !FileManagerHelper::isToolUsable(previous))
         co_return false;
     try {
@@ -1085,10 +1063,7 @@ QCoro::Task<bool> ComponentInstaller::restorePrevious(QString path, const ToolSo
     }
     markComponentValidated(path);
     storeComponentVersion(version, source);
-    QSettings settings = appSettings();
-    settings.setValue(component_records::channelKey(record),
-                      settings.value(component_records::previousChannelKey(record), QStringLiteral("stable")));
-    settings.sync();
+    settings::set(component_records::channelKey(record), settings::get(component_records::previousChannelKey(record)));
     co_return true;
 }
 
@@ -1104,14 +1079,13 @@ QCoro::Task<RollbackOutcome> ComponentInstaller::rollBack(QString path, const To
         log(QStringLiteral("Could not roll back %1: %2").arg(source.name, error.description()));
         co_return RollbackOutcome{false, supportMessage(error)};
     }
-    QSettings settings = appSettings();
-    const QString previousVersion = settings.value(component_records::previousVersionKey(record)).toString();
-    const QString previousChannel = settings.value(component_records::previousChannelKey(record)).toString();
+    const QString previousVersion = settings::get(component_records::previousVersionKey(record));
+    const QString previousChannel = settings::get(component_records::previousChannelKey(record));
     const std::optional<QString> current = storedComponentVersion(path, source);
     if (previousVersion.isEmpty() || !FileManagerHelper::isToolUsable(previous) || !current) {
         co_return RollbackOutcome{false, QStringLiteral("There is no earlier %1 to go back to.").arg(source.name)};
     }
-    const QString currentChannel = settings.value(component_records::channelKey(record), QStringLiteral("stable")).toString();
+    const QString currentChannel = settings::get(component_records::channelKey(record));
     // The two files trade places; each name always holds a whole program.
     const QString parked = path + QStringLiteral(".rollback");
     try {
@@ -1141,15 +1115,17 @@ QCoro::Task<RollbackOutcome> ComponentInstaller::rollBack(QString path, const To
     }
     markComponentValidated(path);
     storeComponentVersion(previousVersion, source);
-    settings.setValue(component_records::channelKey(record), previousChannel.isEmpty() ? QStringLiteral("stable") : previousChannel);
-    settings.setValue(component_records::previousVersionKey(record), *current);
-    settings.setValue(component_records::previousChannelKey(record), currentChannel);
-    // Rolling back to a newer one (a second roll back) offers everything again.
-    if (release_channel::isNewerVersion(*current, previousVersion))
-        settings.setValue(component_records::rolledBackKey(record), *current);
-    else
-        settings.remove(component_records::rolledBackKey(record));
-    settings.sync();
+    {
+        const settings::Batch together;
+        settings::set(component_records::channelKey(record), previousChannel);
+        settings::set(component_records::previousVersionKey(record), *current);
+        settings::set(component_records::previousChannelKey(record), currentChannel);
+        // Rolling back to a newer one (a second roll back) offers everything again.
+        if (release_channel::isNewerVersion(*current, previousVersion))
+            settings::set(component_records::rolledBackKey(record), *current);
+        else
+            settings::remove(component_records::rolledBackKey(record).name);
+    }
     const QString line = QStringLiteral("Rolled back the %1 from %2 to %3.").arg(source.name, *current, previousVersion);
     log(line);
     co_return RollbackOutcome{true, line};
@@ -1161,11 +1137,8 @@ QCoro::Task<bool> ComponentInstaller::ensureComponent(const ToolSource &source, 
                                               QStringList arguments, QString readyLine,
                                               QString installingLine, StatusHandler statusHandler)
 {
-    {
-        QSettings settings = appSettings();
-        settings.setValue(component_records::checkedAtKey(fileNameOf(path)),
-                          QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-    }
+    settings::set(component_records::checkedAtKey(fileNameOf(path)),
+                  QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     // A link to a system program is the system's to keep.
     if (QFileInfo::exists(path) && !component_files::isSymbolicLink(path)) {
         try {

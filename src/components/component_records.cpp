@@ -1,41 +1,10 @@
 #include "components/component_records.h"
 
 #include "components/component_files.h"
-#include "platform/app_settings.h"
 
 #include <QFileInfo>
 
 namespace vexlo::component_records {
-
-QString checkedAtKey(const QString &record)
-{
-    return QStringLiteral("componentCheckedAt.") + record;
-}
-
-QString provedAtKey(const QString &record)
-{
-    return QStringLiteral("componentProvedAt.") + record;
-}
-
-QString channelKey(const QString &record)
-{
-    return QStringLiteral("componentChannel.") + record;
-}
-
-QString previousVersionKey(const QString &record)
-{
-    return QStringLiteral("componentPreviousVersion.") + record;
-}
-
-QString previousChannelKey(const QString &record)
-{
-    return QStringLiteral("componentPreviousChannel.") + record;
-}
-
-QString rolledBackKey(const QString &record)
-{
-    return QStringLiteral("componentRolledBack.") + record;
-}
 
 QString previousPath(const QString &path)
 {
@@ -47,8 +16,7 @@ bool isRecordedValid(const QString &path)
     const auto fingerprint = component_files::componentFingerprint(path);
     if (!fingerprint)
         return false;
-    const QVariant record =
-        appSettings().value(QStringLiteral("componentValidation.") + QFileInfo(path).fileName());
+    const QVariant record = settings::value(setting_keys::componentValidation(QFileInfo(path).fileName()).name);
     return record.isValid() && record.toString() == *fingerprint;
 }
 
@@ -56,8 +24,7 @@ std::optional<QString> recordedVersion(const QString &path)
 {
     if (!isRecordedValid(path))
         return std::nullopt;
-    const QString version =
-        appSettings().value(QStringLiteral("componentVersion.") + QFileInfo(path).fileName()).toString();
+    const QString version = settings::get(setting_keys::componentVersion(QFileInfo(path).fileName()));
     if (version.isEmpty())
         return std::nullopt;
     return version;
@@ -65,7 +32,7 @@ std::optional<QString> recordedVersion(const QString &path)
 
 QString recordedChannel(const QString &path)
 {
-    const QString channel = appSettings().value(channelKey(QFileInfo(path).fileName())).toString();
+    const QString channel = settings::get(channelKey(QFileInfo(path).fileName()));
     return channel.isEmpty() ? QStringLiteral("stable") : channel;
 }
 

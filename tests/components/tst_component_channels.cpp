@@ -6,16 +6,17 @@
 #include "components/release_channel.h"
 #include "components/signed_checksums.h"
 #include "platform/process_launcher.h"
+#include "platform/settings_keys.h"
 #include "support/component_hosts.h"
 #include "support/component_log.h"
 #include "support/openpgp_signer.h"
+#include "support/stored_settings.h"
 #include "support/test_sandbox.h"
 #include "support/tool_fixtures.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSettings>
 
 #include <QCoroTask>
 
@@ -26,16 +27,14 @@ using namespace vexlo::test;
 
 namespace {
 
-QSettings records()
+QString record(const QString &name)
 {
-    return QSettings(QStringLiteral("Kitra"), QStringLiteral("Vexlo"));
+    return settings::value(name).toString();
 }
 
 void setChannel(const QString &channel)
 {
-    QSettings settings = records();
-    settings.setValue(QString::fromLatin1(component_settings::downloadChannelKey), channel);
-    settings.sync();
+    settings::set(setting_keys::componentsDownloadChannel, channel);
 }
 
 struct Update
@@ -119,9 +118,7 @@ void TestComponentChannels::installRecorded(AppUpdater &updater)
     QDir tools(helper->toolsFolderPath);
     for (const QString &name : tools.entryList(QDir::Files | QDir::Hidden | QDir::System))
         tools.remove(name);
-    QSettings settings = records();
-    settings.clear();
-    settings.sync();
+    clearStoredSettings();
     installTools(*helper);
     for (const QString &path : {helper->ytDlpPath, helper->ffmpegPath, helper->ffprobePath, helper->denoPath})
         updater.installer().markComponentValidated(path);
@@ -223,7 +220,7 @@ void TestComponentChannels::nightlyThenBackToStable()
     hosts->release->clearRequests();
     QCOMPARE(update(updater).outcome, UpdateOutcome::handled);
     QCOMPARE(reportedVersion(helper->ytDlpPath), nightly);
-    QCOMPARE(records().value("componentChannel.yt-dlp").toString(), "nightly");
+    QCOMPARE(record("componentChannel.yt-dlp"), "nightly");
     QCOMPARE(hosts->release->requests().constFirst().path, LoopbackComponentHosts::nightlyReleasePath());
     QVERIFY(release_channel::isNewerVersion(nightly, "2099.01.01"));
 
@@ -232,9 +229,9 @@ void TestComponentChannels::nightlyThenBackToStable()
     hosts->release->clearRequests();
     QCOMPARE(update(updater).outcome, UpdateOutcome::handled);
     QCOMPARE(reportedVersion(helper->ytDlpPath), "2099.01.01");
-    QCOMPARE(records().value("componentChannel.yt-dlp").toString(), "stable");
+    QCOMPARE(record("componentChannel.yt-dlp"), "stable");
     QCOMPARE(hosts->release->requests().constFirst().path, LoopbackComponentHosts::releasePath());
-    QCOMPARE(records().value("componentPreviousChannel.yt-dlp").toString(), "nightly");
+    QCOMPARE(record("componentPreviousChannel.yt-dlp"), "nightly");
     const QList<ComponentSummary> summaries = updater.componentSummaries();
     QCOMPARE(summaries.value(0).version, "2099.01.01");
     QCOMPARE(summaries.value(0).origin, "Stable channel");
@@ -253,7 +250,7 @@ void TestComponentChannels::rollBackAndNotOfferedAgain()
     QCOMPARE(rolled.line, "Rolled back the download component from 2099.01.01 to " + debianYtDlpVersion() + ".");
     QCOMPARE(readFile(helper->ytDlpPath), readFile(ytDlpProgram()));
     QVERIFY(updater.installer().isComponentValidated(helper->ytDlpPath));
-    QCOMPARE(records().value("componentVersion.yt-dlp").toString(), debianYtDlpVersion());
+    QCOMPARE(record("componentVersion.yt-dlp"), debianYtDlpVersion());
     QCOMPARE(updater.rollbackVersion().value_or(QString()), "2099.01.01");
 
     // The check does not offer the version rolled back from again...
@@ -270,7 +267,7 @@ void TestComponentChannels::rollBackAndNotOfferedAgain()
     hosts->publishRelease("2099.02.02", ytDlpProgram("2099.02.02"));
     QCOMPARE(update(updater).outcome, UpdateOutcome::handled);
     QCOMPARE(reportedVersion(helper->ytDlpPath), "2099.02.02");
-    QVERIFY(!records().contains("componentRolledBack.yt-dlp"));
+    QVERIFY(!settings::contains("componentRolledBack.yt-dlp"));
 }
 
 void TestComponentChannels::rollBackWithoutEarlierCopy()
@@ -305,7 +302,7 @@ void TestComponentChannels::updateAndRollBackRacing()
         QVERIFY2(QStringList({debianYtDlpVersion(), "2099.01.01", "2099.02.02"}).contains(running),
                  qPrintable(running));
         QVERIFY(first.installer().isComponentValidated(helper->ytDlpPath));
-        QVERIFY2(records().value("componentVersion.yt-dlp").toString() == running, qPrintable(log.text()));
+        QVERIFY2(record("componentVersion.yt-dlp") == running, qPrintable(log.text()));
         QCOMPARE(leftovers(helper->toolsFolderPath), QStringList{});
     }
 }

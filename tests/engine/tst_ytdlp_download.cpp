@@ -4,6 +4,7 @@
 #include "engine/ytdlp_manager.h"
 #include "engine_test_support.h"
 #include "platform/process_launcher.h"
+#include "platform/settings.h"
 #include "support/media_fixtures.h"
 #include "support/media_server.h"
 #include "support/test_sandbox.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtTest/QtTest>
@@ -211,20 +211,17 @@ private slots:
         if (current)
             writeExecutable(path, "#!/bin/sh\n# " + QByteArray(1100, 'x') + "\nexec '"
                                       + QFile::encodeName(currentYtDlpProgram()) + "' -v \"$@\"\n");
-        QSettings settings(QStringLiteral("Kitra"), QStringLiteral("Vexlo"));
         for (const QString &tool : {path, engine->fileManager.denoPath})
-            settings.setValue("componentValidation." + QFileInfo(tool).fileName(),
-                              *component_files::componentFingerprint(tool));
-        settings.setValue("componentVersion.yt-dlp", current ? currentYtDlpVersion() : debianYtDlpVersion());
-        settings.sync();
+            settings::setValue("componentValidation." + QFileInfo(tool).fileName(),
+                               *component_files::componentFingerprint(tool));
+        settings::setValue("componentVersion.yt-dlp", current ? currentYtDlpVersion() : debianYtDlpVersion());
 
         DownloadRequest r = request(QStringLiteral("/clip.mp4"), QStringLiteral("M4A"), QStringLiteral("runtime-path"));
         const qsizetype logStart = debugLogText().size();
         Received received;
         const auto result = runDownload(*engine, r, received);
-        settings.remove("componentValidation.yt-dlp");
-        settings.remove("componentVersion.yt-dlp");
-        settings.sync();
+        settings::remove("componentValidation.yt-dlp");
+        settings::remove("componentVersion.yt-dlp");
         installTools(engine->fileManager, ytDlp);
         const QString log = debugLogSince(logStart);
         QVERIFY2(!result, qPrintable(log));
