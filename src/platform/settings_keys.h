@@ -96,6 +96,10 @@ inline const SettingKey<QString> componentsDownloadChannel{
 inline const SettingKey<QString> componentsReleaseSigningKeyFile{
     QStringLiteral("componentsReleaseSigningKeyFile"), QString()};
 
+// The link domains the bulk intake takes, comma-separated; empty: YouTube's.
+inline const SettingKey<QString> bulkAcceptedLinkDomains{QStringLiteral("bulkAcceptedLinkDomains"),
+                                                         QString()};
+
 inline const SettingKey<QString> aboutWebsiteURL{QStringLiteral("aboutWebsiteURL"),
                                                  QStringLiteral("https://vexlo.app")};
 
