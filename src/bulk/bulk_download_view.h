@@ -13,6 +13,7 @@ namespace vexlo {
 
 class ActionButton;
 class BulkDownloadViewModel;
+class MoreOptionsSection;
 struct DroppedContent;
 class SegmentControl;
 class SwitchToggle;
@@ -69,6 +70,7 @@ private:
     SwitchToggle *m_cookiesToggle = nullptr;
     QLineEdit *m_cookiesField = nullptr;
     ActionButton *m_cookiesBrowse = nullptr;
+    MoreOptionsSection *m_moreOptions = nullptr;
     QLabel *m_queueHeading = nullptr;
     QTableView *m_table = nullptr;
     QList<ActionButton *> m_buttons;
