@@ -192,8 +192,9 @@ QString outputTemplate(FileNamePattern pattern)
     case FileNamePattern::uploaderAndTitle:
         return QStringLiteral("%(uploader,channel|Unknown)s - %(title)s.%(ext)s");
     case FileNamePattern::playlistIndexAndTitle:
-        // A single item has no index and keeps the title alone.
-        return QStringLiteral("%(playlist_index&{} - |)s%(title)s.%(ext)s");
+        // A single item has no index and keeps the title alone. ("{}" in the
+        // replacement is newer than Debian 12's yt-dlp.)
+        return QStringLiteral("%(playlist_index|)s%(playlist_index& - |)s%(title)s.%(ext)s");
     }
     return QStringLiteral("%(title)s.%(ext)s");
 }

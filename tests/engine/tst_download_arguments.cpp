@@ -310,7 +310,7 @@ void TestDownloadArguments::moreOptions_data()
         << "%(uploader,channel|Unknown)s - %(title)s.%(ext)s" << true << none;
     QTest::newRow("playlist index and title")
         << "MP3" << with([](MoreOptions &m) { m.fileNamePattern = FileNamePattern::playlistIndexAndTitle; })
-        << "%(playlist_index&{} - |)s%(title)s.%(ext)s" << true << none;
+        << "%(playlist_index|)s%(playlist_index& - |)s%(title)s.%(ext)s" << true << none;
 }
 
 // The section's options add their arguments after the path's own, and
