@@ -16,6 +16,7 @@ class BulkDownloadViewModel;
 class MoreOptionsSection;
 struct DroppedContent;
 class SegmentControl;
+class NoticeBar;
 class SwitchToggle;
 
 // The Bulk Download window's content: shows its model and forwards the
@@ -50,12 +51,14 @@ private:
     QWidget *selectionButtonsRow();
     QWidget *queueRow();
     void bindFields();
+    void bindNotice();
     void bindSelection();
     void showEnablement();
     void showQueueCount();
     void showSelection();
     void selectionChangedInTable();
     void notifyRunEnded(int completed, int failed);
+    void showTaskbarProgress();
     void takeDrops();
     static QStringList linksFiles(const DroppedContent &content);
 
@@ -71,6 +74,7 @@ private:
     QLineEdit *m_cookiesField = nullptr;
     ActionButton *m_cookiesBrowse = nullptr;
     MoreOptionsSection *m_moreOptions = nullptr;
+    NoticeBar *m_notice = nullptr;
     QLabel *m_queueHeading = nullptr;
     QTableView *m_table = nullptr;
     QList<ActionButton *> m_buttons;
