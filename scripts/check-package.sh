@@ -40,7 +40,7 @@ in_root apt-get update -q >/dev/null
 # Without recommends: what the package depends on must be enough to start.
 in_root apt-get install -y -q --no-install-recommends /tmp/vexlo.deb >/dev/null
 echo "check-package: installed with apt ($(in_root dpkg-query -W -f='${Version}' vexlo))"
-for file in /usr/bin/vexlo /usr/bin/vexlo-component-mirror /usr/bin/ffmpeg \
+for file in /usr/bin/vexlo /usr/bin/vexlo-component-mirror /usr/libexec/vexlo/vexlo-child-guard /usr/bin/ffmpeg \
     /usr/share/applications/app.vexlo.Vexlo.desktop /usr/share/metainfo/app.vexlo.Vexlo.metainfo.xml \
     /usr/share/icons/hicolor/scalable/apps/vexlo.svg /usr/share/icons/hicolor/48x48/apps/vexlo.png \
     /usr/share/icons/hicolor/index.theme; do

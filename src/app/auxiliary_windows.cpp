@@ -8,12 +8,28 @@
 
 namespace vexlo {
 
-void openBulkDownloadWindow()
+BulkDownloadView *openBulkDownloadWindow()
 {
     auto *view = new BulkDownloadView;
     installAppMenu(view);
     openWindow(view, QStringLiteral("Bulk Download"), 840, 760,
                QStringLiteral("bulkDownloadWindowGeometry"));
+    return view;
+}
+
+BulkDownloadView *raiseBulkDownloadWindow()
+{
+    const QList<QWidget *> &windows = openWindowControllers();
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        if (auto *view = qobject_cast<BulkDownloadView *>(*it)) {
+            view->setWindowState(view->windowState() & ~Qt::WindowMinimized);
+            view->show();
+            view->raise();
+            view->activateWindow();
+            return view;
+        }
+    }
+    return openBulkDownloadWindow();
 }
 
 void openMediaCutterWindow()

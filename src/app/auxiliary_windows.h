@@ -2,8 +2,13 @@
 
 namespace vexlo {
 
+class BulkDownloadView;
+
 // The windows the main window's buttons open, each with fresh content.
-void openBulkDownloadWindow();
+BulkDownloadView *openBulkDownloadWindow();
+// The Bulk Download window opened last, brought to the front; a new one
+// when none is open.
+BulkDownloadView *raiseBulkDownloadWindow();
 void openMediaCutterWindow();
 void openAboutWindow();
 

@@ -1,14 +1,17 @@
 #include "app/single_instance.h"
 
+#include "platform/peer_credentials.h"
 #include "storage/debug_logger.h"
 
 #include <QCoroLocalSocket>
 #include <QCoroTimer>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <chrono>
 
@@ -17,12 +20,18 @@ namespace vexlo {
 namespace {
 using namespace std::chrono_literals;
 
-const QByteArray raiseRequest = QByteArrayLiteral("raise\n");
-constexpr qint64 maxRequestSize = 64;
+// A client that has not sent its whole message by then is dropped, so a
+// stuck or hostile peer cannot hold the socket.
+constexpr auto requestTimeLimit = 3000ms;
+// Sent back once a window has come forward: only then has the hand-over
+// worked. A process that accepts and never answers is hung.
+const QByteArray raisedAnswer = QByteArrayLiteral("raised\n");
+constexpr qint64 maxAnswerSize = 64;
 // The running process takes its lock and starts listening in one go, so a
 // refused connection while the lock is held can only last a moment.
 constexpr int connectAttempts = 5;
-constexpr auto connectTimeout = 2000ms;
+constexpr auto connectTimeout = 1000ms;
+constexpr auto answerTimeout = 2000ms;
 constexpr auto retryPause = 200ms;
 
 void logLine(const QString &message)
@@ -35,7 +44,7 @@ SingleInstance::SingleInstance(QObject *parent) : QObject(parent) {}
 
 SingleInstance::~SingleInstance() = default;
 
-QCoro::Task<SingleInstance::Role> SingleInstance::claim()
+QCoro::Task<SingleInstance::Role> SingleInstance::claim(HandoffMessage message)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
@@ -58,13 +67,32 @@ QCoro::Task<SingleInstance::Role> SingleInstance::claim()
         co_return runUnguarded(QStringLiteral("cannot write the runtime folder ") + folder);
 
     QPointer<SingleInstance> self(this);
-    const bool asked = co_await askToRaise(socketPath);
+    const bool asked = co_await handOver(socketPath, message.encoded());
     if (!self)
         co_return Role::unguarded;
-    if (!asked)
-        co_return runUnguarded(QStringLiteral("the running instance does not answer at ")
-                               + socketPath);
-    co_return Role::second;
+    if (asked)
+        co_return Role::second;
+    co_return takeOver(folder, socketPath);
+}
+
+SingleInstance::Role SingleInstance::takeOver(const QString &folder, const QString &socketPath)
+{
+    // The holder is alive but hung: its lock and socket are taken from it,
+    // so that one hung process never keeps the application from starting.
+    logLine(QStringLiteral("Taking over from a running instance that does not answer at ")
+            + socketPath + u'.');
+    const QString lockPath = folder + u'/' + QLatin1String(lockFileName);
+    m_lock = std::make_unique<QLockFile>(lockPath);
+    m_lock->setStaleLockTime(0);
+    QFile::remove(lockPath);
+    if (!m_lock->tryLock(0))
+        return runUnguarded(QStringLiteral("cannot take the lock at ") + lockPath);
+    QString error;
+    if (!listen(socketPath, &error)) {
+        m_lock->unlock();
+        return runUnguarded(error);
+    }
+    return Role::first;
 }
 
 SingleInstance::Role SingleInstance::runUnguarded(const QString &reason)
@@ -94,23 +122,63 @@ bool SingleInstance::listen(const QString &socketPath, QString *error)
     return true;
 }
 
+QCoro::Task<bool> SingleInstance::readAnswer(QLocalSocket *socket)
+{
+    QPointer<QLocalSocket> guard(socket);
+    const auto deadline = std::chrono::steady_clock::now() + answerTimeout;
+    while (guard && !guard->canReadLine()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left <= 0ms || guard->state() != QLocalSocket::ConnectedState)
+            break;
+        const bool arrived = co_await qCoro(guard.data()).waitForReadyRead(left);
+        if (!arrived && guard && !guard->canReadLine())
+            break;
+    }
+    co_return guard && guard->canReadLine() && guard->readLine(maxAnswerSize) == raisedAnswer;
+}
+
 void SingleInstance::serve(QLocalSocket *client)
 {
     connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-    connect(client, &QLocalSocket::readyRead, this, [this, client] {
+    if (!isPeerSameUser(client->socketDescriptor())) {
+        logLine(QStringLiteral("Refused a hand-over connection from another user's process."));
+        client->abort();
+        client->deleteLater();
+        return;
+    }
+    auto *deadline = new QTimer(client);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, client, [client] {
+        logLine(QStringLiteral("Dropped a hand-over connection that sent no whole message in time."));
+        client->abort();
+    });
+    deadline->start(requestTimeLimit);
+    connect(client, &QLocalSocket::readyRead, this, [this, client, deadline] {
         if (!client->canReadLine()) {
-            if (client->bytesAvailable() > maxRequestSize)
+            if (client->bytesAvailable() > HandoffMessage::maximumSize) {
+                logLine(QStringLiteral("Ignored a hand-over message larger than %1 bytes.")
+                            .arg(HandoffMessage::maximumSize));
                 client->abort();
+            }
             return;
         }
-        const QByteArray request = client->readLine(maxRequestSize);
+        deadline->stop();
+        const QByteArray line = client->readLine(HandoffMessage::maximumSize + 1);
+        const bool trailing = client->bytesAvailable() > 0;
+        const std::optional<HandoffMessage> message = HandoffMessage::decode(line);
+        if (!message || trailing) {
+            logLine(QStringLiteral("Ignored a malformed hand-over message."));
+            client->disconnectFromServer();
+            return;
+        }
+        emit handedOver(*message);
+        client->write(raisedAnswer);
         client->disconnectFromServer();
-        if (request == raiseRequest)
-            emit raiseRequested();
     });
 }
 
-QCoro::Task<bool> SingleInstance::askToRaise(const QString &socketPath)
+QCoro::Task<bool> SingleInstance::handOver(const QString &socketPath, QByteArray message)
 {
     QPointer<SingleInstance> self(this);
     for (int attempt = 0; attempt < connectAttempts; ++attempt) {
@@ -126,13 +194,11 @@ QCoro::Task<bool> SingleInstance::askToRaise(const QString &socketPath)
         if (!self || !guard)
             co_return false;
         if (connected) {
-            socket->write(raiseRequest);
-            socket->disconnectFromServer();
-            if (socket->state() != QLocalSocket::UnconnectedState)
-                co_await qCoro(socket).waitForDisconnected(connectTimeout);
+            socket->write(message);
+            const bool answered = co_await readAnswer(socket);
             if (guard)
                 guard->deleteLater();
-            co_return true;
+            co_return answered;
         }
         socket->deleteLater();
     }

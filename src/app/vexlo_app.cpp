@@ -4,25 +4,32 @@
 #include "app/app_menu.h"
 #include "app/window_opener.h"
 #include "app/auxiliary_windows.h"
+#include "app/link_handoff.h"
 #include "ui/appearance.h"
+#include "ui/system_appearance.h"
 #include "app/single_instance.h"
 #include "bulk/bulk_queue_store.h"
+#include "engine/download_journal.h"
 #include "engine/ytdlp_manager.h"
 #include "main_window/main_window_view.h"
 #include "platform/process_launcher.h"
+#include "platform/termination_signals.h"
 #include "storage/debug_logger.h"
 #include "storage/file_manager_helper.h"
 
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 
 namespace vexlo {
 
 VexloApp::VexloApp(int &argc, char **argv) : QApplication(argc, argv)
 {
     applyIdentity(*this);
+    followSystemAppearance();
 }
 
 void VexloApp::applyIdentity(QGuiApplication &app)
@@ -83,24 +90,50 @@ void VexloApp::raiseMainWindow()
                               QStringLiteral("App"));
 }
 
-int VexloApp::run()
+int VexloApp::run(HandoffMessage launch)
 {
     auto *guard = new SingleInstance(this);
-    connect(guard, &SingleInstance::raiseRequested, this, &VexloApp::raiseMainWindow);
-    QCoro::Task<void> starting = start(guard);
+    connect(guard, &SingleInstance::handedOver, this, [](const HandoffMessage &message) {
+        raiseMainWindow();
+        if (!message.links.isEmpty())
+            deliverHandedLinks(message);
+    });
+    // A termination signal is a quit without questions: the event loop
+    // ends and the clean-up below runs.
+    auto *terminations = new TerminationSignals(this);
+    connect(terminations, &TerminationSignals::received, this, [](int signal) {
+        DebugLogger::shared().log(QStringLiteral("Quitting on signal %1.").arg(signal),
+                                  QStringLiteral("App"));
+        QCoreApplication::exit(128 + signal);
+    });
+    // A lost display ends the process from inside Qt with exit(): the
+    // children still end with us. Both stores are made before the hook, so
+    // they are still there when it runs.
+    ProcessLauncher::recordedGroups(ChildTool::Other);
+    BulkQueueStore::flushAll();
+    std::atexit(cleanUpAtExit);
+    QCoro::Task<void> starting = start(guard, launch);
     Q_UNUSED(starting);
     const int status = exec();
+    cleanUpAtExit();
+    return status;
+}
+
+void VexloApp::cleanUpAtExit()
+{
+    static std::atomic<bool> done{false};
+    if (done.exchange(true))
+        return;
     // The event loop has ended: whatever we started ends with us.
     ProcessLauncher::endAllChildren(std::chrono::milliseconds(1500));
     // The bulk queue's last state reaches the disk before the process ends.
     BulkQueueStore::flushAll();
-    return status;
 }
 
-QCoro::Task<void> VexloApp::start(SingleInstance *guard)
+QCoro::Task<void> VexloApp::start(SingleInstance *guard, HandoffMessage launch)
 {
     QPointer<VexloApp> self(this);
-    const SingleInstance::Role role = co_await guard->claim();
+    const SingleInstance::Role role = co_await guard->claim(launch);
     if (!self)
         co_return;
     if (role == SingleInstance::Role::second) {
@@ -111,10 +144,15 @@ QCoro::Task<void> VexloApp::start(SingleInstance *guard)
     // Cookies copies of downloads that a killed instance left behind; a copy
     // that a running download holds is locked and stays.
     QFuture<void> sweep = QtConcurrent::run([] {
-        YtdlpManager::removeUnusedCookiesCopies(FileManagerHelper().tempFolderPath);
+        const QString temp = FileManagerHelper().tempFolderPath;
+        YtdlpManager::removeUnusedCookiesCopies(temp);
+        // Partial files of downloads that ended with an instance killed.
+        DownloadJournal::removeLeftovers(temp);
     });
     Q_UNUSED(sweep);
     openMainWindow();
+    if (!launch.links.isEmpty())
+        deliverHandedLinks(launch);
 }
 
 } // namespace vexlo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/handoff_message.h"
+
 #include <QApplication>
 #include <QCoroTask>
 #include <QIcon>
@@ -35,12 +37,16 @@ public:
     // The same, for a second launch that handed over to this process.
     static void raiseMainWindow();
 
-    // Shows the first main window and runs until the last window closes;
-    // a second launch hands over to the running process and ends.
-    int run();
+    // Shows the first main window with the links of `launch` and runs
+    // until the last window closes; a second launch hands `launch` over to
+    // the running process and ends.
+    int run(HandoffMessage launch = {});
 
 private:
-    QCoro::Task<void> start(SingleInstance *guard);
+    QCoro::Task<void> start(SingleInstance *guard, HandoffMessage launch);
+    // Ends every child and flushes the queue, once, at the end of run() or
+    // at exit() when Qt ends the process itself (a lost display).
+    static void cleanUpAtExit();
 };
 
 } // namespace vexlo

@@ -26,10 +26,9 @@ namespace vexlo {
 
 namespace {
 
-QString borderSheet(const char *type, const QPalette &palette, qreal opacity, int radius)
+QString borderSheet(const char *type, const QPalette &palette, int radius)
 {
-    QColor line = secondaryColor(palette);
-    line.setAlphaF(opacity);
+    const QColor line = controlBorderColor(palette);
     return QStringLiteral("%1 { border: 1px solid %2; border-radius: %3px; }")
         .arg(QLatin1String(type), line.name(QColor::HexArgb))
         .arg(radius);
@@ -136,7 +135,7 @@ QWidget *BulkDownloadView::linkRow()
     m_linksBox->setFont(mono);
     m_linksBox->setFixedHeight(120);
     m_linksBox->setAccessibleName(QStringLiteral("Add URLs (one per line):"));
-    m_linksBox->setStyleSheet(borderSheet("QPlainTextEdit", palette(), 0.30, 8));
+    m_linksBox->setStyleSheet(borderSheet("QPlainTextEdit", palette(), 8));
     layout->addWidget(m_linksBox);
     auto *add = new ActionButton(PrimaryActionButtonStyle::shared(),
                                  QStringLiteral("Add URLs to Queue"), row);
@@ -276,7 +275,7 @@ QWidget *BulkDownloadView::queueRow()
     m_table->setWordWrap(false);
     m_table->setMinimumHeight(200);
     m_table->setAccessibleName(QStringLiteral("Download Queue"));
-    m_table->setStyleSheet(borderSheet("QTableView", palette(), 0.25, 6));
+    m_table->setStyleSheet(borderSheet("QTableView", palette(), 6));
     m_table->verticalHeader()->hide();
     // Fixed row heights: the table never measures 10,000 rows.
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -228,7 +228,13 @@ void BulkDownloadViewModel::saveConnectionSettings()
 
 void BulkDownloadViewModel::addURLs()
 {
-    const QStringList pieces = m_intakeRules.acceptedPieces(m_urlsText);
+    addURLsFromText(m_urlsText);
+    setUrlsText(QString());
+}
+
+void BulkDownloadViewModel::addURLsFromText(const QString &text)
+{
+    const QStringList pieces = m_intakeRules.acceptedPieces(text);
     if (!pieces.isEmpty()) {
         bulk_intake::LinkSet queued;
         queued.reserve(m_table->size() + pieces.size());
@@ -248,7 +254,6 @@ void BulkDownloadViewModel::addURLs()
             saveDownloadItems();
         }
     }
-    setUrlsText(QString());
 }
 
 void BulkDownloadViewModel::loadURLsFromFile()

@@ -96,6 +96,9 @@ public:
 
     // Intake.
     void addURLs();
+    // The same intake for links that come from elsewhere (a drop, the
+    // command line); the text box keeps what the user is typing.
+    void addURLsFromText(const QString &text);
     // Opens the file panel; the chosen file is read off the main thread.
     void loadURLsFromFile();
     void chooseOutputFolder();

@@ -1,5 +1,7 @@
 #include "bulk/bulk_url_intake.h"
 
+#include "platform/user_file.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -150,29 +152,30 @@ LinksFile decodeLinksText(const QByteArray &data)
     return {*text, {}};
 }
 
+namespace {
+
+LinksFile fromRead(const user_file::Read &file)
+{
+    if (file.failure == user_file::Failure::tooLarge) {
+        return {{},
+                QStringLiteral("The file is larger than %1 MB.").arg(maximumLinksFileSize >> 20)};
+    }
+    if (!file.ok())
+        return {{}, file.reason()};
+    return decodeLinksText(file.data);
+}
+
+} // namespace
+
 LinksFile readLinksFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {{}, file.errorString()};
-    if (file.size() > maximumLinksFileSize) {
-        return {{},
-                QStringLiteral("The file is larger than %1 MB.").arg(maximumLinksFileSize >> 20)};
-    }
-    const QByteArray data = file.read(maximumLinksFileSize + 1);
-    if (file.error() != QFileDevice::NoError)
-        return {{}, file.errorString()};
-    if (data.size() > maximumLinksFileSize) {
-        return {{},
-                QStringLiteral("The file is larger than %1 MB.").arg(maximumLinksFileSize >> 20)};
-    }
-    return decodeLinksText(data);
+    return fromRead(user_file::readNow(path, maximumLinksFileSize));
 }
 
 QCoro::Task<LinksFile> readLinksFileInBackground(QString path)
 {
-    QFuture<LinksFile> reading = QtConcurrent::run([path] { return readLinksFile(path); });
-    co_return co_await reading;
+    QCoro::Task<user_file::Read> reading = user_file::read(path, maximumLinksFileSize);
+    co_return fromRead(co_await std::move(reading));
 }
 
 } // namespace bulk_intake

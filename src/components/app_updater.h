@@ -34,6 +34,8 @@ struct ComponentServices
     QByteArray signingPublicKey; // 32 raw bytes of an Ed25519 key
     // Extra authorities trusted for the mirror and the release service only.
     QList<QSslCertificate> trustedCertificates;
+    // A PEM file of more such authorities, read before the first request.
+    QString trustedCertificatesFile;
     // Where the system's programs are looked for (a PATH value).
     QString programSearchPath = QString::fromLocal8Bit(qgetenv("PATH"));
     int primaryTimeoutSeconds = 20;

@@ -8,6 +8,7 @@
 #include "platform/network_errors.h"
 #include "platform/platform_words.h"
 #include "platform/child_run.h"
+#include "platform/user_file.h"
 #include "storage/debug_logger.h"
 #include "storage/support_failure.h"
 
@@ -138,20 +139,21 @@ QString sentenceName(const QString &name)
     return name.isEmpty() ? name : name.at(0).toUpper() + name.mid(1);
 }
 
-QList<QSslCertificate> trustedCertificatesSetting(const QSettings &settings)
+// The file named by the setting, read once per installer before its first
+// request; a file that is no regular file or holds no certificate is ignored.
+QCoro::Task<QList<QSslCertificate>> loadTrustedCertificates(QString path)
 {
-    const QString name = QString::fromLatin1(component_settings::trustedCertificatesKey);
-    const QString path = settings.value(name).toString().trimmed();
     if (path.isEmpty())
-        return {};
-    QFile file(path);
+        co_return {};
+    QCoro::Task<user_file::Read> reading = user_file::read(path, 4 * 1024 * 1024);
+    const user_file::Read file = co_await std::move(reading);
     QList<QSslCertificate> certificates;
-    if (file.open(QIODevice::ReadOnly) && file.size() <= 4 * 1024 * 1024)
-        certificates = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+    if (file.ok())
+        certificates = QSslCertificate::fromData(file.data, QSsl::Pem);
     if (certificates.isEmpty())
         log(QStringLiteral("Ignoring the setting %1 (%2): it names no readable PEM file of certificates.")
-                .arg(name, path));
-    return certificates;
+                .arg(QLatin1String(component_settings::trustedCertificatesKey), path));
+    co_return certificates;
 }
 
 const QByteArray userAgent = QByteArrayLiteral("Vexlo");
@@ -176,7 +178,8 @@ ComponentServices ComponentServices::fromSettings()
     ComponentServices services;
     services.primaryHostURL = httpsSetting(settings, component_settings::primaryHostKey, QUrl());
     services.backupHostURL = httpsSetting(settings, component_settings::backupHostKey, QUrl());
-    services.trustedCertificates = trustedCertificatesSetting(settings);
+    services.trustedCertificatesFile =
+        settings.value(QLatin1String(component_settings::trustedCertificatesKey)).toString().trimmed();
     services.releaseServiceURL =
         httpsSetting(settings, component_settings::releaseServiceKey, defaultReleaseServiceURL());
     services.signingPublicKey = defaultSigningPublicKey();
@@ -388,7 +391,14 @@ void ComponentInstaller::verifyArchitecture(const QByteArray &bytes, const ToolS
 
 QCoro::Task<ComponentResponse> ComponentInstaller::send(ComponentRequest request)
 {
-    request.extraCertificates = services.trustedCertificates;
+    if (!m_fileCertificates) {
+        QCoro::Task<QList<QSslCertificate>> loading =
+            loadTrustedCertificates(services.trustedCertificatesFile);
+        QList<QSslCertificate> loaded = co_await std::move(loading);
+        if (!m_fileCertificates)
+            m_fileCertificates = std::move(loaded);
+    }
+    request.extraCertificates = services.trustedCertificates + *m_fileCertificates;
     co_return co_await sendComponentRequest(m_network.get(), std::move(request));
 }
 

@@ -4,6 +4,7 @@
 #include "components/component_request.h"
 
 #include <memory>
+#include <optional>
 
 class QNetworkAccessManager;
 
@@ -81,6 +82,8 @@ private:
     QCoro::Task<QByteArray> fetchFromHost(const ToolSource &source, QUrl url, int timeoutSeconds);
 
     std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager *)> m_network;
+    // The authorities of services.trustedCertificatesFile, once read.
+    std::optional<QList<QSslCertificate>> m_fileCertificates;
 };
 
 } // namespace vexlo

@@ -1,12 +1,16 @@
 #include "cutter/media_info.h"
 
+#include "platform/user_file.h"
+
 #include <QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <chrono>
 #include <cmath>
+#include <unistd.h>
 #include <memory>
 
 extern "C" {
@@ -27,22 +31,55 @@ struct InputCloser
     }
 };
 
+// Ends libavformat's blocking reads once the time limit has passed.
+int pastDeadline(void *opaque)
+{
+    const auto *deadline = static_cast<const std::chrono::steady_clock::time_point *>(opaque);
+    return std::chrono::steady_clock::now() >= *deadline ? 1 : 0;
+}
+
+struct DescriptorCloser
+{
+    int fd;
+    ~DescriptorCloser()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
 } // namespace
 
 MediaInfo readMediaInfo(const QString &path)
 {
     MediaInfo info;
-    // Only regular files: a pipe or device would keep the reader waiting.
-    if (!QFileInfo(path).isFile())
+    // Only regular files, checked on the opened descriptor: a pipe or device
+    // would keep the reader waiting.
+    user_file::Failure failure;
+    int err;
+    const DescriptorCloser opened{user_file::openRegular(path, &failure, &err)};
+    if (opened.fd < 0)
         return info;
     av_log_set_level(AV_LOG_QUIET);
 
-    // "file:" keeps a name such as "http:x" or "concat:a|b" a file name.
+    // libavformat opens the very file checked above, through its descriptor,
+    // so a name swapped meanwhile for a FIFO changes nothing; "file:" keeps
+    // the name a file name.
+#if defined(Q_OS_LINUX)
+    const QByteArray url = QByteArrayLiteral("file:/proc/self/fd/") + QByteArray::number(opened.fd);
+#else
     const QByteArray url = QByteArrayLiteral("file:") + QFile::encodeName(path);
-    AVFormatContext *opened = nullptr;
-    if (avformat_open_input(&opened, url.constData(), nullptr, nullptr) < 0)
+#endif
+    std::chrono::steady_clock::time_point deadline =
+        std::chrono::steady_clock::now() + user_file::defaultTimeLimit;
+    AVFormatContext *context0 = avformat_alloc_context();
+    if (!context0)
         return info;
-    std::unique_ptr<AVFormatContext, InputCloser> context(opened);
+    context0->interrupt_callback.callback = pastDeadline;
+    context0->interrupt_callback.opaque = &deadline;
+    if (avformat_open_input(&context0, url.constData(), nullptr, nullptr) < 0)
+        return info;
+    std::unique_ptr<AVFormatContext, InputCloser> context(context0);
     // Formats without a header length (raw AAC, some MP3s) get it estimated here.
     avformat_find_stream_info(context.get(), nullptr);
 

@@ -2,7 +2,7 @@
 
 #include "engine/ytdlp_manager.h"
 
-#include <QFileInfo>
+#include "platform/user_file.h"
 
 namespace vexlo {
 
@@ -18,7 +18,8 @@ std::optional<ConnectionProblem> connectionOptionsProblem(bool useProxy, const Q
     if (!useCookies)
         return std::nullopt;
     const QString cookies = cookiesFilePath.trimmed();
-    if (!cookies.isEmpty() && QFileInfo::exists(cookies))
+    // Only a regular file: a FIFO or device chosen here would never end a read.
+    if (!cookies.isEmpty() && user_file::isRegular(cookies))
         return std::nullopt;
     return ConnectionProblem{
         QStringLiteral("cookies.txt Required"),

@@ -1,5 +1,7 @@
 #include "engine/ytdlp_error.h"
 
+#include "engine/download_failure.h"
+
 namespace vexlo {
 
 QString description(YtdlpError error)
@@ -32,8 +34,11 @@ Error makeError(YtdlpError error)
 
 bool isError(const Error &error, YtdlpError which)
 {
-    return error.domain() == ErrorDomain::Application && error.code() == int(which)
-        && error.description() == description(which);
+    if (error.domain() != ErrorDomain::Application || error.code() != int(which))
+        return false;
+    // A failed download carries the sentence of what yt-dlp printed.
+    return error.description() == description(which)
+        || (which == YtdlpError::downloadFailed && isDownloadFailureText(error.description()));
 }
 
 } // namespace vexlo

@@ -1,8 +1,12 @@
 #include "engine/ytdlp_manager.h"
 
+#include "engine/download_journal.h"
+#include "engine/download_failure.h"
+
 #include "platform/child_run.h"
 #include "platform/line_stream.h"
 #include "platform/process_launcher.h"
+#include "platform/user_file.h"
 #include "storage/debug_logger.h"
 #include "storage/process_output_collector.h"
 
@@ -196,6 +200,8 @@ int makeFolders(const QByteArray &path)
 }
 
 const QString cookiesCopyPrefix = QStringLiteral("cookies-");
+// Browsers' exports of every site stay well below this.
+constexpr qint64 maximumCookiesFileSize = 64ll * 1024 * 1024;
 const QString cookiesCopySuffix = QStringLiteral(".txt");
 
 // The file at `path` is still the one open as `fd`.
@@ -207,23 +213,19 @@ bool stillNamed(int fd, const QByteArray &path)
         && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
-bool writeAll(int fd, QFile &input)
+bool writeAll(int fd, const QByteArray &bytes)
 {
-    while (true) {
-        const QByteArray block = input.read(1 << 16);
-        if (block.isEmpty())
-            return !input.error();
-        qsizetype offset = 0;
-        while (offset < block.size()) {
-            const ssize_t n = ::write(fd, block.constData() + offset, size_t(block.size() - offset));
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            offset += n;
+    qsizetype offset = 0;
+    while (offset < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + offset, size_t(bytes.size() - offset));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
         }
+        offset += n;
     }
+    return true;
 }
 
 // A private copy of the user's cookies file, locked while its download runs
@@ -260,12 +262,9 @@ struct CookiesCopy
 // Copies the user's cookies file to a fresh owner-only, locked file in
 // `folder`; an empty path when it cannot be made. yt-dlp writes its cookies
 // back into the file it was given, and the user's file must stay as it is.
-CookiesCopy makePrivateCopy(const QString &source, const QString &folder)
+CookiesCopy makePrivateCopy(const QByteArray &cookies, const QString &folder)
 {
     CookiesCopy copy;
-    QFile input(source);
-    if (!input.open(QIODevice::ReadOnly))
-        return copy;
     QDir().mkpath(folder);
     for (int attempt = 0; attempt < 5; ++attempt) {
         const QString target = folder + u'/' + cookiesCopyPrefix
@@ -282,7 +281,7 @@ CookiesCopy makePrivateCopy(const QString &source, const QString &folder)
         }
         copy.path = target;
         copy.fd = fd;
-        if (!writeAll(fd, input))
+        if (!writeAll(fd, cookies))
             return CookiesCopy();
         return copy;
     }
@@ -337,9 +336,8 @@ QStringList createdFileNames(QStringView text)
     return names;
 }
 
-// Removes what a stopped download left in `folder`: the files it named and
-// their partial, fragment and temporary companions. Only names inside the
-// folder are touched. Blocking file work: off the main thread.
+} // namespace
+
 void removePartialFiles(const QString &folder, const QStringList &names)
 {
     const QDir dir(folder);
@@ -362,6 +360,8 @@ void removePartialFiles(const QString &folder, const QStringList &names)
         }
     }
 }
+
+namespace {
 
 // Ended by a signal from outside (a Stop, the quit), not by a fault of its own.
 bool endedFromOutside(const ChildEnding &ending)
@@ -556,7 +556,8 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
         throw makeError(YtdlpError::proxyRequired);
     if (request.useCookies) {
         const QString trimmed = request.cookiesFilePath.trimmed();
-        if (trimmed.isEmpty() || !QFileInfo::exists(trimmed))
+        // A FIFO or device would hold the read (ours and yt-dlp's) for good.
+        if (trimmed.isEmpty() || !user_file::isRegular(trimmed))
             throw makeError(YtdlpError::cookiesFileNotFound);
     }
 
@@ -568,11 +569,20 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     CookiesCopy cookiesCopy;
     const bool passCookies = request.useCookies && QFileInfo::exists(request.cookiesFilePath);
     if (passCookies) {
-        const QString source = request.cookiesFilePath;
+        QCoro::Task<user_file::Read> reading =
+            user_file::read(request.cookiesFilePath, maximumCookiesFileSize);
+        const user_file::Read cookies = co_await std::move(reading);
+        if (!self)
+            throw makeError(YtdlpError::downloadFailed);
+        if (!cookies.ok()) {
+            logDownload(QStringLiteral("Download %1 could not read the cookies file: %2")
+                            .arg(id, cookies.reason()));
+            throw makeError(YtdlpError::cookiesFileNotFound);
+        }
         const QString folder = fileManager.tempFolderPath;
         // A named future: g++ 12 mishandles temporaries inside co_await.
-        QFuture<std::shared_ptr<CookiesCopy>> copying = QtConcurrent::run([source, folder] {
-            return std::make_shared<CookiesCopy>(makePrivateCopy(source, folder));
+        QFuture<std::shared_ptr<CookiesCopy>> copying = QtConcurrent::run([data = cookies.data, folder] {
+            return std::make_shared<CookiesCopy>(makePrivateCopy(data, folder));
         });
         cookiesCopy = std::move(*(co_await copying));
         if (!self)
@@ -597,10 +607,16 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     ProcessOutputCollector collector(QStringLiteral("DownloadOutput"), outputBound);
     DownloadOutputState state;
     QStringList createdFiles;
+    // What this run creates outlives an application killed meanwhile.
+    DownloadJournal journal(fileManager.tempFolderPath, request.outputPath);
     const auto deliver = [self, &collector, &state, &progressHandler, &logHandler,
-                          &createdFiles](const QString &piece) {
+                          &createdFiles, &journal](const QString &piece) {
         collector.append(piece);
-        createdFiles << createdFileNames(piece);
+        const QStringList created = createdFileNames(piece);
+        if (!created.isEmpty()) {
+            createdFiles << created;
+            journal.add(created);
+        }
         if (self)
             self->handleDownloadOutput(piece, state, progressHandler, logHandler);
     };
@@ -642,7 +658,17 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
                         .arg(id)
                         .arg(status)
                         .arg(collector.lastCharacters(failureTailLength)));
-        throw makeError(YtdlpError::downloadFailed);
+        // A stop (a signal) is no news about the link; an exit tells why.
+        if (ending.kind == ChildEnding::Kind::Signalled)
+            throw makeError(YtdlpError::downloadFailed);
+        // The output reached the collector with the request's secrets redacted.
+        const DownloadFailure failure = classifyDownloadFailure(collector.output());
+        logDownload(QStringLiteral("Download %1 failure: %2%3")
+                        .arg(id, downloadFailureKindName(failure.kind),
+                             failure.matchedLine.isEmpty()
+                                 ? QString()
+                                 : QStringLiteral(" (") + failure.matchedLine + QLatin1Char(')')));
+        throw failure.toError();
     }
     if (ending.ownerGone)
         throw makeError(YtdlpError::downloadStopped);

@@ -1,5 +1,7 @@
 #include "platform/process_launcher.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -62,6 +64,56 @@ QList<pid_t> matching(std::initializer_list<ChildTool> tools, const void *owner,
     return targets;
 }
 
+// The guard program (see src/child_guard): named by VEXLO_CHILD_GUARD, else
+// beside the executable (the build folder), else in the installed libexec
+// folder beside bin. Looked for once.
+const QString &guardProgram()
+{
+    static const QString program = [] {
+        QStringList candidates;
+        const QString named = qEnvironmentVariable("VEXLO_CHILD_GUARD");
+        if (!named.isEmpty())
+            candidates << named;
+        if (QCoreApplication::instance()) {
+            const QString folder = QCoreApplication::applicationDirPath();
+            candidates << folder + QStringLiteral("/vexlo-child-guard")
+                       << folder + QStringLiteral("/../libexec/vexlo/vexlo-child-guard");
+        }
+        for (const QString &candidate : candidates) {
+            const QFileInfo info(candidate);
+            if (info.isFile() && info.isExecutable())
+                return info.canonicalFilePath();
+        }
+        return QString();
+    }();
+    return program;
+}
+
+// Starts the guard of the group `group` (it ends the group when this process
+// ends in any way), or nothing when the guard program is missing. Answers
+// the running guard, which deletes itself once it has ended.
+QProcess *startGuard(pid_t group)
+{
+#if defined(Q_OS_LINUX)
+    const QString &program = guardProgram();
+    if (program.isEmpty())
+        return nullptr;
+    auto *guard = new QProcess;
+    guard->setProcessChannelMode(QProcess::ForwardedChannels);
+    guard->setStandardInputFile(QProcess::nullDevice());
+    QObject::connect(guard, &QProcess::finished, guard, &QObject::deleteLater);
+    QObject::connect(guard, &QProcess::errorOccurred, guard, [guard](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            guard->deleteLater();
+    });
+    guard->start(program, {QString::number(::getpid()), QString::number(group)});
+    return guard;
+#else
+    Q_UNUSED(group);
+    return nullptr;
+#endif
+}
+
 void forget(pid_t pid)
 {
     if (pid <= 0)
@@ -90,7 +142,8 @@ void ProcessLauncher::prepare(QProcess &process, ChildTool tool, const QObject *
     // The pid is kept beside the process because QProcess forgets it once the
     // child has been reaped.
     auto recordedPid = std::make_shared<pid_t>(0);
-    QObject::connect(&process, &QProcess::started, &process, [&process, tool, ownerKey, recordedPid] {
+    auto guard = std::make_shared<QPointer<QProcess>>();
+    QObject::connect(&process, &QProcess::started, &process, [&process, tool, ownerKey, recordedPid, guard] {
         const pid_t pid = static_cast<pid_t>(process.processId());
         // The child sets its own group before exec; setting it here as well
         // closes the gap before the child gets there.
@@ -98,11 +151,21 @@ void ProcessLauncher::prepare(QProcess &process, ChildTool tool, const QObject *
         *recordedPid = pid;
         record(pid, tool, ownerKey);
         g_started.fetch_add(1, std::memory_order_relaxed);
+        *guard = startGuard(pid);
     }, Qt::DirectConnection);
-    QObject::connect(&process, &QProcess::finished, &process, [recordedPid] {
+    // The run is over: its guard has nothing left to do.
+    const auto dismissGuard = [guard] {
+        if (*guard && (*guard)->state() != QProcess::NotRunning)
+            (*guard)->terminate();
+        *guard = nullptr;
+    };
+    QObject::connect(&process, &QProcess::finished, &process, [recordedPid, dismissGuard] {
         forget(*recordedPid);
         *recordedPid = 0;
+        dismissGuard();
     }, Qt::DirectConnection);
+    // A process object destroyed while its child runs kills only the child;
+    // the guard stays until the rest of the group has gone too.
     QObject::connect(&process, &QObject::destroyed, [recordedPid] {
         forget(*recordedPid);
     });

@@ -17,7 +17,9 @@ enum class ChildTool { YtDlp, Ffmpeg, Ffprobe, Deno, Other };
 // Every child process goes through here. A child leads a process group of its
 // own, so signalling the group also reaches what the child started (such as
 // the ffmpeg that yt-dlp runs for merging), and the group is recorded until the
-// child has ended, so we only ever signal processes we started.
+// child has ended, so we only ever signal processes we started. Beside each
+// child runs a small guard process (vexlo-child-guard) that ends the group
+// when the application ends without its own clean-up, even by SIGKILL.
 class ProcessLauncher
 {
 public:

@@ -90,12 +90,15 @@ QPalette lightPalette()
     palette.setColor(QPalette::ToolTipText, text);
     palette.setColor(QPalette::Light, Qt::white);
     palette.setColor(QPalette::Midlight, QColor(0xe3, 0xe3, 0xe3));
-    palette.setColor(QPalette::Mid, QColor(0xb8, 0xb8, 0xb8));
+    // Mid is the controls' outline.
+    palette.setColor(QPalette::Mid, QColor(0x80, 0x80, 0x85));
     palette.setColor(QPalette::Dark, QColor(0x9f, 0x9f, 0x9f));
     palette.setColor(QPalette::Shadow, QColor(0x76, 0x76, 0x76));
     palette.setColor(QPalette::Link, accent);
+    // Disabled text a little darker than secondary text: thin strokes of
+    // small labels still reach 4.5:1.
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(QPalette::Disabled, role, secondary);
+        palette.setColor(QPalette::Disabled, role, QColor(0x40, 0x40, 0x45));
     return palette;
 }
 
@@ -109,7 +112,7 @@ QPalette darkPalette()
     palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
     palette.setColor(QPalette::AlternateBase, QColor(0x32, 0x32, 0x34));
     palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3c));
+    palette.setColor(QPalette::Button, QColor(0x30, 0x30, 0x32));
     palette.setColor(QPalette::ButtonText, text);
     palette.setColor(QPalette::Highlight, accent);
     palette.setColor(QPalette::HighlightedText, Qt::white);
@@ -118,7 +121,7 @@ QPalette darkPalette()
     palette.setColor(QPalette::ToolTipText, text);
     palette.setColor(QPalette::Light, QColor(0x50, 0x50, 0x52));
     palette.setColor(QPalette::Midlight, QColor(0x44, 0x44, 0x46));
-    palette.setColor(QPalette::Mid, QColor(0x36, 0x36, 0x38));
+    palette.setColor(QPalette::Mid, QColor(0x86, 0x86, 0x8c));
     palette.setColor(QPalette::Dark, QColor(0x1a, 0x1a, 0x1a));
     palette.setColor(QPalette::Shadow, Qt::black);
     palette.setColor(QPalette::Link, accent);
@@ -181,6 +184,25 @@ QColor controlBackgroundColor(const QPalette &palette)
 QColor textBackgroundColor(const QPalette &palette)
 {
     return palette.color(QPalette::Active, QPalette::Base);
+}
+
+QColor controlBorderColor(const QPalette &palette)
+{
+    return palette.color(QPalette::Active, QPalette::Mid);
+}
+
+QColor focusRingColor(const QPalette &palette)
+{
+    const QColor window = palette.color(QPalette::Active, QPalette::Window);
+    const QColor base = textBackgroundColor(palette);
+    const bool dark = isDarkAppearance(palette);
+    QColor ring = accentColor(palette);
+    for (int step = 0; step < 20; ++step) {
+        if (contrastRatio(ring, window) >= 3.0 && contrastRatio(ring, base) >= 3.0)
+            break;
+        ring = dark ? ring.lighter(112) : ring.darker(112);
+    }
+    return ring;
 }
 
 QFont headlineFont() { return sizedFont(13, QFont::Bold); }

@@ -28,6 +28,12 @@ QColor secondaryColor(const QPalette &palette);
 QColor primaryTextColor(const QPalette &palette);
 QColor controlBackgroundColor(const QPalette &palette);
 QColor textBackgroundColor(const QPalette &palette);
+// The outline of a control (field, button, box, switch track): 3:1 against
+// the window and the text background, so a control's edge can be seen.
+QColor controlBorderColor(const QPalette &palette);
+// The keyboard focus ring: the accent where it keeps 3:1 against the
+// window and the text background, else the accent lightened until it does.
+QColor focusRingColor(const QPalette &palette);
 
 // The WCAG contrast ratio of two opaque colours, from 1 to 21.
 double contrastRatio(const QColor &first, const QColor &second);

@@ -181,9 +181,7 @@ QColor SecondaryActionButtonStyle::foreground(const QPalette &palette, bool enab
 
 std::optional<QColor> SecondaryActionButtonStyle::outline(const QPalette &palette) const
 {
-    QColor line = secondaryColor(palette);
-    line.setAlphaF(0.35f);
-    return line;
+    return controlBorderColor(palette);
 }
 
 ActionButton::ActionButton(const ActionButtonStyle &style, const QString &text, QWidget *parent)
@@ -237,7 +235,7 @@ void ActionButton::paintEvent(QPaintEvent *)
     // Keyboard users still need to see where the focus is.
     if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(accentColor(palette()), 2.0));
+        painter.setPen(QPen(focusRingColor(palette()), 2.0));
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), ActionButtonStyle::cornerRadius,
                                 ActionButtonStyle::cornerRadius);
     }

@@ -75,9 +75,7 @@ void LogBox::paintEvent(QPaintEvent *)
     QPainterPath shape;
     shape.addRoundedRect(box, radius, radius);
     painter.fillPath(shape, textBackgroundColor(palette()));
-    QColor line = secondaryColor(palette());
-    line.setAlphaF(0.3f);
-    painter.setPen(QPen(line, 1.0));
+    painter.setPen(QPen(controlBorderColor(palette()), 1.0));
     painter.drawPath(shape);
 }
 

@@ -38,12 +38,10 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(box, 5, 5);
         painter.fillPath(shape, fill);
-        QColor line = secondaryColor(pal);
-        line.setAlphaF(0.35f);
-        painter.setPen(QPen(line, 1.0));
+        painter.setPen(QPen(controlBorderColor(pal), 1.0));
         painter.drawPath(shape);
         if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-            painter.setPen(QPen(accentColor(pal), 2.0));
+            painter.setPen(QPen(focusRingColor(pal), 2.0));
             painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 4, 4);
         }
         painter.setOpacity(1.0);

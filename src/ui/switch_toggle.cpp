@@ -44,10 +44,9 @@ void SwitchToggle::paintEvent(QPaintEvent *)
     if (!enabled)
         painter.setOpacity(0.5);
     const QRectF track(x, (height() - trackHeight) / 2.0, trackWidth, trackHeight);
-    QColor off = secondaryColor(pal);
-    off.setAlphaF(0.35f);
+    // Off, the track's own colour is the outline that shows the control.
     painter.setPen(Qt::NoPen);
-    painter.setBrush(isChecked() ? accentColor(pal) : off);
+    painter.setBrush(isChecked() ? accentColor(pal) : controlBorderColor(pal));
     painter.drawRoundedRect(track, trackHeight / 2.0, trackHeight / 2.0);
 
     const qreal knob = trackHeight - 4;
@@ -58,7 +57,7 @@ void SwitchToggle::paintEvent(QPaintEvent *)
 
     if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(accentColor(pal), 2.0));
+        painter.setPen(QPen(focusRingColor(pal), 2.0));
         painter.drawRoundedRect(track.adjusted(-1, -1, 1, 1), trackHeight / 2.0 + 1,
                                 trackHeight / 2.0 + 1);
     }

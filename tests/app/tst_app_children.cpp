@@ -108,30 +108,48 @@ private slots:
         QVERIFY(!QFile::exists(leftover));
     }
 
-    // An application killed outright takes its yt-dlp along (asked to die
-    // with us), while it downloads and while the ffmpeg it runs converts.
-    // That ffmpeg is no child of ours: it ends when it next writes to its
-    // dead parent's pipe (SIGPIPE), measured here at 0.1 to 0.25 s.
-    void killedApplicationTakesItsDownloaderAlong_data()
+    // However the application ends, nothing it started outlives it: a kill
+    // (none of its own code runs; the guard beside each child ends the group),
+    // a termination signal (the ordinary quit runs), or the display's death
+    // (Qt ends the process itself). The partial files of a conversion so
+    // ended are removed at the next start.
+    void noChildOutlivesTheApplication_data()
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("converting");
-        QTest::newRow("downloading") << "/slow/clip.mp4" << false;
-        QTest::newRow("converting") << "/long.flac" << true;
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("killed while downloading") << "/slow/clip.mp4" << false << "SIGKILL";
+        QTest::newRow("killed while converting") << "/long.flac" << true << "SIGKILL";
+        QTest::newRow("SIGTERM while converting") << "/long.flac" << true << "SIGTERM";
+        QTest::newRow("SIGINT while converting") << "/long.flac" << true << "SIGINT";
+        QTest::newRow("SIGHUP while converting") << "/long.flac" << true << "SIGHUP";
+        QTest::newRow("display lost while converting") << "/long.flac" << true << "display";
     }
 
-    void killedApplicationTakesItsDownloaderAlong()
+    void noChildOutlivesTheApplication()
     {
         QFETCH(QString, path);
         QFETCH(bool, converting);
+        QFETCH(QString, ending);
         if (converting) {
             serveLongAudio();
             QVERIFY(!QTest::currentTestFailed());
         }
+        QProcess display;
         QProcess child;
+        if (ending == QLatin1String("display")) {
+            const QString number = startDisplay(display);
+            if (number.isEmpty())
+                QSKIP("Xvfb could not start here");
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            environment.insert(QStringLiteral("DISPLAY"), u':' + number);
+            child.setProcessEnvironment(environment);
+        }
+        const QString folder = Sandbox::current().makeFolder(QStringLiteral("ended-") + ending);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QStringLiteral(VEXLO_APP_RUN_CHILD),
-                    {QStringLiteral("wait"), server->url(path),
-                     Sandbox::current().makeFolder(QStringLiteral("killed")), QStringLiteral("MP3")});
+                    {QStringLiteral("wait"), server->url(path), folder, QStringLiteral("MP3")});
         const QList<pid_t> groups = readGroups(child);
         QCOMPARE(groups.size(), 1);
         QVERIFY(isAlive(groups.first()));
@@ -145,13 +163,69 @@ private slots:
             };
             QVERIFY(QTest::qWaitFor(ffmpegRuns, 60000));
         }
-        ::kill(pid_t(child.processId()), SIGKILL);
+        const pid_t app = pid_t(child.processId());
+        QVERIFY(!guardsOf(app).isEmpty());
+        if (ending == QLatin1String("display"))
+            display.kill();
+        else
+            ::kill(app, ending == QLatin1String("SIGKILL") ? SIGKILL
+                        : ending == QLatin1String("SIGTERM") ? SIGTERM
+                        : ending == QLatin1String("SIGINT")  ? SIGINT
+                                                              : SIGHUP);
         QVERIFY(QTest::qWaitFor([&] { return child.state() == QProcess::NotRunning; }, 10000));
-        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-        QTRY_VERIFY_WITH_TIMEOUT(leftoverProcesses(groups).isEmpty(), 2000);
+        if (ending == QLatin1String("SIGKILL")) {
+            QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        } else if (ending != QLatin1String("display")) {
+            // The ordinary quit ran: a clean exit that names the signal.
+            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+            QVERIFY2(child.exitCode() > 128, qPrintable(QString::number(child.exitCode())));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(leftoverProcesses(groups).isEmpty(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(guardsOf(app).isEmpty(), 3000);
+        if (!converting)
+            return;
+
+        // The next start clears what the conversion left.
+        QProcess next;
+        next.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        next.start(QStringLiteral(VEXLO_APP_EXECUTABLE), {});
+        QTRY_VERIFY2_WITH_TIMEOUT(QDir(folder).entryList(QDir::Files).isEmpty(),
+                                  qPrintable(QDir(folder).entryList(QDir::Files).join(u' ')), 20000);
+        ::kill(pid_t(next.processId()), SIGTERM);
+        QVERIFY(next.waitForFinished(10000));
     }
 
 private:
+    // Starts Xvfb on a free display; its number, or empty.
+    static QString startDisplay(QProcess &display)
+    {
+        display.start(QStringLiteral("Xvfb"),
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                       QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                       QStringLiteral("800x600x24")});
+        if (!display.waitForStarted(10000))
+            return {};
+        if (!QTest::qWaitFor([&] { return display.canReadLine() || display.state() != QProcess::Running; },
+                             20000))
+            return {};
+        return QString::fromLatin1(display.readLine().trimmed());
+    }
+
+    // The guard processes the application at `app` started that still run.
+    static QList<ProcessInfo> guardsOf(pid_t app)
+    {
+        QList<ProcessInfo> guards;
+        for (const ProcessInfo &info : allProcesses()) {
+            if (info.state == 'Z' || !info.name.startsWith(QLatin1String("vexlo-child-gu")))
+                continue;
+            QFile arguments(QStringLiteral("/proc/%1/cmdline").arg(info.pid));
+            if (arguments.open(QIODevice::ReadOnly)
+                && arguments.readAll().split('\0').value(1) == QByteArray::number(app))
+                guards << info;
+        }
+        return guards;
+    }
+
     // Five minutes of audio, so that converting it takes a few seconds.
     void serveLongAudio()
     {

@@ -1,14 +1,25 @@
 #include "app/single_instance.h"
+#include "bulk/bulk_queue_store.h"
 #include "support/https_server.h"
 #include "support/test_sandbox.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QElapsedTimer>
+#include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
 #include <QSettings>
 #include <QtTest/QtTest>
 
+#include <cstring>
 #include <memory>
 #include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -17,6 +28,10 @@ using namespace vexlo;
 namespace {
 const QString raisedLine = QStringLiteral("A second launch brought the running window to the front.");
 const QString unguardedLine = QStringLiteral("Starting without the single-instance guard");
+const QString fieldLine = QStringLiteral("A handed-over link went into the link field: ");
+const QString malformedLine = QStringLiteral("Ignored a malformed hand-over message.");
+const QString watchLink = QStringLiteral("https://www.youtube.com/watch?v=aqz-KE-bpKQ");
+const QString takenOverLine = QStringLiteral("Taking over from a running instance that does not answer");
 } // namespace
 
 // Real processes of the built application, sharing one sandboxed home and
@@ -47,12 +62,13 @@ private:
         return QString::fromUtf8(file.readAll()).count(text);
     }
 
-    QProcess *launch(const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+    QProcess *launch(const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
+                     const QStringList &arguments = {})
     {
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(environment);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(QStringLiteral(VEXLO_APP_EXECUTABLE), {});
+        process->start(QStringLiteral(VEXLO_APP_EXECUTABLE), arguments);
         m_processes.push_back(std::move(process));
         return m_processes.back().get();
     }
@@ -67,6 +83,44 @@ private:
         QLocalSocket probe;
         probe.connectToServer(socketPath());
         return probe.waitForConnected(1000);
+    }
+
+    QProcess *launchWith(const QStringList &arguments)
+    {
+        return launch(QProcessEnvironment::systemEnvironment(), arguments);
+    }
+
+    QProcess *launchFirst()
+    {
+        QProcess *first = launch();
+        if (!QTest::qWaitFor([&] { return holdsTheGuard(first); }, 30000))
+            return nullptr;
+        return first;
+    }
+
+    // The links of the stored bulk queue, in order.
+    static QStringList storedQueue()
+    {
+        QFile file(BulkQueueStore::defaultFilePath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList links;
+        for (const QJsonValue &item : QJsonDocument::fromJson(file.readAll()).array())
+            links.append(item[QLatin1String("url")].toString());
+        return links;
+    }
+
+    // Sends `bytes` as a client of the running instance would, then waits
+    // until the instance has closed the connection.
+    static void sendRaw(const QByteArray &bytes)
+    {
+        QLocalSocket client;
+        client.connectToServer(socketPath());
+        QVERIFY(client.waitForConnected(5000));
+        client.write(bytes);
+        QVERIFY(client.waitForBytesWritten(5000));
+        if (client.state() == QLocalSocket::ConnectedState)
+            QVERIFY(client.waitForDisconnected(10000));
     }
 
     static void expectEndsAtOnce(QProcess *process)
@@ -100,6 +154,7 @@ private slots:
         QFile::remove(logPath());
         QFile::remove(lockPath());
         QFile::remove(socketPath());
+        QFile::remove(BulkQueueStore::defaultFilePath());
     }
 
     void secondLaunchRaisesTheRunningWindow()
@@ -120,6 +175,140 @@ private slots:
         QCOMPARE(logCount(unguardedLine), 0);
     }
 
+    void linkGoesToTheRunningWindow()
+    {
+        QProcess *first = launchFirst();
+        QVERIFY(first);
+        expectEndsAtOnce(launchWith({watchLink}));
+        QTRY_COMPARE_WITH_TIMEOUT(logCount(fieldLine + watchLink), 1, 10000);
+        // The browser's form arrives the same way.
+        expectEndsAtOnce(launchWith({QStringLiteral("vexlo:") + watchLink + QStringLiteral("&t=1")}));
+        QTRY_COMPARE_WITH_TIMEOUT(logCount(fieldLine + watchLink + QStringLiteral("&t=1")), 1, 10000);
+        QCOMPARE(first->state(), QProcess::Running);
+    }
+
+    void queueLinksGoThroughTheIntake()
+    {
+        QProcess *first = launchFirst();
+        QVERIFY(first);
+        const QString second = QStringLiteral("https://youtu.be/second");
+        expectEndsAtOnce(launchWith({QStringLiteral("--queue"), watchLink, second, watchLink,
+                                     QStringLiteral("https://example.com/not-the-service")}));
+        // Once each, and only the service's links, as a paste would add them.
+        QTRY_COMPARE_WITH_TIMEOUT(storedQueue(), (QStringList{watchLink, second}), 10000);
+        QCOMPARE(first->state(), QProcess::Running);
+    }
+
+    void firstLaunchTakesItsOwnLinks()
+    {
+        QProcess *first = launchWith({watchLink});
+        QTRY_COMPARE_WITH_TIMEOUT(logCount(fieldLine + watchLink), 1, 30000);
+        QVERIFY(holdsTheGuard(first));
+    }
+
+    void otherSchemesAreRefusedWithALine_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::newRow("javascript") << QStringLiteral("vexlo:javascript:alert(document.cookie)");
+        QTest::newRow("file") << QStringLiteral("vexlo:file:///etc/passwd");
+        QTest::newRow("plain file") << QStringLiteral("/etc/passwd");
+    }
+
+    void otherSchemesAreRefusedWithALine()
+    {
+        QFETCH(QString, argument);
+        QProcess *first = launchFirst();
+        QVERIFY(first);
+        QProcess second;
+        second.start(QStringLiteral(VEXLO_APP_EXECUTABLE), {argument});
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitCode(), 0);
+        const QString said = QString::fromLocal8Bit(second.readAllStandardError());
+        QVERIFY2(said.contains(QStringLiteral("Refused the link \"") + argument + u'"'), qPrintable(said));
+        QTRY_COMPARE_WITH_TIMEOUT(logCount(QStringLiteral("Refused the link \"") + argument), 1, 10000);
+        QCOMPARE(logCount(fieldLine), 0);
+    }
+
+    void malformedMessagesChangeNothing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("garbage line") << QByteArray("open https://www.youtube.com/watch?v=x\n");
+        QTest::newRow("wrong version")
+            << QByteArray("{\"vexlo\":9,\"target\":\"main\",\"links\":[\"https://youtu.be/x\"]}\n");
+        QTest::newRow("two messages")
+            << QByteArray("{\"vexlo\":1,\"target\":\"main\",\"links\":[\"https://youtu.be/x\"]}\n"
+                          "{\"vexlo\":1,\"target\":\"main\",\"links\":[]}\n");
+    }
+
+    void malformedMessagesChangeNothing()
+    {
+        QFETCH(QByteArray, bytes);
+        QProcess *first = launchFirst();
+        QVERIFY(first);
+        sendRaw(bytes);
+        QTRY_COMPARE_WITH_TIMEOUT(logCount(malformedLine), 1, 10000);
+        QCOMPARE(logCount(raisedLine), 0);
+        QCOMPARE(logCount(fieldLine), 0);
+        // It still answers the next launch.
+        expectEndsAtOnce(launchWith({watchLink}));
+        QTRY_COMPARE_WITH_TIMEOUT(logCount(fieldLine + watchLink), 1, 10000);
+    }
+
+    void oversizedAndSilentClientsAreDropped()
+    {
+        QProcess *first = launchFirst();
+        QVERIFY(first);
+        sendRaw(QByteArray(HandoffMessage::maximumSize + 4096, 'x'));
+        QTRY_COMPARE_WITH_TIMEOUT(logCount(QStringLiteral("Ignored a hand-over message larger than")), 1, 10000);
+        // A client that connects and sends nothing is dropped after the time limit.
+        QLocalSocket silent;
+        silent.connectToServer(socketPath());
+        QVERIFY(silent.waitForConnected(5000));
+        QVERIFY(silent.waitForDisconnected(15000));
+        QTRY_COMPARE_WITH_TIMEOUT(logCount(QStringLiteral("sent no whole message in time")), 1, 10000);
+        QCOMPARE(logCount(raisedLine), 0);
+        QCOMPARE(first->state(), QProcess::Running);
+    }
+
+    void anotherUsersConnectionIsRefused()
+    {
+        if (::geteuid() != 0)
+            QSKIP("Connecting as another user needs root to change users.");
+        struct passwd *nobody = ::getpwnam("nobody");
+        if (!nobody)
+            QSKIP("There is no user nobody.");
+        QProcess *first = launchFirst();
+        QVERIFY(first);
+        // Opened up on purpose: the peer check must hold on its own.
+        for (QString folder = runtimeFolder(); folder.size() > 1; folder = QFileInfo(folder).path())
+            ::chmod(QFile::encodeName(folder).constData(), 0755);
+        ::chmod(QFile::encodeName(runtimeFolder()).constData(), 0777);
+        QVERIFY(::chmod(QFile::encodeName(socketPath()).constData(), 0777) == 0);
+        const QByteArray message = HandoffMessage{HandoffMessage::Target::mainWindow, {watchLink}}.encoded();
+        const QByteArray path = QFile::encodeName(socketPath());
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+                ::_exit(3);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address = {};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+            if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+                ::_exit(4);
+            [[maybe_unused]] const ssize_t written = ::write(fd, message.constData(), size_t(message.size()));
+            char byte;
+            [[maybe_unused]] const ssize_t read = ::read(fd, &byte, 1);
+            ::_exit(0);
+        }
+        int status = 0;
+        QVERIFY(QTest::qWaitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 15000));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        ::chmod(QFile::encodeName(runtimeFolder()).constData(), 0700);
+        QTRY_COMPARE_WITH_TIMEOUT(logCount(QStringLiteral("Refused a hand-over connection from another user")), 1, 10000);
+        QCOMPARE(logCount(fieldLine), 0);
+    }
+
     void staleSocketFromACrashIsTakenOver()
     {
         QProcess *crashed = launch();
@@ -136,6 +325,35 @@ private slots:
         expectEndsAtOnce(launch());
         QTRY_COMPARE_WITH_TIMEOUT(logCount(raisedLine), 1, 10000);
         QCOMPARE(next->state(), QProcess::Running);
+    }
+
+    // A running instance that holds the lock and accepts on the socket but
+    // never answers (hung) cannot keep the application from starting: the
+    // new launch gives up after a short time and takes the guard over.
+    void hungInstanceIsTakenOver()
+    {
+        QLockFile hungLock(lockPath());
+        QVERIFY(hungLock.tryLock(0));
+        QLocalServer hung;
+        QVERIFY(hung.listen(socketPath()));
+        QList<QLocalSocket *> held; // accepted, read from never
+
+        QProcess *next = launch();
+        QElapsedTimer timer;
+        timer.start();
+        QTRY_VERIFY_WITH_TIMEOUT(holdsTheGuard(next), 30000);
+        QVERIFY2(timer.elapsed() < 15000, qPrintable(QString::number(timer.elapsed())));
+        while (QLocalSocket *client = hung.nextPendingConnection())
+            held << client;
+        QVERIFY(!held.isEmpty());
+        QCOMPARE(next->state(), QProcess::Running);
+        QTRY_COMPARE_WITH_TIMEOUT(logCount(takenOverLine), 1, 10000);
+
+        // Later launches hand over to the new holder as usual.
+        expectEndsAtOnce(launch());
+        QTRY_COMPARE_WITH_TIMEOUT(logCount(raisedLine), 1, 10000);
+        QCOMPARE(logCount(unguardedLine), 0);
+        hungLock.unlock();
     }
 
     void unwritableRuntimeFolderStartsWithoutTheGuard()

@@ -5,6 +5,7 @@
 #include "bulk_test_support.h"
 #include "support/recording_prompts.h"
 #include "platform/app_settings.h"
+#include "support/hostile_files.h"
 #include "support/test_sandbox.h"
 
 #include <QDir>
@@ -319,11 +320,19 @@ private slots:
         QVERIFY(f.model.downloadItems().isEmpty());
     }
 
+    void unreadableLinksFileKeepsTheText_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("gone") << Sandbox::current().home() + QStringLiteral("/gone.txt");
+        addHostileFileRows(Sandbox::current().makeFolder(QStringLiteral("hostile-links")));
+    }
+
     void unreadableLinksFileKeepsTheText()
     {
+        QFETCH(QString, path);
         Fixture f;
         f.model.setUrlsText(QStringLiteral("kept"));
-        f.prompts->fileAnswer = Sandbox::current().home() + QStringLiteral("/gone.txt");
+        f.prompts->fileAnswer = path;
         QSignalSpy read(&f.model, &BulkDownloadViewModel::linksFileRead);
         const QString printed = capturedStandardOutput([&] {
             f.model.loadURLsFromFile();
@@ -370,6 +379,10 @@ private slots:
                                               << QStringLiteral("cookies.txt Required");
         QTest::newRow("cookies path blank") << true << QStringLiteral("http://p:1") << true
                                             << QStringLiteral("  ") << QStringLiteral("cookies.txt Required");
+        for (const auto &[name, path] :
+             makeHostileFiles(Sandbox::current().makeFolder(QStringLiteral("hostile-cookies"))))
+            QTest::newRow(name) << false << QString() << true << path
+                                << QStringLiteral("cookies.txt Required");
     }
 
     void connectionCheckRefusesTheRun()

@@ -3,8 +3,10 @@
 #include "bulk/bulk_download_item.h"
 #include "bulk/bulk_download_table_model.h"
 #include "bulk/bulk_url_intake.h"
+#include "support/hostile_files.h"
 #include "support/test_sandbox.h"
 
+#include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -280,6 +282,8 @@ private slots:
         QTest::newRow("100 MB") << huge.fileName() << QStringLiteral("larger than");
         QTest::newRow("gone") << folder + QStringLiteral("/gone.txt") << QStringLiteral("No such file");
         QTest::newRow("a folder") << folder << QString();
+        for (const auto &[name, path] : makeHostileFiles(folder))
+            QTest::newRow(name) << path << QStringLiteral("It is not a regular file.");
     }
 
     void unusableLinksFiles()
@@ -292,6 +296,8 @@ private slots:
         QVERIFY(!file.error.isEmpty());
         QVERIFY2(file.error.contains(error), qPrintable(file.error));
         QVERIFY(file.text.isEmpty());
+        const auto later = QCoro::waitFor(bulk_intake::readLinksFileInBackground(path));
+        QCOMPARE(later.error, file.error);
     }
 
     void tableShowsTheEntries()

@@ -8,6 +8,7 @@
 #include "support/component_hosts.h"
 #include "support/component_log.h"
 #include "support/test_ca.h"
+#include "support/hostile_files.h"
 #include "support/test_sandbox.h"
 #include "support/tool_fixtures.h"
 
@@ -365,7 +366,7 @@ void TestComponentSources::trustedCertificatesFile()
         settings.setValue("componentsTrustedCertificatesFile", trusted ? pem : QString());
         settings.sync();
         const ComponentServices services = ComponentServices::fromSettings();
-        QCOMPARE(services.trustedCertificates.size(), trusted ? 1 : 0);
+        QCOMPARE(services.trustedCertificatesFile, trusted ? pem : QString());
         AppUpdater updater(services);
         LogCapture log;
         QVERIFY(!QCoro::waitFor(updater.installer().fetchLatestDownloadComponentUpdate(updater.downloadComponentSource)));
@@ -375,11 +376,23 @@ void TestComponentSources::trustedCertificatesFile()
             QVERIFY2(log.contains("Could not check GitHub release for download component: "), qPrintable(log.text()));
     }
 
-    settings.setValue("componentsTrustedCertificatesFile", Sandbox::current().makeFolder("pem") + "/none.pem");
-    settings.sync();
-    LogCapture log;
-    QVERIFY(ComponentServices::fromSettings().trustedCertificates.isEmpty());
-    QVERIFY(log.contains("Ignoring the setting componentsTrustedCertificatesFile"));
+    // Unusable files are ignored with a line when the first request is made,
+    // and a FIFO or device never holds it up.
+    QStringList unusable{Sandbox::current().makeFolder("pem") + "/none.pem"};
+    for (const auto &[name, path] : makeHostileFiles(Sandbox::current().makeFolder("pem-hostile"), ".pem"))
+        unusable << path;
+    for (const QString &path : unusable) {
+        settings.setValue("componentsTrustedCertificatesFile", path);
+        settings.sync();
+        const ComponentServices services = ComponentServices::fromSettings();
+        QVERIFY(services.trustedCertificates.isEmpty());
+        AppUpdater updater(services);
+        LogCapture log;
+        QVERIFY(!QCoro::waitFor(updater.installer().fetchLatestDownloadComponentUpdate(updater.downloadComponentSource)));
+        QVERIFY2(log.contains("Ignoring the setting componentsTrustedCertificatesFile (" + path + ")"),
+                 qPrintable(log.text()));
+        QVERIFY2(log.contains("Could not check GitHub release for download component: "), qPrintable(log.text()));
+    }
 }
 
 void TestComponentSources::failedReleaseRequest_data()

@@ -8,6 +8,7 @@
 #include "cutter/media_info.h"
 #include "cutter_fixtures.h"
 #include "engine/ytdlp_manager.h"
+#include "support/hostile_files.h"
 #include "support/recording_prompts.h"
 #include "platform/process_launcher.h"
 
@@ -281,6 +282,24 @@ private slots:
         QCOMPARE(messages.mid(messages.size() - 2), ending);
         QVERIFY(!f.model->isCutting());
         QCOMPARE(fileDigest(input), before);
+    }
+
+    // The details reader never waits on these. (A cut of a FIFO is ffmpeg's
+    // wait, which Stop ends; the tests below feed one slowly on purpose.)
+    void hostileInputGivesNoDetails_data()
+    {
+        QTest::addColumn<QString>("path");
+        addHostileFileRows(Sandbox::current().makeFolder("hostile-media"), ".mp4");
+    }
+    void hostileInputGivesNoDetails()
+    {
+        QFETCH(QString, path);
+        Fixture f;
+        f.model->setEndTime("00:00:42");
+        f.choose(path);
+        QCOMPARE(f.model->mediaFormat(), std::optional<QString>("Unknown"));
+        QVERIFY(!f.model->mediaDuration());
+        QCOMPARE(f.model->endTime(), "00:00:42");
     }
 
     void unwritableFolderEndsAsFailed()

@@ -4,6 +4,7 @@
 #include "engine_test_support.h"
 #include "platform/process_launcher.h"
 #include "storage/file_manager_helper.h"
+#include "support/hostile_files.h"
 #include "support/test_sandbox.h"
 #include "support/tool_fixtures.h"
 
@@ -101,6 +102,11 @@ private slots:
                                          << int(YtdlpError::cookiesFileNotFound) << "";
         QTest::newRow("cookies trailing space") << "" << "ok" << false << "" << true << "trailing"
                                                 << none << "";
+        // Neither we nor yt-dlp may wait on these for good.
+        for (const auto &[name, path] : makeHostileFiles(Sandbox::current().makeFolder("hostile")))
+            QTest::newRow(qPrintable(QStringLiteral("cookies ") + QLatin1String(name)))
+                << "" << "ok" << false << "" << true << path
+                << int(YtdlpError::cookiesFileNotFound) << "";
     }
 
     void preflight()
@@ -152,6 +158,8 @@ private slots:
             request.cookiesFilePath = work + QStringLiteral("/none.txt");
         else if (cookies == QLatin1String("trailing"))
             request.cookiesFilePath = cookiesFile + QStringLiteral(" ");
+        else if (cookies.startsWith(u'/'))
+            request.cookiesFilePath = cookies;
 
         const qsizetype logStart = debugLogText().size();
         Received received;

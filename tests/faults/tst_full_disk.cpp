@@ -5,6 +5,7 @@
 #include "bulk/bulk_test_support.h"
 #include "components/app_updater.h"
 #include "components/component_installer.h"
+#include "engine/download_failure.h"
 #include "engine/ytdlp_error.h"
 #include "engine/ytdlp_manager.h"
 #include "platform/app_settings.h"
@@ -165,6 +166,9 @@ void TestFullDisk::download()
     const std::optional<Error> failure = QCoro::waitFor(downloadError(engine, request));
     QVERIFY(failure);
     QVERIFY(*failure == makeError(YtdlpError::downloadFailed));
+    // What yt-dlp printed names the cause.
+    const std::optional<DownloadFailure> cause = downloadFailureOf(*failure);
+    QVERIFY2(cause && cause->kind == DownloadFailureKind::noSpaceLeft, qPrintable(failure->description()));
     QCOMPARE(QDir(request.outputPath).entryList({QStringLiteral("*.mp4")}, QDir::Files), QStringList{});
 
     // The tools were left whole: with room again the download goes through.

@@ -1,5 +1,6 @@
 // The main window's model with the real installer, engine and programs:
 // components from loopback hosts, media from a loopback server.
+#include "engine/download_failure.h"
 #include "engine/ytdlp_error.h"
 #include "main_window/main_window_view_model.h"
 #include "support/recording_prompts.h"
@@ -104,9 +105,10 @@ private slots:
         const QString readOnly = Sandbox::current().makeFolder(QStringLiteral("read-only"));
         QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner);
 
+        // yt-dlp says it is no URL; the failure table turns that into words.
         QTest::newRow("not a link")
             << QStringLiteral("just some words") << folder
-            << makeError(YtdlpError::downloadFailed).description();
+            << classifyDownloadFailure(QStringLiteral("ERROR: 'x' is not a valid URL")).userText();
         QTest::newRow("nothing at the link")
             << media->url(QStringLiteral("/missing.mp4")) << folder
             << makeError(YtdlpError::downloadFailed).description();

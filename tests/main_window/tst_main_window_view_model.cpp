@@ -1,6 +1,7 @@
 #include "main_window/main_window_view_model.h"
 #include "support/recording_prompts.h"
 #include "storage/debug_logger.h"
+#include "support/hostile_files.h"
 #include "support/test_sandbox.h"
 
 #include <QDir>
@@ -139,6 +140,11 @@ private slots:
                                                 << QStringLiteral("  ")
                                                 << QStringLiteral("cookies.txt Required")
                                                 << cookiesMessage;
+        // Files that would hold a read for good are no cookies file.
+        for (const auto &[name, path] :
+             test::makeHostileFiles(test::Sandbox::current().makeFolder(QStringLiteral("hostile"))))
+            QTest::newRow(name) << link << false << QString() << true << path
+                                << QStringLiteral("cookies.txt Required") << cookiesMessage;
     }
 
     void refusedInput()

@@ -82,6 +82,7 @@ private slots:
         QTest::addColumn<int>("pixels");
         QTest::newRow("application") << "bin/vexlo" << 0;
         QTest::newRow("mirror tool") << "bin/vexlo-component-mirror" << 0;
+        QTest::newRow("child guard") << "libexec/vexlo/vexlo-child-guard" << 0;
         QTest::newRow("launcher entry") << "share/applications/app.vexlo.Vexlo.desktop" << 0;
         QTest::newRow("metainfo") << "share/metainfo/app.vexlo.Vexlo.metainfo.xml" << 0;
         QTest::newRow("svg icon") << "share/icons/hicolor/scalable/apps/vexlo.svg" << 0;
@@ -98,7 +99,7 @@ private slots:
         QFETCH(int, pixels);
         const QFileInfo file(installed(path));
         QVERIFY2(file.isFile(), qPrintable(file.filePath()));
-        if (path.startsWith(QStringLiteral("bin/")))
+        if (path.startsWith(QStringLiteral("bin/")) || path.startsWith(QStringLiteral("libexec/")))
             QVERIFY(file.isExecutable());
         if (pixels > 0)
             QCOMPARE(QImage(file.filePath()).size(), QSize(pixels, pixels));
@@ -137,7 +138,12 @@ private slots:
         QCOMPARE(entry.value(QStringLiteral("StartupWMClass")), QGuiApplication::applicationName());
         QCOMPARE(entry.value(QStringLiteral("Icon")), QLatin1String(VexloApp::iconName));
         QCOMPARE(entry.value(QStringLiteral("Categories")), QStringLiteral("AudioVideo;Network;"));
-        QVERIFY(QFileInfo(installed(QStringLiteral("bin/") + entry.value(QStringLiteral("Exec")))).isExecutable());
+        // Links and "vexlo:" links from the browser are handed over as arguments.
+        const QStringList exec = entry.value(QStringLiteral("Exec")).split(u' ');
+        QCOMPARE(exec.size(), 2);
+        QCOMPARE(exec.at(1), QStringLiteral("%U"));
+        QVERIFY(QFileInfo(installed(QStringLiteral("bin/") + exec.first())).isExecutable());
+        QCOMPARE(entry.value(QStringLiteral("MimeType")), QStringLiteral("x-scheme-handler/vexlo;"));
     }
 
     void metainfoNamesTheScreenshotsAndTheRelease()
@@ -216,6 +222,7 @@ private slots:
         const Run contents = run(QStringLiteral("dpkg-deb"), {QStringLiteral("--contents"), deb});
         QCOMPARE(contents.exitCode, 0);
         for (const QString &path : {QStringLiteral("./usr/bin/vexlo"), QStringLiteral("./usr/bin/vexlo-component-mirror"),
+                                    QStringLiteral("./usr/libexec/vexlo/vexlo-child-guard"),
                                     QStringLiteral("./usr/share/applications/") + appId + QStringLiteral(".desktop"),
                                     QStringLiteral("./usr/share/metainfo/") + appId + QStringLiteral(".metainfo.xml"),
                                     QStringLiteral("./usr/share/icons/hicolor/512x512/apps/vexlo.png")})

@@ -8,10 +8,12 @@
 #include "cutter/media_cutter_view.h"
 #include "cutter/media_cutter_view_model.h"
 #include "ui/appearance.h"
+#include "ui/system_appearance.h"
 #include "main_window/main_window_view.h"
 #include "main_window/main_window_view_model.h"
 
 #include <QApplication>
+#include <QStyleFactory>
 #include <QDir>
 #include <QLayout>
 #include <QTemporaryDir>
@@ -136,10 +138,14 @@ int main(int argc, char **argv)
     QDir().mkpath(outputFolder);
 
     bool ok = true;
-    const std::pair<const char *, QPalette> appearances[] = {
-        {"light", vexlo::lightPalette()}, {"dark", vexlo::darkPalette()}};
-    for (const auto &[name, palette] : appearances) {
-        QApplication::setPalette(palette);
+    // The desktop's appearance reaches the pictures the way it reaches the
+    // running application: through the style's palette, then the same code.
+    for (const char *name : {"light", "dark"}) {
+        if (QLatin1String(name) == QLatin1String("dark"))
+            QApplication::setStyle(new vexlo::StandInDarkDesktopStyle);
+        else
+            QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        vexlo::followSystemAppearance();
 
         // Not shown on screen, so no component check runs; the log is the
         // one a finished download leaves.

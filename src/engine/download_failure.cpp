@@ -1,0 +1,256 @@
+#include "engine/download_failure.h"
+
+#include "engine/ytdlp_error.h"
+
+namespace vexlo {
+
+namespace {
+
+using K = DownloadFailureKind;
+using N = DownloadNextStep;
+
+QString cookiesAdvice()
+{
+    return QStringLiteral("Under Connection Options, choose cookies from a browser where you are "
+                          "signed in, then try again.");
+}
+
+// One row per case; the first row that matches wins, so a more particular
+// text comes before a wider one ("Private video. Sign in if ..." is private,
+// not a sign-in wall; "Video unavailable. <reason>" is decided by the reason).
+QList<DownloadFailureRow> makeRows()
+{
+    return {
+        // Reading the browser's store comes before anything is fetched.
+        {K::cookiesUnreadable, N::chooseOtherCookies,
+         {QStringLiteral("failed to load cookies"), QStringLiteral("cookies database"),
+          QStringLiteral("file is not a database"), QStringLiteral("database is locked"),
+          QStringLiteral("database disk image is malformed"),
+          QStringLiteral("unable to open database file"),
+          QStringLiteral("could not find local state file"),
+          QStringLiteral("failed to read from keyring"), QStringLiteral("Failed to decrypt with DPAPI"), QStringLiteral("Could not copy Chrome cookie"),
+          QStringLiteral("kwallet-query"), QStringLiteral("secretstorage not available"),
+          QStringLiteral("unsupported keyring"), QStringLiteral("unsupported browser")},
+         QStringLiteral("The cookies of the chosen browser could not be read."),
+         QStringLiteral("Close the browser, or choose another profile or keyring under Connection "
+                        "Options (or no cookies), then try again."),
+         {QStringLiteral("cannot decrypt v1"), QStringLiteral("failed to decrypt cookie")}},
+        {K::botCheck, N::useBrowserCookies,
+         {QStringLiteral("confirm you're not a bot"), QStringLiteral("confirm you are not a bot"),
+          QStringLiteral("captcha challenge")},
+         QStringLiteral("YouTube asked to confirm that you are not a bot."),
+         cookiesAdvice()},
+        {K::rateLimited, N::waitForRateLimit,
+         {QStringLiteral("HTTP Error 429"), QStringLiteral("rate-limited"),
+          QStringLiteral("rate limited"), QStringLiteral("Too Many Requests"),
+          QStringLiteral("This content isn't available, try again later")},
+         QStringLiteral("The site is limiting requests from this connection for now."),
+         QStringLiteral("Wait up to an hour before trying again; a bulk queue pauses and resumes "
+                        "by itself.")},
+        {K::privateVideo, N::useBrowserCookies,
+         {QStringLiteral("Private video"), QStringLiteral("This video is private")},
+         QStringLiteral("This video is private."),
+         QStringLiteral("If its owner shared it with you, choose cookies from a browser where you "
+                        "are signed in under Connection Options, then try again.")},
+        {K::membersOnly, N::useBrowserCookies,
+         {QStringLiteral("members-only"), QStringLiteral("members only"),
+          QStringLiteral("Join this channel to get access"),
+          QStringLiteral("available to this channel's members")},
+         QStringLiteral("This video is for the channel's members only."),
+         QStringLiteral("If you are a member, choose cookies from a browser where you are signed "
+                        "in under Connection Options, then try again.")},
+        {K::signInRequired, N::useBrowserCookies,
+         {QStringLiteral("Sign in to confirm your age"), QStringLiteral("age-restricted"),
+          QStringLiteral("inappropriate for some users"),
+          QStringLiteral("only available for registered users"),
+          QStringLiteral("Login details are needed"), QStringLiteral("This video requires login"),
+          QStringLiteral("account cookies are no longer valid")},
+         QStringLiteral("This video can only be watched when signed in, for example because it is "
+                        "age-restricted."),
+         cookiesAdvice()},
+        {K::regionBlocked, N::useProxy,
+         {QStringLiteral("available in your country"), QStringLiteral("from your location"),
+          QStringLiteral("geo restriction"), QStringLiteral("geo-restricted"),
+          QStringLiteral("geo restricted")},
+         QStringLiteral("This video is not available in your country."),
+         QStringLiteral("Turn on Use Proxies with a proxy in a country where it is available, "
+                        "then try again.")},
+        {K::liveNotStarted, N::waitForStart,
+         {QStringLiteral("This live event will begin"), QStringLiteral("Premieres in"),
+          QStringLiteral("live event has not yet started"),
+          QStringLiteral("This live event is scheduled"),
+          QStringLiteral("Waiting for the live event"), QStringLiteral("is not currently live")},
+         QStringLiteral("This live event has not started yet."),
+         QStringLiteral("Try again once it has started.")},
+        {K::drmProtected, N::chooseAnotherItem,
+         {QStringLiteral("DRM protected"), QStringLiteral("known to use DRM"),
+          QStringLiteral("DRM protection")},
+         QStringLiteral("This video is copy-protected (DRM) and cannot be saved."),
+         QStringLiteral("There is no way around this protection; choose another video.")},
+        {K::removed, N::chooseAnotherItem,
+         {QStringLiteral("has been removed"), QStringLiteral("no longer available"),
+          QStringLiteral("has been terminated"), QStringLiteral("Video unavailable"),
+          QStringLiteral("This video does not exist"), QStringLiteral("has been deleted")},
+         QStringLiteral("This video has been removed or is no longer available."),
+         QStringLiteral("Check the link; there may be nothing left to save.")},
+        {K::unsupportedUrl, N::checkLinkAndConnection,
+         {QStringLiteral("Unsupported URL"), QStringLiteral("is not a valid URL")},
+         QStringLiteral("This link is not supported."),
+         QStringLiteral("Check that it is the address of a video or playlist page, then try "
+                        "again.")},
+        {K::noSpaceLeft, N::freeSpace,
+         {QStringLiteral("No space left on device"), QStringLiteral("Errno 28]"),
+          QStringLiteral("Disk quota exceeded"), QStringLiteral("Not enough free space")},
+         QStringLiteral("There is not enough free disk space to save this file."),
+         QStringLiteral("Free some space or choose another save folder, then try again.")},
+        {K::fileNameTooLong, N::shortenFileName,
+         {QStringLiteral("File name too long"), QStringLiteral("Errno 36]"),
+          QStringLiteral("Filename too long")},
+         QStringLiteral("The file name is too long for the save folder."),
+         QStringLiteral("Choose a save folder with a shorter path or a shorter file name, then "
+                        "try again.")},
+        {K::brokenExtractor, N::updateComponent,
+         {QStringLiteral("HTTP Error 403"), QStringLiteral("Requested format is not available"),
+          QStringLiteral("Unable to extract"), QStringLiteral("Signature extraction failed"),
+          QStringLiteral("n challenge solving failed")},
+         QStringLiteral("The download component could not read this site; the site has probably "
+                        "changed."),
+         QStringLiteral("A newer download component usually mends this; try again in a while."),
+         {QStringLiteral("n challenge solving failed"), QStringLiteral("Signature solving failed"),
+          QStringLiteral("Only images are available"),
+          QStringLiteral("Signature extraction failed"), QStringLiteral("nsig extraction failed")}},
+    };
+}
+
+// yt-dlp prints what YouTube sends, with typographic apostrophes.
+QString normalised(QStringView line)
+{
+    QString text = line.toString();
+    text.replace(QChar(0x2019), QLatin1Char('\''));
+    return text;
+}
+
+bool hasPrefix(QStringView line, QLatin1StringView prefix)
+{
+    return line.trimmed().startsWith(prefix, Qt::CaseInsensitive);
+}
+
+const DownloadFailureRow *matchingRow(const QStringList &lines, QString &matchedLine,
+                                      QStringList DownloadFailureRow::*needles)
+{
+    for (const DownloadFailureRow &row : downloadFailureRows()) {
+        for (const QString &line : lines) {
+            const QString text = normalised(line);
+            for (const QString &needle : row.*needles) {
+                if (text.contains(needle, Qt::CaseInsensitive)) {
+                    matchedLine = line.trimmed();
+                    return &row;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+DownloadFailure fromRow(const DownloadFailureRow &row, const QString &line)
+{
+    DownloadFailure failure;
+    failure.kind = row.kind;
+    failure.nextStep = row.nextStep;
+    failure.sentence = row.sentence;
+    failure.advice = row.advice;
+    failure.matchedLine = line;
+    return failure;
+}
+
+DownloadFailure unclassified()
+{
+    DownloadFailure failure;
+    failure.sentence = description(YtdlpError::downloadFailed);
+    return failure;
+}
+
+} // namespace
+
+const QList<DownloadFailureRow> &downloadFailureRows()
+{
+    static const QList<DownloadFailureRow> rows = makeRows();
+    return rows;
+}
+
+QString DownloadFailure::userText() const
+{
+    return advice.isEmpty() ? sentence : sentence + QLatin1Char(' ') + advice;
+}
+
+Error DownloadFailure::toError() const
+{
+    const Error base = makeError(YtdlpError::downloadFailed);
+    return Error(base.domain(), base.code(), userText());
+}
+
+DownloadFailure classifyDownloadFailure(const QString &output)
+{
+    QStringList errors;
+    QStringList warnings;
+    for (const QStringView line : QStringView(output).split(u'\n')) {
+        if (hasPrefix(line, QLatin1StringView("ERROR:")))
+            errors << line.toString();
+        else if (hasPrefix(line, QLatin1StringView("WARNING:")))
+            warnings << line.toString();
+    }
+    QString matched;
+    if (const DownloadFailureRow *row = matchingRow(errors, matched, &DownloadFailureRow::needles))
+        return fromRow(*row, matched);
+    if (const DownloadFailureRow *row = matchingRow(warnings, matched, &DownloadFailureRow::warningNeedles))
+        return fromRow(*row, matched);
+    return unclassified();
+}
+
+std::optional<DownloadFailure> downloadFailureOf(const Error &error)
+{
+    const Error base = makeError(YtdlpError::downloadFailed);
+    if (error.domain() != base.domain() || error.code() != base.code())
+        return std::nullopt;
+    if (error.description() == base.description())
+        return unclassified();
+    for (const DownloadFailureRow &row : downloadFailureRows()) {
+        DownloadFailure failure = fromRow(row, QString());
+        if (failure.userText() == error.description())
+            return failure;
+    }
+    return std::nullopt;
+}
+
+bool isDownloadFailureText(const QString &text)
+{
+    for (const DownloadFailureRow &row : downloadFailureRows()) {
+        if (fromRow(row, QString()).userText() == text)
+            return true;
+    }
+    return false;
+}
+
+QString downloadFailureKindName(DownloadFailureKind kind)
+{
+    switch (kind) {
+    case K::unknown: return QStringLiteral("unknown");
+    case K::botCheck: return QStringLiteral("botCheck");
+    case K::rateLimited: return QStringLiteral("rateLimited");
+    case K::privateVideo: return QStringLiteral("privateVideo");
+    case K::membersOnly: return QStringLiteral("membersOnly");
+    case K::signInRequired: return QStringLiteral("signInRequired");
+    case K::regionBlocked: return QStringLiteral("regionBlocked");
+    case K::liveNotStarted: return QStringLiteral("liveNotStarted");
+    case K::drmProtected: return QStringLiteral("drmProtected");
+    case K::removed: return QStringLiteral("removed");
+    case K::unsupportedUrl: return QStringLiteral("unsupportedUrl");
+    case K::noSpaceLeft: return QStringLiteral("noSpaceLeft");
+    case K::fileNameTooLong: return QStringLiteral("fileNameTooLong");
+    case K::cookiesUnreadable: return QStringLiteral("cookiesUnreadable");
+    case K::brokenExtractor: return QStringLiteral("brokenExtractor");
+    }
+    return QStringLiteral("unknown");
+}
+
+} // namespace vexlo

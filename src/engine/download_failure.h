@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/error.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace vexlo {
+
+// Why yt-dlp could not save an item, as far as its output tells.
+enum class DownloadFailureKind {
+    unknown,          // no row matched: the engine's own sentence stands
+    botCheck,
+    rateLimited,
+    privateVideo,
+    membersOnly,
+    signInRequired,   // age check or any other sign-in wall
+    regionBlocked,
+    liveNotStarted,
+    drmProtected,
+    removed,
+    unsupportedUrl,
+    noSpaceLeft,
+    fileNameTooLong,
+    cookiesUnreadable, // the browser's cookie store could not be read
+    brokenExtractor,   // the site changed under the download component
+};
+
+// What a window can offer the user next.
+enum class DownloadNextStep {
+    checkLinkAndConnection, // the engine's own advice
+    useBrowserCookies,      // open the cookies choice
+    chooseOtherCookies,     // another browser, profile or keyring, or none
+    useProxy,
+    waitForRateLimit,       // a queue pauses by itself
+    updateComponent,        // a newer yt-dlp usually mends it
+    waitForStart,
+    chooseAnotherItem,
+    freeSpace,
+    shortenFileName,
+};
+
+// One row of the table: the texts yt-dlp prints for a case and what the
+// user is told.
+struct DownloadFailureRow
+{
+    DownloadFailureKind kind;
+    DownloadNextStep nextStep;
+    QStringList needles;  // any of them, case-insensitive, in one ERROR line
+    QString sentence;     // what happened
+    QString advice;       // what to do next
+    QStringList warningNeedles = {}; // the same in a WARNING line (yt-dlp warns, then fails)
+};
+
+// The table, in the order the rows are tried.
+const QList<DownloadFailureRow> &downloadFailureRows();
+
+struct DownloadFailure
+{
+    DownloadFailureKind kind = DownloadFailureKind::unknown;
+    DownloadNextStep nextStep = DownloadNextStep::checkLinkAndConnection;
+    QString sentence;
+    QString advice;
+    QString matchedLine;  // the output line that decided it; for the debug log
+
+    // The sentence and the advice, as the windows show them.
+    QString userText() const;
+    // The engine's downloadFailed error carrying this text.
+    Error toError() const;
+};
+
+// Classifies what a failed yt-dlp printed: the first row, in table order,
+// that one of its ERROR lines matches; else the first whose warning texts
+// one of its WARNING lines matches; else the engine's downloadFailed text.
+DownloadFailure classifyDownloadFailure(const QString &output);
+
+// The failure an engine error carries, or nothing for any other error.
+std::optional<DownloadFailure> downloadFailureOf(const Error &error);
+// True when `text` is one of the texts a download failure is shown with.
+bool isDownloadFailureText(const QString &text);
+
+// A stable name for logs and tests, such as "botCheck".
+QString downloadFailureKindName(DownloadFailureKind kind);
+
+} // namespace vexlo

@@ -1,0 +1,31 @@
+#include "platform/peer_credentials.h"
+
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace vexlo {
+
+bool isPeerSameUser(qintptr descriptor)
+{
+    if (descriptor < 0)
+        return false;
+#if defined(SO_PEERCRED)
+    struct ucred credentials = {};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0
+        || size != sizeof credentials)
+        return false;
+    return credentials.uid == ::geteuid();
+#elif defined(Q_OS_MACOS) || defined(Q_OS_FREEBSD)
+    uid_t uid = 0;
+    gid_t gid = 0;
+    if (::getpeereid(int(descriptor), &uid, &gid) != 0)
+        return false;
+    return uid == ::geteuid();
+#else
+    return false;
+#endif
+}
+
+} // namespace vexlo

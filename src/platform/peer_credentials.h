@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace vexlo {
+
+// True when the process at the other end of the connected local socket
+// `descriptor` runs as this process's user. The socket file's mode is not
+// enough on its own: a folder or file made too open lets anyone connect.
+bool isPeerSameUser(qintptr descriptor);
+
+} // namespace vexlo

@@ -1,0 +1,218 @@
+// Every kind of text in every window, drawn with the palette the running
+// application applies (the same code at start-up and when the desktop's
+// appearance changes), reads at 4.5:1, enabled and disabled; the edges of
+// controls and the focus ring show at 3:1.
+#include "app/about_view.h"
+#include "bulk/bulk_download_view.h"
+#include "bulk/bulk_download_view_model.h"
+#include "cutter/media_cutter_view.h"
+#include "cutter/media_cutter_view_model.h"
+#include "main_window/main_window_view.h"
+#include "main_window/main_window_view_model.h"
+#include "support/test_sandbox.h"
+#include "ui/appearance.h"
+#include "ui/button_styles.h"
+#include "ui/log_box.h"
+#include "ui/switch_toggle.h"
+#include "ui/readable_style.h"
+#include "ui/system_appearance.h"
+#include "../ui/contrast.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyleFactory>
+#include <QtTest/QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace vexlo;
+using namespace vexlo::test;
+
+namespace {
+
+using WindowMaker = std::function<std::unique_ptr<QWidget>()>;
+
+// The widgets whose text a user reads, with the area of that text.
+QList<QPair<QWidget *, QRect>> textAreas(QWidget *window)
+{
+    QList<QPair<QWidget *, QRect>> areas;
+    const auto add = [&](QWidget *widget, const QMargins &inset) {
+        if (!widget->isVisibleTo(window) || widget->width() < 8 || widget->height() < 8)
+            return;
+        const QRect local = widget->rect().marginsRemoved(inset);
+        areas.append({widget, QRect(widget->mapTo(window, local.topLeft()), local.size())});
+    };
+    for (QLabel *label : window->findChildren<QLabel *>()) {
+        if (!label->text().isEmpty() && label->pixmap().isNull())
+            add(label, {});
+    }
+    for (QLineEdit *field : window->findChildren<QLineEdit *>()) {
+        if (!field->text().isEmpty() || !field->placeholderText().isEmpty())
+            add(field, {4, 4, 4, 4});
+    }
+    for (ActionButton *button : window->findChildren<ActionButton *>())
+        add(button, {3, 3, 3, 3});
+    for (SwitchToggle *toggle : window->findChildren<SwitchToggle *>()) {
+        if (!toggle->text().isEmpty())
+            add(toggle, {0, 0, SwitchToggle::trackWidth + SwitchToggle::labelSpacing, 0});
+    }
+    for (QComboBox *picker : window->findChildren<QComboBox *>())
+        add(picker, {3, 3, picker->width() / 2, 3});
+    for (LogBox *log : window->findChildren<LogBox *>())
+        add(log, {8, 8, 8, 8});
+    return areas;
+}
+
+void switchAppearance(bool dark)
+{
+    // As a desktop does: a new style with its own palette; the running
+    // application follows by itself.
+    if (dark)
+        QApplication::setStyle(new StandInDarkDesktopStyle);
+    else
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(WindowMaker)
+
+class WindowContrastTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // What VexloApp does at start-up.
+        followSystemAppearance();
+    }
+
+    void textReads_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<WindowMaker>("make");
+        const QList<QPair<const char *, WindowMaker>> windows{
+            {"main",
+             [] {
+                 auto window = std::make_unique<MainWindowView>();
+                 window->viewModel()->setUrlText(QStringLiteral("https://www.youtube.com/watch?v=x"));
+                 window->viewModel()->addLog(QStringLiteral("Download completed successfully."));
+                 return std::unique_ptr<QWidget>(std::move(window));
+             }},
+            {"bulk",
+             [] {
+                 auto window = std::make_unique<BulkDownloadView>();
+                 window->viewModel()->setUrlsText(QStringLiteral("https://youtu.be/a"));
+                 return std::unique_ptr<QWidget>(std::move(window));
+             }},
+            {"cutter",
+             [] {
+                 auto window = std::make_unique<MediaCutterView>();
+                 window->viewModel()->setSelectedFilePath(QStringLiteral("/home/robin/Talk.mov"));
+                 window->viewModel()->setOutputFileName(QStringLiteral("Talk_cut"));
+                 return std::unique_ptr<QWidget>(std::move(window));
+             }},
+            {"about", [] { return std::unique_ptr<QWidget>(std::make_unique<AboutView>()); }},
+        };
+        for (const bool dark : {false, true}) {
+            for (const bool enabled : {true, false}) {
+                for (const auto &[name, make] : windows)
+                    QTest::addRow("%s, %s, %s", name, dark ? "dark" : "light",
+                                  enabled ? "enabled" : "disabled")
+                        << dark << enabled << make;
+            }
+        }
+    }
+
+    void textReads()
+    {
+        QFETCH(bool, dark);
+        QFETCH(bool, enabled);
+        QFETCH(WindowMaker, make);
+        std::unique_ptr<QWidget> window = make();
+        window->resize(window->sizeHint().expandedTo(window->minimumSizeHint()).expandedTo({840, 760}));
+        window->setEnabled(enabled);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        // The desktop changes its appearance while the window is open.
+        switchAppearance(dark);
+        QTRY_COMPARE(QApplication::palette().color(QPalette::Window),
+                     (dark ? darkPalette() : lightPalette()).color(QPalette::Window));
+        QVERIFY(qobject_cast<ReadableStyle *>(QApplication::style()));
+        QCoreApplication::processEvents();
+        const QImage image = window->grab().toImage();
+        const auto areas = textAreas(window.get());
+        QVERIFY(areas.size() > 3);
+        for (const auto &[widget, area] : areas) {
+            const TextContrast measured = measureText(image, area, 0.75);
+            if (measured.textPixels < 20)
+                continue; // an empty field or box
+            const auto *label = qobject_cast<QLabel *>(widget);
+            const QString what = widget->metaObject()->className() + QStringLiteral(" \"")
+                + (label ? label->text() : widget->accessibleName()) + QStringLiteral("\"");
+            QVERIFY2(measured.ratio >= 4.5,
+                     qPrintable(QStringLiteral("%1: %2 on %3, %4:1")
+                                    .arg(what, measured.ink.name(), measured.background.name())
+                                    .arg(measured.ratio, 0, 'f', 2)));
+        }
+    }
+
+    // Outlines and the focus ring against the window and the text
+    // background, as drawn: a field's left edge, with and without focus.
+    void edgesShow_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void edgesShow()
+    {
+        QFETCH(bool, dark);
+        QWidget holder;
+        holder.setAutoFillBackground(true);
+        auto *field = new QLineEdit(&holder);
+        field->setGeometry(10, 10, 200, field->sizeHint().height());
+        auto *other = new QLineEdit(&holder);
+        other->setGeometry(10, 50, 200, other->sizeHint().height());
+        holder.resize(240, 100);
+        holder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&holder));
+        switchAppearance(dark);
+        QTRY_VERIFY(qobject_cast<ReadableStyle *>(QApplication::style()));
+        QTRY_COMPARE(isDarkAppearance(QApplication::palette()), dark);
+        const QPalette palette = QApplication::palette();
+        const QColor window = palette.color(QPalette::Window);
+        for (const QColor &under : {window, textBackgroundColor(palette)}) {
+            QVERIFY(wcagContrast(controlBorderColor(palette), under) >= 3.0);
+            QVERIFY(wcagContrast(focusRingColor(palette), under) >= 3.0);
+        }
+
+        other->setFocus();
+        const auto strongestEdge = [&](const QImage &image) {
+            double best = 1;
+            const int y = field->geometry().center().y();
+            for (int x = field->x(); x < field->x() + 3; ++x)
+                best = std::max(best, wcagContrast(QColor(image.pixel(x, y)), window));
+            return best;
+        };
+        QVERIFY(strongestEdge(holder.grab().toImage()) >= 3.0);
+        holder.activateWindow();
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        const QImage focused = holder.grab().toImage();
+        QVERIFY(strongestEdge(focused) >= 3.0);
+        const QColor ring = focused.pixel(field->x() + 1, field->geometry().center().y());
+        QVERIFY2(wcagContrast(ring, window) >= 3.0, qPrintable(ring.name()));
+    }
+};
+
+VEXLO_TEST_MAIN(WindowContrastTest)
+#include "tst_window_contrast.moc"
