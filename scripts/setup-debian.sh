@@ -31,6 +31,8 @@ tests=(
   # the test certificate authority
   openssl
   dbus-daemon
+  # the browser-cookie tests write Firefox and Chromium cookie stores
+  sqlite3
   # the launcher entry and metainfo checks
   desktop-file-utils appstream
   # cpack's Debian package: dpkg-shlibdeps, and file for its checks

@@ -1,5 +1,6 @@
 #include "engine/ytdlp_manager.h"
 
+#include "engine/cookies_copy.h"
 #include "engine/download_journal.h"
 #include "engine/download_failure.h"
 
@@ -64,8 +65,9 @@ static QStringList videoQualityArguments(const QString &quality)
 {
     const QString sort = QStringLiteral("vcodec:h264,res,acodec:aac");
     const auto capped = [](const char *height) {
-        // "<=?" keeps formats of unknown height, such as a direct file link.
-        return QStringLiteral("bestvideo[height<=?%1]+bestaudio/best[height<=?%1]")
+        // "<=?" keeps formats of unknown height, such as a direct file link;
+        // a source offering nothing that low gives its lowest instead.
+        return QStringLiteral("bestvideo[height<=?%1]+bestaudio/best[height<=?%1]/wv*+ba/w")
             .arg(QLatin1String(height));
     };
     // Most sources keep video and audio apart: a pair is merged, and a
@@ -200,8 +202,6 @@ int makeFolders(const QByteArray &path)
 }
 
 const QString cookiesCopyPrefix = QStringLiteral("cookies-");
-// Browsers' exports of every site stay well below this.
-constexpr qint64 maximumCookiesFileSize = 64ll * 1024 * 1024;
 const QString cookiesCopySuffix = QStringLiteral(".txt");
 
 // The file at `path` is still the one open as `fd`.
@@ -228,41 +228,12 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
-// A private copy of the user's cookies file, locked while its download runs
-// so that a start-up sweep (of this or another instance) leaves it alone.
-// Removed when the download ends, however it ends.
-struct CookiesCopy
-{
-    QString path;
-    int fd = -1;
-
-    CookiesCopy() = default;
-    CookiesCopy(const CookiesCopy &) = delete;
-    CookiesCopy &operator=(const CookiesCopy &) = delete;
-    CookiesCopy(CookiesCopy &&other) noexcept
-        : path(std::exchange(other.path, QString())), fd(std::exchange(other.fd, -1))
-    {
-    }
-    CookiesCopy &operator=(CookiesCopy &&other) noexcept
-    {
-        std::swap(path, other.path);
-        std::swap(fd, other.fd);
-        return *this;
-    }
-    ~CookiesCopy()
-    {
-        // Removed while still locked, so no sweep sees it unlocked.
-        if (!path.isEmpty())
-            QFile::remove(path);
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
+} // namespace
 
 // Copies the user's cookies file to a fresh owner-only, locked file in
 // `folder`; an empty path when it cannot be made. yt-dlp writes its cookies
 // back into the file it was given, and the user's file must stay as it is.
-CookiesCopy makePrivateCopy(const QByteArray &cookies, const QString &folder)
+CookiesCopy makePrivateCookiesCopy(const QByteArray &cookies, const QString &folder)
 {
     CookiesCopy copy;
     QDir().mkpath(folder);
@@ -289,11 +260,12 @@ CookiesCopy makePrivateCopy(const QByteArray &cookies, const QString &folder)
 }
 
 // Texts of the request that must never reach the debug log.
-QStringList secretsOf(const DownloadRequest &request, const QString &cookiesCopyPath)
+QStringList YtdlpManager::connectionSecrets(const DownloadRequest &request,
+                                             const QString &cookiesCopyPath)
 {
     QStringList secrets;
     if (request.useProxy) {
-        secrets << YtdlpManager::parseProxyList(request.proxyURL);
+        secrets << parseProxyList(request.proxyURL);
         for (const QString &piece : request.proxyURL.split(QLatin1Char(',')))
             secrets << piece.trimmed();
     }
@@ -303,6 +275,8 @@ QStringList secretsOf(const DownloadRequest &request, const QString &cookiesCopy
     secrets.removeAll(QString());
     return secrets;
 }
+
+namespace {
 
 // The quoted or plain file name after `marker` in `line`, or empty.
 QString nameAfter(QStringView line, QStringView marker)
@@ -582,7 +556,7 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
         const QString folder = fileManager.tempFolderPath;
         // A named future: g++ 12 mishandles temporaries inside co_await.
         QFuture<std::shared_ptr<CookiesCopy>> copying = QtConcurrent::run([data = cookies.data, folder] {
-            return std::make_shared<CookiesCopy>(makePrivateCopy(data, folder));
+            return std::make_shared<CookiesCopy>(makePrivateCookiesCopy(data, folder));
         });
         cookiesCopy = std::move(*(co_await copying));
         if (!self)
@@ -628,7 +602,7 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     run.workingDirectory = request.outputPath;
     // yt-dlp finds the JavaScript runtime kept in the tools folder.
     run.environment = ProcessLauncher::environmentWithFolderFirst(fileManager.toolsFolderPath);
-    run.redactions = secretsOf(request, cookiesCopy.path);
+    run.redactions = connectionSecrets(request, cookiesCopy.path);
     run.onStandardOutput = deliver;
     run.onStandardError = deliver;
     run.owner = this;
