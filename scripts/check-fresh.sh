@@ -25,9 +25,11 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+fresh_root_lock
 echo "check-fresh: making a fresh Debian 12 root from $(debian_archive_url)"
 if ! root=$(fresh_root_make); then
   echo "check-fresh: no fresh root here (debootstrap failed, see above); running scripts/test.sh on this machine"
+  exec 9>&-
   exec scripts/test.sh "$@"
 fi
 echo "check-fresh: root ready in $(($(date +%s) - started)) s at $root"

@@ -28,6 +28,7 @@ echo "check-package: built $deb"
 root=
 trap 'fresh_root_remove "$root"' EXIT
 
+fresh_root_lock
 started=$(date +%s)
 echo "check-package: making a fresh Debian 12 root from $(debian_archive_url)"
 root=$(fresh_root_make) || skip "debootstrap could not make a root here"

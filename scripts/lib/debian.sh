@@ -46,6 +46,11 @@ apt_install_missing() {
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || still+=("$p")
   done
   echo "Set-up failed: apt could not install ${still[*]:-${missing[*]}} (apt's messages above say why)." >&2
+  local unknown=()
+  for p in "${still[@]}"; do
+    apt-cache show "$p" >/dev/null 2>&1 || unknown+=("$p")
+  done
+  [ ${#unknown[@]} -eq 0 ] || echo "The archive in this system's apt sources has no package ${unknown[*]}." >&2
   echo "Run the same command again once the archive can be reached; what is installed stays." >&2
   return 1
 }

@@ -37,6 +37,18 @@ fresh_root_refusal() {
   return 1
 }
 
+# Holds the caches for this shell until it exits: two runs at once would
+# fight over apt's locks in the shared package folders. Call it in the
+# script itself, not in a subshell, which would let go at once.
+fresh_root_lock() {
+  mkdir -p "$fresh_root_cache"
+  exec 9>>"$fresh_root_cache/lock"
+  if ! flock -n 9; then
+    echo "Waiting for another fresh-root run on this machine (it uses $fresh_root_cache)..." >&2
+    flock 9
+  fi
+}
+
 # The cached minbase tarball, made when missing or older than a month.
 fresh_root_tarball() {
   local mirror=$1 arch tarball
