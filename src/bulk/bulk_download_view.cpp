@@ -7,6 +7,7 @@
 #include "ui/drop_target.h"
 #include "engine/download_request.h"
 #include "ui/appearance.h"
+#include "ui/notice_bar.h"
 #include "ui/button_styles.h"
 #include "ui/form_widgets.h"
 #include "ui/segment_control.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QScopedValueRollback>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -87,6 +89,7 @@ BulkDownloadView::BulkDownloadView(QWidget *parent)
 
     bindFields();
     bindSelection();
+    bindNotice();
     connect(m_viewModel, &BulkDownloadViewModel::enablementChanged, this,
             &BulkDownloadView::showEnablement);
     connect(m_viewModel, &BulkDownloadViewModel::downloadItemsChanged, this,
@@ -128,6 +131,30 @@ QStringList BulkDownloadView::linksFiles(const DroppedContent &content)
 
 BulkDownloadView::~BulkDownloadView() = default;
 
+void BulkDownloadView::bindNotice()
+{
+    BulkDownloadViewModel *model = m_viewModel;
+    const auto show = [this, model] {
+        m_notice->setText(model->notice());
+        m_notice->setAction(model->canUndoRemoval() && !model->notice().isEmpty()
+                                ? QStringLiteral("Undo")
+                                : QString());
+    };
+    connect(model, &BulkDownloadViewModel::noticeChanged, this, show);
+    connect(model, &BulkDownloadViewModel::undoAvailableChanged, this, show);
+    connect(m_notice, &NoticeBar::actionTriggered, model, &BulkDownloadViewModel::undoRemoval);
+    show();
+    // Ctrl+Z puts removed entries back (in the links box it undoes typing).
+    auto *undo = new QShortcut(QKeySequence::Undo, this);
+    connect(undo, &QShortcut::activated, model, &BulkDownloadViewModel::undoRemoval);
+    // Delete in the queue removes the selected entries.
+    auto *remove = new QShortcut(QKeySequence::Delete, m_table, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(remove, &QShortcut::activated, model, [model] {
+        if (model->canDeleteSelected())
+            model->deleteSelected();
+    });
+}
+
 ActionButton *BulkDownloadView::button(const QString &text) const
 {
     for (ActionButton *candidate : m_buttons) {
@@ -164,6 +191,8 @@ QWidget *BulkDownloadView::linkRow()
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(bodyFont().pixelSize());
     m_linksBox->setFont(mono);
+    // Tab moves on to the next control; links hold no tabs.
+    m_linksBox->setTabChangesFocus(true);
     m_linksBox->setFixedHeight(120);
     m_linksBox->setAccessibleName(QStringLiteral("Add URLs (one per line):"));
     m_linksBox->setStyleSheet(borderSheet("QPlainTextEdit", palette(), 8));
@@ -204,7 +233,8 @@ QWidget *BulkDownloadView::choicesRow()
     auto *outputLine = new QHBoxLayout;
     m_outputField = textField(QStringLiteral("Output folder"), 0, output);
     auto *browse = new ActionButton(SecondaryActionButtonStyle::shared(), QStringLiteral("Browse"), output);
-    connect(browse, &QPushButton::clicked, m_viewModel, &BulkDownloadViewModel::chooseOutputFolder);
+    connect(browse, &QPushButton::clicked, m_viewModel->downloadOptions(),
+            &DownloadOptionsModel::chooseOutputFolder);
     outputLine->addWidget(m_outputField, 1);
     outputLine->addWidget(browse);
     outputColumn->addLayout(outputLine);
@@ -235,8 +265,8 @@ QWidget *BulkDownloadView::connectionRow()
     m_cookiesToggle = new SwitchToggle(QStringLiteral("Use cookies.txt"), row);
     m_cookiesField = textField(QStringLiteral("cookies.txt path"), 0, row);
     m_cookiesBrowse = new ActionButton(SecondaryActionButtonStyle::shared(), QStringLiteral("Browse"), row);
-    connect(m_cookiesBrowse, &QPushButton::clicked, m_viewModel,
-            &BulkDownloadViewModel::chooseCookiesFile);
+    connect(m_cookiesBrowse, &QPushButton::clicked, m_viewModel->downloadOptions(),
+            &DownloadOptionsModel::chooseCookiesFile);
     cookiesLine->addWidget(m_cookiesToggle);
     cookiesLine->addWidget(m_cookiesField, 1);
     cookiesLine->addWidget(m_cookiesBrowse);
@@ -296,6 +326,8 @@ QWidget *BulkDownloadView::queueRow()
     layout->setAlignment(Qt::Alignment());
     m_queueHeading = headline(QString(), row);
     layout->addWidget(m_queueHeading);
+    m_notice = new NoticeBar(row);
+    layout->addWidget(m_notice);
 
     m_table = new QTableView(row);
     m_table->setModel(m_viewModel->tableModel());
@@ -304,6 +336,8 @@ QWidget *BulkDownloadView::queueRow()
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setShowGrid(false);
     m_table->setWordWrap(false);
+    // One tab stop: the arrow keys move inside, Tab moves on.
+    m_table->setTabKeyNavigation(false);
     m_table->setMinimumHeight(200);
     m_table->setAccessibleName(QStringLiteral("Download Queue"));
     m_table->setStyleSheet(borderSheet("QTableView", palette(), 6));
@@ -317,10 +351,14 @@ QWidget *BulkDownloadView::queueRow()
     header->setMinimumSectionSize(60);
     header->setSectionResizeMode(BulkDownloadTableModel::urlColumn, QHeaderView::Stretch);
     const int widths[] = {220, 70, 80, 105, 105};
-    for (int c = BulkDownloadTableModel::formatColumn; c < BulkDownloadTableModel::columnCount_; ++c) {
+    for (int c = BulkDownloadTableModel::formatColumn; c < BulkDownloadTableModel::detailColumn; ++c) {
         header->setSectionResizeMode(c, QHeaderView::Fixed);
         header->resizeSection(c, widths[c]);
     }
+    // A failure's reason shares the spare width with the link; a long one
+    // is elided, whole in the tooltip.
+    header->setSectionResizeMode(BulkDownloadTableModel::detailColumn, QHeaderView::Stretch);
+    m_table->setTextElideMode(Qt::ElideRight);
     layout->addWidget(m_table, 1);
     return row;
 }
@@ -345,51 +383,52 @@ void BulkDownloadView::bindFields()
         model->setUrlsText(m_linksBox->toPlainText());
     });
 
-    const auto showFormat = [model, this] {
-        m_formatPicker->setCurrentText(model->selectedFormat());
-        const bool video = model->selectedFormat() == QLatin1String("MP4");
+    DownloadOptionsModel *options = model->downloadOptions();
+    const auto showFormat = [options, this] {
+        m_formatPicker->setCurrentText(options->selectedFormat());
+        const bool video = !download_values::isAudioFormat(options->selectedFormat());
         m_videoQuality->setVisible(video);
         m_audioQuality->setVisible(!video);
     };
-    connect(model, &BulkDownloadViewModel::selectedFormatChanged, this, showFormat);
-    connect(m_formatPicker, &SegmentControl::activated, model, &BulkDownloadViewModel::setSelectedFormat);
+    connect(options, &DownloadOptionsModel::selectedFormatChanged, this, showFormat);
+    connect(m_formatPicker, &SegmentControl::activated, options, &DownloadOptionsModel::setSelectedFormat);
 
-    const auto showQualities = [model, this] {
-        m_videoQuality->setCurrentText(model->selectedVideoQuality());
-        m_audioQuality->setCurrentText(model->selectedAudioQuality());
+    const auto showQualities = [options, this] {
+        m_videoQuality->setCurrentText(options->selectedVideoQuality());
+        m_audioQuality->setCurrentText(options->selectedAudioQuality());
     };
-    connect(model, &BulkDownloadViewModel::selectedVideoQualityChanged, this, showQualities);
-    connect(model, &BulkDownloadViewModel::selectedAudioQualityChanged, this, showQualities);
-    connect(m_videoQuality, &QComboBox::textActivated, model, &BulkDownloadViewModel::setSelectedVideoQuality);
-    connect(m_audioQuality, &QComboBox::textActivated, model, &BulkDownloadViewModel::setSelectedAudioQuality);
+    connect(options, &DownloadOptionsModel::selectedVideoQualityChanged, this, showQualities);
+    connect(options, &DownloadOptionsModel::selectedAudioQualityChanged, this, showQualities);
+    connect(m_videoQuality, &QComboBox::textActivated, options, &DownloadOptionsModel::setSelectedVideoQuality);
+    connect(m_audioQuality, &QComboBox::textActivated, options, &DownloadOptionsModel::setSelectedAudioQuality);
 
-    const auto bindLine = [this, model](QLineEdit *field, auto getter, auto changed, auto setter) {
-        const auto show = [field, model, getter] {
-            if (field->text() != (model->*getter)())
-                field->setText((model->*getter)());
+    const auto bindLine = [this, options](QLineEdit *field, auto getter, auto changed, auto setter) {
+        const auto show = [field, options, getter] {
+            if (field->text() != (options->*getter)())
+                field->setText((options->*getter)());
         };
-        connect(model, changed, this, show);
-        connect(field, &QLineEdit::textEdited, model, setter);
+        connect(options, changed, this, show);
+        connect(field, &QLineEdit::textEdited, options, setter);
         show();
     };
-    bindLine(m_outputField, &BulkDownloadViewModel::outputPath, &BulkDownloadViewModel::outputPathChanged,
-             &BulkDownloadViewModel::setOutputPath);
-    bindLine(m_proxyField, &BulkDownloadViewModel::proxyURL, &BulkDownloadViewModel::proxyURLChanged,
-             &BulkDownloadViewModel::setProxyURL);
-    bindLine(m_cookiesField, &BulkDownloadViewModel::cookiesFilePath,
-             &BulkDownloadViewModel::cookiesFilePathChanged, &BulkDownloadViewModel::setCookiesFilePath);
+    bindLine(m_outputField, &DownloadOptionsModel::outputPath, &DownloadOptionsModel::outputPathChanged,
+             &DownloadOptionsModel::setOutputPath);
+    bindLine(m_proxyField, &DownloadOptionsModel::proxyURL, &DownloadOptionsModel::proxyURLChanged,
+             &DownloadOptionsModel::setProxyURL);
+    bindLine(m_cookiesField, &DownloadOptionsModel::cookiesFilePath,
+             &DownloadOptionsModel::cookiesFilePathChanged, &DownloadOptionsModel::setCookiesFilePath);
 
     m_proxyToggle->setCheckable(true);
     m_cookiesToggle->setCheckable(true);
-    const auto showToggles = [model, this] {
-        m_proxyToggle->setChecked(model->useProxy());
-        m_cookiesToggle->setChecked(model->useCookies());
+    const auto showToggles = [options, this] {
+        m_proxyToggle->setChecked(options->useProxy());
+        m_cookiesToggle->setChecked(options->useCookies());
         showEnablement();
     };
-    connect(model, &BulkDownloadViewModel::useProxyChanged, this, showToggles);
-    connect(model, &BulkDownloadViewModel::useCookiesChanged, this, showToggles);
-    connect(m_proxyToggle, &QAbstractButton::toggled, model, &BulkDownloadViewModel::setUseProxy);
-    connect(m_cookiesToggle, &QAbstractButton::toggled, model, &BulkDownloadViewModel::setUseCookies);
+    connect(options, &DownloadOptionsModel::useProxyChanged, this, showToggles);
+    connect(options, &DownloadOptionsModel::useCookiesChanged, this, showToggles);
+    connect(m_proxyToggle, &QAbstractButton::toggled, options, &DownloadOptionsModel::setUseProxy);
+    connect(m_cookiesToggle, &QAbstractButton::toggled, options, &DownloadOptionsModel::setUseCookies);
 
     showText();
     showFormat();

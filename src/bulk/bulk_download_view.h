@@ -15,6 +15,7 @@ class ActionButton;
 class BulkDownloadViewModel;
 struct DroppedContent;
 class SegmentControl;
+class NoticeBar;
 class SwitchToggle;
 
 // The Bulk Download window's content: shows its model and forwards the
@@ -49,6 +50,7 @@ private:
     QWidget *selectionButtonsRow();
     QWidget *queueRow();
     void bindFields();
+    void bindNotice();
     void bindSelection();
     void showEnablement();
     void showQueueCount();
@@ -69,6 +71,7 @@ private:
     SwitchToggle *m_cookiesToggle = nullptr;
     QLineEdit *m_cookiesField = nullptr;
     ActionButton *m_cookiesBrowse = nullptr;
+    NoticeBar *m_notice = nullptr;
     QLabel *m_queueHeading = nullptr;
     QTableView *m_table = nullptr;
     QList<ActionButton *> m_buttons;

@@ -7,9 +7,9 @@
 #include "engine/ytdlp_manager.h"
 #include "platform/app_paths.h"
 #include "platform/observable.h"
+#include "platform/settings_keys.h"
 #include "storage/debug_logger.h"
 
-#include "platform/app_settings.h"
 
 #include <QTimer>
 
@@ -45,8 +45,11 @@ BulkDownloadViewModel::BulkDownloadViewModel(QObject *parent)
     : QObject(parent),
       m_table(new BulkDownloadTableModel(this)),
       m_runner(new BulkQueueRunner(m_table, this)),
-      m_appUpdater(makeDeferredShared<AppUpdater>())
+      m_appUpdater(makeDeferredShared<AppUpdater>()),
+      m_intakeRules(intakeRulesFromSettings())
 {
+    fileManager.createDirectories();
+    m_options = new DownloadOptionsModel({QStringLiteral("bulk"), true}, this);
     connect(m_table, &BulkDownloadTableModel::itemsChanged, this,
             &BulkDownloadViewModel::downloadItemsChanged);
     connect(m_table, &BulkDownloadTableModel::itemsChanged, this,
@@ -54,15 +57,9 @@ BulkDownloadViewModel::BulkDownloadViewModel(QObject *parent)
     connect(m_runner, &BulkQueueRunner::outcomeRecorded, this,
             &BulkDownloadViewModel::saveDownloadItems);
 
-    fileManager.createDirectories();
-    setDefaultOutputPath();
     // Read off the main thread, and started from the event loop, so the
     // queue is always empty when the constructor returns and fills later.
     QTimer::singleShot(0, this, [this] { loadDownloadItems(); });
-    const QVariant storedOutput = appSettings().value(QLatin1String(outputPathKey));
-    if (storedOutput.typeId() == QMetaType::QString)
-        setOutputPath(storedOutput.toString());
-    loadConnectionSettings();
 }
 
 BulkDownloadViewModel::~BulkDownloadViewModel() = default;
@@ -80,52 +77,10 @@ void BulkDownloadViewModel::setUrlsText(const QString &value)
         emit enablementChanged();
 }
 
-void BulkDownloadViewModel::setSelectedFormat(const QString &value)
-{
-    assignAndNotify(this, m_selectedFormat, value, &BulkDownloadViewModel::selectedFormatChanged);
-}
-
-void BulkDownloadViewModel::setSelectedVideoQuality(const QString &value)
-{
-    assignAndNotify(this, m_selectedVideoQuality, value,
-           &BulkDownloadViewModel::selectedVideoQualityChanged);
-}
-
-void BulkDownloadViewModel::setSelectedAudioQuality(const QString &value)
-{
-    assignAndNotify(this, m_selectedAudioQuality, value,
-           &BulkDownloadViewModel::selectedAudioQualityChanged);
-}
-
-void BulkDownloadViewModel::setOutputPath(const QString &value)
-{
-    assignAndNotify(this, m_outputPath, value, &BulkDownloadViewModel::outputPathChanged);
-}
-
 void BulkDownloadViewModel::setSelection(const QSet<QUuid> &value)
 {
     if (assignAndNotify(this, m_selection, value, &BulkDownloadViewModel::selectionChanged))
         emit enablementChanged();
-}
-
-void BulkDownloadViewModel::setUseProxy(bool value)
-{
-    assignAndNotify(this, m_useProxy, value, &BulkDownloadViewModel::useProxyChanged);
-}
-
-void BulkDownloadViewModel::setProxyURL(const QString &value)
-{
-    assignAndNotify(this, m_proxyURL, value, &BulkDownloadViewModel::proxyURLChanged);
-}
-
-void BulkDownloadViewModel::setUseCookies(bool value)
-{
-    assignAndNotify(this, m_useCookies, value, &BulkDownloadViewModel::useCookiesChanged);
-}
-
-void BulkDownloadViewModel::setCookiesFilePath(const QString &value)
-{
-    assignAndNotify(this, m_cookiesFilePath, value, &BulkDownloadViewModel::cookiesFilePathChanged);
 }
 
 void BulkDownloadViewModel::setIsDownloading(bool value)
@@ -144,15 +99,11 @@ void BulkDownloadViewModel::setRunInProgress(bool value)
 
 void BulkDownloadViewModel::setUserPrompts(std::shared_ptr<UserPrompts> prompts)
 {
+    m_options->setUserPrompts(prompts);
     m_prompts = std::move(prompts);
 }
 
 // Stored state
-
-void BulkDownloadViewModel::setDefaultOutputPath()
-{
-    setOutputPath(app_paths::downloadsFolderPath());
-}
 
 QCoro::Task<void> BulkDownloadViewModel::loadDownloadItems()
 {
@@ -166,8 +117,15 @@ QCoro::Task<void> BulkDownloadViewModel::loadDownloadItems()
 
 void BulkDownloadViewModel::takeStoredQueue(BulkQueueStore::Loaded loaded)
 {
-    if (loaded.present && !loaded.error.isEmpty())
+    if (loaded.present && !loaded.error.isEmpty()) {
         printLine(QStringLiteral("Error decoding download items: ") + loaded.error);
+        setNotice(loaded.keptAsidePath.isEmpty()
+                      ? QStringLiteral("The stored queue could not be read (%1), so the queue starts empty.")
+                            .arg(loaded.error)
+                      : QStringLiteral("The stored queue could not be read (%1). It was kept as %2, and the "
+                                       "queue starts empty.")
+                            .arg(loaded.error, loaded.keptAsidePath));
+    }
     const bool addedMeanwhile = m_table->size() > 0;
     if (loaded.present && loaded.error.isEmpty() && !loaded.items.isEmpty()) {
         // Links added meanwhile go after the stored entries, unless stored.
@@ -198,32 +156,6 @@ void BulkDownloadViewModel::saveDownloadItems()
     m_store.save(m_table->items());
 }
 
-void BulkDownloadViewModel::saveOutputPath()
-{
-    QSettings settings = appSettings();
-    settings.setValue(QLatin1String(outputPathKey), m_outputPath);
-    settings.sync();
-}
-
-void BulkDownloadViewModel::loadConnectionSettings()
-{
-    const QSettings settings = appSettings();
-    setUseProxy(settings.value(QLatin1String(useProxyKey), false).toBool());
-    setProxyURL(settings.value(QLatin1String(proxyURLKey), QString()).toString());
-    setUseCookies(settings.value(QLatin1String(useCookiesKey), false).toBool());
-    setCookiesFilePath(settings.value(QLatin1String(cookiesFilePathKey), QString()).toString());
-}
-
-void BulkDownloadViewModel::saveConnectionSettings()
-{
-    QSettings settings = appSettings();
-    settings.setValue(QLatin1String(useProxyKey), m_useProxy);
-    settings.setValue(QLatin1String(proxyURLKey), m_proxyURL);
-    settings.setValue(QLatin1String(useCookiesKey), m_useCookies);
-    settings.setValue(QLatin1String(cookiesFilePathKey), m_cookiesFilePath);
-    settings.sync();
-}
-
 // Intake
 
 void BulkDownloadViewModel::addURLs()
@@ -235,6 +167,10 @@ void BulkDownloadViewModel::addURLs()
 void BulkDownloadViewModel::addURLsFromText(const QString &text)
 {
     const QStringList pieces = m_intakeRules.acceptedPieces(text);
+    qsizetype lines = 0;
+    for (const QString &piece : bulk_intake::splitAtNewlines(text))
+        lines += piece.trimmed().isEmpty() ? 0 : 1;
+    qsizetype addedCount = 0;
     if (!pieces.isEmpty()) {
         bulk_intake::LinkSet queued;
         queued.reserve(m_table->size() + pieces.size());
@@ -243,17 +179,35 @@ void BulkDownloadViewModel::addURLsFromText(const QString &text)
         QList<BulkDownloadItem> added;
         for (const QString &piece : pieces) {
             if (queued.insert(piece)) {
-                added.append(BulkDownloadItem::make(piece, m_selectedFormat,
-                                                    m_selectedVideoQuality,
-                                                    m_selectedAudioQuality));
+                added.append(BulkDownloadItem::make(piece, selectedFormat(),
+                                                    selectedVideoQuality(),
+                                                    selectedAudioQuality()));
             }
         }
         if (!added.isEmpty()) {
+            addedCount = added.size();
             m_table->append(added);
             // One write for the whole paste.
             saveDownloadItems();
         }
     }
+    // Every line is accounted for: what was added and why the rest was not.
+    const qsizetype notLinks = lines - pieces.size();
+    const qsizetype queuedAlready = pieces.size() - addedCount;
+    QStringList skipped;
+    if (notLinks > 0)
+        skipped << QStringLiteral("%1 not a link of %2").arg(notLinks == 1 ? QStringLiteral("1 line is")
+                                                                              : QStringLiteral("%1 lines are").arg(notLinks),
+                                                             m_intakeRules.domains.join(QStringLiteral(" or ")));
+    if (queuedAlready > 0)
+        skipped << QStringLiteral("%1 in the queue already")
+                       .arg(queuedAlready == 1 ? QStringLiteral("1 link is")
+                                               : QStringLiteral("%1 links are").arg(queuedAlready));
+    QString report = addedCount == 1 ? QStringLiteral("Added 1 link.")
+                                   : QStringLiteral("Added %1 links.").arg(addedCount);
+    if (!skipped.isEmpty())
+        report += QStringLiteral(" Skipped %1: %2.").arg(notLinks + queuedAlready).arg(skipped.join(QStringLiteral(", ")));
+    setNotice(report);
 }
 
 void BulkDownloadViewModel::loadURLsFromFile()
@@ -277,6 +231,7 @@ void BulkDownloadViewModel::loadURLsFromPath(const QString &path)
             co_return;
         if (!file.error.isEmpty()) {
             printLine(QStringLiteral("Failed to read file: ") + file.error);
+            model->setNotice(QStringLiteral("The links file could not be read: ") + file.error);
             emit model->linksFileRead(false);
             co_return;
         }
@@ -285,48 +240,7 @@ void BulkDownloadViewModel::loadURLsFromPath(const QString &path)
     }(self, path);
 }
 
-void BulkDownloadViewModel::chooseOutputFolder()
-{
-    if (!m_prompts)
-        return;
-    QPointer<BulkDownloadViewModel> self(this);
-    m_prompts->chooseFolder(m_outputPath, [self](const QString &path) {
-        if (!self)
-            return;
-        self->setOutputPath(path);
-        self->saveOutputPath();
-    });
-}
-
-void BulkDownloadViewModel::chooseCookiesFile()
-{
-    if (!m_prompts)
-        return;
-    QPointer<BulkDownloadViewModel> self(this);
-    m_prompts->chooseFile({QStringLiteral("txt")}, [self](const QString &path) {
-        if (!self)
-            return;
-        self->setCookiesFilePath(path);
-        self->saveConnectionSettings();
-    });
-}
-
 // Runs
-
-bool BulkDownloadViewModel::validateConnectionOptions()
-{
-    const auto problem =
-        connectionOptionsProblem(m_useProxy, m_proxyURL, m_useCookies, m_cookiesFilePath);
-    if (problem)
-        showAlert(problem->title, problem->message);
-    return !problem;
-}
-
-void BulkDownloadViewModel::showAlert(const QString &title, const QString &message)
-{
-    if (m_prompts)
-        m_prompts->showAlert(title, message);
-}
 
 QCoro::Task<void> BulkDownloadViewModel::startAllDownloads()
 {
@@ -352,13 +266,8 @@ QCoro::Task<void> BulkDownloadViewModel::startRun(RunKind kind)
     const QList<QUuid> order = kind == RunKind::all ? resetForStartAll() : selectedUnfinished();
     BulkQueueRunner::RequestTemplate request = [self] {
         DownloadRequest values;
-        if (self) {
-            values.outputPath = self->m_outputPath;
-            values.useProxy = self->m_useProxy;
-            values.proxyURL = self->m_proxyURL;
-            values.useCookies = self->m_useCookies;
-            values.cookiesFilePath = self->m_cookiesFilePath;
-        }
+        if (self)
+            values = DownloadRequest::of(QString(), self->m_options->options());
         return values;
     };
     QCoro::Task<BulkQueueRunner::Outcome> running = m_runner->run(order, request);
@@ -398,9 +307,7 @@ QCoro::Task<bool> BulkDownloadViewModel::prepareRun()
     if (!ready) {
         self->setIsDownloading(false);
         self->setRunInProgress(false);
-        self->showAlert(QStringLiteral("Setup Failed"),
-                        QStringLiteral("The app could not install the required components. "
-                                       "Please check your internet connection and try again."));
+        self->m_options->showSetupFailedAlert();
         co_return false;
     }
     co_return true;
@@ -471,21 +378,78 @@ void BulkDownloadViewModel::stopSelectedDownloads()
     setSelection({});
 }
 
+static QString entriesText(qsizetype count)
+{
+    return count == 1 ? QStringLiteral("1 entry") : QStringLiteral("%1 entries").arg(count);
+}
+
+void BulkDownloadViewModel::keepForUndo(const QSet<QUuid> &ids)
+{
+    m_removed.clear();
+    const QList<BulkDownloadItem> &items = m_table->items();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (ids.contains(items.at(i).id))
+            m_removed.append({i, items.at(i)});
+    }
+    emit undoAvailableChanged();
+}
+
 void BulkDownloadViewModel::deleteSelected()
 {
     if (!m_isQueueLoaded)
         return;
+    keepForUndo(m_selection);
     m_table->remove(m_selection);
     setSelection({});
     saveDownloadItems();
+    if (!m_removed.isEmpty())
+        setNotice(QStringLiteral("Deleted %1. Undo puts them back.").arg(entriesText(m_removed.size())));
 }
 
 void BulkDownloadViewModel::clearQueue()
 {
     if (!m_isQueueLoaded)
         return;
+    QSet<QUuid> all;
+    for (const BulkDownloadItem &item : m_table->items())
+        all.insert(item.id);
+    keepForUndo(all);
     m_table->clear();
     saveDownloadItems();
+    if (!m_removed.isEmpty())
+        setNotice(QStringLiteral("Cleared %1 from the queue. Undo puts them back.")
+                      .arg(entriesText(m_removed.size())));
+}
+
+void BulkDownloadViewModel::undoRemoval()
+{
+    if (!m_isQueueLoaded || m_removed.isEmpty())
+        return;
+    const qsizetype count = m_removed.size();
+    m_table->insertAt(m_removed);
+    m_removed.clear();
+    emit undoAvailableChanged();
+    saveDownloadItems();
+    setNotice(QStringLiteral("Put back %1.").arg(entriesText(count)));
+}
+
+void BulkDownloadViewModel::setNotice(const QString &text)
+{
+    assignAndNotify(this, m_notice, text, &BulkDownloadViewModel::noticeChanged);
+}
+
+UrlIntakeRules BulkDownloadViewModel::intakeRulesFromSettings()
+{
+    UrlIntakeRules rules;
+    const QString stored = settings::get(setting_keys::bulkAcceptedLinkDomains);
+    QStringList domains;
+    for (const QString &piece : stored.split(QLatin1Char(','))) {
+        if (!piece.trimmed().isEmpty())
+            domains << piece.trimmed();
+    }
+    if (!domains.isEmpty())
+        rules.domains = domains;
+    return rules;
 }
 
 // What the window enables
