@@ -94,9 +94,21 @@ static void benchQueueStore()
         BulkQueueStore::flushAll();
         writeMs.push_back(timer.nsecsElapsed() / 1e6);
     }
+    // While the writer holds its snapshot, the queue's next change copies
+    // the list on the calling thread (the main thread, in the app).
+    std::vector<double> detachMs;
+    for (int round = 0; round < 21; ++round) {
+        store.save(items);
+        QElapsedTimer timer;
+        timer.start();
+        items[100 + round].status = DownloadStatus::failed;
+        detachMs.push_back(timer.nsecsElapsed() / 1e6);
+        BulkQueueStore::flushAll();
+    }
     std::printf("BulkQueueStore, %d entries (%.2f MB): encode %.2f ms, encode and write %.2f ms "
+                "on the writer's thread; the change after a save copies the list in %.2f ms "
                 "(medians of 21)\n",
-                entries, bytes / 1e6, medianOf(encodeMs), medianOf(writeMs));
+                entries, bytes / 1e6, medianOf(encodeMs), medianOf(writeMs), medianOf(detachMs));
 }
 
 int main(int argc, char **argv)
