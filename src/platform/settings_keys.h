@@ -61,6 +61,10 @@ inline const SettingKey<QString> componentsSigningPublicKey{
 inline const SettingKey<QString> componentsTrustedCertificatesFile{
     QStringLiteral("componentsTrustedCertificatesFile"), QString()};
 
+// Opt-in: the main window offers a link it finds on the clipboard when it
+// becomes active.
+inline const SettingKey<bool> offerClipboardLinks{QStringLiteral("offerClipboardLinks"), false};
+
 // The link domains the bulk intake takes, comma-separated; empty: YouTube's.
 inline const SettingKey<QString> bulkAcceptedLinkDomains{QStringLiteral("bulkAcceptedLinkDomains"),
                                                          QString()};
