@@ -13,6 +13,8 @@ build=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   qcoro-qt6-dev libavformat-dev libsodium-dev libarchive-dev
+  # verifies the OpenPGP signature of yt-dlp's SHA2-256SUMS in process
+  librnp-dev
 )
 # What the running app uses.
 runtime=(
@@ -30,6 +32,10 @@ tests=(
   yt-dlp python3
   # the test certificate authority
   openssl
+  # the tests and the demo make OpenPGP keys and signatures with it
+  gpg
+  # gpg's key and signing operations run through its agent
+  gpg-agent
   dbus-daemon
   # the browser-cookie tests write Firefox and Chromium cookie stores
   sqlite3
