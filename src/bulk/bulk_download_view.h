@@ -14,6 +14,7 @@ namespace vexlo {
 class ActionButton;
 class BrowserCookiesPicker;
 class BulkDownloadViewModel;
+class MoreOptionsSection;
 struct DroppedContent;
 class SegmentControl;
 class NoticeBar;
@@ -77,6 +78,7 @@ private:
     ActionButton *m_openBrowserCookiesButton = nullptr;
     QWidget *m_pauseRow = nullptr;
     QLabel *m_pauseLine = nullptr;
+    MoreOptionsSection *m_moreOptions = nullptr;
     NoticeBar *m_notice = nullptr;
     QLabel *m_queueHeading = nullptr;
     QTableView *m_table = nullptr;

@@ -303,7 +303,7 @@ void BulkDownloadViewModel::resumeNow()
 
 QCoro::Task<bool> BulkDownloadViewModel::prepareRun()
 {
-    if (!validateConnectionOptions())
+    if (!m_options->validateOptions())
         co_return false;
     saveConnectionSettings();
     m_options->clearBrowserCookiesSuggestion();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/browser_profiles.h"
+#include "engine/more_options.h"
 
 #include <QString>
 
@@ -26,6 +27,10 @@ struct DownloadOptions
     // with a cookies.txt file.
     bool useBrowserCookies = false;
     BrowserCookiesChoice browserCookies;
+
+    // Subtitles, SponsorBlock, embedding, a time range, a speed limit and
+    // the file name: the "More Options" section.
+    MoreOptions more;
 
     bool operator==(const DownloadOptions &) const = default;
 };

@@ -11,6 +11,7 @@
 #include <QCoroTask>
 
 #include <memory>
+#include <optional>
 
 namespace vexlo {
 
@@ -95,6 +96,14 @@ public:
     void noteFailure(const Error &error);
     void clearBrowserCookiesSuggestion();
 
+    // The "More Options" section. Each change is stored under the window's
+    // prefix at once, apart from the time range, which is one download's.
+    MoreOptions moreOptions() const { return m_options.more; }
+    void setMoreOptions(const MoreOptions &value);
+    // The item's length in seconds when the window knows it, so that a time
+    // range past it is refused.
+    void setKnownLength(std::optional<double> seconds) { m_knownLength = seconds; }
+
     void setUserPrompts(std::shared_ptr<UserPrompts> prompts) { m_prompts = std::move(prompts); }
     void showAlert(const QString &title, const QString &message);
     // The alert of a run whose components could not be installed.
@@ -106,6 +115,11 @@ public:
     void saveOutputPath();
     // The proxy and cookies check; false after an alert that says why.
     bool validateConnectionOptions();
+    // Every check before a start: the connection options, then the section's
+    // time range, subtitle languages and SponsorBlock categories.
+    bool validateOptions();
+    void loadMoreOptions();
+    void saveMoreOptions();
 
     void chooseOutputFolder();
     void chooseCookiesFile();
@@ -124,6 +138,7 @@ signals:
     void browserCookiesChanged();
     void installedBrowsersChanged();
     void browserCookiesSuggestedChanged();
+    void moreOptionsChanged();
 
 private:
     const Storage m_storage;
@@ -132,6 +147,7 @@ private:
     BrowserScan m_browsers;
     bool m_browsersScanned = false;
     bool m_browserCookiesSuggested = false;
+    std::optional<double> m_knownLength;
 };
 
 } // namespace vexlo

@@ -16,6 +16,7 @@ class BrowserCookiesPicker;
 class LogBox;
 class LogoImage;
 class MainWindowViewModel;
+class MoreOptionsSection;
 class SegmentControl;
 class SwitchToggle;
 
@@ -82,6 +83,7 @@ private:
     ActionButton *m_browseCookiesButton = nullptr;
     BrowserCookiesPicker *m_browserCookies = nullptr;
     ActionButton *m_openBrowserCookiesButton = nullptr;
+    MoreOptionsSection *m_moreOptions = nullptr;
     SwitchToggle *m_playlistToggle = nullptr;
     ActionButton *m_downloadButton = nullptr;
     ActionButton *m_stopButton = nullptr;
