@@ -206,7 +206,8 @@ QString DownloadFailure::userText() const
 Error DownloadFailure::toError() const
 {
     const Error base = makeError(YtdlpError::downloadFailed);
-    return Error(base.domain(), base.code(), userText());
+    // The kind rides along, so nothing reads the failure back from its text.
+    return Error(base.domain(), base.code(), userText()).withDetail(int(kind));
 }
 
 DownloadFailure classifyDownloadFailure(const QString &output)
@@ -236,17 +237,13 @@ std::optional<DownloadFailure> downloadFailureOf(const Error &error)
         failure.sentence = error.description();
         return failure;
     }
-    const Error base = makeError(YtdlpError::downloadFailed);
-    if (error.domain() != base.domain() || error.code() != base.code())
+    if (!isError(error, YtdlpError::downloadFailed))
         return std::nullopt;
-    if (error.description() == base.description())
-        return unclassified();
     for (const DownloadFailureRow &row : downloadFailureRows()) {
-        DownloadFailure failure = fromRow(row, QString());
-        if (failure.userText() == error.description())
-            return failure;
+        if (int(row.kind) == error.detail())
+            return fromRow(row, QString());
     }
-    return std::nullopt;
+    return unclassified();
 }
 
 bool suggestsBrowserCookies(const Error &error)
@@ -254,15 +251,6 @@ bool suggestsBrowserCookies(const Error &error)
     const std::optional<DownloadFailure> failure = downloadFailureOf(error);
     return failure
         && (failure->nextStep == N::useBrowserCookies || failure->nextStep == N::chooseOtherCookies);
-}
-
-bool isDownloadFailureText(const QString &text)
-{
-    for (const DownloadFailureRow &row : downloadFailureRows()) {
-        if (fromRow(row, QString()).userText() == text)
-            return true;
-    }
-    return false;
 }
 
 QString downloadFailureKindName(DownloadFailureKind kind)

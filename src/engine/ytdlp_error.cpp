@@ -34,25 +34,18 @@ QString description(YtdlpError error)
 
 Error makeError(YtdlpError error)
 {
-    return Error(ErrorDomain::Application, int(error), description(error));
+    return Error(ErrorDomain::Download, int(error), description(error));
 }
 
 bool isError(const Error &error, YtdlpError which)
 {
-    if (error.domain() != ErrorDomain::Application || error.code() != int(which))
-        return false;
-    // A failed download carries the sentence of what yt-dlp printed, an
-    // unreadable cookie store what was wrong with it.
-    if (which == YtdlpError::browserCookiesUnreadable)
-        return true;
-    return error.description() == description(which)
-        || (which == YtdlpError::downloadFailed && isDownloadFailureText(error.description()));
+    return error == makeError(which);
 }
 
 Error browserCookiesError(const QString &problem)
 {
-    return Error(ErrorDomain::Application, int(YtdlpError::browserCookiesUnreadable),
-                 problem + QLatin1Char(' ') + browserCookiesAdvice());
+    const Error base = makeError(YtdlpError::browserCookiesUnreadable);
+    return Error(base.domain(), base.code(), problem + QLatin1Char(' ') + browserCookiesAdvice());
 }
 
 } // namespace vexlo
