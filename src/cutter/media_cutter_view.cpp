@@ -4,6 +4,7 @@
 #include "cutter/media_cutter_view_model.h"
 #include "ui/appearance.h"
 #include "ui/button_styles.h"
+#include "ui/close_guard.h"
 #include "ui/drop_target.h"
 #include "ui/form_widgets.h"
 #include "ui/log_box.h"
@@ -95,6 +96,9 @@ MediaCutterView::MediaCutterView(QWidget *parent)
     bindModel();
     keepContentMinimum(this, QSize(minimumContentWidth, minimumContentHeight));
     takeFileDrops();
+    guardClose(this, [this](std::function<void()> close) {
+        return m_viewModel->askToClose(std::move(close));
+    });
 }
 
 void MediaCutterView::takeFileDrops()
