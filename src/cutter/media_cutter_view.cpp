@@ -5,7 +5,9 @@
 #include "ui/appearance.h"
 #include "ui/button_styles.h"
 #include "ui/close_guard.h"
+#include "ui/desktop_notifier.h"
 #include "ui/drop_target.h"
+#include "ui/taskbar_progress.h"
 #include "ui/form_widgets.h"
 #include "ui/log_box.h"
 #include "ui/window_layout.h"
@@ -99,6 +101,30 @@ MediaCutterView::MediaCutterView(QWidget *parent)
     guardClose(this, [this](std::function<void()> close) {
         return m_viewModel->askToClose(std::move(close));
     });
+    reportToDesktop();
+}
+
+void MediaCutterView::reportToDesktop()
+{
+    const auto showProgress = [this] {
+        if (m_viewModel->isCutting())
+            TaskbarProgress::shared().setProgress(this, m_viewModel->cuttingProgress() / 100);
+        else
+            TaskbarProgress::shared().finish(this);
+    };
+    connect(m_viewModel, &MediaCutterViewModel::isCuttingChanged, this, showProgress);
+    connect(m_viewModel, &MediaCutterViewModel::cuttingProgressChanged, this, showProgress);
+    connect(m_viewModel, &MediaCutterViewModel::cutFinished, this,
+            [this](bool succeeded, const QString &outputFile) {
+                if (succeeded)
+                    DesktopNotifier::shared().notifyInBackground(
+                        this, QStringLiteral("Media clip saved"), QFileInfo(outputFile).fileName(),
+                        outputFile);
+                else
+                    DesktopNotifier::shared().notifyInBackground(
+                        this, QStringLiteral("Media cutting failed"),
+                        QStringLiteral("The Media Cutter window says why."));
+            });
 }
 
 void MediaCutterView::takeFileDrops()

@@ -20,6 +20,7 @@ class MainWindowViewTest;
 namespace vexlo {
 
 class AppUpdater;
+class ClipboardOffer;
 class YtdlpManager;
 
 // The single download of the main window: what the user entered, the log and
@@ -56,6 +57,14 @@ public:
     bool savedFileWasThere() const { return m_savedFileWasThere; }
 
     void setUrlText(const QString &value);
+
+    // The link offered from the clipboard (when the user opted in).
+    ClipboardOffer *clipboardOffer() const { return m_clipboardOffer; }
+    // The window became active with this text on the clipboard; a window
+    // busy with a download offers nothing.
+    void considerClipboardText(const QString &text);
+    // The one press that takes the offer: the link fills the link field.
+    void useOfferedLink();
 
     // The options under the names this window has always used for them.
     QString selectedFormat() const { return m_options->selectedFormat(); }
@@ -117,6 +126,9 @@ signals:
     void savedFileChanged();
     // The download task has ended, however it ended.
     void downloadTaskEnded();
+    // A download ended by itself (not stopped): whether it succeeded, and
+    // the folder it saved into.
+    void downloadFinished(bool succeeded, const QString &savedIn);
 
 private:
     // The view's tests show states a real download would reach.
@@ -150,6 +162,7 @@ private:
     std::shared_ptr<DownloadRun> m_currentRun;
     DownloadOptionsModel *m_options;
     std::shared_ptr<UserPrompts> m_prompts;
+    ClipboardOffer *m_clipboardOffer;
 };
 
 } // namespace vexlo
