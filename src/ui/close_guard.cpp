@@ -19,7 +19,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != m_window || event->type() != QEvent::Close || m_agreed)
+        if (watched != m_window || event->type() != QEvent::Close || m_agreed || isQuitting())
             return false;
         QPointer<CloseGuard> self(this);
         // The agreed close comes after this one has ended, which it cannot
@@ -46,7 +46,19 @@ private:
     bool m_agreed = false;
 };
 
+bool quitting = false;
+
 } // namespace
+
+void setQuitting(bool value)
+{
+    quitting = value;
+}
+
+bool isQuitting()
+{
+    return quitting;
+}
 
 void guardClose(QWidget *window, CloseQuestion askToClose)
 {

@@ -13,4 +13,8 @@ namespace vexlo {
 using CloseQuestion = std::function<bool(std::function<void()> close)>;
 void guardClose(QWidget *window, CloseQuestion askToClose);
 
+// Set by the application's Quit: it ends all work, so no close is held.
+void setQuitting(bool quitting);
+bool isQuitting();
+
 } // namespace vexlo
