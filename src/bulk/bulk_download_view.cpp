@@ -13,6 +13,7 @@
 #include "ui/close_guard.h"
 #include "ui/window_layout.h"
 #include "ui/form_widgets.h"
+#include "ui/more_options_section.h"
 #include "ui/segment_control.h"
 #include "ui/switch_toggle.h"
 #include "ui/window_user_prompts.h"
@@ -281,6 +282,8 @@ QWidget *BulkDownloadView::connectionRow()
     cookiesLine->addWidget(m_cookiesField, 1);
     cookiesLine->addWidget(m_cookiesBrowse);
     layout->addLayout(cookiesLine);
+    m_moreOptions = new MoreOptionsSection(m_viewModel->downloadOptions(), row);
+    layout->addWidget(m_moreOptions);
     return row;
 }
 
@@ -495,6 +498,7 @@ void BulkDownloadView::showEnablement()
     m_cookiesToggle->setEnabled(idle);
     m_cookiesField->setEnabled(idle && model->useCookies());
     m_cookiesBrowse->setEnabled(idle && model->useCookies());
+    m_moreOptions->setEnabled(idle);
     button(QStringLiteral("Add URLs to Queue"))->setEnabled(model->canAddURLs());
     button(QStringLiteral("Start All Downloads"))->setEnabled(model->canStartAll());
     button(QStringLiteral("Stop All Downloads"))->setEnabled(model->canStopAll());

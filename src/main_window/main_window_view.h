@@ -17,6 +17,7 @@ class LogBox;
 class LogoImage;
 class NoticeBar;
 class MainWindowViewModel;
+class MoreOptionsSection;
 class SegmentControl;
 class SwitchToggle;
 
@@ -80,6 +81,7 @@ private:
     SwitchToggle *m_cookiesToggle = nullptr;
     QLineEdit *m_cookiesField = nullptr;
     ActionButton *m_browseCookiesButton = nullptr;
+    MoreOptionsSection *m_moreOptions = nullptr;
     SwitchToggle *m_playlistToggle = nullptr;
     ActionButton *m_downloadButton = nullptr;
     ActionButton *m_stopButton = nullptr;
