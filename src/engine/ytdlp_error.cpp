@@ -34,7 +34,12 @@ QString description(YtdlpError error)
 
 Error makeError(YtdlpError error)
 {
-    return Error(ErrorDomain::Download, int(error), description(error));
+    return makeError(error, description(error));
+}
+
+Error makeError(YtdlpError error, const QString &text)
+{
+    return Error(ErrorDomain::Download, int(error), text);
 }
 
 bool isError(const Error &error, YtdlpError which)
@@ -44,8 +49,8 @@ bool isError(const Error &error, YtdlpError which)
 
 Error browserCookiesError(const QString &problem)
 {
-    const Error base = makeError(YtdlpError::browserCookiesUnreadable);
-    return Error(base.domain(), base.code(), problem + QLatin1Char(' ') + browserCookiesAdvice());
+    return makeError(YtdlpError::browserCookiesUnreadable,
+                     problem + QLatin1Char(' ') + browserCookiesAdvice());
 }
 
 } // namespace vexlo
