@@ -260,7 +260,9 @@ QWidget *BulkDownloadView::choicesRow()
 QWidget *BulkDownloadView::connectionRow()
 {
     auto *row = new QWidget(this);
-    auto *layout = column(row, 10);
+    // Tighter than the other rows: the browser line fits in the window's
+    // opening height.
+    auto *layout = column(row, 5);
     layout->addWidget(headline(QStringLiteral("Connection Options:"), row));
 
     auto *proxyLine = new QHBoxLayout;

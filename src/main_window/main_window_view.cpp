@@ -365,8 +365,8 @@ void MainWindowView::buildRows()
         m_outputField,    m_browseOutputButton, m_proxyToggle,      m_proxyField,
         m_cookiesToggle,  m_cookiesField,     m_browseCookiesButton};
     order << m_browserCookies->focusOrder() << m_moreOptions->focusOrder() << m_playlistToggle
-          << m_downloadButton << m_stopButton << m_savedNotice->actionButton()
-          << m_openBrowserCookiesButton;
+          << m_downloadButton << m_stopButton << m_openBrowserCookiesButton
+          << m_savedNotice->actionButton();
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
 }
