@@ -203,6 +203,10 @@ const QString cookiesCopyPrefix = QStringLiteral("cookies-");
 // Browsers' exports of every site stay well below this.
 constexpr qint64 maximumCookiesFileSize = 64ll * 1024 * 1024;
 const QString cookiesCopySuffix = QStringLiteral(".txt");
+// The proxy reaches yt-dlp through a configuration file like these: other
+// users can read a child's command line (ps), not this file.
+const QString proxyConfigPrefix = QStringLiteral("proxy-");
+const QString proxyConfigSuffix = QStringLiteral(".conf");
 
 // The file at `path` is still the one open as `fd`.
 bool stillNamed(int fd, const QByteArray &path)
@@ -262,13 +266,15 @@ struct CookiesCopy
 // Copies the user's cookies file to a fresh owner-only, locked file in
 // `folder`; an empty path when it cannot be made. yt-dlp writes its cookies
 // back into the file it was given, and the user's file must stay as it is.
-CookiesCopy makePrivateCopy(const QByteArray &cookies, const QString &folder)
+CookiesCopy makePrivateCopy(const QByteArray &cookies, const QString &folder,
+                            const QString &prefix = cookiesCopyPrefix,
+                            const QString &suffix = cookiesCopySuffix)
 {
     CookiesCopy copy;
     QDir().mkpath(folder);
     for (int attempt = 0; attempt < 5; ++attempt) {
-        const QString target = folder + u'/' + cookiesCopyPrefix
-            + QUuid::createUuid().toString(QUuid::WithoutBraces) + cookiesCopySuffix;
+        const QString target = folder + u'/' + prefix
+            + QUuid::createUuid().toString(QUuid::WithoutBraces) + suffix;
         const QByteArray native = QFile::encodeName(target);
         const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0)
@@ -286,6 +292,26 @@ CookiesCopy makePrivateCopy(const QByteArray &cookies, const QString &folder)
         return copy;
     }
     return copy;
+}
+
+// Takes the "--proxy" pair out of `arguments`; the address, or empty.
+QString takeProxy(QStringList &arguments)
+{
+    const qsizetype at = arguments.indexOf(QStringLiteral("--proxy"));
+    if (at < 0 || at + 1 >= arguments.size())
+        return {};
+    const QString proxy = arguments.at(at + 1);
+    arguments.remove(at, 2);
+    return proxy;
+}
+
+// One option line of a yt-dlp configuration file, which yt-dlp splits the
+// way a POSIX shell does: inside single quotes nothing is special.
+QByteArray proxyConfigText(const QString &proxy)
+{
+    QString quoted = proxy;
+    quoted.replace(u'\'', QStringLiteral("'\\''"));
+    return QByteArrayLiteral("--proxy '") + quoted.toUtf8() + QByteArrayLiteral("'\n");
 }
 
 // Texts of the request that must never reach the debug log.
@@ -380,7 +406,8 @@ int YtdlpManager::removeUnusedCookiesCopies(const QString &folder)
 {
     int removed = 0;
     const QStringList names = QDir(folder).entryList(
-        {cookiesCopyPrefix + u'*' + cookiesCopySuffix}, QDir::Files | QDir::Hidden | QDir::System);
+        {cookiesCopyPrefix + u'*' + cookiesCopySuffix, proxyConfigPrefix + u'*' + proxyConfigSuffix},
+        QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
         const QByteArray native = QFile::encodeName(folder + u'/' + name);
         const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
@@ -425,7 +452,8 @@ QString YtdlpManager::redactedArguments(const QStringList &arguments)
             continue;
         }
         shown << argument;
-        redactNext = argument == QLatin1String("--proxy") || argument == QLatin1String("--cookies");
+        redactNext = argument == QLatin1String("--proxy") || argument == QLatin1String("--cookies")
+            || argument == QLatin1String("--config-locations");
     }
     return shown.join(QLatin1Char(' '));
 }
@@ -597,6 +625,23 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
         buildArguments(request.format, request.videoQuality, request.audioQuality,
                        request.downloadPlaylists, request.useProxy, request.proxyURL, passCookies,
                        cookiesCopy.path);
+    // The proxy (and any password in it) goes into a private file.
+    CookiesCopy proxyConfig;
+    if (const QString proxy = takeProxy(arguments); !proxy.isEmpty()) {
+        const QString folder = fileManager.tempFolderPath;
+        QFuture<std::shared_ptr<CookiesCopy>> writing = QtConcurrent::run([proxy, folder] {
+            return std::make_shared<CookiesCopy>(makePrivateCopy(
+                proxyConfigText(proxy), folder, proxyConfigPrefix, proxyConfigSuffix));
+        });
+        proxyConfig = std::move(*(co_await writing));
+        if (!self)
+            throw makeError(YtdlpError::downloadFailed);
+        if (proxyConfig.path.isEmpty()) {
+            logDownload(QStringLiteral("Download %1 could not write its proxy settings.").arg(id));
+            throw makeError(YtdlpError::downloadFailed);
+        }
+        arguments << QStringLiteral("--config-locations") << proxyConfig.path;
+    }
     arguments << QStringLiteral("--") << url;
 
     logDownload(QStringLiteral("Starting download %1. Output folder: %2").arg(id, request.outputPath));

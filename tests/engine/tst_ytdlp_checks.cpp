@@ -234,7 +234,11 @@ private slots:
     {
         YtdlpManager engine;
         installFakeTools(engine.fileManager,
-                         "printf 'proxy in use: %s\\n' \"$7\"\nprintf 'cookies at %s\\n' \"$9\" >&2\n"
+                         "while [ $# -gt 0 ]; do case \"$1\" in --config-locations) conf=\"$2\";;"
+                         " --cookies) cookies=\"$2\";; esac; shift; done\n"
+                         "printf 'proxy in use: %s\\n' \"$(cat \"$conf\")\"\n"
+                         "printf 'settings mode %s\\n' \"$(stat -c %a \"$conf\")\"\n"
+                         "printf 'cookies at %s\\n' \"$cookies\" >&2\n"
                          "printf 'pieces: 10.1.2.3:3128 /x\\n'\nexit 3");
         const QString work = Sandbox::current().makeFolder(QStringLiteral("secrets"));
         const QString cookies = work + QStringLiteral("/my cookies.txt");
@@ -256,8 +260,12 @@ private slots:
         QVERIFY(!log.contains(QLatin1String("10.1.2.3")));
         QVERIFY(!log.contains(cookies));
         QVERIFY(!log.contains(engine.fileManager.tempFolderPath + QStringLiteral("/cookies-")));
-        QVERIFY(log.contains(QLatin1String("--newline --no-playlist --proxy <redacted> --cookies <redacted>")));
-        QVERIFY(log.contains(QLatin1String("[DownloadOutput] proxy in use: <redacted>")));
+        QVERIFY2(log.contains(QLatin1String("--newline --no-playlist --cookies <redacted>")), qPrintable(log));
+        QVERIFY(log.contains(QLatin1String(" --config-locations <redacted> -- ")));
+        QVERIFY(!log.contains(QLatin1String(" --proxy <redacted>")));
+        QVERIFY(log.contains(QLatin1String("[DownloadOutput] proxy in use: --proxy '<redacted>'")));
+        QVERIFY(log.contains(QLatin1String("[DownloadOutput] settings mode 600")));
+        QVERIFY(QDir(engine.fileManager.tempFolderPath).entryList({QStringLiteral("proxy-*")}).isEmpty());
         QVERIFY(log.contains(QLatin1String("[DownloadOutput] cookies at <redacted>")));
         QVERIFY(log.contains(QLatin1String("failed with status 3. Last output: ")));
         QVERIFY(log.contains(QLatin1String("pieces: <redacted> /x")));

@@ -90,11 +90,19 @@ private:
         QString path = QString::fromUtf8(QByteArray::fromPercentEncoding(first.value(1)));
         if (const qsizetype query = path.indexOf(QLatin1Char('?')); query >= 0)
             path.truncate(query);
+        // The absolute form a client sends to a proxy: this server is one.
+        if (path.startsWith(QLatin1String("http://"))) {
+            const qsizetype slash = path.indexOf(QLatin1Char('/'), 7);
+            path = slash < 0 ? QStringLiteral("/") : path.mid(slash);
+        }
         QByteArray range;
         for (const QByteArray &line : lines.mid(1)) {
             const qsizetype colon = line.indexOf(':');
-            if (colon > 0 && line.left(colon).trimmed().toLower() == "range")
+            const QByteArray name = colon > 0 ? line.left(colon).trimmed().toLower() : QByteArray();
+            if (name == "range")
                 range = line.mid(colon + 1).trimmed();
+            else if (name == "proxy-authorization")
+                m_owner.recordProxyAuthorization(QString::fromLatin1(line.mid(colon + 1).trimmed()));
         }
         m_owner.countRequest(path);
         const bool head = method == "HEAD";
@@ -228,6 +236,18 @@ int MediaServer::requestCount(const QString &path) const
 {
     QMutexLocker lock(&m_mutex);
     return m_requests.value(path);
+}
+
+void MediaServer::recordProxyAuthorization(const QString &value)
+{
+    QMutexLocker lock(&m_mutex);
+    m_proxyAuthorizations << value;
+}
+
+QStringList MediaServer::proxyAuthorizations() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_proxyAuthorizations;
 }
 
 void MediaServer::countRequest(const QString &path)

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -44,6 +45,10 @@ public:
     // The file and pacing for a request path; false when nothing is served there.
     bool resolve(const QString &path, QString &filePath, qint64 &bytesPerSecond) const;
     void countRequest(const QString &path);
+    // The server also serves as an HTTP proxy for its own links; the
+    // Proxy-Authorization values it was sent.
+    QStringList proxyAuthorizations() const;
+    void recordProxyAuthorization(const QString &value);
 
     static QByteArray contentType(const QString &filePath);
 
@@ -51,6 +56,7 @@ private:
     mutable QMutex m_mutex;
     QHash<QString, Route> m_routes;
     QHash<QString, int> m_requests;
+    QStringList m_proxyAuthorizations;
     std::unique_ptr<QThread> m_thread;
     MediaServerWorker *m_worker = nullptr;
     quint16 m_port = 0;
