@@ -17,6 +17,7 @@
 #include <QFuture>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QUrl>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -294,6 +295,30 @@ CookiesCopy makePrivateCopy(const QByteArray &cookies, const QString &folder,
     return copy;
 }
 
+// `text` without yt-dlp's "skipping cookie file entry" warnings, each of
+// which quotes a line of the cookies file; counts them in `skipped`.
+QString withoutCookieWarnings(const QString &text, int &skipped)
+{
+    if (!text.contains(u"skipping cookie file entry"))
+        return text;
+    QString kept;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && !LineStream::isLineBreak(text.at(end)))
+            ++end;
+        if (end < text.size())
+            ++end;
+        const QStringView line = QStringView(text).mid(start, end - start);
+        if (line.contains(u"skipping cookie file entry"))
+            ++skipped;
+        else
+            kept += line;
+        start = end;
+    }
+    return kept;
+}
+
 // Takes the "--proxy" pair out of `arguments`; the address, or empty.
 QString takeProxy(QStringList &arguments)
 {
@@ -315,11 +340,55 @@ QByteArray proxyConfigText(const QString &proxy)
 }
 
 // Texts of the request that must never reach the debug log.
+// A proxy's password and its user:password pair, as written and decoded:
+// yt-dlp may print either on its own.
+QStringList proxyCredentials(const QString &proxy)
+{
+    // Taken from the text itself: a parser would write it back otherwise.
+    const qsizetype scheme = proxy.indexOf(QLatin1String("://"));
+    const qsizetype hostStart = proxy.indexOf(u'/', scheme < 0 ? 0 : scheme + 3);
+    const QString authority = proxy.mid(scheme < 0 ? 0 : scheme + 3,
+                                        hostStart < 0 ? -1 : hostStart - (scheme + 3));
+    const qsizetype at = authority.lastIndexOf(u'@');
+    if (at < 0)
+        return {};
+    const QString userInfo = authority.left(at);
+    const qsizetype colon = userInfo.indexOf(u':');
+    if (colon < 0 || colon + 1 == userInfo.size())
+        return {};
+    const QString password = userInfo.mid(colon + 1);
+    QStringList found{userInfo, password};
+    for (const QString &raw : {userInfo, password})
+        found << QUrl::fromPercentEncoding(raw.toUtf8());
+    return found;
+}
+
+// The values of a Netscape cookies file's entries (the seventh field of a
+// tab-separated line); short ones are left, they name no session.
+QStringList cookieValues(const QByteArray &cookies)
+{
+    constexpr qsizetype shortestSecret = 8;
+    constexpr qsizetype mostValues = 4000;
+    QStringList values;
+    for (const QByteArray &line : cookies.split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split('\t');
+        if (fields.size() < 7 || line.startsWith('#'))
+            continue;
+        const QString value = QString::fromUtf8(fields.at(6));
+        if (value.size() >= shortestSecret && !values.contains(value))
+            values << value;
+        if (values.size() >= mostValues)
+            break;
+    }
+    return values;
+}
+
 QStringList secretsOf(const DownloadRequest &request, const QString &cookiesCopyPath)
 {
     QStringList secrets;
     if (request.useProxy) {
-        secrets << YtdlpManager::parseProxyList(request.proxyURL);
+        for (const QString &proxy : YtdlpManager::parseProxyList(request.proxyURL))
+            secrets << proxy << proxyCredentials(proxy);
         for (const QString &piece : request.proxyURL.split(QLatin1Char(',')))
             secrets << piece.trimmed();
     }
@@ -595,6 +664,7 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     // The cookies pair is added only when the path exists exactly as given;
     // yt-dlp then gets a private copy that it may overwrite.
     CookiesCopy cookiesCopy;
+    QStringList secretCookieValues;
     const bool passCookies = request.useCookies && QFileInfo::exists(request.cookiesFilePath);
     if (passCookies) {
         QCoro::Task<user_file::Read> reading =
@@ -607,6 +677,7 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
                             .arg(id, cookies.reason()));
             throw makeError(YtdlpError::cookiesFileNotFound);
         }
+        secretCookieValues = cookieValues(cookies.data);
         const QString folder = fileManager.tempFolderPath;
         // A named future: g++ 12 mishandles temporaries inside co_await.
         QFuture<std::shared_ptr<CookiesCopy>> copying = QtConcurrent::run([data = cookies.data, folder] {
@@ -654,8 +725,14 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     QStringList createdFiles;
     // What this run creates outlives an application killed meanwhile.
     DownloadJournal journal(fileManager.tempFolderPath, request.outputPath);
+    int skippedCookieLines = 0;
     const auto deliver = [self, &collector, &state, &progressHandler, &logHandler,
-                          &createdFiles, &journal](const QString &piece) {
+                          &createdFiles, &journal, &skippedCookieLines](const QString &output) {
+        // yt-dlp quotes every cookies line it cannot read; a file chosen by
+        // mistake (notes with a password) must not reach the log that way.
+        const QString piece = withoutCookieWarnings(output, skippedCookieLines);
+        if (piece.isEmpty())
+            return;
         collector.append(piece);
         const QStringList created = createdFileNames(piece);
         if (!created.isEmpty()) {
@@ -673,13 +750,17 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     run.workingDirectory = request.outputPath;
     // yt-dlp finds the JavaScript runtime kept in the tools folder.
     run.environment = ProcessLauncher::environmentWithFolderFirst(fileManager.toolsFolderPath);
-    run.redactions = secretsOf(request, cookiesCopy.path);
+    run.redactions = secretsOf(request, cookiesCopy.path) + secretCookieValues;
     run.onStandardOutput = deliver;
     run.onStandardError = deliver;
     run.owner = this;
     QCoro::Task<ChildEnding> running = runChild(std::move(run));
     const ChildEnding ending = co_await std::move(running);
     // From here on the engine may be gone: only locals are used.
+    if (skippedCookieLines > 0)
+        logDownload(QStringLiteral("Download %1: yt-dlp skipped %2 cookie lines.")
+                        .arg(id)
+                        .arg(skippedCookieLines));
 
     if (ending.kind == ChildEnding::Kind::FailedToStart) {
         const Error error = Error::posix(ending.startErrno);

@@ -273,6 +273,37 @@ private slots:
 
     // yt-dlp writes cookies back into the file it is given: it gets a
     // private copy, which is gone when the download ends.
+    // A proxy's password, or a cookie's value, printed on its own.
+    void secretsPrintedAloneAreRedacted()
+    {
+        YtdlpManager engine;
+        installFakeTools(engine.fileManager,
+                         "printf 'auth with p@ss:w0rd-x for bob\\n'\nprintf '%s\\n' 'user bob:p%40ss:w0rd-x'\n"
+                         "printf 'value Zx81SessionValue42 sent\\n' >&2\nexit 3");
+        const QString work = Sandbox::current().makeFolder(QStringLiteral("alone"));
+        const QString cookies = work + QStringLiteral("/cookies.txt");
+        QFile file(cookies);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("# Netscape HTTP Cookie File\n"
+                   ".example.com\tTRUE\t/\tTRUE\t0\tSID\tZx81SessionValue42\n"
+                   ".example.com\tTRUE\t/\tFALSE\t0\tlang\ten\n");
+        file.close();
+        DownloadRequest request = requestFor(work);
+        request.useProxy = true;
+        request.proxyURL = QStringLiteral("http://bob:p%40ss:w0rd-x@10.1.2.3:3128");
+        request.useCookies = true;
+        request.cookiesFilePath = cookies;
+        const qsizetype logStart = debugLogText().size();
+        Received received;
+        QVERIFY(runDownload(engine, request, received));
+        const QString log = debugLogSince(logStart);
+        QVERIFY2(log.contains(QLatin1String("[DownloadOutput] auth with <redacted> for bob")), qPrintable(log));
+        QVERIFY2(log.contains(QLatin1String("user <redacted>\n")), qPrintable(log));
+        QVERIFY(log.contains(QLatin1String("[DownloadOutput] value <redacted> sent")));
+        QVERIFY(!log.contains(QLatin1String("w0rd")));
+        QVERIFY(!log.contains(QLatin1String("Zx81")));
+    }
+
     void cookiesFileIsLeftAlone()
     {
         YtdlpManager engine;

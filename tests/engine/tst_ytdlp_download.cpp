@@ -347,6 +347,36 @@ private slots:
                  QStringLiteral("Basic ") + QString::fromLatin1(QByteArray("vexlo:s3cr'et").toBase64()));
     }
 
+    // A file chosen as cookies.txt that is none (notes with a password):
+    // yt-dlp quotes each line it skips, and none of them reaches the log.
+    void skippedCookieLinesAreOnlyCounted()
+    {
+        const QString work = Sandbox::current().makeFolder(QStringLiteral("notes"));
+        const QString notes = work + QStringLiteral("/notes.txt");
+        QFile file(notes);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // The header passes the format check; the lines after it do not.
+        file.write("# Netscape HTTP Cookie File\nbank password: hunter22secret\nsecond\tline\tof notes\n");
+        file.close();
+        DownloadRequest r = request(QStringLiteral("/clip.mp4"), QStringLiteral("MP4"),
+                                    QStringLiteral("notes-out"));
+        r.useCookies = true;
+        r.cookiesFilePath = notes;
+        const qsizetype logStart = debugLogText().size();
+        QStringList lines;
+        const auto task = [&]() -> QCoro::Task<std::optional<Error>> {
+            QCoro::Task<void> download = engine->downloadVideo(
+                r, [](double) {}, [&](const QString &line) { lines << line; });
+            co_return co_await captureError(std::move(download));
+        };
+        QCoro::waitFor(task());
+        const QString log = debugLogSince(logStart);
+        QVERIFY2(log.contains(QLatin1String("skipped 2 cookie lines")), qPrintable(log));
+        QVERIFY(!log.contains(QLatin1String("hunter22")));
+        QVERIFY(!log.contains(QLatin1String("of notes")));
+        QVERIFY(!lines.join(u'\n').contains(QLatin1String("hunter22")));
+    }
+
     void cancelWhileRunning()
     {
         const QString work = Sandbox::current().makeFolder(QStringLiteral("outsider"));
