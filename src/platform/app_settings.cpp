@@ -2,7 +2,9 @@
 
 #include "platform/save_file_leftovers.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -31,6 +33,24 @@ void removeAbandonedLock(const QString &settingsFile)
     ::close(fd);
 }
 
+// The settings hold links, paths and proxy addresses: the file is the
+// user's alone. Qt's writes keep the mode of the file they replace, so a
+// file made here first, empty and 0600, stays 0600.
+void makePrivate(const QString &settingsFile)
+{
+    const QByteArray native = QFile::encodeName(settingsFile);
+    const QByteArray folder = QFile::encodeName(QFileInfo(settingsFile).path());
+    QDir().mkpath(QFile::decodeName(folder));
+    ::chmod(folder.constData(), 0700);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077))
+        ::fchmod(fd, 0600);
+    ::close(fd);
+}
+
 } // namespace
 
 QSettings appSettings()
@@ -40,6 +60,7 @@ QSettings appSettings()
     static const QString file = [] {
         const QString path = QSettings(QStringLiteral("Kitra"), QStringLiteral("Vexlo")).fileName();
         removeSaveFileLeftovers(path);
+        makePrivate(path);
         return path;
     }();
     removeAbandonedLock(file);

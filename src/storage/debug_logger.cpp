@@ -23,8 +23,10 @@ DebugLogger &DebugLogger::shared()
 
 DebugLogger::DebugLogger()
 {
+    // The log holds links and paths: the folders and files are the user's alone.
     const QString folder = app_paths::productFolderPath() + QStringLiteral("/Logs");
-    QDir().mkpath(folder);
+    app_paths::makePrivateFolder(folder);
+    ::chmod(QFile::encodeName(app_paths::productFolderPath()).constData(), 0700);
     m_logFilePath = folder + QStringLiteral("/debug.log");
     m_worker = std::thread([this] { run(); });
 }
@@ -86,6 +88,8 @@ void DebugLogger::rotateIfNeeded()
     const QByteArray backup = QFile::encodeName(backupFilePath());
     ::unlink(backup.constData());
     ::rename(path.constData(), backup.constData());
+    // A log written by an older version may still be readable by others.
+    ::chmod(backup.constData(), 0600);
 }
 
 namespace {
@@ -121,23 +125,54 @@ void DebugLogger::writeLine(const Entry &entry)
         return;
 
     const QByteArray path = QFile::encodeName(m_logFilePath);
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) {
-        std::printf("Debug log write failed: %s\n", std::strerror(errno));
-        std::fflush(stdout);
+        noteFailedWrite(errno);
         return;
     }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && (st.st_mode & 077))
+        ::fchmod(fd, 0600);
+    const QByteArray missed = failuresLine(timestamp);
+    const QByteArray all = missed + line;
     qsizetype offset = 0;
-    while (offset < line.size()) {
-        const ssize_t n = ::write(fd, line.constData() + offset, size_t(line.size() - offset));
+    while (offset < all.size()) {
+        const ssize_t n = ::write(fd, all.constData() + offset, size_t(all.size() - offset));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            noteFailedWrite(errno);
             break;
         }
         offset += n;
     }
+    if (offset == all.size())
+        m_unreported = 0;
     ::close(fd);
+}
+
+void DebugLogger::noteFailedWrite(int error)
+{
+    m_writeFailures.fetch_add(1, std::memory_order_relaxed);
+    // Said once on standard output for a run of failures, then once in the
+    // log itself when it can be written again.
+    if (m_unreported++ == 0) {
+        m_lastFailure = QString::fromLocal8Bit(std::strerror(error));
+        std::printf("Debug log write failed: %s\n", std::strerror(error));
+        std::fflush(stdout);
+    }
+}
+
+QByteArray DebugLogger::failuresLine(const QString &timestamp) const
+{
+    if (m_unreported == 0)
+        return {};
+    return (QLatin1Char('[') + timestamp + QStringLiteral("] [App] ")
+            + QStringLiteral("%1 earlier lines could not be written to the debug log: %2")
+                  .arg(m_unreported)
+                  .arg(m_lastFailure)
+            + QLatin1Char('\n'))
+        .toUtf8();
 }
 
 } // namespace vexlo

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -30,6 +31,11 @@ public:
 
     static constexpr qint64 maxLogFileSize = 2000000;
 
+    // Lines that could not be written since the start. A run of failures is
+    // said once on standard output and, when the log takes lines again, in
+    // one line of the log ("N earlier lines could not be written ...").
+    quint64 writeFailures() const { return m_writeFailures.load(std::memory_order_relaxed); }
+
     DebugLogger(const DebugLogger &) = delete;
     DebugLogger &operator=(const DebugLogger &) = delete;
     ~DebugLogger();
@@ -46,6 +52,9 @@ private:
     void run();
     void writeLine(const Entry &entry);
     void rotateIfNeeded();
+    // Worker thread only, like the two fields after m_worker.
+    void noteFailedWrite(int error);
+    QByteArray failuresLine(const QString &timestamp) const;
 
     QString m_logFilePath;
     std::mutex m_mutex;
@@ -56,6 +65,9 @@ private:
     quint64 m_written = 0;
     bool m_stopping = false;
     std::thread m_worker;
+    quint64 m_unreported = 0;
+    QString m_lastFailure;
+    std::atomic<quint64> m_writeFailures{0};
 };
 
 } // namespace vexlo
