@@ -4,6 +4,7 @@
 #include "bulk/bulk_download_view_model.h"
 #include "bulk/bulk_queue_delegate.h"
 #include "bulk/desktop_notifier.h"
+#include "ui/drop_target.h"
 #include "engine/download_request.h"
 #include "ui/appearance.h"
 #include "ui/button_styles.h"
@@ -13,6 +14,7 @@
 #include "ui/window_user_prompts.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -93,6 +95,35 @@ BulkDownloadView::BulkDownloadView(QWidget *parent)
             &BulkDownloadView::notifyRunEnded);
     showEnablement();
     showQueueCount();
+    takeDrops();
+}
+
+void BulkDownloadView::takeDrops()
+{
+    // A links file is read as "Add URLs from File" reads it; dropped links
+    // and text go through the intake a paste goes through.
+    DropTarget::install(
+        this,
+        [](const DroppedContent &content) {
+            return !linksFiles(content).isEmpty() || !content.text.trimmed().isEmpty();
+        },
+        [this](const DroppedContent &content) {
+            const QStringList files = linksFiles(content);
+            if (!files.isEmpty())
+                m_viewModel->loadURLsFromPath(files.first());
+            else
+                m_viewModel->addURLsFromText(content.text);
+        });
+}
+
+QStringList BulkDownloadView::linksFiles(const DroppedContent &content)
+{
+    QStringList files;
+    for (const QString &path : content.localFiles) {
+        if (QFileInfo(path).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0)
+            files.append(path);
+    }
+    return files;
 }
 
 BulkDownloadView::~BulkDownloadView() = default;

@@ -262,22 +262,27 @@ void BulkDownloadViewModel::loadURLsFromFile()
         return;
     QPointer<BulkDownloadViewModel> self(this);
     m_prompts->chooseFile({QStringLiteral("txt")}, [self](const QString &path) {
-        if (!self)
-            return;
-        [](QPointer<BulkDownloadViewModel> model, QString chosen) -> QCoro::Task<void> {
-            const bulk_intake::LinksFile file =
-                co_await bulk_intake::readLinksFileInBackground(chosen);
-            if (!model)
-                co_return;
-            if (!file.error.isEmpty()) {
-                printLine(QStringLiteral("Failed to read file: ") + file.error);
-                emit model->linksFileRead(false);
-                co_return;
-            }
-            model->setUrlsText(file.text);
-            emit model->linksFileRead(true);
-        }(self, path);
+        if (self)
+            self->loadURLsFromPath(path);
     });
+}
+
+void BulkDownloadViewModel::loadURLsFromPath(const QString &path)
+{
+    QPointer<BulkDownloadViewModel> self(this);
+    [](QPointer<BulkDownloadViewModel> model, QString chosen) -> QCoro::Task<void> {
+        const bulk_intake::LinksFile file =
+            co_await bulk_intake::readLinksFileInBackground(chosen);
+        if (!model)
+            co_return;
+        if (!file.error.isEmpty()) {
+            printLine(QStringLiteral("Failed to read file: ") + file.error);
+            emit model->linksFileRead(false);
+            co_return;
+        }
+        model->setUrlsText(file.text);
+        emit model->linksFileRead(true);
+    }(self, path);
 }
 
 void BulkDownloadViewModel::chooseOutputFolder()

@@ -101,6 +101,8 @@ public:
     void addURLsFromText(const QString &text);
     // Opens the file panel; the chosen file is read off the main thread.
     void loadURLsFromFile();
+    // What "Add URLs from File" does once a file is chosen (also a dropped one).
+    void loadURLsFromPath(const QString &path);
     void chooseOutputFolder();
     void chooseCookiesFile();
 

@@ -1,5 +1,6 @@
 #include "engine/ytdlp_manager.h"
 
+#include "engine/cookies_copy.h"
 #include "engine/download_journal.h"
 #include "engine/download_failure.h"
 
@@ -65,8 +66,9 @@ static QStringList videoQualityArguments(const QString &quality)
 {
     const QString sort = QStringLiteral("vcodec:h264,res,acodec:aac");
     const auto capped = [](const char *height) {
-        // "<=?" keeps formats of unknown height, such as a direct file link.
-        return QStringLiteral("bestvideo[height<=?%1]+bestaudio/best[height<=?%1]")
+        // "<=?" keeps formats of unknown height, such as a direct file link;
+        // a source offering nothing that low gives its lowest instead.
+        return QStringLiteral("bestvideo[height<=?%1]+bestaudio/best[height<=?%1]/wv*+ba/w")
             .arg(QLatin1String(height));
     };
     // Most sources keep video and audio apart: a pair is merged, and a
@@ -201,8 +203,6 @@ int makeFolders(const QByteArray &path)
 }
 
 const QString cookiesCopyPrefix = QStringLiteral("cookies-");
-// Browsers' exports of every site stay well below this.
-constexpr qint64 maximumCookiesFileSize = 64ll * 1024 * 1024;
 const QString cookiesCopySuffix = QStringLiteral(".txt");
 // The proxy reaches yt-dlp through a configuration file like these: other
 // users can read a child's command line (ps), not this file.
@@ -233,43 +233,18 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
-// A private copy of the user's cookies file, locked while its download runs
-// so that a start-up sweep (of this or another instance) leaves it alone.
-// Removed when the download ends, however it ends.
-struct CookiesCopy
-{
-    QString path;
-    int fd = -1;
-
-    CookiesCopy() = default;
-    CookiesCopy(const CookiesCopy &) = delete;
-    CookiesCopy &operator=(const CookiesCopy &) = delete;
-    CookiesCopy(CookiesCopy &&other) noexcept
-        : path(std::exchange(other.path, QString())), fd(std::exchange(other.fd, -1))
-    {
-    }
-    CookiesCopy &operator=(CookiesCopy &&other) noexcept
-    {
-        std::swap(path, other.path);
-        std::swap(fd, other.fd);
-        return *this;
-    }
-    ~CookiesCopy()
-    {
-        // Removed while still locked, so no sweep sees it unlocked.
-        if (!path.isEmpty())
-            QFile::remove(path);
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
+} // namespace
 
 // Copies the user's cookies file to a fresh owner-only, locked file in
 // `folder`; an empty path when it cannot be made. yt-dlp writes its cookies
 // back into the file it was given, and the user's file must stay as it is.
-CookiesCopy makePrivateCopy(const QByteArray &cookies, const QString &folder,
-                            const QString &prefix = cookiesCopyPrefix,
-                            const QString &suffix = cookiesCopySuffix)
+CookiesCopy makePrivateCookiesCopy(const QByteArray &cookies, const QString &folder)
+{
+    return makePrivateFile(cookies, folder, cookiesCopyPrefix, cookiesCopySuffix);
+}
+
+CookiesCopy makePrivateFile(const QByteArray &cookies, const QString &folder,
+                            const QString &prefix, const QString &suffix)
 {
     CookiesCopy copy;
     QDir().mkpath(folder);
@@ -295,8 +270,6 @@ CookiesCopy makePrivateCopy(const QByteArray &cookies, const QString &folder,
     return copy;
 }
 
-// `text` without yt-dlp's "skipping cookie file entry" warnings, each of
-// which quotes a line of the cookies file; counts them in `skipped`.
 QString withoutCookieWarnings(const QString &text, int &skipped)
 {
     if (!text.contains(u"skipping cookie file entry"))
@@ -319,8 +292,7 @@ QString withoutCookieWarnings(const QString &text, int &skipped)
     return kept;
 }
 
-// Takes the "--proxy" pair out of `arguments`; the address, or empty.
-QString takeProxy(QStringList &arguments)
+QString takeProxyArgument(QStringList &arguments)
 {
     const qsizetype at = arguments.indexOf(QStringLiteral("--proxy"));
     if (at < 0 || at + 1 >= arguments.size())
@@ -330,16 +302,18 @@ QString takeProxy(QStringList &arguments)
     return proxy;
 }
 
-// One option line of a yt-dlp configuration file, which yt-dlp splits the
-// way a POSIX shell does: inside single quotes nothing is special.
-QByteArray proxyConfigText(const QString &proxy)
+CookiesCopy makePrivateProxyConfig(const QString &proxy, const QString &folder)
 {
+    // One option line of a yt-dlp configuration file, which yt-dlp splits
+    // the way a POSIX shell does: inside single quotes nothing is special.
     QString quoted = proxy;
     quoted.replace(u'\'', QStringLiteral("'\\''"));
-    return QByteArrayLiteral("--proxy '") + quoted.toUtf8() + QByteArrayLiteral("'\n");
+    const QByteArray text = QByteArrayLiteral("--proxy '") + quoted.toUtf8() + QByteArrayLiteral("'\n");
+    return makePrivateFile(text, folder, proxyConfigPrefix, proxyConfigSuffix);
 }
 
-// Texts of the request that must never reach the debug log.
+namespace {
+
 // A proxy's password and its user:password pair, as written and decoded:
 // yt-dlp may print either on its own.
 QStringList proxyCredentials(const QString &proxy)
@@ -383,11 +357,15 @@ QStringList cookieValues(const QByteArray &cookies)
     return values;
 }
 
-QStringList secretsOf(const DownloadRequest &request, const QString &cookiesCopyPath)
+} // namespace
+
+// Texts of the request that must never reach the debug log.
+QStringList YtdlpManager::connectionSecrets(const DownloadRequest &request,
+                                             const QString &cookiesCopyPath)
 {
     QStringList secrets;
     if (request.useProxy) {
-        for (const QString &proxy : YtdlpManager::parseProxyList(request.proxyURL))
+        for (const QString &proxy : parseProxyList(request.proxyURL))
             secrets << proxy << proxyCredentials(proxy);
         for (const QString &piece : request.proxyURL.split(QLatin1Char(',')))
             secrets << piece.trimmed();
@@ -398,6 +376,8 @@ QStringList secretsOf(const DownloadRequest &request, const QString &cookiesCopy
     secrets.removeAll(QString());
     return secrets;
 }
+
+namespace {
 
 // The quoted or plain file name after `marker` in `line`, or empty.
 QString nameAfter(QStringView line, QStringView marker)
@@ -681,7 +661,7 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
         const QString folder = fileManager.tempFolderPath;
         // A named future: g++ 12 mishandles temporaries inside co_await.
         QFuture<std::shared_ptr<CookiesCopy>> copying = QtConcurrent::run([data = cookies.data, folder] {
-            return std::make_shared<CookiesCopy>(makePrivateCopy(data, folder));
+            return std::make_shared<CookiesCopy>(makePrivateCookiesCopy(data, folder));
         });
         cookiesCopy = std::move(*(co_await copying));
         if (!self)
@@ -698,11 +678,10 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
                        cookiesCopy.path);
     // The proxy (and any password in it) goes into a private file.
     CookiesCopy proxyConfig;
-    if (const QString proxy = takeProxy(arguments); !proxy.isEmpty()) {
+    if (const QString proxy = takeProxyArgument(arguments); !proxy.isEmpty()) {
         const QString folder = fileManager.tempFolderPath;
         QFuture<std::shared_ptr<CookiesCopy>> writing = QtConcurrent::run([proxy, folder] {
-            return std::make_shared<CookiesCopy>(makePrivateCopy(
-                proxyConfigText(proxy), folder, proxyConfigPrefix, proxyConfigSuffix));
+            return std::make_shared<CookiesCopy>(makePrivateProxyConfig(proxy, folder));
         });
         proxyConfig = std::move(*(co_await writing));
         if (!self)
@@ -750,7 +729,7 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     run.workingDirectory = request.outputPath;
     // yt-dlp finds the JavaScript runtime kept in the tools folder.
     run.environment = ProcessLauncher::environmentWithFolderFirst(fileManager.toolsFolderPath);
-    run.redactions = secretsOf(request, cookiesCopy.path) + secretCookieValues;
+    run.redactions = connectionSecrets(request, cookiesCopy.path) + secretCookieValues;
     run.onStandardOutput = deliver;
     run.onStandardError = deliver;
     run.owner = this;

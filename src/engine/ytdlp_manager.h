@@ -64,6 +64,10 @@ public:
     // folder creation's error.
     static void validateOutputFolder(const QString &path);
     static QString redactedArguments(const QStringList &arguments);
+    // Texts of the request's connection options that must never reach the
+    // debug log (the proxy addresses, the cookies paths).
+    static QStringList connectionSecrets(const DownloadRequest &request,
+                                         const QString &cookiesCopyPath);
 
     // Output parsing, one chunk or line at a time.
     static QList<double> progressValues(const QString &text);

@@ -9,6 +9,8 @@
 #include "ui/window_user_prompts.h"
 #include "engine/download_request.h"
 #include "main_window/main_window_view_model.h"
+#include "platform/incoming_links.h"
+#include "ui/drop_target.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -38,7 +40,23 @@ MainWindowView::MainWindowView(QWidget *parent)
     m_viewModel->setUserPrompts(std::make_shared<WindowUserPrompts>(this));
     buildRows();
     bindModel();
+    takeLinkDrops();
     followContentMinimum();
+}
+
+void MainWindowView::takeLinkDrops()
+{
+    // A link dropped anywhere on the window fills the link field, as long as
+    // the field can be edited.
+    DropTarget::install(
+        this,
+        [this](const DroppedContent &content) {
+            return !m_viewModel->isDownloading() && !incoming_links::firstLink(content.text).isEmpty();
+        },
+        [this](const DroppedContent &content) {
+            m_viewModel->setUrlText(incoming_links::firstLink(content.text));
+            m_urlField->setFocus();
+        });
 }
 
 MainWindowView::~MainWindowView() = default;

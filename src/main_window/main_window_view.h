@@ -45,6 +45,7 @@ protected:
 
 private:
     void followContentMinimum();
+    void takeLinkDrops();
     void buildRows();
     void bindModel();
     void updateEnabledStates();

@@ -61,7 +61,7 @@ void TestDownloadArguments::videoPath_data()
     QTest::addColumn<QStringList>("selection");
     const QString sort = "vcodec:h264,res,acodec:aac";
     auto capped = [](int h) {
-        return QString("bestvideo[height<=?%1]+bestaudio/best[height<=?%1]").arg(h);
+        return QString("bestvideo[height<=?%1]+bestaudio/best[height<=?%1]/wv*+ba/w").arg(h);
     };
     QTest::newRow("Best") << "MP4" << "Best" << QStringList{"-f", "bv*+ba/b"};
     QTest::newRow("Highest") << "MP4" << "Highest Available" << QStringList{"-f", "bestvideo+bestaudio/best"};

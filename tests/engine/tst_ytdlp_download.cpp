@@ -304,7 +304,6 @@ private slots:
                                     QStringLiteral("proxied"));
         r.useProxy = true;
         r.proxyURL = QStringLiteral("http://vexlo:s3cr'et@127.0.0.1:%1").arg(server->port());
-        const QStringList authorizationsBefore = server->proxyAuthorizations();
         QByteArray commandLine;
         QString configPath;
         QFileDevice::Permissions configMode;
@@ -341,10 +340,8 @@ private slots:
                                  | QFileDevice::WriteUser);
         QVERIFY(!QFile::exists(configPath));
         // yt-dlp did go through the proxy, with the password.
-        const QStringList authorizations = server->proxyAuthorizations().mid(authorizationsBefore.size());
-        QVERIFY(!authorizations.isEmpty());
-        QCOMPARE(authorizations.first(),
-                 QStringLiteral("Basic ") + QString::fromLatin1(QByteArray("vexlo:s3cr'et").toBase64()));
+        QCOMPARE(server->lastHeader(QStringLiteral("/slow/clip.mp4"), "proxy-authorization"),
+                 "Basic " + QByteArray("vexlo:s3cr'et").toBase64());
     }
 
     // A file chosen as cookies.txt that is none (notes with a password):

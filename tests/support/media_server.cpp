@@ -96,16 +96,28 @@ private:
             path = slash < 0 ? QStringLiteral("/") : path.mid(slash);
         }
         QByteArray range;
+        QHash<QByteArray, QByteArray> requestHeaders;
         for (const QByteArray &line : lines.mid(1)) {
             const qsizetype colon = line.indexOf(':');
-            const QByteArray name = colon > 0 ? line.left(colon).trimmed().toLower() : QByteArray();
-            if (name == "range")
+            if (colon <= 0)
+                continue;
+            requestHeaders.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+            if (line.left(colon).trimmed().toLower() == "range")
                 range = line.mid(colon + 1).trimmed();
-            else if (name == "proxy-authorization")
-                m_owner.recordProxyAuthorization(QString::fromLatin1(line.mid(colon + 1).trimmed()));
         }
         m_owner.countRequest(path);
+        m_owner.recordRequest(QString::fromLatin1(method), path, requestHeaders);
         const bool head = method == "HEAD";
+        if (m_owner.takeLimitedRequest()) {
+            const QByteArray body = "Too Many Requests\n";
+            writeHead(socket, 429, "Too Many Requests",
+                      {{"Content-Type", "text/plain"}, {"Retry-After", "1"},
+                       {"Content-Length", QByteArray::number(body.size())}});
+            if (!head)
+                socket->write(body);
+            socket->disconnectFromHost();
+            return;
+        }
 
         QString filePath;
         qint64 rate = 0;
@@ -238,16 +250,48 @@ int MediaServer::requestCount(const QString &path) const
     return m_requests.value(path);
 }
 
-void MediaServer::recordProxyAuthorization(const QString &value)
+QStringList MediaServer::requestLog() const
 {
     QMutexLocker lock(&m_mutex);
-    m_proxyAuthorizations << value;
+    return m_requestLog;
 }
 
-QStringList MediaServer::proxyAuthorizations() const
+QByteArray MediaServer::lastHeader(const QString &path, const QByteArray &name) const
 {
     QMutexLocker lock(&m_mutex);
-    return m_proxyAuthorizations;
+    return m_lastHeaders.value(path).value(name);
+}
+
+void MediaServer::limitRequests(int allowed, int refused)
+{
+    QMutexLocker lock(&m_mutex);
+    m_allowed = allowed;
+    m_refused = refused;
+}
+
+bool MediaServer::takeLimitedRequest()
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_allowed < 0)
+        return false;
+    if (m_allowed > 0) {
+        --m_allowed;
+        return false;
+    }
+    if (m_refused > 0) {
+        --m_refused;
+        return true;
+    }
+    m_allowed = -1;
+    return false;
+}
+
+void MediaServer::recordRequest(const QString &method, const QString &path,
+                                const QHash<QByteArray, QByteArray> &headers)
+{
+    QMutexLocker lock(&m_mutex);
+    m_requestLog << method + QLatin1Char(' ') + path;
+    m_lastHeaders.insert(path, headers);
 }
 
 void MediaServer::countRequest(const QString &path)
@@ -295,6 +339,12 @@ QByteArray MediaServer::contentType(const QString &filePath)
         return "audio/mpeg";
     if (suffix == QLatin1String("html"))
         return "text/html; charset=utf-8";
+    if (suffix == QLatin1String("rss"))
+        return "application/rss+xml";
+    if (suffix == QLatin1String("jpg"))
+        return "image/jpeg";
+    if (suffix == QLatin1String("png"))
+        return "image/png";
     return "application/octet-stream";
 }
 

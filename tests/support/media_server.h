@@ -35,6 +35,19 @@ public:
 
     // How many requests reached a path so far.
     int requestCount(const QString &path) const;
+    // Every request so far, in order, as "<METHOD> <path>".
+    QStringList requestLog() const;
+    // The value of a request header (lower-case name) of the latest request
+    // to `path`, or empty.
+    QByteArray lastHeader(const QString &path, const QByteArray &name) const;
+
+    // A site that limits requests: after `allowed` more requests, it answers
+    // the next `refused` ones with 429 Too Many Requests, then serves again.
+    void limitRequests(int allowed, int refused);
+    // Whether the request now arriving is refused by that limit (counts it).
+    bool takeLimitedRequest();
+    void recordRequest(const QString &method, const QString &path,
+                       const QHash<QByteArray, QByteArray> &headers);
 
     struct Route
     {
@@ -45,10 +58,6 @@ public:
     // The file and pacing for a request path; false when nothing is served there.
     bool resolve(const QString &path, QString &filePath, qint64 &bytesPerSecond) const;
     void countRequest(const QString &path);
-    // The server also serves as an HTTP proxy for its own links; the
-    // Proxy-Authorization values it was sent.
-    QStringList proxyAuthorizations() const;
-    void recordProxyAuthorization(const QString &value);
 
     static QByteArray contentType(const QString &filePath);
 
@@ -56,7 +65,10 @@ private:
     mutable QMutex m_mutex;
     QHash<QString, Route> m_routes;
     QHash<QString, int> m_requests;
-    QStringList m_proxyAuthorizations;
+    QStringList m_requestLog;
+    QHash<QString, QHash<QByteArray, QByteArray>> m_lastHeaders;
+    int m_allowed = -1;  // -1: no limit
+    int m_refused = 0;
     std::unique_ptr<QThread> m_thread;
     MediaServerWorker *m_worker = nullptr;
     quint16 m_port = 0;

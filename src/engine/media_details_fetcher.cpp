@@ -1,0 +1,267 @@
+#include "engine/media_details_fetcher.h"
+
+#include "engine/cookies_copy.h"
+#include "engine/download_failure.h"
+#include "engine/ytdlp_error.h"
+#include "engine/ytdlp_manager.h"
+#include "platform/child_run.h"
+#include "platform/error.h"
+#include "platform/user_file.h"
+#include "storage/debug_logger.h"
+#include "storage/process_output_collector.h"
+
+#include <QCoroFuture>
+#include <QFileInfo>
+#include <QFuture>
+#include <QPromise>
+#include <QRegularExpression>
+#include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace vexlo {
+
+namespace {
+
+constexpr int outputBound = 60000;
+
+void logProbe(const QString &message)
+{
+    DebugLogger::shared().log(message, QStringLiteral("Download"));
+}
+
+MediaDetailsOutcome failed(const QString &reason)
+{
+    MediaDetailsOutcome outcome;
+    outcome.failure = reason;
+    return outcome;
+}
+
+MediaDetailsOutcome cancelledOutcome()
+{
+    MediaDetailsOutcome outcome;
+    outcome.cancelled = true;
+    return outcome;
+}
+
+// Why yt-dlp could not read the link, in plain words: the failure table's
+// sentence where a row matches, else yt-dlp's own last error.
+QString failureReason(const QString &errorOutput)
+{
+    const DownloadFailure known = classifyDownloadFailure(errorOutput);
+    if (known.kind != DownloadFailureKind::unknown)
+        return known.userText();
+    QString last;
+    for (const QString &line : errorOutput.split(u'\n')) {
+        if (line.contains(QLatin1String("ERROR:")))
+            last = line.trimmed();
+    }
+    const QString generic = QStringLiteral("The link's details could not be read.");
+    if (last.isEmpty())
+        return generic;
+    const QString sentence = YtdlpManager::errorLineMessage(last);
+    if (sentence != YtdlpManager::errorLineMessage(QString()))
+        return sentence;
+    // "ERROR: [generic] page: Unable to download webpage: HTTP Error 404: Not Found"
+    static const QRegularExpression prefix(QStringLiteral("^.*ERROR:\\s*(\\[[^\\]]*\\]\\s*)?([^:\\s]+:\\s+)?"));
+    QString reason = last;
+    reason.remove(prefix);
+    reason = media_details::oneLine(reason).left(300);
+    return reason.isEmpty() ? generic : generic.chopped(1) + QStringLiteral(": ") + reason;
+}
+
+} // namespace
+
+struct MediaDetailsFetcher::Probe
+{
+    QString url;
+    // Owned by the fetcher; its deletion stops the probe's child.
+    QPointer<QObject> token;
+    QPromise<MediaDetailsOutcome> promise;
+    QFuture<MediaDetailsOutcome> future;
+    bool cancelled = false;
+};
+
+MediaDetailsFetcher::MediaDetailsFetcher(QObject *parent) : QObject(parent) {}
+
+// The probes' tokens are children: their children end with them.
+MediaDetailsFetcher::~MediaDetailsFetcher() = default;
+
+QString MediaDetailsFetcher::keyOf(const QString &url, const DownloadRequest &connection)
+{
+    return QStringList{url,
+                       connection.downloadPlaylists ? QStringLiteral("1") : QStringLiteral("0"),
+                       connection.useProxy ? connection.proxyURL : QString(),
+                       connection.useCookies ? connection.cookiesFilePath : QString()}
+        .join(QChar(0));
+}
+
+QCoro::Task<MediaDetailsOutcome> MediaDetailsFetcher::fetchMediaDetails(QString url,
+                                                                        DownloadRequest connection)
+{
+    url = url.trimmed();
+    const QString key = keyOf(url, connection);
+    if (const std::shared_ptr<Probe> running = m_probes.value(key)) {
+        QFuture<MediaDetailsOutcome> joined = running->future;
+        co_return co_await joined;
+    }
+    auto probe = std::make_shared<Probe>();
+    probe->url = url;
+    probe->token = new QObject(this);
+    probe->promise.start();
+    probe->future = probe->promise.future();
+    m_probes.insert(key, probe);
+
+    const QPointer<MediaDetailsFetcher> self(this);
+    QCoro::Task<MediaDetailsOutcome> running = runProbe(url, connection, probe->token);
+    MediaDetailsOutcome outcome = co_await std::move(running);
+    if (probe->cancelled || !self)
+        outcome = cancelledOutcome();
+    probe->promise.addResult(outcome);
+    probe->promise.finish();
+    if (self && m_probes.value(key) == probe)
+        m_probes.remove(key);
+    delete probe->token.data();
+    co_return outcome;
+}
+
+void MediaDetailsFetcher::cancel(const QString &url)
+{
+    const QString trimmed = url.trimmed();
+    for (auto it = m_probes.begin(); it != m_probes.end();) {
+        if (it.value()->url != trimmed) {
+            ++it;
+            continue;
+        }
+        it.value()->cancelled = true;
+        delete it.value()->token.data();
+        it = m_probes.erase(it);
+    }
+}
+
+void MediaDetailsFetcher::cancelAll()
+{
+    for (const std::shared_ptr<Probe> &probe : std::as_const(m_probes)) {
+        probe->cancelled = true;
+        delete probe->token.data();
+    }
+    m_probes.clear();
+}
+
+QCoro::Task<MediaDetailsOutcome> MediaDetailsFetcher::runProbe(QString url,
+                                                               DownloadRequest connection,
+                                                               QPointer<QObject> token)
+{
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    if (!FileManagerHelper::isToolUsable(fileManager.ytDlpPath))
+        co_return failed(makeError(YtdlpError::ytDlpNotFound).description());
+    if (connection.useProxy && YtdlpManager::parseProxyList(connection.proxyURL).isEmpty())
+        co_return failed(makeError(YtdlpError::proxyRequired).description());
+    if (connection.useCookies) {
+        const QString trimmed = connection.cookiesFilePath.trimmed();
+        // A FIFO or device would hold the read (ours and yt-dlp's) for good.
+        if (trimmed.isEmpty() || !user_file::isRegular(trimmed))
+            co_return failed(makeError(YtdlpError::cookiesFileNotFound).description());
+    }
+
+    const QPointer<MediaDetailsFetcher> self(this);
+    const QString ytDlpPath = fileManager.ytDlpPath;
+    const QString toolsFolder = fileManager.toolsFolderPath;
+    // As for a download: yt-dlp writes cookies back, so it gets a copy.
+    CookiesCopy cookiesCopy;
+    const bool passCookies = connection.useCookies && QFileInfo::exists(connection.cookiesFilePath);
+    if (passCookies) {
+        QCoro::Task<user_file::Read> reading =
+            user_file::read(connection.cookiesFilePath, maximumCookiesFileSize);
+        const user_file::Read cookies = co_await std::move(reading);
+        if (!self || !token)
+            co_return cancelledOutcome();
+        if (!cookies.ok())
+            co_return failed(makeError(YtdlpError::cookiesFileNotFound).description());
+        const QString folder = fileManager.tempFolderPath;
+        QFuture<std::shared_ptr<CookiesCopy>> copying =
+            QtConcurrent::run([data = cookies.data, folder] {
+                return std::make_shared<CookiesCopy>(makePrivateCookiesCopy(data, folder));
+            });
+        cookiesCopy = std::move(*(co_await copying));
+        if (!self || !token)
+            co_return cancelledOutcome();
+        if (cookiesCopy.path.isEmpty())
+            co_return failed(makeError(YtdlpError::cookiesFileNotFound).description());
+    }
+    if (!token)
+        co_return cancelledOutcome();
+
+    QStringList arguments{QStringLiteral("-J"), QStringLiteral("--flat-playlist")};
+    if (!connection.downloadPlaylists)
+        arguments << QStringLiteral("--no-playlist");
+    if (connection.useProxy) {
+        if (const auto proxy = YtdlpManager::pickProxy(connection.proxyURL))
+            arguments << QStringLiteral("--proxy") << *proxy;
+    }
+    if (passCookies)
+        arguments << QStringLiteral("--cookies") << cookiesCopy.path;
+    arguments << QStringLiteral("--") << url;
+    logProbe(QStringLiteral("Media details %1 arguments: %2")
+                 .arg(id, YtdlpManager::redactedArguments(arguments)));
+
+    // The JSON is kept whole up to its bound; yt-dlp's messages are bounded
+    // and logged like a download's output.
+    QString json;
+    bool oversized = false;
+    ProcessOutputCollector messages(QStringLiteral("DownloadOutput"), outputBound);
+    ChildRun run;
+    run.program = ytDlpPath;
+    run.arguments = arguments;
+    run.tool = ChildTool::YtDlp;
+    run.environment = ProcessLauncher::environmentWithFolderFirst(toolsFolder);
+    run.redactions = YtdlpManager::connectionSecrets(connection, cookiesCopy.path);
+    run.timeLimit = timeLimit;
+    run.owner = token;
+    run.onStandardOutput = [&json, &oversized](const QString &piece) {
+        if (oversized || json.size() + piece.size() > media_details::maxJsonBytes) {
+            oversized = true;
+            return;
+        }
+        json.append(piece);
+    };
+    run.onStandardError = [&messages](const QString &piece) { messages.append(piece); };
+    QCoro::Task<ChildEnding> running = runChild(std::move(run));
+    const ChildEnding ending = co_await std::move(running);
+    if (!self || !token || ending.ownerGone) {
+        logProbe(QStringLiteral("Media details %1 stopped.").arg(id));
+        co_return cancelledOutcome();
+    }
+    if (ending.timedOut) {
+        logProbe(QStringLiteral("Media details %1 timed out.").arg(id));
+        co_return failed(QStringLiteral("Reading the link's details took too long."));
+    }
+    if (ending.kind == ChildEnding::Kind::FailedToStart)
+        co_return failed(Error::posix(ending.startErrno).description());
+    if (!ending.succeeded()) {
+        logProbe(QStringLiteral("Media details %1 failed. Last output: %2")
+                     .arg(id, messages.lastCharacters(4000)));
+        co_return failed(failureReason(messages.output()));
+    }
+    if (oversized)
+        co_return failed(QStringLiteral("The link's details are too large to read."));
+
+    QFuture<MediaDetailsParse> parsing = QtConcurrent::run([text = std::move(json)] {
+        return media_details::parse(text.toUtf8());
+    });
+    const MediaDetailsParse parsed = co_await parsing;
+    if (!self || !token)
+        co_return cancelledOutcome();
+    if (!parsed.error.isEmpty()) {
+        logProbe(QStringLiteral("Media details %1 unreadable: %2").arg(id, parsed.error));
+        co_return failed(QStringLiteral("The link's details could not be read."));
+    }
+    logProbe(QStringLiteral("Media details %1 read: %2 entries, %3 formats.")
+                 .arg(id)
+                 .arg(parsed.details.entries.size())
+                 .arg(parsed.details.formats.size()));
+    MediaDetailsOutcome outcome;
+    outcome.details = parsed.details;
+    co_return outcome;
+}
+
+} // namespace vexlo
