@@ -269,77 +269,77 @@ void MainWindowView::bindModel()
     connect(m_cutterButton, &QPushButton::clicked, this, &MainWindowView::mediaCutterRequested);
     connect(m_aboutButton, &QPushButton::clicked, this, &MainWindowView::aboutRequested);
 
-    const auto bindField = [this, model](QLineEdit *field, QString (MainWindowViewModel::*get)() const,
-                                         void (MainWindowViewModel::*set)(const QString &),
-                                         void (MainWindowViewModel::*changed)()) {
-        field->setText((model->*get)());
-        connect(field, &QLineEdit::textEdited, model, set);
-        connect(model, changed, field, [field, model, get] {
-            if (field->text() != (model->*get)())
-                field->setText((model->*get)());
+    DownloadOptionsModel *options = model->downloadOptions();
+
+    const auto bindField = [](auto *owner, QLineEdit *field, auto get, auto set, auto changed) {
+        field->setText((owner->*get)());
+        QObject::connect(field, &QLineEdit::textEdited, owner, set);
+        QObject::connect(owner, changed, field, [field, owner, get] {
+            if (field->text() != (owner->*get)())
+                field->setText((owner->*get)());
         });
-        Q_UNUSED(this);
     };
-    bindField(m_urlField, &MainWindowViewModel::urlText, &MainWindowViewModel::setUrlText,
+    bindField(model, m_urlField, &MainWindowViewModel::urlText, &MainWindowViewModel::setUrlText,
               &MainWindowViewModel::urlTextChanged);
-    bindField(m_outputField, &MainWindowViewModel::outputPath, &MainWindowViewModel::setOutputPath,
-              &MainWindowViewModel::outputPathChanged);
-    bindField(m_proxyField, &MainWindowViewModel::proxyURL, &MainWindowViewModel::setProxyURL,
-              &MainWindowViewModel::proxyURLChanged);
-    bindField(m_cookiesField, &MainWindowViewModel::cookiesFilePath,
-              &MainWindowViewModel::setCookiesFilePath, &MainWindowViewModel::cookiesFilePathChanged);
+    bindField(options, m_outputField, &DownloadOptionsModel::outputPath,
+              &DownloadOptionsModel::setOutputPath, &DownloadOptionsModel::outputPathChanged);
+    bindField(options, m_proxyField, &DownloadOptionsModel::proxyURL,
+              &DownloadOptionsModel::setProxyURL, &DownloadOptionsModel::proxyURLChanged);
+    bindField(options, m_cookiesField, &DownloadOptionsModel::cookiesFilePath,
+              &DownloadOptionsModel::setCookiesFilePath,
+              &DownloadOptionsModel::cookiesFilePathChanged);
 
-    const auto bindToggle = [model](QAbstractButton *toggle, bool (MainWindowViewModel::*get)() const,
-                                    void (MainWindowViewModel::*set)(bool),
-                                    void (MainWindowViewModel::*changed)()) {
-        toggle->setChecked((model->*get)());
-        QObject::connect(toggle, &QAbstractButton::toggled, model, set);
-        QObject::connect(model, changed, toggle, [toggle, model, get] {
-            toggle->setChecked((model->*get)());
+    const auto bindToggle = [options](QAbstractButton *toggle, bool (DownloadOptionsModel::*get)() const,
+                                      void (DownloadOptionsModel::*set)(bool),
+                                      void (DownloadOptionsModel::*changed)()) {
+        toggle->setChecked((options->*get)());
+        QObject::connect(toggle, &QAbstractButton::toggled, options, set);
+        QObject::connect(options, changed, toggle, [toggle, options, get] {
+            toggle->setChecked((options->*get)());
         });
     };
-    bindToggle(m_proxyToggle, &MainWindowViewModel::useProxy, &MainWindowViewModel::setUseProxy,
-               &MainWindowViewModel::useProxyChanged);
-    bindToggle(m_cookiesToggle, &MainWindowViewModel::useCookies,
-               &MainWindowViewModel::setUseCookies, &MainWindowViewModel::useCookiesChanged);
-    bindToggle(m_playlistToggle, &MainWindowViewModel::downloadPlaylists,
-               &MainWindowViewModel::setDownloadPlaylists,
-               &MainWindowViewModel::downloadPlaylistsChanged);
+    bindToggle(m_proxyToggle, &DownloadOptionsModel::useProxy, &DownloadOptionsModel::setUseProxy,
+               &DownloadOptionsModel::useProxyChanged);
+    bindToggle(m_cookiesToggle, &DownloadOptionsModel::useCookies,
+               &DownloadOptionsModel::setUseCookies, &DownloadOptionsModel::useCookiesChanged);
+    bindToggle(m_playlistToggle, &DownloadOptionsModel::downloadPlaylists,
+               &DownloadOptionsModel::setDownloadPlaylists,
+               &DownloadOptionsModel::downloadPlaylistsChanged);
 
-    const auto showFormat = [this, model] {
-        m_formatPicker->setCurrentText(model->selectedFormat());
+    const auto showFormat = [this, options] {
+        m_formatPicker->setCurrentText(options->selectedFormat());
         updateQualityColumn();
     };
-    connect(m_formatPicker, &SegmentControl::activated, model,
-            &MainWindowViewModel::setSelectedFormat);
-    connect(model, &MainWindowViewModel::selectedFormatChanged, this, showFormat);
+    connect(m_formatPicker, &SegmentControl::activated, options,
+            &DownloadOptionsModel::setSelectedFormat);
+    connect(options, &DownloadOptionsModel::selectedFormatChanged, this, showFormat);
     showFormat();
 
-    const auto bindPicker = [model](QComboBox *picker, QString (MainWindowViewModel::*get)() const,
-                                    void (MainWindowViewModel::*set)(const QString &),
-                                    void (MainWindowViewModel::*changed)()) {
-        const auto show = [picker, model, get] {
-            const int index = picker->findData((model->*get)());
+    const auto bindPicker = [options](QComboBox *picker, QString (DownloadOptionsModel::*get)() const,
+                                      void (DownloadOptionsModel::*set)(const QString &),
+                                      void (DownloadOptionsModel::*changed)()) {
+        const auto show = [picker, options, get] {
+            const int index = picker->findData((options->*get)());
             if (index >= 0)
                 picker->setCurrentIndex(index);
         };
         show();
-        QObject::connect(picker, &QComboBox::activated, model, [picker, model, set](int index) {
-            (model->*set)(picker->itemData(index).toString());
+        QObject::connect(picker, &QComboBox::activated, options, [picker, options, set](int index) {
+            (options->*set)(picker->itemData(index).toString());
         });
-        QObject::connect(model, changed, picker, show);
+        QObject::connect(options, changed, picker, show);
     };
-    bindPicker(m_videoQualityPicker, &MainWindowViewModel::selectedVideoQuality,
-               &MainWindowViewModel::setSelectedVideoQuality,
-               &MainWindowViewModel::selectedVideoQualityChanged);
-    bindPicker(m_audioQualityPicker, &MainWindowViewModel::selectedMp3Quality,
-               &MainWindowViewModel::setSelectedMp3Quality,
-               &MainWindowViewModel::selectedMp3QualityChanged);
+    bindPicker(m_videoQualityPicker, &DownloadOptionsModel::selectedVideoQuality,
+               &DownloadOptionsModel::setSelectedVideoQuality,
+               &DownloadOptionsModel::selectedVideoQualityChanged);
+    bindPicker(m_audioQualityPicker, &DownloadOptionsModel::selectedAudioQuality,
+               &DownloadOptionsModel::setSelectedAudioQuality,
+               &DownloadOptionsModel::selectedAudioQualityChanged);
 
-    connect(m_browseOutputButton, &QPushButton::clicked, model,
-            &MainWindowViewModel::chooseOutputFolder);
-    connect(m_browseCookiesButton, &QPushButton::clicked, model,
-            &MainWindowViewModel::chooseCookiesFile);
+    connect(m_browseOutputButton, &QPushButton::clicked, options,
+            &DownloadOptionsModel::chooseOutputFolder);
+    connect(m_browseCookiesButton, &QPushButton::clicked, options,
+            &DownloadOptionsModel::chooseCookiesFile);
     connect(m_downloadButton, &QPushButton::clicked, model, &MainWindowViewModel::startDownload);
     connect(m_stopButton, &QPushButton::clicked, model, &MainWindowViewModel::stopDownload);
 
@@ -347,9 +347,9 @@ void MainWindowView::bindModel()
             &MainWindowView::updateEnabledStates);
     connect(model, &MainWindowViewModel::urlTextChanged, this,
             &MainWindowView::updateEnabledStates);
-    connect(model, &MainWindowViewModel::useProxyChanged, this,
+    connect(options, &DownloadOptionsModel::useProxyChanged, this,
             &MainWindowView::updateEnabledStates);
-    connect(model, &MainWindowViewModel::useCookiesChanged, this,
+    connect(options, &DownloadOptionsModel::useCookiesChanged, this,
             &MainWindowView::updateEnabledStates);
     connect(model, &MainWindowViewModel::isDownloadingChanged, this,
             &MainWindowView::updateProgress);
@@ -384,7 +384,7 @@ void MainWindowView::updateEnabledStates()
 
 void MainWindowView::updateQualityColumn()
 {
-    const bool video = m_viewModel->selectedFormat() == QLatin1String("MP4");
+    const bool video = !download_values::isAudioFormat(m_viewModel->selectedFormat());
     m_videoQualityColumn->setVisible(video);
     m_audioQualityColumn->setVisible(!video);
 }
