@@ -78,6 +78,11 @@ BulkDownloadView::BulkDownloadView(QWidget *parent)
     layout->setContentsMargins(0, layout->contentsMargins().top(), 0,
                                layout->contentsMargins().bottom());
     layout->addWidget(titleRow());
+    m_saveProblem = new QLabel(this);
+    m_saveProblem->setWordWrap(true);
+    m_saveProblem->setContentsMargins(layout->contentsMargins().left(), 0,
+                                      layout->contentsMargins().right(), 0);
+    layout->addWidget(m_saveProblem);
     layout->addWidget(linkRow());
     layout->addWidget(choicesRow());
     layout->addWidget(connectionRow());
@@ -93,9 +98,18 @@ BulkDownloadView::BulkDownloadView(QWidget *parent)
             &BulkDownloadView::showQueueCount);
     connect(m_viewModel, &BulkDownloadViewModel::runEnded, this,
             &BulkDownloadView::notifyRunEnded);
+    connect(m_viewModel, &BulkDownloadViewModel::saveProblemChanged, this,
+            &BulkDownloadView::showSaveProblem);
     showEnablement();
     showQueueCount();
+    showSaveProblem();
     takeDrops();
+}
+
+void BulkDownloadView::showSaveProblem()
+{
+    m_saveProblem->setText(m_viewModel->saveProblem());
+    m_saveProblem->setVisible(!m_viewModel->saveProblem().isEmpty());
 }
 
 void BulkDownloadView::takeDrops()

@@ -35,6 +35,7 @@ public:
     QPlainTextEdit *linksBox() const { return m_linksBox; }
     QTableView *queueTable() const { return m_table; }
     QLabel *queueHeading() const { return m_queueHeading; }
+    QLabel *saveProblemLine() const { return m_saveProblem; }
     QComboBox *videoQualityPicker() const { return m_videoQuality; }
     QComboBox *audioQualityPicker() const { return m_audioQuality; }
     SegmentControl *formatPicker() const { return m_formatPicker; }
@@ -52,6 +53,7 @@ private:
     void bindSelection();
     void showEnablement();
     void showQueueCount();
+    void showSaveProblem();
     void showSelection();
     void selectionChangedInTable();
     void notifyRunEnded(int completed, int failed);
@@ -70,6 +72,7 @@ private:
     QLineEdit *m_cookiesField = nullptr;
     ActionButton *m_cookiesBrowse = nullptr;
     QLabel *m_queueHeading = nullptr;
+    QLabel *m_saveProblem = nullptr;
     QTableView *m_table = nullptr;
     QList<ActionButton *> m_buttons;
     bool m_showingSelection = false;

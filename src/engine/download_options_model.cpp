@@ -26,6 +26,19 @@ DownloadOptionsModel::DownloadOptionsModel(Storage storage, QObject *parent)
             setOutputPath(stored.toString());
     }
     loadConnectionSettings();
+    settings::onWritten(this, [this](const QString &failure) { takeWriteOutcome(failure); });
+}
+
+void DownloadOptionsModel::takeWriteOutcome(const QString &failure)
+{
+    // Another window's write is that window's to tell.
+    if (!m_awaitingWrite)
+        return;
+    m_awaitingWrite = !failure.isEmpty();
+    const QString line = failure.isEmpty()
+        ? QString()
+        : QStringLiteral("Your settings could not be saved: ") + failure;
+    assignAndNotify(this, m_saveProblem, line, &DownloadOptionsModel::saveProblemChanged);
 }
 
 void DownloadOptionsModel::setSelectedFormat(const QString &value)
@@ -108,6 +121,7 @@ void DownloadOptionsModel::saveConnectionSettings()
 {
     const QString &prefix = m_storage.keyPrefix;
     const settings::Batch together;
+    m_awaitingWrite = true;
     settings::set(setting_keys::useProxy(prefix), m_options.useProxy);
     settings::set(setting_keys::proxyURL(prefix), m_options.proxyURL);
     settings::set(setting_keys::useCookies(prefix), m_options.useCookies);
@@ -116,6 +130,7 @@ void DownloadOptionsModel::saveConnectionSettings()
 
 void DownloadOptionsModel::saveOutputPath()
 {
+    m_awaitingWrite = true;
     settings::set(setting_keys::downloadOutputPath(m_storage.keyPrefix), m_options.outputPath);
 }
 

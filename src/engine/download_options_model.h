@@ -32,6 +32,7 @@ class DownloadOptionsModel : public QObject
     Q_PROPERTY(bool useCookies READ useCookies WRITE setUseCookies NOTIFY useCookiesChanged)
     Q_PROPERTY(QString cookiesFilePath READ cookiesFilePath WRITE setCookiesFilePath NOTIFY
                    cookiesFilePathChanged)
+    Q_PROPERTY(QString saveProblem READ saveProblem NOTIFY saveProblemChanged)
 
 public:
     struct Storage
@@ -75,6 +76,10 @@ public:
     void loadConnectionSettings();
     void saveConnectionSettings();
     void saveOutputPath();
+    // The line the window shows while what it stored could not be written
+    // ("Your settings could not be saved: <reason>"); empty again once a
+    // write succeeds. The next change writes it again.
+    QString saveProblem() const { return m_saveProblem; }
     // The proxy and cookies check; false after an alert that says why.
     bool validateConnectionOptions();
 
@@ -91,11 +96,17 @@ signals:
     void proxyURLChanged();
     void useCookiesChanged();
     void cookiesFilePathChanged();
+    void saveProblemChanged();
 
 private:
+    void takeWriteOutcome(const QString &failure);
+
     const Storage m_storage;
     DownloadOptions m_options;
     std::shared_ptr<UserPrompts> m_prompts;
+    QString m_saveProblem;
+    // This window changed the settings and has not seen them written.
+    bool m_awaitingWrite = false;
 };
 
 } // namespace vexlo

@@ -30,6 +30,11 @@ MainWindowViewModel::MainWindowViewModel(QObject *parent)
       m_options(new DownloadOptionsModel({QStringLiteral("main")}, this))
 {
     fileManager.createDirectories();
+    // The window's log is where it says what went wrong.
+    connect(m_options, &DownloadOptionsModel::saveProblemChanged, this, [this] {
+        if (!m_options->saveProblem().isEmpty())
+            addLog(m_options->saveProblem());
+    });
 }
 
 MainWindowViewModel::~MainWindowViewModel() = default;
