@@ -11,6 +11,12 @@ packages=(
   dbus-daemon
   # the browser-cookie tests write Firefox and Chromium cookie stores
   sqlite3
+  # a proxy's password goes to the desktop's secret store through QtKeychain
+  qtkeychain-qt6-dev
+  # QtKeychain reaches the Secret Service through libsecret
+  libsecret-1-0
+  # the secret-store tests run a real Secret Service on a private bus
+  gnome-keyring
   desktop-file-utils appstream dpkg-dev
 )
 

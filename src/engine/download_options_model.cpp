@@ -3,6 +3,7 @@
 #include "engine/connection_check.h"
 #include "platform/app_paths.h"
 #include "platform/observable.h"
+#include "platform/secret_store.h"
 #include "platform/settings_keys.h"
 
 #include <QPointer>
@@ -115,6 +116,22 @@ void DownloadOptionsModel::loadConnectionSettings()
     setProxyURL(settings::get(setting_keys::proxyURL(prefix)));
     setUseCookies(settings::get(setting_keys::useCookies(prefix)));
     setCookiesFilePath(settings::get(setting_keys::cookiesFilePath(prefix)));
+    restoreProxyPasswords();
+}
+
+QCoro::Task<void> DownloadOptionsModel::restoreProxyPasswords()
+{
+    QPointer<DownloadOptionsModel> self(this);
+    const QString shown = m_options.proxyURL;
+    m_proxyPasswordsPending = true;
+    const QString full = co_await loadProxyText(setting_keys::proxyURL(m_storage.keyPrefix));
+    if (!self)
+        co_return;
+    m_proxyPasswordsPending = false;
+    // Unless the user has typed another text meanwhile.
+    if (m_options.proxyURL == shown)
+        setProxyURL(full);
+    emit proxyPasswordsRestored();
 }
 
 void DownloadOptionsModel::saveConnectionSettings()
@@ -123,7 +140,8 @@ void DownloadOptionsModel::saveConnectionSettings()
     const settings::Batch together;
     m_awaitingWrite = true;
     settings::set(setting_keys::useProxy(prefix), m_options.useProxy);
-    settings::set(setting_keys::proxyURL(prefix), m_options.proxyURL);
+    // Its password goes to the secret store where one runs.
+    storeProxyText(setting_keys::proxyURL(prefix), m_options.proxyURL);
     settings::set(setting_keys::useCookies(prefix), m_options.useCookies);
     settings::set(setting_keys::cookiesFilePath(prefix), m_options.cookiesFilePath);
 }

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <QCoroTask>
+
 #include <memory>
 
 namespace vexlo {
@@ -73,7 +75,10 @@ public:
     void showSetupFailedAlert();
 
     void setDefaultOutputPath();
+    // The proxy's passwords come back from the desktop's secret store a
+    // moment later (proxyPasswordsRestored).
     void loadConnectionSettings();
+    bool proxyPasswordsPending() const { return m_proxyPasswordsPending; }
     void saveConnectionSettings();
     void saveOutputPath();
     // The line the window shows while what it stored could not be written
@@ -97,9 +102,11 @@ signals:
     void useCookiesChanged();
     void cookiesFilePathChanged();
     void saveProblemChanged();
+    void proxyPasswordsRestored();
 
 private:
     void takeWriteOutcome(const QString &failure);
+    QCoro::Task<void> restoreProxyPasswords();
 
     const Storage m_storage;
     DownloadOptions m_options;
@@ -107,6 +114,7 @@ private:
     QString m_saveProblem;
     // This window changed the settings and has not seen them written.
     bool m_awaitingWrite = false;
+    bool m_proxyPasswordsPending = false;
 };
 
 } // namespace vexlo
