@@ -66,6 +66,32 @@ bool BulkDownloadTableModel::setProgress(const QUuid &id, double progress)
     return true;
 }
 
+bool BulkDownloadTableModel::setDetail(const QUuid &id, const QString &detail)
+{
+    const qsizetype row = positionOf(id);
+    if (row < 0)
+        return false;
+    if (m_items.at(row).detail == detail)
+        return true;
+    m_items[row].detail = detail;
+    rowChanged(row);
+    return true;
+}
+
+void BulkDownloadTableModel::insertAt(const QList<QPair<qsizetype, BulkDownloadItem>> &entries)
+{
+    QList<BulkDownloadItem> items = m_items;
+    bool any = false;
+    for (const auto &[position, item] : entries) {
+        if (m_positions.contains(item.id))
+            continue;
+        items.insert(std::clamp<qsizetype>(position, 0, items.size()), item);
+        any = true;
+    }
+    if (any)
+        setItems(std::move(items));
+}
+
 QList<QUuid> BulkDownloadTableModel::setStatusWhere(
     const std::function<bool(const BulkDownloadItem &)> &matches, DownloadStatus status,
     double progress)
@@ -146,6 +172,8 @@ QString BulkDownloadTableModel::columnTitle(int column)
         return QStringLiteral("Status");
     case progressColumn:
         return QStringLiteral("Progress");
+    case detailColumn:
+        return QStringLiteral("Details");
     default:
         return {};
     }
@@ -173,8 +201,12 @@ QVariant BulkDownloadTableModel::data(const QModelIndex &index, int role) const
         return {};
     const BulkDownloadItem &item = m_items.at(index.row());
     switch (role) {
-    case Qt::DisplayRole:
     case Qt::ToolTipRole:
+        // The whole reason, whichever cell of a row that has one.
+        if (!item.detail.isEmpty())
+            return item.detail;
+        [[fallthrough]];
+    case Qt::DisplayRole:
         switch (index.column()) {
         case urlColumn:
             return item.url;
@@ -186,6 +218,8 @@ QVariant BulkDownloadTableModel::data(const QModelIndex &index, int role) const
             return BulkDownloadItem::statusText(item.status);
         case progressColumn:
             return progressText(item.progress);
+        case detailColumn:
+            return item.detail;
         }
         return {};
     case idRole:

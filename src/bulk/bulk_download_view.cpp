@@ -7,6 +7,7 @@
 #include "ui/drop_target.h"
 #include "engine/download_request.h"
 #include "ui/appearance.h"
+#include "ui/notice_bar.h"
 #include "ui/button_styles.h"
 #include "ui/form_widgets.h"
 #include "ui/segment_control.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QScopedValueRollback>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -78,11 +80,6 @@ BulkDownloadView::BulkDownloadView(QWidget *parent)
     layout->setContentsMargins(0, layout->contentsMargins().top(), 0,
                                layout->contentsMargins().bottom());
     layout->addWidget(titleRow());
-    m_saveProblem = new QLabel(this);
-    m_saveProblem->setWordWrap(true);
-    m_saveProblem->setContentsMargins(layout->contentsMargins().left(), 0,
-                                      layout->contentsMargins().right(), 0);
-    layout->addWidget(m_saveProblem);
     layout->addWidget(linkRow());
     layout->addWidget(choicesRow());
     layout->addWidget(connectionRow());
@@ -92,6 +89,7 @@ BulkDownloadView::BulkDownloadView(QWidget *parent)
 
     bindFields();
     bindSelection();
+    bindNotice();
     connect(m_viewModel, &BulkDownloadViewModel::enablementChanged, this,
             &BulkDownloadView::showEnablement);
     connect(m_viewModel, &BulkDownloadViewModel::downloadItemsChanged, this,
@@ -109,7 +107,6 @@ BulkDownloadView::BulkDownloadView(QWidget *parent)
 void BulkDownloadView::showSaveProblem()
 {
     m_saveProblem->setText(m_viewModel->saveProblem());
-    m_saveProblem->setVisible(!m_viewModel->saveProblem().isEmpty());
 }
 
 void BulkDownloadView::takeDrops()
@@ -141,6 +138,30 @@ QStringList BulkDownloadView::linksFiles(const DroppedContent &content)
 }
 
 BulkDownloadView::~BulkDownloadView() = default;
+
+void BulkDownloadView::bindNotice()
+{
+    BulkDownloadViewModel *model = m_viewModel;
+    const auto show = [this, model] {
+        m_notice->setText(model->notice());
+        m_notice->setAction(model->canUndoRemoval() && !model->notice().isEmpty()
+                                ? QStringLiteral("Undo")
+                                : QString());
+    };
+    connect(model, &BulkDownloadViewModel::noticeChanged, this, show);
+    connect(model, &BulkDownloadViewModel::undoAvailableChanged, this, show);
+    connect(m_notice, &NoticeBar::actionTriggered, model, &BulkDownloadViewModel::undoRemoval);
+    show();
+    // Ctrl+Z puts removed entries back (in the links box it undoes typing).
+    auto *undo = new QShortcut(QKeySequence::Undo, this);
+    connect(undo, &QShortcut::activated, model, &BulkDownloadViewModel::undoRemoval);
+    // Delete in the queue removes the selected entries.
+    auto *remove = new QShortcut(QKeySequence::Delete, m_table, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(remove, &QShortcut::activated, model, [model] {
+        if (model->canDeleteSelected())
+            model->deleteSelected();
+    });
+}
 
 ActionButton *BulkDownloadView::button(const QString &text) const
 {
@@ -178,6 +199,8 @@ QWidget *BulkDownloadView::linkRow()
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(bodyFont().pixelSize());
     m_linksBox->setFont(mono);
+    // Tab moves on to the next control; links hold no tabs.
+    m_linksBox->setTabChangesFocus(true);
     m_linksBox->setFixedHeight(120);
     m_linksBox->setAccessibleName(QStringLiteral("Add URLs (one per line):"));
     m_linksBox->setStyleSheet(borderSheet("QPlainTextEdit", palette(), 8));
@@ -311,6 +334,12 @@ QWidget *BulkDownloadView::queueRow()
     layout->setAlignment(Qt::Alignment());
     m_queueHeading = headline(QString(), row);
     layout->addWidget(m_queueHeading);
+    m_notice = new NoticeBar(row);
+    layout->addWidget(m_notice);
+    // Apart from the notice, which the next action replaces: this one stays
+    // while the queue cannot be saved.
+    m_saveProblem = new NoticeBar(row);
+    layout->addWidget(m_saveProblem);
 
     m_table = new QTableView(row);
     m_table->setModel(m_viewModel->tableModel());
@@ -319,6 +348,8 @@ QWidget *BulkDownloadView::queueRow()
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setShowGrid(false);
     m_table->setWordWrap(false);
+    // One tab stop: the arrow keys move inside, Tab moves on.
+    m_table->setTabKeyNavigation(false);
     m_table->setMinimumHeight(200);
     m_table->setAccessibleName(QStringLiteral("Download Queue"));
     m_table->setStyleSheet(borderSheet("QTableView", palette(), 6));
@@ -332,10 +363,14 @@ QWidget *BulkDownloadView::queueRow()
     header->setMinimumSectionSize(60);
     header->setSectionResizeMode(BulkDownloadTableModel::urlColumn, QHeaderView::Stretch);
     const int widths[] = {220, 70, 80, 105, 105};
-    for (int c = BulkDownloadTableModel::formatColumn; c < BulkDownloadTableModel::columnCount_; ++c) {
+    for (int c = BulkDownloadTableModel::formatColumn; c < BulkDownloadTableModel::detailColumn; ++c) {
         header->setSectionResizeMode(c, QHeaderView::Fixed);
         header->resizeSection(c, widths[c]);
     }
+    // A failure's reason shares the spare width with the link; a long one
+    // is elided, whole in the tooltip.
+    header->setSectionResizeMode(BulkDownloadTableModel::detailColumn, QHeaderView::Stretch);
+    m_table->setTextElideMode(Qt::ElideRight);
     layout->addWidget(m_table, 1);
     return row;
 }

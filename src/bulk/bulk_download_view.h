@@ -15,6 +15,7 @@ class ActionButton;
 class BulkDownloadViewModel;
 struct DroppedContent;
 class SegmentControl;
+class NoticeBar;
 class SwitchToggle;
 
 // The Bulk Download window's content: shows its model and forwards the
@@ -35,7 +36,7 @@ public:
     QPlainTextEdit *linksBox() const { return m_linksBox; }
     QTableView *queueTable() const { return m_table; }
     QLabel *queueHeading() const { return m_queueHeading; }
-    QLabel *saveProblemLine() const { return m_saveProblem; }
+    NoticeBar *saveProblemLine() const { return m_saveProblem; }
     QComboBox *videoQualityPicker() const { return m_videoQuality; }
     QComboBox *audioQualityPicker() const { return m_audioQuality; }
     SegmentControl *formatPicker() const { return m_formatPicker; }
@@ -50,6 +51,7 @@ private:
     QWidget *selectionButtonsRow();
     QWidget *queueRow();
     void bindFields();
+    void bindNotice();
     void bindSelection();
     void showEnablement();
     void showQueueCount();
@@ -71,8 +73,9 @@ private:
     SwitchToggle *m_cookiesToggle = nullptr;
     QLineEdit *m_cookiesField = nullptr;
     ActionButton *m_cookiesBrowse = nullptr;
+    NoticeBar *m_notice = nullptr;
     QLabel *m_queueHeading = nullptr;
-    QLabel *m_saveProblem = nullptr;
+    NoticeBar *m_saveProblem = nullptr;
     QTableView *m_table = nullptr;
     QList<ActionButton *> m_buttons;
     bool m_showingSelection = false;

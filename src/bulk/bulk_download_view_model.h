@@ -115,6 +115,18 @@ public:
     void stopSelectedDownloads();
     void deleteSelected();
     void clearQueue();
+    // Puts back what the last Clear Queue or Delete Selected removed, at its
+    // old place, and stores the queue once.
+    void undoRemoval();
+    bool canUndoRemoval() const { return !m_removed.isEmpty(); }
+
+    // One line the window shows above the queue: what the last action did
+    // or why it did not (links skipped, entries removed, a stored queue
+    // that could not be read).
+    QString notice() const { return m_notice; }
+
+    // The link domains the queue takes, from the settings.
+    static UrlIntakeRules intakeRulesFromSettings();
     bool validateConnectionOptions() { return m_options->validateConnectionOptions(); }
     void showAlert(const QString &title, const QString &message)
     {
@@ -153,6 +165,8 @@ signals:
     void runEnded(int completed, int failed);
     // A links file was read into urlsText (true) or could not be (false).
     void linksFileRead(bool succeeded);
+    void noticeChanged();
+    void undoAvailableChanged();
 
 private:
     enum class RunKind { all, selected };
@@ -165,6 +179,9 @@ private:
     void setRunInProgress(bool value);
     void takeStoredQueue(BulkQueueStore::Loaded loaded);
     void takeWriteOutcome(const QString &failure);
+    void setNotice(const QString &text);
+    // Keeps the removed entries, with their places, for one undo.
+    void keepForUndo(const QSet<QUuid> &ids);
 
     BulkDownloadTableModel *m_table;
     BulkQueueRunner *m_runner;
@@ -180,6 +197,8 @@ private:
     bool m_runInProgress = false;
     bool m_isQueueLoaded = false;
     QSet<QUuid> m_selection;
+    QString m_notice;
+    QList<QPair<qsizetype, BulkDownloadItem>> m_removed;
 };
 
 } // namespace vexlo

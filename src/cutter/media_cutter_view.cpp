@@ -7,6 +7,7 @@
 #include "ui/drop_target.h"
 #include "ui/form_widgets.h"
 #include "ui/log_box.h"
+#include "ui/window_layout.h"
 #include "ui/window_user_prompts.h"
 
 #include <QComboBox>
@@ -90,9 +91,9 @@ MediaCutterView::MediaCutterView(QWidget *parent)
 {
     initAppResources();
     m_viewModel->setUserPrompts(std::make_shared<WindowUserPrompts>(this));
-    setMinimumSize(minimumContentWidth, minimumContentHeight);
     buildSections();
     bindModel();
+    keepContentMinimum(this, QSize(minimumContentWidth, minimumContentHeight));
     takeFileDrops();
 }
 
@@ -166,11 +167,11 @@ void MediaCutterView::buildSections()
     auto *logLayout = section(logSection, 8, pad);
     logLayout->addWidget(headline(QStringLiteral("Log:"), logSection));
     m_logBox = new LogBox(logSection);
-    m_logBox->setFixedHeight(120);
-    logLayout->addWidget(m_logBox);
-    column->addWidget(logSection);
-
-    column->addStretch(1);
+    // The log takes the height the sections leave, never less than a few lines.
+    m_logBox->setMinimumHeight(logMinimumHeight);
+    m_logBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    logLayout->addWidget(m_logBox, 1);
+    column->addWidget(logSection, 1);
 
     const QList<QWidget *> order{m_browseFileButton, m_startField, m_endField,
                                  m_nameField,        m_formatPicker, m_folderField,
@@ -294,6 +295,8 @@ QWidget *MediaCutterView::buildFileDetails()
     m_percentLabel->setObjectName(QStringLiteral("progressPercent"));
     progressLayout->addWidget(m_percentLabel);
     layout->addWidget(m_progressSection);
+    // Its room is kept while no cut runs: a cut moves and squeezes nothing.
+    reserveRoom(m_progressSection);
     return details;
 }
 
@@ -330,7 +333,17 @@ void MediaCutterView::bindModel()
         if (index >= 0)
             m_formatPicker->setCurrentIndex(index);
     };
-    showFormat();
+    // Only the formats that can hold the file's streams are offered.
+    const auto offerFormats = [this, model, showFormat] {
+        m_formatPicker->clear();
+        for (const auto &[label, value] : formatChoices()) {
+            if (model->availableFormats().contains(value))
+                m_formatPicker->addItem(label, value);
+        }
+        showFormat();
+    };
+    offerFormats();
+    connect(model, &MediaCutterViewModel::availableFormatsChanged, this, offerFormats);
     connect(m_formatPicker, &QComboBox::activated, model, [this, model](int index) {
         model->setOutputFormat(m_formatPicker->itemData(index).toString());
     });

@@ -437,6 +437,31 @@ void removePartialFiles(const QString &folder, const QStringList &names)
 
 namespace {
 
+// The file a download ends with, as its output names it.
+struct SavedFile
+{
+    QString name;
+    bool wasAlreadyThere = false;
+};
+
+// The latest of: a stream's destination, the merger's or the extractor's
+// target, or a file yt-dlp found there already. Thumbnails and the
+// streams' own pieces are not the saved file.
+void noteSavedFile(QStringView text, SavedFile &saved)
+{
+    forEachLine(text, [&saved](QStringView line) {
+        if (line.contains(u"has already been downloaded")) {
+            QStringView rest = line.mid(line.indexOf(u']') + 1).trimmed();
+            rest = rest.left(rest.indexOf(u" has already been downloaded"));
+            saved = {QFileInfo(rest.toString()).fileName(), true};
+        } else if (line.contains(u"Merging formats into ")) {
+            saved = {QFileInfo(nameAfter(line, u"Merging formats into ")).fileName(), false};
+        } else if (line.contains(u"Destination: ")) {
+            saved = {QFileInfo(nameAfter(line, u"Destination: ")).fileName(), false};
+        }
+    });
+}
+
 // Ended by a signal from outside (a Stop, the quit), not by a fault of its own.
 bool endedFromOutside(const ChildEnding &ending)
 {
@@ -520,9 +545,13 @@ QStringList YtdlpManager::statusMessages(const QString &text)
 {
     QStringList messages;
     forEachLine(text, [&](QStringView line) {
-        // Most lines are progress lines, which never give a status line.
-        if (line.contains(u"[download]", Qt::CaseInsensitive))
+        // Most lines are progress lines, which never give a status line;
+        // a file found there already is news, though it carries the marker.
+        if (line.contains(u"[download]", Qt::CaseInsensitive)) {
+            if (line.contains(u"has already been downloaded"))
+                messages.append(QStringLiteral("This item is already downloaded."));
             return;
+        }
         if (auto message = statusMessage(line.toString()))
             messages.append(std::move(*message));
     });
@@ -569,18 +598,57 @@ QString YtdlpManager::errorLineMessage(const QString &line)
     return QStringLiteral("The download could not continue. Please check the link and try again.");
 }
 
+namespace {
+
+// "[info] x: Downloading 1 format(s): 137+140" names the streams to come.
+std::optional<int> announcedStreams(QStringView line)
+{
+    const qsizetype at = line.indexOf(u"format(s): ");
+    if (at < 0 || !line.contains(u"[info]"))
+        return std::nullopt;
+    const QStringView formats = line.mid(at + 11).trimmed();
+    if (formats.isEmpty())
+        return std::nullopt;
+    return int(formats.count(u'+')) + 1;
+}
+
+// A stream's percent as a part of the whole download, never lower than
+// what was shown before.
+double overallPercent(DownloadOutputState &state, double streamPercent)
+{
+    const int streams = std::max(1, state.streams);
+    const int done = std::clamp(state.stream, 0, streams - 1);
+    const double value = (done * 100.0 + streamPercent) / streams;
+    state.overall = std::max(state.overall, std::clamp(value, 0.0, 100.0));
+    return state.overall;
+}
+
+} // namespace
+
 void YtdlpManager::handleDownloadOutput(const QString &text, DownloadOutputState &state,
                                         const ProgressHandler &progressHandler,
                                         const LogHandler &logHandler)
 {
     // A handler may end the engine's owner; stop as soon as that happens.
     const QPointer<YtdlpManager> self(this);
-    for (const double printed : progressValues(text)) {
-        // Not-a-number and infinity are no percent at all.
-        if (!std::isfinite(printed))
-            continue;
-        // Whatever the downloader prints, a view gets a percent.
-        const double value = std::clamp(printed, 0.0, 100.0);
+    QList<double> values;
+    forEachLine(text, [&](QStringView line) {
+        if (line.contains(u"[download]")) {
+            if (line.contains(u"Destination: "))
+                ++state.stream;
+            if (const auto printed = lineProgress(line))
+                values << overallPercent(state, std::clamp(*printed, 0.0, 100.0));
+        } else if (const auto streams = announcedStreams(line)) {
+            // The next item of a playlist counts from 0 again.
+            if (state.stream >= 0) {
+                state.stream = -1;
+                state.overall = 0;
+            }
+            state.streams = *streams;
+        }
+    });
+    for (const double value : values) {
+        state.sawProgress = true;
         if (progressHandler)
             progressHandler(value);
         if (!self)
@@ -597,6 +665,12 @@ void YtdlpManager::handleDownloadOutput(const QString &text, DownloadOutputState
             return;
     }
     for (const QString &message : statusMessages(text)) {
+        // The thumbnail is fetched before anything downloads; it is added
+        // to the file afterwards. A line is said once in a row.
+        if (message == state.lastStatus
+            || (!state.sawProgress && message == QLatin1String("Adding media details...")))
+            continue;
+        state.lastStatus = message;
         if (logHandler)
             logHandler(message);
         if (!self)
@@ -695,11 +769,13 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     ProcessOutputCollector collector(QStringLiteral("DownloadOutput"), outputBound);
     DownloadOutputState state;
     QStringList createdFiles;
+    SavedFile saved;
     // What this run creates outlives an application killed meanwhile.
     DownloadJournal journal(fileManager.tempFolderPath, request.outputPath);
     int skippedCookieLines = 0;
     const auto deliver = [self, &collector, &state, &progressHandler, &logHandler,
-                          &createdFiles, &journal, &skippedCookieLines](const QString &output) {
+                          &createdFiles, &journal, &saved,
+                          &skippedCookieLines](const QString &output) {
         // yt-dlp quotes every cookies line it cannot read; a file chosen by
         // mistake (notes with a password) must not reach the log that way.
         const QString piece = withoutCookieWarnings(output, skippedCookieLines);
@@ -711,6 +787,7 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
             createdFiles << created;
             journal.add(created);
         }
+        noteSavedFile(piece, saved);
         if (self)
             self->handleDownloadOutput(piece, state, progressHandler, logHandler);
     };
@@ -771,6 +848,9 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     if (ending.ownerGone)
         throw makeError(YtdlpError::downloadStopped);
     logDownload(QStringLiteral("Download %1 completed successfully.").arg(id));
+    if (self && !saved.name.isEmpty())
+        emit self->downloadSaved(QDir(request.outputPath).absoluteFilePath(saved.name),
+                                 saved.wasAlreadyThere);
 }
 
 void YtdlpManager::cancelActiveDownloads()

@@ -26,6 +26,13 @@ using LogHandler = std::function<void(const QString &)>;
 struct DownloadOutputState
 {
     int lastLoggedProgress = -1; // whole percent of the last progress line
+    // One overall percent over the streams of a split download: yt-dlp
+    // counts each stream from 0 again.
+    int streams = 1;            // from "Downloading N format(s): a+b"
+    int stream = -1;            // the stream being downloaded, from its destination line
+    double overall = 0;         // never goes back
+    bool sawProgress = false;
+    QString lastStatus;         // a status line is not repeated
 };
 
 // The download engine: turns a request into yt-dlp's command line, runs it,
@@ -90,6 +97,12 @@ public:
     static int removeUnusedCookiesCopies(const QString &folder);
 
     const FileManagerHelper fileManager;
+
+signals:
+    // A download ended well: the file it saved (absolute), and whether it
+    // was there already so nothing was downloaded. Sent before the call
+    // returns; not sent when yt-dlp named no file.
+    void downloadSaved(const QString &filePath, bool wasAlreadyThere);
 };
 
 // The tools folder handed to yt-dlp as its ffmpeg location, from one helper

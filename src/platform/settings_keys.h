@@ -61,6 +61,10 @@ inline const SettingKey<QString> componentsSigningPublicKey{
 inline const SettingKey<QString> componentsTrustedCertificatesFile{
     QStringLiteral("componentsTrustedCertificatesFile"), QString()};
 
+// The link domains the bulk intake takes, comma-separated; empty: YouTube's.
+inline const SettingKey<QString> bulkAcceptedLinkDomains{QStringLiteral("bulkAcceptedLinkDomains"),
+                                                         QString()};
+
 inline const SettingKey<QString> aboutWebsiteURL{QStringLiteral("aboutWebsiteURL"),
                                                  QStringLiteral("https://vexlo.app")};
 

@@ -13,9 +13,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest/QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -148,9 +150,13 @@ private slots:
         r.videoQuality = quality;
         const qsizetype logStart = debugLogText().size();
         Received received;
+        QSignalSpy saved(engine.get(), &YtdlpManager::downloadSaved);
         const auto result = runDownload(*engine, r, received);
         QVERIFY2(!result, result ? qPrintable(debugLogSince(logStart)) : "");
         QCOMPARE(filesIn(r.outputPath), QStringList{QStringLiteral("manifest.mp4")});
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(saved.first().at(0).toString(), r.outputPath + QStringLiteral("/manifest.mp4"));
+        QCOMPARE(saved.first().at(1).toBool(), false);
         QStringList streams = media::streams(r.outputPath + QStringLiteral("/manifest.mp4"));
         streams.sort();
         QCOMPARE(streams, (QStringList{QStringLiteral("audio:aac"), QStringLiteral("video:h264")}));
@@ -167,10 +173,20 @@ private slots:
         QVERIFY2(!received.lines.mid(0, firstProgress).contains(QStringLiteral("Processing media...")),
                  qPrintable(received.lines.join(u'\n')));
 
-        // The values arrive in the order yt-dlp printed them.
+        // One percent over both streams, never going back.
         QVERIFY(!received.values.isEmpty());
         QCOMPARE(received.values.last(), 100.0);
-        QCOMPARE(received.values, YtdlpManager::progressValues(debugLogSince(logStart)));
+        QVERIFY(std::is_sorted(received.values.cbegin(), received.values.cend()));
+        QCOMPARE(received.values.size(), YtdlpManager::progressValues(debugLogSince(logStart)).size());
+
+        // The same link again: the file is there, and the engine says so.
+        saved.clear();
+        Received again;
+        QVERIFY(!runDownload(*engine, r, again));
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(saved.first().at(0).toString(), r.outputPath + QStringLiteral("/manifest.mp4"));
+        QCOMPARE(saved.first().at(1).toBool(), true);
+        QVERIFY(again.lines.contains(QStringLiteral("This item is already downloaded.")));
         QVERIFY(received.lines.contains(QStringLiteral("Downloading... 100%")));
         QVERIFY(received.lines.contains(QStringLiteral("Processing media...")));
         QVERIFY(debugLogSince(logStart).contains(QLatin1String(" completed successfully.\n")));
