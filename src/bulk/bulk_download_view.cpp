@@ -3,7 +3,8 @@
 #include "bulk/bulk_download_table_model.h"
 #include "bulk/bulk_download_view_model.h"
 #include "bulk/bulk_queue_delegate.h"
-#include "bulk/desktop_notifier.h"
+#include "ui/desktop_notifier.h"
+#include "ui/taskbar_progress.h"
 #include "ui/drop_target.h"
 #include "engine/download_request.h"
 #include "ui/appearance.h"
@@ -98,6 +99,10 @@ BulkDownloadView::BulkDownloadView(QWidget *parent)
             &BulkDownloadView::notifyRunEnded);
     connect(m_viewModel, &BulkDownloadViewModel::saveProblemChanged, this,
             &BulkDownloadView::showSaveProblem);
+    connect(m_viewModel, &BulkDownloadViewModel::isDownloadingChanged, this,
+            &BulkDownloadView::showTaskbarProgress);
+    connect(m_viewModel->tableModel(), &QAbstractItemModel::dataChanged, this,
+            &BulkDownloadView::showTaskbarProgress);
     showEnablement();
     showQueueCount();
     showSaveProblem();
@@ -511,10 +516,19 @@ void BulkDownloadView::showQueueCount()
 
 void BulkDownloadView::notifyRunEnded(int completed, int failed)
 {
-    if (completed + failed == 0 || window()->isActiveWindow())
+    if (completed + failed == 0)
         return;
-    desktop_notifier::notify(QStringLiteral("Bulk downloads finished"),
-                             desktop_notifier::runSummaryBody(completed, failed));
+    DesktopNotifier::shared().notifyInBackground(this, QStringLiteral("Bulk downloads finished"),
+                                                 DesktopNotifier::runSummaryBody(completed, failed),
+                                                 m_viewModel->outputPath());
+}
+
+void BulkDownloadView::showTaskbarProgress()
+{
+    if (m_viewModel->isDownloading())
+        TaskbarProgress::shared().setProgress(this, m_viewModel->runFraction());
+    else
+        TaskbarProgress::shared().finish(this);
 }
 
 } // namespace vexlo

@@ -59,6 +59,7 @@ private:
     void showSelection();
     void selectionChangedInTable();
     void notifyRunEnded(int completed, int failed);
+    void showTaskbarProgress();
     void takeDrops();
     static QStringList linksFiles(const DroppedContent &content);
 

@@ -280,6 +280,7 @@ QCoro::Task<void> BulkDownloadViewModel::startRun(RunKind kind)
             values = DownloadRequest::of(QString(), self->m_options->options());
         return values;
     };
+    m_runOrder = order;
     QCoro::Task<BulkQueueRunner::Outcome> running = m_runner->run(order, request);
     const BulkQueueRunner::Outcome outcome = co_await running;
     if (!self)
@@ -460,6 +461,22 @@ UrlIntakeRules BulkDownloadViewModel::intakeRulesFromSettings()
     if (!domains.isEmpty())
         rules.domains = domains;
     return rules;
+}
+
+double BulkDownloadViewModel::runFraction() const
+{
+    if (m_runOrder.isEmpty())
+        return 0;
+    double done = 0;
+    for (const QUuid &id : m_runOrder) {
+        const BulkDownloadItem *item = m_table->find(id);
+        if (!item || item->status == DownloadStatus::completed || item->status == DownloadStatus::failed
+            || item->status == DownloadStatus::cancelled)
+            done += 1;
+        else if (item->status == DownloadStatus::downloading)
+            done += qBound(0.0, item->progress / 100, 1.0);
+    }
+    return done / m_runOrder.size();
 }
 
 // What the window enables

@@ -136,6 +136,9 @@ public:
     // True from a start until its run has ended, which after Stop All
     // Downloads can be a little later than isDownloading turning false.
     bool isRunInProgress() const { return m_runInProgress; }
+    // How far the current run has got, from 0 to 1: its ended entries and
+    // the running one's progress, over the entries it set out to download.
+    double runFraction() const;
 
     // What the window enables.
     bool canAddURLs() const;
@@ -184,6 +187,7 @@ private:
     void keepForUndo(const QSet<QUuid> &ids);
 
     BulkDownloadTableModel *m_table;
+    QList<QUuid> m_runOrder;
     BulkQueueRunner *m_runner;
     std::shared_ptr<AppUpdater> m_appUpdater;
     BulkQueueStore m_store;

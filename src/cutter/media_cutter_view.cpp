@@ -4,7 +4,9 @@
 #include "cutter/media_cutter_view_model.h"
 #include "ui/appearance.h"
 #include "ui/button_styles.h"
+#include "ui/desktop_notifier.h"
 #include "ui/drop_target.h"
+#include "ui/taskbar_progress.h"
 #include "ui/form_widgets.h"
 #include "ui/log_box.h"
 #include "ui/window_layout.h"
@@ -95,6 +97,30 @@ MediaCutterView::MediaCutterView(QWidget *parent)
     bindModel();
     keepContentMinimum(this, QSize(minimumContentWidth, minimumContentHeight));
     takeFileDrops();
+    reportToDesktop();
+}
+
+void MediaCutterView::reportToDesktop()
+{
+    const auto showProgress = [this] {
+        if (m_viewModel->isCutting())
+            TaskbarProgress::shared().setProgress(this, m_viewModel->cuttingProgress() / 100);
+        else
+            TaskbarProgress::shared().finish(this);
+    };
+    connect(m_viewModel, &MediaCutterViewModel::isCuttingChanged, this, showProgress);
+    connect(m_viewModel, &MediaCutterViewModel::cuttingProgressChanged, this, showProgress);
+    connect(m_viewModel, &MediaCutterViewModel::cutFinished, this,
+            [this](bool succeeded, const QString &outputFile) {
+                if (succeeded)
+                    DesktopNotifier::shared().notifyInBackground(
+                        this, QStringLiteral("Media clip saved"), QFileInfo(outputFile).fileName(),
+                        outputFile);
+                else
+                    DesktopNotifier::shared().notifyInBackground(
+                        this, QStringLiteral("Media cutting failed"),
+                        QStringLiteral("The Media Cutter window says why."));
+            });
 }
 
 void MediaCutterView::takeFileDrops()

@@ -36,6 +36,7 @@ public:
 private:
     void buildSections();
     void takeFileDrops();
+    void reportToDesktop();
     static QStringList mediaFiles(const DroppedContent &content);
     QWidget *buildFileDetails();
     void bindModel();

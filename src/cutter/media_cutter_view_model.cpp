@@ -288,6 +288,7 @@ QCoro::Task<void> MediaCutterViewModel::runCut()
         self->setCuttingProgress(100);
     }
     self->setIsCutting(false);
+    emit self->cutFinished(!failure, outputFile);
     self->endCutTask();
 }
 

@@ -119,6 +119,8 @@ signals:
     void mediaInfoLoaded();
     // The cut's task has ended, however it ended.
     void cutTaskEnded();
+    // A cut ended: whether it succeeded, and the file it wrote.
+    void cutFinished(bool succeeded, const QString &outputFile);
 
 private:
     friend class MediaCutterViewModelAccess;

@@ -46,6 +46,9 @@ protected:
 private:
     void followContentMinimum();
     void takeLinkDrops();
+    void bindClipboardOffer();
+    void readClipboardOnActivation();
+    void reportToDesktop();
     void buildRows();
     void bindModel();
     void updateEnabledStates();
@@ -61,6 +64,9 @@ private:
     ActionButton *m_cutterButton = nullptr;
     ActionButton *m_aboutButton = nullptr;
     QLineEdit *m_urlField = nullptr;
+    QWidget *m_clipboardOfferRow = nullptr;
+    QLabel *m_clipboardOfferLabel = nullptr;
+    ActionButton *m_useClipboardButton = nullptr;
     SegmentControl *m_formatPicker = nullptr;
     QWidget *m_videoQualityColumn = nullptr;
     QWidget *m_audioQualityColumn = nullptr;

@@ -400,6 +400,7 @@ private slots:
             {"mediaCutterButton", "Media Cutter"},
             {"aboutButton", "About"},
             {"urlField", "Enter YouTube URL here..."},
+            {"useClipboardLinkButton", "Use Link"},
             {"formatPicker", "Format"},
             {"videoQualityPicker", "Video Quality"},
             {"audioQualityPicker", "Audio Quality"},
@@ -417,7 +418,7 @@ private slots:
         for (const auto &[name, accessible] : names)
             QCOMPARE(child(view, name)->accessibleName(), accessible);
         QCOMPARE(child<QLineEdit>(view, "proxyField")->placeholderText(),
-                 names.at(10).second);
+                 names.at(11).second);
 
         // The focus chain visits the controls row by row.
         QStringList chain;
