@@ -23,6 +23,7 @@
 #include "loopback_services.h"
 #include "stall_meter.h"
 #include "platform/settings.h"
+#include "system_interpreter.h"
 #include "storage/debug_logger.h"
 #include "storage/file_manager_helper.h"
 #include "support/test_sandbox.h"
@@ -464,6 +465,8 @@ int main(int argc, char **argv)
 
     const int plainRounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 3;
     const int rounds = plainRounds + 1;
+    // Each round is a child of this process and inherits this PATH.
+    bench::useSystemInterpreter();
     QCoreApplication app(argc, argv);
     std::vector<QString> order;
     std::map<QString, std::vector<double>> gaps, seconds;

@@ -40,6 +40,7 @@ DebugLogger::~DebugLogger()
     m_wake.notify_all();
     if (m_worker.joinable())
         m_worker.join();
+    closeLog();
 }
 
 void DebugLogger::log(const QString &message, const QString &category)
@@ -69,6 +70,7 @@ void DebugLogger::run()
         std::deque<Entry> batch;
         batch.swap(m_queue);
         lock.unlock();
+        followMovedLog();
         for (const Entry &entry : batch)
             writeLine(entry);
         lock.lock();
@@ -77,19 +79,70 @@ void DebugLogger::run()
     }
 }
 
-void DebugLogger::rotateIfNeeded()
+namespace {
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
+
+int DebugLogger::openLog()
 {
     const QByteArray path = QFile::encodeName(m_logFilePath);
+    m_fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (m_fd < 0)
+        return errno;
     struct stat st {};
-    if (::stat(path.constData(), &st) != 0)
+    const bool known = ::fstat(m_fd, &st) == 0;
+    m_fileSize = known ? st.st_size : 0;
+    // A log an older version wrote may still be readable by others.
+    if (known && (st.st_mode & 077))
+        ::fchmod(m_fd, 0600);
+    return 0;
+}
+
+void DebugLogger::closeLog()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+// Once per batch: another instance may have rotated or removed the log, and
+// may have made it longer.
+void DebugLogger::followMovedLog()
+{
+    if (m_fd < 0)
         return;
-    if (st.st_size <= maxLogFileSize)
+    struct stat onDisk {};
+    struct stat open {};
+    if (::stat(QFile::encodeName(m_logFilePath).constData(), &onDisk) != 0 || ::fstat(m_fd, &open) != 0
+        || !sameFile(onDisk, open)) {
+        closeLog();
         return;
-    const QByteArray backup = QFile::encodeName(backupFilePath());
-    ::unlink(backup.constData());
-    ::rename(path.constData(), backup.constData());
-    // A log written by an older version may still be readable by others.
-    ::chmod(backup.constData(), 0600);
+    }
+    m_fileSize = open.st_size;
+}
+
+int DebugLogger::rotateIfNeeded()
+{
+    if (m_fileSize <= maxLogFileSize)
+        return 0;
+    const QByteArray path = QFile::encodeName(m_logFilePath);
+    struct stat onDisk {};
+    struct stat open {};
+    // Only the file under the log's name is moved: one that another
+    // instance has moved already is only let go.
+    if (::stat(path.constData(), &onDisk) == 0 && ::fstat(m_fd, &open) == 0 && sameFile(onDisk, open)) {
+        const QByteArray backup = QFile::encodeName(backupFilePath());
+        ::unlink(backup.constData());
+        ::rename(path.constData(), backup.constData());
+        ::chmod(backup.constData(), 0600);
+    }
+    closeLog();
+    return openLog();
 }
 
 namespace {
@@ -113,7 +166,9 @@ QString localTimestamp()
 
 void DebugLogger::writeLine(const Entry &entry)
 {
-    rotateIfNeeded();
+    int openError = m_fd >= 0 ? 0 : openLog();
+    if (m_fd >= 0)
+        openError = rotateIfNeeded();
 
     const QString timestamp = localTimestamp();
     QString message = entry.message;
@@ -124,20 +179,14 @@ void DebugLogger::writeLine(const Entry &entry)
     if (line.isEmpty())
         return;
 
-    const QByteArray path = QFile::encodeName(m_logFilePath);
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        noteFailedWrite(errno);
+    if (m_fd < 0) {
+        noteFailedWrite(openError);
         return;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && (st.st_mode & 077))
-        ::fchmod(fd, 0600);
-    const QByteArray missed = failuresLine(timestamp);
-    const QByteArray all = missed + line;
+    const QByteArray all = failuresLine(timestamp) + line;
     qsizetype offset = 0;
     while (offset < all.size()) {
-        const ssize_t n = ::write(fd, all.constData() + offset, size_t(all.size() - offset));
+        const ssize_t n = ::write(m_fd, all.constData() + offset, size_t(all.size() - offset));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -146,9 +195,9 @@ void DebugLogger::writeLine(const Entry &entry)
         }
         offset += n;
     }
+    m_fileSize += offset;
     if (offset == all.size())
         m_unreported = 0;
-    ::close(fd);
 }
 
 void DebugLogger::noteFailedWrite(int error)

@@ -12,7 +12,9 @@ namespace vexlo {
 
 // The diagnostic log a user can send to support: <data>/Vexlo/Logs/debug.log,
 // rotated once into debug.log.1 when it grows past maxLogFileSize. log() only
-// queues; one worker thread writes the lines in call order.
+// queues; one worker thread writes the lines in call order, into a file it
+// keeps open (a download writes a line per output line) and opens again when
+// another instance has moved or removed it.
 class DebugLogger
 {
 public:
@@ -51,8 +53,13 @@ private:
 
     void run();
     void writeLine(const Entry &entry);
-    void rotateIfNeeded();
-    // Worker thread only, like the two fields after m_worker.
+    // Worker thread only, like m_fd and m_fileSize. Both answer 0 or the
+    // error of a failed open.
+    int rotateIfNeeded();
+    int openLog();
+    void closeLog();
+    void followMovedLog();
+    // Worker thread only, like the two fields after m_fileSize.
     void noteFailedWrite(int error);
     QByteArray failuresLine(const QString &timestamp) const;
 
@@ -65,6 +72,8 @@ private:
     quint64 m_written = 0;
     bool m_stopping = false;
     std::thread m_worker;
+    int m_fd = -1;
+    qint64 m_fileSize = 0; // of the open file, as far as this process knows
     quint64 m_unreported = 0;
     QString m_lastFailure;
     std::atomic<quint64> m_writeFailures{0};
