@@ -124,6 +124,9 @@ void DebugLogger::followMovedLog()
         return;
     }
     m_fileSize = open.st_size;
+    // Made readable by others meanwhile (by an older version, or a copy).
+    if (open.st_mode & 077)
+        ::fchmod(m_fd, 0600);
 }
 
 int DebugLogger::rotateIfNeeded()
