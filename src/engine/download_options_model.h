@@ -9,6 +9,7 @@
 #include <QCoroTask>
 
 #include <memory>
+#include <optional>
 
 namespace vexlo {
 
@@ -69,6 +70,14 @@ public:
     void setUseCookies(bool value);
     void setCookiesFilePath(const QString &value);
 
+    // The "More Options" section. Each change is stored under the window's
+    // prefix at once, apart from the time range, which is one download's.
+    MoreOptions moreOptions() const { return m_options.more; }
+    void setMoreOptions(const MoreOptions &value);
+    // The item's length in seconds when the window knows it, so that a time
+    // range past it is refused.
+    void setKnownLength(std::optional<double> seconds) { m_knownLength = seconds; }
+
     void setUserPrompts(std::shared_ptr<UserPrompts> prompts) { m_prompts = std::move(prompts); }
     void showAlert(const QString &title, const QString &message);
     // The alert of a run whose components could not be installed.
@@ -87,6 +96,11 @@ public:
     QString saveProblem() const { return m_saveProblem; }
     // The proxy and cookies check; false after an alert that says why.
     bool validateConnectionOptions();
+    // Every check before a start: the connection options, then the section's
+    // time range, subtitle languages and SponsorBlock categories.
+    bool validateOptions();
+    void loadMoreOptions();
+    void saveMoreOptions();
 
     void chooseOutputFolder();
     void chooseCookiesFile();
@@ -103,6 +117,7 @@ signals:
     void cookiesFilePathChanged();
     void saveProblemChanged();
     void proxyPasswordsRestored();
+    void moreOptionsChanged();
 
 private:
     void takeWriteOutcome(const QString &failure);
@@ -115,6 +130,7 @@ private:
     // This window changed the settings and has not seen them written.
     bool m_awaitingWrite = false;
     bool m_proxyPasswordsPending = false;
+    std::optional<double> m_knownLength;
 };
 
 } // namespace vexlo
