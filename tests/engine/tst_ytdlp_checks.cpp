@@ -263,8 +263,9 @@ private slots:
         QVERIFY2(log.contains(QLatin1String("--newline --no-playlist --cookies <redacted>")), qPrintable(log));
         QVERIFY(log.contains(QLatin1String(" --config-locations <redacted> -- ")));
         QVERIFY(!log.contains(QLatin1String(" --proxy <redacted>")));
-        QVERIFY(log.contains(QLatin1String("[DownloadOutput] proxy in use: --proxy '<redacted>'")));
-        QVERIFY(log.contains(QLatin1String("[DownloadOutput] settings mode 600")));
+        // (Lines that arrive in one read are logged as one entry.)
+        QVERIFY(log.contains(QLatin1String("proxy in use: --proxy '<redacted>'")));
+        QVERIFY(log.contains(QLatin1String("settings mode 600")));
         QVERIFY(QDir(engine.fileManager.tempFolderPath).entryList({QStringLiteral("proxy-*")}).isEmpty());
         QVERIFY(log.contains(QLatin1String("[DownloadOutput] cookies at <redacted>")));
         QVERIFY(log.contains(QLatin1String("failed with status 3. Last output: ")));
