@@ -41,6 +41,7 @@ class DownloadOptionsModel : public QObject
                    useBrowserCookiesChanged)
     Q_PROPERTY(bool browserCookiesSuggested READ browserCookiesSuggested NOTIFY
                    browserCookiesSuggestedChanged)
+    Q_PROPERTY(QString saveProblem READ saveProblem NOTIFY saveProblemChanged)
 
 public:
     struct Storage
@@ -110,9 +111,16 @@ public:
     void showSetupFailedAlert();
 
     void setDefaultOutputPath();
+    // The proxy's passwords come back from the desktop's secret store a
+    // moment later (proxyPasswordsRestored).
     void loadConnectionSettings();
+    bool proxyPasswordsPending() const { return m_proxyPasswordsPending; }
     void saveConnectionSettings();
     void saveOutputPath();
+    // The line the window shows while what it stored could not be written
+    // ("Your settings could not be saved: <reason>"); empty again once a
+    // write succeeds. The next change writes it again.
+    QString saveProblem() const { return m_saveProblem; }
     // The proxy and cookies check; false after an alert that says why.
     bool validateConnectionOptions();
     // Every check before a start: the connection options, then the section's
@@ -138,15 +146,24 @@ signals:
     void browserCookiesChanged();
     void installedBrowsersChanged();
     void browserCookiesSuggestedChanged();
+    void saveProblemChanged();
+    void proxyPasswordsRestored();
     void moreOptionsChanged();
 
 private:
+    void takeWriteOutcome(const QString &failure);
+    QCoro::Task<void> restoreProxyPasswords();
+
     const Storage m_storage;
     DownloadOptions m_options;
     std::shared_ptr<UserPrompts> m_prompts;
     BrowserScan m_browsers;
     bool m_browsersScanned = false;
     bool m_browserCookiesSuggested = false;
+    QString m_saveProblem;
+    // This window changed the settings and has not seen them written.
+    bool m_awaitingWrite = false;
+    bool m_proxyPasswordsPending = false;
     std::optional<double> m_knownLength;
 };
 

@@ -88,7 +88,7 @@ private slots:
                 ++observed;
             }
         }
-        QCOMPARE(observed, 15);
+        QCOMPARE(observed, 17);
 
         QSignalSpy spy(&model, &MainWindowViewModel::urlTextChanged);
         model.setUrlText(QStringLiteral("a"));
