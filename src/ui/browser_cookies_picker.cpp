@@ -3,6 +3,7 @@
 #include "engine/download_options_model.h"
 #include "ui/switch_toggle.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +19,8 @@ QComboBox *picker(const char *name, const QString &accessibleName, QWidget *pare
     auto *box = new QComboBox(parent);
     box->setObjectName(QLatin1String(name));
     box->setAccessibleName(accessibleName);
+    // Its list is reached by the keyboard too.
+    box->view()->setAccessibleName(accessibleName);
     box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return box;
 }
