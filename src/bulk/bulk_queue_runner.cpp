@@ -287,19 +287,19 @@ QList<QUuid> BulkQueueRunner::nextBatch(const QList<QUuid> &order, const Run &ru
     return batch;
 }
 
-QStringList BulkQueueRunner::sleepArguments(bool youtube) const
+QStringList BulkQueueRunner::sleepArguments(const QueuePoliteness &politeness, bool youtube)
 {
     // The waits between YouTube entries become yt-dlp's own sleeps.
     QStringList arguments;
     if (!youtube)
         return arguments;
-    if (m_politeness.maxWaitSeconds > 0) {
-        arguments << QStringLiteral("--sleep-interval") << seconds(m_politeness.minWaitSeconds)
+    if (politeness.maxWaitSeconds > 0) {
+        arguments << QStringLiteral("--sleep-interval") << seconds(politeness.minWaitSeconds)
                   << QStringLiteral("--max-sleep-interval")
-                  << seconds(std::max(m_politeness.minWaitSeconds, m_politeness.maxWaitSeconds));
+                  << seconds(std::max(politeness.minWaitSeconds, politeness.maxWaitSeconds));
     }
-    if (m_politeness.sleepRequestsSeconds > 0)
-        arguments << QStringLiteral("--sleep-requests") << seconds(m_politeness.sleepRequestsSeconds);
+    if (politeness.sleepRequestsSeconds > 0)
+        arguments << QStringLiteral("--sleep-requests") << seconds(politeness.sleepRequestsSeconds);
     return arguments;
 }
 
@@ -377,7 +377,7 @@ QCoro::Task<BulkQueueRunner::BatchEnd> BulkQueueRunner::downloadBatch(QList<QUui
     std::optional<Error> setupFailure;
     try {
         QCoro::Task<BatchEnding> running =
-            engine->downloadBatch(request, links, sleepArguments(BatchKey::of(first).youtube),
+            engine->downloadBatch(request, links, sleepArguments(m_politeness, BatchKey::of(first).youtube),
                                   std::move(handlers));
         ending = co_await std::move(running);
     } catch (const Error &error) {

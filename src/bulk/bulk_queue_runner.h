@@ -76,6 +76,9 @@ public:
     bool batchMode() const { return m_batchMode; }
     // At most this many links go to one yt-dlp.
     static constexpr int maximumBatchSize = 100;
+    // yt-dlp's own waits for a batch: between YouTube entries the polite
+    // wait, and before each of its requests; none for other sites.
+    static QStringList sleepArguments(const QueuePoliteness &politeness, bool youtube);
 
 signals:
     // An entry's outcome was written; the queue should be stored.
@@ -112,7 +115,7 @@ private:
     BatchEnd batchEnded(const BatchEnding &ending, Run &run);
     // Ends the batch's yt-dlp; the run goes on with a new one.
     void endBatchEarly(Run &run);
-    QStringList sleepArguments(bool youtube) const;
+
     QCoro::Task<ItemEnd> downloadItem(QUuid id, std::shared_ptr<Run> run, DownloadRequest request);
     // The entry the run may start now, or none (gone, finished or skipped).
     const BulkDownloadItem *startable(const QUuid &id, const Run &run) const;

@@ -41,10 +41,15 @@ QStringList BatchOutput::markerArguments() const
             markerFile};
 }
 
-void BatchOutput::feed(const QString &piece)
+void BatchOutput::start()
 {
     if (m_current < 0)
         moveTo(0);
+}
+
+void BatchOutput::feed(const QString &piece)
+{
+    start();
     qsizetype start = 0;
     const qsizetype size = piece.size();
     for (qsizetype i = 0; i <= size; ++i) {
@@ -118,8 +123,7 @@ void BatchOutput::moveTo(int item)
 
 void BatchOutput::finishAll()
 {
-    if (m_current < 0)
-        moveTo(0);
+    start();
     while (current() >= 0)
         endCurrent(false, QString());
 }

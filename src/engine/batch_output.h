@@ -37,6 +37,8 @@ public:
     // standard output.
     QStringList markerArguments() const;
 
+    // yt-dlp starts: the first item is the one it works on.
+    void start();
     // One piece of whole lines, in the order yt-dlp wrote them.
     void feed(const QString &piece);
     // yt-dlp went through every link: the items left end as the rules say.

@@ -230,6 +230,20 @@ private slots:
         QCOMPARE(seen, ends);
     }
 
+    void politeWaitsBecomeYtdlpsSleeps()
+    {
+        QueuePoliteness politeness;
+        politeness.minWaitSeconds = 5;
+        politeness.maxWaitSeconds = 10;
+        politeness.sleepRequestsSeconds = 0.75;
+        QCOMPARE(BulkQueueRunner::sleepArguments(politeness, true),
+                 (QStringList{"--sleep-interval", "5", "--max-sleep-interval", "10", "--sleep-requests", "0.75"}));
+        QCOMPARE(BulkQueueRunner::sleepArguments(politeness, false), QStringList());
+        politeness.maxWaitSeconds = 0;
+        politeness.sleepRequestsSeconds = 0;
+        QCOMPARE(BulkQueueRunner::sleepArguments(politeness, true), QStringList());
+    }
+
     void stopSelectedOfTheRunningEntryGoesOnWithTheNext()
     {
         Fixture f(QStringLiteral("stop-running"));
