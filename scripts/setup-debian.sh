@@ -6,6 +6,12 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-gtk-platformtheme libgl-dev
   qcoro-qt6-dev libavformat-dev libsodium-dev libarchive-dev
+  # verifies the OpenPGP signature of yt-dlp's SHA2-256SUMS in process
+  librnp-dev
+  # the tests and the demo make OpenPGP keys and signatures with it
+  gpg
+  # gpg's key and signing operations run through its agent
+  gpg-agent
   yt-dlp ffmpeg python3 openssl
   xvfb xauth fonts-dejavu-core
   dbus-daemon

@@ -1,5 +1,7 @@
 #include "engine/ytdlp_manager.h"
 
+#include "components/component_records.h"
+#include "components/release_channel.h"
 #include "engine/batch_output.h"
 #include "engine/connection_check.h"
 #include "engine/cookies_copy.h"
@@ -200,6 +202,35 @@ int makeFolders(const QByteArray &path)
         return 0;
     return errno;
 }
+
+// The first yt-dlp that takes its JavaScript runtime by path.
+const QString firstVersionWithRuntimePaths = QStringLiteral("2025.11.12");
+
+} // namespace
+
+QStringList YtdlpManager::runtimeArguments(const FileManagerHelper &fileManager)
+{
+    // Named by path, so a system-wide runtime of another version is never
+    // picked; the tools folder on PATH still serves an older yt-dlp.
+    const auto version = component_records::recordedVersion(fileManager.ytDlpPath);
+    if (!version || !FileManagerHelper::isToolUsable(fileManager.denoPath)
+        || !component_records::isRecordedValid(fileManager.denoPath))
+        return {};
+    const auto order = release_channel::compareVersions(*version, firstVersionWithRuntimePaths);
+    if (!order || *order < 0)
+        return {};
+    return {QStringLiteral("--js-runtimes"), QStringLiteral("deno:") + fileManager.denoPath};
+}
+
+QString YtdlpManager::ytDlpDescription(const QString &ytDlpPath)
+{
+    const auto version = component_records::recordedVersion(ytDlpPath);
+    return QStringLiteral("yt-dlp %1, %2 channel")
+        .arg(version.value_or(QStringLiteral("of unknown version")),
+             component_records::recordedChannel(ytDlpPath));
+}
+
+namespace {
 
 const QString cookiesCopyPrefix = QStringLiteral("cookies-");
 const QString cookiesCopySuffix = QStringLiteral(".txt");
@@ -636,6 +667,7 @@ QCoro::Task<std::shared_ptr<YtdlpManager::PreparedDownload>> YtdlpManager::prepa
     passed.useCookies = passCookies;
     passed.cookiesFilePath = prepared->cookiesCopy.path;
     prepared->arguments = buildArguments(passed);
+    prepared->arguments << runtimeArguments(fileManager);
     prepared->redactions = connectionSecrets(request, prepared->cookiesCopy.path);
     co_return prepared;
 }
@@ -654,6 +686,7 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     const QString id = prepared->id;
     QStringList arguments = prepared->arguments;
     arguments << QStringLiteral("--") << url;
+    const QString versionText = ytDlpDescription(ytDlpPath);
 
     logDownload(QStringLiteral("Starting download %1. Output folder: %2").arg(id, request.outputPath));
     logDownload(QStringLiteral("Download %1 arguments: %2").arg(id, redactedArguments(arguments)));
@@ -696,7 +729,7 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
 
     if (ending.kind == ChildEnding::Kind::FailedToStart) {
         const Error error = Error::posix(ending.startErrno);
-        logDownload(QStringLiteral("Download %1 failed to start: %2").arg(id, error.description()));
+        logDownload(QStringLiteral("Download %1 (%2) failed to start: %3").arg(id, versionText, error.description()));
         throw error;
     }
     if (endedFromOutside(ending)) {
@@ -712,8 +745,8 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     if (!ending.succeeded()) {
         const int status = ending.kind == ChildEnding::Kind::Signalled ? ending.signal
                                                                        : ending.exitStatus;
-        logDownload(QStringLiteral("Download %1 failed with status %2. Last output: %3")
-                        .arg(id)
+        logDownload(QStringLiteral("Download %1 (%2) failed with status %3. Last output: %4")
+                        .arg(id, versionText)
                         .arg(status)
                         .arg(collector.lastCharacters(failureTailLength)));
         // A stop (a signal) is no news about the link; an exit tells why.
@@ -814,8 +847,10 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
               << QStringLiteral("--");
     for (const QString &link : std::as_const(links))
         arguments << link.trimmed();
-    logDownload(QStringLiteral("Starting download %1 of %2 links. Output folder: %3")
-                    .arg(id).arg(links.size()).arg(request.outputPath));
+    logDownload(QStringLiteral("Starting download %1 of %2 links with %3. Output folder: %4")
+                    .arg(id)
+                    .arg(links.size())
+                    .arg(ytDlpDescription(ytDlpPath), request.outputPath));
     logDownload(QStringLiteral("Download %1 arguments: %2").arg(id, redactedArguments(arguments)));
 
     ProcessOutputCollector tail(QStringLiteral("DownloadOutput"), failureTailLength);

@@ -108,6 +108,11 @@ public:
     // folder creation's error.
     static void validateOutputFolder(const QString &path);
     static QString redactedArguments(const QStringList &arguments);
+    // "--js-runtimes deno:<path>" when the tools folder's runtime is proved
+    // and the recorded yt-dlp takes a runtime by path; empty otherwise.
+    static QStringList runtimeArguments(const FileManagerHelper &fileManager);
+    // "yt-dlp 2026.10.26, stable channel", for the debug log's failure lines.
+    static QString ytDlpDescription(const QString &ytDlpPath);
     // Texts of the request's connection options that must never reach the
     // debug log (the proxy addresses, the cookies paths).
     static QStringList connectionSecrets(const DownloadRequest &request,

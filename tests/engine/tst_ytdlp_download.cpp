@@ -1,8 +1,10 @@
 // Downloads with the real yt-dlp, ffmpeg and ffprobe, from media made with
 // ffmpeg and served on 127.0.0.1.
+#include "components/component_files.h"
 #include "engine/ytdlp_manager.h"
 #include "engine_test_support.h"
 #include "platform/process_launcher.h"
+#include "platform/settings.h"
 #include "support/media_fixtures.h"
 #include "support/media_server.h"
 #include "support/test_sandbox.h"
@@ -214,6 +216,37 @@ private slots:
         QVERIFY(!debugLogSince(logStart).contains(QLatin1String("--remote-components")));
     }
 
+    // With the runtime proved and a yt-dlp that takes it by path, the
+    // engine names it: a runtime elsewhere on the system is never picked.
+    // An older yt-dlp (Debian 12's) gets no such option and still runs.
+    void javaScriptRuntimeByPath()
+    {
+        QFETCH_GLOBAL(QString, ytDlp);
+        const bool current = ytDlp == currentYtDlpProgram();
+        const QString path = engine->fileManager.ytDlpPath;
+        if (current)
+            writeExecutable(path, "#!/bin/sh\n# " + QByteArray(1100, 'x') + "\nexec '"
+                                      + QFile::encodeName(currentYtDlpProgram()) + "' -v \"$@\"\n");
+        for (const QString &tool : {path, engine->fileManager.denoPath})
+            settings::setValue("componentValidation." + QFileInfo(tool).fileName(),
+                               *component_files::componentFingerprint(tool));
+        settings::setValue("componentVersion.yt-dlp", current ? currentYtDlpVersion() : debianYtDlpVersion());
+
+        DownloadRequest r = request(QStringLiteral("/clip.mp4"), QStringLiteral("M4A"), QStringLiteral("runtime-path"));
+        const qsizetype logStart = debugLogText().size();
+        Received received;
+        const auto result = runDownload(*engine, r, received);
+        settings::remove("componentValidation.yt-dlp");
+        settings::remove("componentVersion.yt-dlp");
+        installTools(engine->fileManager, ytDlp);
+        const QString log = debugLogSince(logStart);
+        QVERIFY2(!result, qPrintable(log));
+        const QString option = " --js-runtimes deno:" + engine->fileManager.denoPath + " -- ";
+        QCOMPARE(log.contains(option), current);
+        if (current)
+            QVERIFY2(log.contains(QLatin1String("[debug] JS runtimes: deno-")), qPrintable(log));
+    }
+
     void progressiveToAudio_data()
     {
         QTest::addColumn<QString>("format");
@@ -304,6 +337,9 @@ private slots:
         const qsizetype failed = log.indexOf(QLatin1String(" failed with status 1. Last output: "));
         QVERIFY2(failed > 0, qPrintable(log));
         QVERIFY2(log.indexOf(tail, failed) > failed, qPrintable(log));
+        // Support sees which yt-dlp failed, and from which channel.
+        QVERIFY2(log.contains(QLatin1String(" (yt-dlp of unknown version, stable channel) failed with status 1.")),
+                 qPrintable(log));
         QVERIFY(filesIn(r.outputPath).isEmpty());
         QVERIFY(!received.lines.isEmpty());
     }
