@@ -200,7 +200,7 @@ private slots:
     }
 
     // Hundreds of links, control characters, other schemes, repeats and an
-    // argument of 100 KB: the intake takes what it takes and counts the
+    // argument of 120 KB: the intake takes what it takes and counts the
     // rest, the refusals are a few lines and a count, and what one message
     // cannot carry is said.
     void badAndManyLinksGoThroughTheIntakeLimits()
@@ -219,7 +219,7 @@ private slots:
             arguments << QStringLiteral("https://youtu.be/a\x07\x1b[2J%1").arg(i);
         for (int i = 0; i < 20; ++i)
             arguments << QStringLiteral("vexlo:javascript:alert(%1)").arg(i);
-        arguments << QStringLiteral("https://youtu.be/") + QString(100 * 1024, u'x');
+        arguments << QStringLiteral("https://youtu.be/") + QString(120 * 1024, u'x');
         QProcess second;
         second.start(QStringLiteral(VEXLO_APP_EXECUTABLE), arguments);
         QVERIFY(second.waitForFinished(30000));
