@@ -15,6 +15,7 @@ class ActionButton;
 class LogBox;
 class LogoImage;
 class MainWindowViewModel;
+class MoreOptionsSection;
 class SegmentControl;
 class SwitchToggle;
 
@@ -79,6 +80,7 @@ private:
     SwitchToggle *m_cookiesToggle = nullptr;
     QLineEdit *m_cookiesField = nullptr;
     ActionButton *m_browseCookiesButton = nullptr;
+    MoreOptionsSection *m_moreOptions = nullptr;
     SwitchToggle *m_playlistToggle = nullptr;
     ActionButton *m_downloadButton = nullptr;
     ActionButton *m_stopButton = nullptr;
