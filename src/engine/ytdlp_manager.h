@@ -133,8 +133,9 @@ public:
                               const ProgressHandler &progressHandler,
                               const LogHandler &logHandler);
 
-    // Removes the private cookies copies in `folder` that no running
-    // download holds (left by a killed application); the number removed.
+    // Removes the private cookies copies and proxy settings files in
+    // `folder` that no running download holds (left by a killed
+    // application); the number removed.
     // Blocking file work: call it away from the main thread.
     static int removeUnusedCookiesCopies(const QString &folder);
 
@@ -153,6 +154,7 @@ private:
         QStringList arguments; // without the links
         QStringList redactions;
         CookiesCopy cookiesCopy;
+        CookiesCopy proxyConfig; // the proxy's private configuration file
     };
     // The checks and the private cookies copy every download starts with.
     QCoro::Task<std::shared_ptr<PreparedDownload>> prepareDownload(DownloadRequest request);
