@@ -9,6 +9,7 @@
 #include "ui/window_user_prompts.h"
 #include "engine/download_request.h"
 #include "main_window/clipboard_offer.h"
+#include "ui/notice_bar.h"
 #include "main_window/main_window_view_model.h"
 #include "platform/incoming_links.h"
 #include "ui/desktop_notifier.h"
@@ -287,6 +288,14 @@ void MainWindowView::buildRows()
     actions->addWidget(m_downloadButton, 0, Qt::AlignVCenter);
     actions->addWidget(m_stopButton, 0, Qt::AlignVCenter);
 
+    // After a site change broke a download and a newer download component
+    // came in: one press tries again.
+    m_retryNotice = new NoticeBar(this);
+    m_retryNotice->setObjectName(QStringLiteral("retryNotice"));
+    m_retryNotice->setAction(QStringLiteral("Retry"));
+    m_retryNotice->layout()->setContentsMargins(pad, 0, pad, 0);
+    column->addWidget(m_retryNotice);
+
     // Row 7: progress, only while downloading.
     m_progressRow = new QWidget(this);
     m_progressRow->setObjectName(QStringLiteral("progressRow"));
@@ -340,6 +349,15 @@ void MainWindowView::bindModel()
     connect(m_bulkButton, &QPushButton::clicked, this, &MainWindowView::bulkDownloadRequested);
     connect(m_cutterButton, &QPushButton::clicked, this, &MainWindowView::mediaCutterRequested);
     connect(m_aboutButton, &QPushButton::clicked, this, &MainWindowView::aboutRequested);
+
+    const auto showRetry = [this, model] {
+        m_retryNotice->setText(model->isRetryOffered()
+                                   ? QStringLiteral("A newer download component is installed.")
+                                   : QString());
+    };
+    showRetry();
+    connect(model, &MainWindowViewModel::isRetryOfferedChanged, this, showRetry);
+    connect(m_retryNotice, &NoticeBar::actionTriggered, model, &MainWindowViewModel::retryDownload);
 
     DownloadOptionsModel *options = model->downloadOptions();
 

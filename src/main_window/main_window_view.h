@@ -15,6 +15,7 @@ class ActionButton;
 class LogBox;
 class LogoImage;
 class MainWindowViewModel;
+class NoticeBar;
 class SegmentControl;
 class SwitchToggle;
 
@@ -67,6 +68,7 @@ private:
     QWidget *m_clipboardOfferRow = nullptr;
     QLabel *m_clipboardOfferLabel = nullptr;
     ActionButton *m_useClipboardButton = nullptr;
+    NoticeBar *m_retryNotice = nullptr;
     SegmentControl *m_formatPicker = nullptr;
     QWidget *m_videoQualityColumn = nullptr;
     QWidget *m_audioQualityColumn = nullptr;

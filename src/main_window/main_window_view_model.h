@@ -19,6 +19,7 @@ class MainWindowViewTest;
 namespace vexlo {
 
 class AppUpdater;
+struct BreakageCheck;
 class ClipboardOffer;
 class YtdlpManager;
 
@@ -32,6 +33,7 @@ class MainWindowViewModel : public QObject
     Q_PROPERTY(QStringList logMessages READ logMessages NOTIFY logMessagesChanged)
     Q_PROPERTY(double downloadProgress READ downloadProgress NOTIFY downloadProgressChanged)
     Q_PROPERTY(bool isDownloading READ isDownloading NOTIFY isDownloadingChanged)
+    Q_PROPERTY(bool isRetryOffered READ isRetryOffered NOTIFY isRetryOfferedChanged)
 
 public:
     explicit MainWindowViewModel(QObject *parent = nullptr);
@@ -50,6 +52,9 @@ public:
     QStringList logMessages() const { return m_logMessages; }
     double downloadProgress() const { return m_downloadProgress; }
     bool isDownloading() const { return m_isDownloading; }
+    // A download broke on a changed site and a newer download component is
+    // installed since: the window offers to try it again.
+    bool isRetryOffered() const { return m_isRetryOffered; }
 
     void setUrlText(const QString &value);
 
@@ -90,6 +95,8 @@ public:
     // Checks the input and starts the download task; returns at once.
     void startDownload();
     void stopDownload();
+    // Starts the failed download again, with what the fields hold now.
+    void retryDownload() { startDownload(); }
     void chooseOutputFolder() { m_options->chooseOutputFolder(); }
     void chooseCookiesFile() { m_options->chooseCookiesFile(); }
     void addLog(const QString &message);
@@ -114,6 +121,7 @@ signals:
     void logMessagesChanged();
     void downloadProgressChanged();
     void isDownloadingChanged();
+    void isRetryOfferedChanged();
     // The download task has ended, however it ended.
     void downloadTaskEnded();
     // A download ended by itself (not stopped): whether it succeeded, and
@@ -131,7 +139,8 @@ private:
 
     QCoro::Task<void> runDownload(std::shared_ptr<DownloadRun> run);
     void handleSetupFailure();
-    void handleDownloadFailure(const Error &error);
+    void handleDownloadFailure(const Error &error, const BreakageCheck *check = nullptr);
+    void setIsRetryOffered(bool value);
     void endRun(const std::shared_ptr<DownloadRun> &run);
     void setDownloadProgress(double value);
     void setIsDownloading(bool value);
@@ -140,6 +149,7 @@ private:
     QStringList m_logMessages;
     double m_downloadProgress = 0;
     bool m_isDownloading = false;
+    bool m_isRetryOffered = false;
 
     // Children of the model: they go with it, and the engine's download
     // children with the engine. A pass under way keeps its own installer.
