@@ -294,6 +294,7 @@ void MainWindowView::buildRows()
     m_retryNotice->setObjectName(QStringLiteral("retryNotice"));
     m_retryNotice->setAction(QStringLiteral("Retry"));
     m_retryNotice->layout()->setContentsMargins(pad, 0, pad, 0);
+    m_retryNotice->actionButton()->setObjectName(QStringLiteral("retryButton"));
     column->addWidget(m_retryNotice);
 
     // Row 7: progress, only while downloading.
@@ -337,7 +338,7 @@ void MainWindowView::buildRows()
         m_formatPicker->segments().at(2), m_videoQualityPicker, m_audioQualityPicker,
         m_outputField,    m_browseOutputButton, m_proxyToggle,      m_proxyField,
         m_cookiesToggle,  m_cookiesField,     m_browseCookiesButton, m_playlistToggle,
-        m_downloadButton, m_stopButton};
+        m_downloadButton, m_stopButton, m_retryNotice->actionButton()};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
 }

@@ -414,6 +414,7 @@ private slots:
             {"playlistToggle", "Download Playlists"},
             {"downloadButton", "Download"},
             {"stopButton", "Stop"},
+            {"retryButton", "Retry"},
         };
         for (const auto &[name, accessible] : names)
             QCOMPARE(child(view, name)->accessibleName(), accessible);
@@ -424,7 +425,7 @@ private slots:
         QStringList chain;
         QWidget *widget = child(view, "bulkDownloadButton");
         for (int i = 0; i < 1000 && widget; ++i) {
-            if (!widget->objectName().isEmpty() && widget->focusPolicy() != Qt::NoFocus)
+            if (!widget->objectName().isEmpty() && (widget->focusPolicy() & Qt::TabFocus))
                 chain << widget->objectName();
             widget = widget->nextInFocusChain();
             if (widget == child(view, "bulkDownloadButton"))
