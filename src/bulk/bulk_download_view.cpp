@@ -11,6 +11,7 @@
 #include "ui/notice_bar.h"
 #include "ui/button_styles.h"
 #include "ui/form_widgets.h"
+#include "ui/more_options_section.h"
 #include "ui/segment_control.h"
 #include "ui/switch_toggle.h"
 #include "ui/window_user_prompts.h"
@@ -276,6 +277,8 @@ QWidget *BulkDownloadView::connectionRow()
     cookiesLine->addWidget(m_cookiesField, 1);
     cookiesLine->addWidget(m_cookiesBrowse);
     layout->addLayout(cookiesLine);
+    m_moreOptions = new MoreOptionsSection(m_viewModel->downloadOptions(), row);
+    layout->addWidget(m_moreOptions);
     return row;
 }
 
@@ -487,6 +490,7 @@ void BulkDownloadView::showEnablement()
     m_cookiesToggle->setEnabled(idle);
     m_cookiesField->setEnabled(idle && model->useCookies());
     m_cookiesBrowse->setEnabled(idle && model->useCookies());
+    m_moreOptions->setEnabled(idle);
     button(QStringLiteral("Add URLs to Queue"))->setEnabled(model->canAddURLs());
     button(QStringLiteral("Start All Downloads"))->setEnabled(model->canStartAll());
     button(QStringLiteral("Stop All Downloads"))->setEnabled(model->canStopAll());

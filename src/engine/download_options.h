@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/more_options.h"
+
 #include <QString>
 
 namespace vexlo {
@@ -20,6 +22,10 @@ struct DownloadOptions
     QString proxyURL;
     bool useCookies = false;
     QString cookiesFilePath;
+
+    // Subtitles, SponsorBlock, embedding, a time range, a speed limit and
+    // the file name: the "More Options" section.
+    MoreOptions more;
 
     bool operator==(const DownloadOptions &) const = default;
 };

@@ -16,6 +16,7 @@ class LogBox;
 class LogoImage;
 class MainWindowViewModel;
 class NoticeBar;
+class MoreOptionsSection;
 class SegmentControl;
 class SwitchToggle;
 
@@ -81,6 +82,7 @@ private:
     SwitchToggle *m_cookiesToggle = nullptr;
     QLineEdit *m_cookiesField = nullptr;
     ActionButton *m_browseCookiesButton = nullptr;
+    MoreOptionsSection *m_moreOptions = nullptr;
     SwitchToggle *m_playlistToggle = nullptr;
     ActionButton *m_downloadButton = nullptr;
     ActionButton *m_stopButton = nullptr;

@@ -106,7 +106,7 @@ void MainWindowViewModel::startDownload()
         showAlert(QStringLiteral("Error"), QStringLiteral("Please enter a valid URL."));
         return;
     }
-    if (!validateConnectionOptions())
+    if (!m_options->validateOptions())
         return;
     saveConnectionSettings();
 
