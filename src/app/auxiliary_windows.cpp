@@ -60,7 +60,7 @@ void openComponentsWindow()
     }
     auto *view = new ComponentsView;
     installAppMenu(view);
-    openWindow(view, QStringLiteral("Components"), 720, 560, QStringLiteral("componentsWindowGeometry"));
+    openWindow(view, QStringLiteral("Components"), 900, 560, QStringLiteral("componentsWindowGeometry"));
 }
 
 } // namespace vexlo

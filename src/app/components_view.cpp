@@ -65,6 +65,8 @@ void ComponentsView::buildRows()
                             QStringLiteral("Last checked"), QStringLiteral("Last proved")};
     for (int i = 0; i < heads.size(); ++i)
         m_table->addWidget(cell(heads.at(i), headlineFont(), this), 0, i);
+    // Room beyond what the texts need goes to the source, which names a path.
+    m_table->setColumnStretch(2, 1);
     column->addLayout(m_table);
 
     m_ageNotice = new NoticeBar(this);
@@ -107,7 +109,7 @@ void ComponentsView::buildRows()
     setTabOrder(m_channelPicker->segments().constFirst(), m_channelPicker->segments().constLast());
     setTabOrder(m_channelPicker->segments().constLast(), m_checkButton);
     setTabOrder(m_checkButton, m_rollBackButton);
-    keepContentMinimum(this, QSize(560, 420));
+    keepContentMinimum(this, QSize(640, 420));
 }
 
 void ComponentsView::bindModel()

@@ -58,6 +58,9 @@ signals:
     void isBusyChanged();
 
 private:
+    // The README's pictures show a state without a check.
+    friend class ComponentsPanelModelAccess;
+
     QCoro::Task<void> runCheck();
     QCoro::Task<void> runRollBack();
     void addLog(const QString &message);
