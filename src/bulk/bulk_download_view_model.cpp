@@ -56,6 +56,9 @@ BulkDownloadViewModel::BulkDownloadViewModel(QObject *parent)
             &BulkDownloadViewModel::enablementChanged);
     connect(m_runner, &BulkQueueRunner::outcomeRecorded, this,
             &BulkDownloadViewModel::saveDownloadItems);
+    m_store.onWritten(this, [this](const QString &failure) { takeWriteOutcome(failure); });
+    connect(m_options, &DownloadOptionsModel::saveProblemChanged, this,
+            &BulkDownloadViewModel::saveProblemChanged);
 
     // Read off the main thread, and started from the event loop, so the
     // queue is always empty when the constructor returns and fills later.
@@ -154,6 +157,13 @@ void BulkDownloadViewModel::saveDownloadItems()
     if (!m_isQueueLoaded)
         return;
     m_store.save(m_table->items());
+}
+
+void BulkDownloadViewModel::takeWriteOutcome(const QString &failure)
+{
+    const QString line =
+        failure.isEmpty() ? QString() : QStringLiteral("Your queue could not be saved: ") + failure;
+    assignAndNotify(this, m_queueProblem, line, &BulkDownloadViewModel::saveProblemChanged);
 }
 
 // Intake
