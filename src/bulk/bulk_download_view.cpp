@@ -10,6 +10,8 @@
 #include "ui/appearance.h"
 #include "ui/notice_bar.h"
 #include "ui/button_styles.h"
+#include "ui/close_guard.h"
+#include "ui/window_layout.h"
 #include "ui/form_widgets.h"
 #include "ui/more_options_section.h"
 #include "ui/segment_control.h"
@@ -75,7 +77,6 @@ BulkDownloadView::BulkDownloadView(QWidget *parent)
     : QWidget(parent), m_viewModel(new BulkDownloadViewModel(this))
 {
     m_viewModel->setUserPrompts(std::make_shared<WindowUserPrompts>(this));
-    setMinimumSize(minimumContentWidth, minimumContentHeight);
 
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(20);
@@ -98,13 +99,25 @@ BulkDownloadView::BulkDownloadView(QWidget *parent)
             &BulkDownloadView::showQueueCount);
     connect(m_viewModel, &BulkDownloadViewModel::runEnded, this,
             &BulkDownloadView::notifyRunEnded);
+    connect(m_viewModel, &BulkDownloadViewModel::saveProblemChanged, this,
+            &BulkDownloadView::showSaveProblem);
     connect(m_viewModel, &BulkDownloadViewModel::isDownloadingChanged, this,
             &BulkDownloadView::showTaskbarProgress);
     connect(m_viewModel->tableModel(), &QAbstractItemModel::dataChanged, this,
             &BulkDownloadView::showTaskbarProgress);
     showEnablement();
     showQueueCount();
+    showSaveProblem();
     takeDrops();
+    keepContentMinimum(this, QSize(minimumContentWidth, minimumContentHeight));
+    guardClose(this, [this](std::function<void()> close) {
+        return m_viewModel->askToClose(std::move(close));
+    });
+}
+
+void BulkDownloadView::showSaveProblem()
+{
+    m_saveProblem->setText(m_viewModel->saveProblem());
 }
 
 void BulkDownloadView::takeDrops()
@@ -335,7 +348,13 @@ QWidget *BulkDownloadView::queueRow()
     m_queueHeading = headline(QString(), row);
     layout->addWidget(m_queueHeading);
     m_notice = new NoticeBar(row);
+    // Its line is kept, so a notice moves and resizes nothing.
+    reserveRoom(m_notice);
     layout->addWidget(m_notice);
+    // Apart from the notice, which the next action replaces: this one stays
+    // while the queue cannot be saved.
+    m_saveProblem = new NoticeBar(row);
+    layout->addWidget(m_saveProblem);
 
     m_table = new QTableView(row);
     m_table->setModel(m_viewModel->tableModel());
@@ -346,7 +365,6 @@ QWidget *BulkDownloadView::queueRow()
     m_table->setWordWrap(false);
     // One tab stop: the arrow keys move inside, Tab moves on.
     m_table->setTabKeyNavigation(false);
-    m_table->setMinimumHeight(200);
     m_table->setAccessibleName(QStringLiteral("Download Queue"));
     m_table->setStyleSheet(borderSheet("QTableView", palette(), 6));
     m_table->verticalHeader()->hide();
@@ -367,6 +385,8 @@ QWidget *BulkDownloadView::queueRow()
     // is elided, whole in the tooltip.
     header->setSectionResizeMode(BulkDownloadTableModel::detailColumn, QHeaderView::Stretch);
     m_table->setTextElideMode(Qt::ElideRight);
+    // Never fewer than five rows in view; the rest of the height is the table's.
+    m_table->setMinimumHeight(header->sizeHint().height() + 5 * 24 + 2 * m_table->frameWidth());
     layout->addWidget(m_table, 1);
     return row;
 }

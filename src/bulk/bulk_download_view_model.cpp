@@ -56,6 +56,9 @@ BulkDownloadViewModel::BulkDownloadViewModel(QObject *parent)
             &BulkDownloadViewModel::enablementChanged);
     connect(m_runner, &BulkQueueRunner::outcomeRecorded, this,
             &BulkDownloadViewModel::saveDownloadItems);
+    m_store.onWritten(this, [this](const QString &failure) { takeWriteOutcome(failure); });
+    connect(m_options, &DownloadOptionsModel::saveProblemChanged, this,
+            &BulkDownloadViewModel::saveProblemChanged);
 
     // Read off the main thread, and started from the event loop, so the
     // queue is always empty when the constructor returns and fills later.
@@ -154,6 +157,13 @@ void BulkDownloadViewModel::saveDownloadItems()
     if (!m_isQueueLoaded)
         return;
     m_store.save(m_table->items());
+}
+
+void BulkDownloadViewModel::takeWriteOutcome(const QString &failure)
+{
+    const QString line =
+        failure.isEmpty() ? QString() : QStringLiteral("Your queue could not be saved: ") + failure;
+    assignAndNotify(this, m_queueProblem, line, &BulkDownloadViewModel::saveProblemChanged);
 }
 
 // Intake
@@ -432,6 +442,26 @@ void BulkDownloadViewModel::undoRemoval()
     emit undoAvailableChanged();
     saveDownloadItems();
     setNotice(QStringLiteral("Put back %1.").arg(entriesText(count)));
+}
+
+bool BulkDownloadViewModel::askToClose(std::function<void()> close)
+{
+    if (!m_runInProgress)
+        return false;
+    if (!m_prompts) {
+        stopAllDownloads();
+        return false;
+    }
+    QPointer<BulkDownloadViewModel> self(this);
+    m_prompts->confirm(QStringLiteral("Downloads are running."),
+                       QStringLiteral("Closing the window stops them. The queue keeps its entries."),
+                       QStringLiteral("Stop and Close"), [self, close = std::move(close)] {
+                           if (!self)
+                               return;
+                           self->stopAllDownloads();
+                           close();
+                       });
+    return true;
 }
 
 void BulkDownloadViewModel::setNotice(const QString &text)

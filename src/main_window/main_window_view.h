@@ -8,12 +8,14 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QStackedWidget;
 
 namespace vexlo {
 
 class ActionButton;
 class LogBox;
 class LogoImage;
+class NoticeBar;
 class MainWindowViewModel;
 class MoreOptionsSection;
 class SegmentControl;
@@ -45,7 +47,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void followContentMinimum();
     void takeLinkDrops();
     void bindClipboardOffer();
     void readClipboardOnActivation();
@@ -84,7 +85,9 @@ private:
     SwitchToggle *m_playlistToggle = nullptr;
     ActionButton *m_downloadButton = nullptr;
     ActionButton *m_stopButton = nullptr;
+    QStackedWidget *m_statusSlot = nullptr;
     QWidget *m_progressRow = nullptr;
+    NoticeBar *m_savedNotice = nullptr;
     QProgressBar *m_progressBar = nullptr;
     QLabel *m_percentLabel = nullptr;
     LogBox *m_logBox = nullptr;

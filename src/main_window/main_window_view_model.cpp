@@ -34,6 +34,12 @@ MainWindowViewModel::MainWindowViewModel(QObject *parent)
       m_clipboardOffer(new ClipboardOffer(this))
 {
     fileManager.createDirectories();
+    connect(m_ytdlpManager, &YtdlpManager::downloadSaved, this, &MainWindowViewModel::setSavedFile);
+    // The window's log is where it says what went wrong.
+    connect(m_options, &DownloadOptionsModel::saveProblemChanged, this, [this] {
+        if (!m_options->saveProblem().isEmpty())
+            addLog(m_options->saveProblem());
+    });
 }
 
 MainWindowViewModel::~MainWindowViewModel() = default;
@@ -71,8 +77,16 @@ void MainWindowViewModel::setIsDownloading(bool value)
     assignAndNotify(this, m_isDownloading, value, &MainWindowViewModel::isDownloadingChanged);
 }
 
+void MainWindowViewModel::setSavedFile(const QString &path, bool wasThere)
+{
+    m_savedFile = path;
+    m_savedFileWasThere = wasThere;
+    emit savedFileChanged();
+}
+
 void MainWindowViewModel::setUserPrompts(std::shared_ptr<UserPrompts> prompts)
 {
+    m_prompts = prompts;
     m_options->setUserPrompts(std::move(prompts));
 }
 
@@ -111,6 +125,7 @@ void MainWindowViewModel::startDownload()
 
     setIsDownloading(true);
     setDownloadProgress(0);
+    setSavedFile(QString(), false);
     m_logMessages.clear();
     emit logMessagesChanged();
     addLog(QStringLiteral("Preparing your download..."));
@@ -177,6 +192,11 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
         self->handleDownloadFailure(*failure);
         emit self->downloadFinished(false, request.outputPath);
     } else {
+        // Said before the closing line, which stays the last one.
+        if (!self->m_savedFile.isEmpty())
+            self->addLog((self->m_savedFileWasThere ? QStringLiteral("Already downloaded: ")
+                                                    : QStringLiteral("Saved: "))
+                         + self->m_savedFile);
         self->addLog(QStringLiteral("Download completed successfully."));
         self->setDownloadProgress(100);
         self->setIsDownloading(false);
@@ -219,6 +239,26 @@ void MainWindowViewModel::stopDownload()
         m_ytdlpManager->cancelActiveDownloads();
     setIsDownloading(false);
     addLog(QStringLiteral("Download was stopped by the user."));
+}
+
+bool MainWindowViewModel::askToClose(std::function<void()> close)
+{
+    if (!m_isDownloading)
+        return false;
+    if (!m_prompts) {
+        stopDownload();
+        return false;
+    }
+    QPointer<MainWindowViewModel> self(this);
+    m_prompts->confirm(QStringLiteral("A download is running."),
+                       QStringLiteral("Closing the window stops it, and its partial files are removed."),
+                       QStringLiteral("Stop and Close"), [self, close = std::move(close)] {
+                           if (!self)
+                               return;
+                           self->stopDownload();
+                           close();
+                       });
+    return true;
 }
 
 } // namespace vexlo

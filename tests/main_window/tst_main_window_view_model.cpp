@@ -88,7 +88,7 @@ private slots:
                 ++observed;
             }
         }
-        QCOMPARE(observed, 13);
+        QCOMPARE(observed, 14);
 
         QSignalSpy spy(&model, &MainWindowViewModel::urlTextChanged);
         model.setUrlText(QStringLiteral("a"));

@@ -1,4 +1,5 @@
-// Makes the README's pictures of the main, Bulk Download, Media Cutter and About windows on the offscreen
+// Makes the README's pictures of the main window (also with its More Options
+// open), Bulk Download, Media Cutter and About windows on the offscreen
 // platform, in a throw-away home so the user's settings stay untouched.
 //   vexlo-screenshots <output folder>
 #include "app/about_view.h"
@@ -9,6 +10,8 @@
 #include "cutter/media_cutter_view_model.h"
 #include "ui/appearance.h"
 #include "ui/system_appearance.h"
+#include "ui/more_options_section.h"
+#include "engine/download_options_model.h"
 #include "main_window/main_window_view.h"
 #include "main_window/main_window_view_model.h"
 
@@ -158,6 +161,25 @@ int main(int argc, char **argv)
         for (const char *line : finishedDownloadLog)
             model->addLog(QString::fromLatin1(line));
         ok &= save(window, QStringLiteral("%1/main-window-%2.png").arg(outputFolder, QLatin1String(name)));
+
+        // The same window with its More Options open and a few chosen.
+        vexlo::MainWindowView withOptions;
+        withOptions.resize(680, 1040);
+        vexlo::DownloadOptionsModel *options = withOptions.viewModel()->downloadOptions();
+        options->setSelectedFormat(QStringLiteral("MP4"));
+        vexlo::MoreOptions more;
+        more.subtitles = vexlo::SubtitleMode::embedded;
+        more.subtitleLanguages = QStringLiteral("en, de");
+        more.sponsorBlock = vexlo::SponsorBlockMode::markChapters;
+        more.embedThumbnail = true;
+        more.rangeStart = QStringLiteral("00:01:30");
+        more.rangeEnd = QStringLiteral("00:04:10");
+        more.fileNamePattern = vexlo::FileNamePattern::uploaderAndTitle;
+        options->setMoreOptions(more);
+        withOptions.viewModel()->setUrlText(QStringLiteral("https://www.youtube.com/watch?v=aqz-KE-bpKQ"));
+        withOptions.viewModel()->setOutputPath(QStringLiteral("/home/robin/Downloads"));
+        withOptions.findChild<vexlo::MoreOptionsSection *>()->setExpanded(true);
+        ok &= save(withOptions, QStringLiteral("%1/more-options-%2.png").arg(outputFolder, QLatin1String(name)));
 
         vexlo::BulkDownloadView bulk;
         bulk.resize(840, 760);
