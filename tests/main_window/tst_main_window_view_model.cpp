@@ -88,7 +88,7 @@ private slots:
                 ++observed;
             }
         }
-        QCOMPARE(observed, 16);
+        QCOMPARE(observed, 17);
 
         QSignalSpy spy(&model, &MainWindowViewModel::urlTextChanged);
         model.setUrlText(QStringLiteral("a"));
