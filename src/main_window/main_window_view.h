@@ -17,6 +17,7 @@ class LogBox;
 class LogoImage;
 class NoticeBar;
 class MainWindowViewModel;
+class NoticeBar;
 class MoreOptionsSection;
 class SegmentControl;
 class SwitchToggle;
@@ -70,6 +71,7 @@ private:
     QWidget *m_clipboardOfferRow = nullptr;
     QLabel *m_clipboardOfferLabel = nullptr;
     ActionButton *m_useClipboardButton = nullptr;
+    NoticeBar *m_retryNotice = nullptr;
     SegmentControl *m_formatPicker = nullptr;
     QWidget *m_videoQualityColumn = nullptr;
     QWidget *m_audioQualityColumn = nullptr;
