@@ -77,6 +77,9 @@ int main(int argc, char **argv)
         QSettings settings(settingsFile, QSettings::IniFormat);
         settings.setValue(QStringLiteral("componentsReleaseServiceURL"), hosts.release->url().toString());
         settings.setValue(QStringLiteral("componentsTrustedCertificatesFile"), authorities);
+        // The release's checksums are signed by the services' own key.
+        settings.setValue(QStringLiteral("componentsReleaseSigningKeyFile"),
+                          hosts.releaseSigner.publicKeyFile());
         settings.sync();
     }
     writeText(folder + QStringLiteral("/links"), links.join(QLatin1Char('\n')).toUtf8() + '\n');

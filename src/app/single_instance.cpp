@@ -32,7 +32,9 @@ constexpr qint64 maxAnswerSize = 64;
 // refused connection while the lock is held can only last a moment.
 constexpr int connectAttempts = 5;
 constexpr auto connectTimeout = 1000ms;
-constexpr auto answerTimeout = 2000ms;
+// Long enough for a live instance on a loaded machine to raise its window
+// first; a hung one still costs the new launch only these few seconds.
+constexpr auto answerTimeout = 5000ms;
 constexpr auto retryPause = 200ms;
 
 void logLine(const QString &message)

@@ -389,12 +389,14 @@ private slots:
         QCOMPARE(videoDuration(probe(media::progressiveMp4())) > 2.9, true);
     }
 
-    // At a third of the file's size per second, the transfer takes about
-    // three seconds that an unlimited one does not.
+    // At a fifth of the file's size per second, the transfer alone takes
+    // about five seconds. Only that floor is checked: a loaded machine makes
+    // either download slower, never the limited one faster.
     void speedLimit()
     {
         const qint64 size = QFileInfo(media::progressiveMp4()).size();
-        const int limit = int(qMax<qint64>(1, size / 3 / 1024));
+        const int limit = int(qMax<qint64>(1, size / 5 / 1024));
+        const qint64 floorMs = 1000 * size / (qint64(limit) * 1024) * 8 / 10;
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(download(request("/clip.mp4", "unlimited")).size(), 1);
@@ -404,8 +406,9 @@ private slots:
                      .size(),
                  1);
         const qint64 limited = clock.elapsed();
-        QVERIFY2(limited >= unlimited + 1500,
-                 qPrintable(QStringLiteral("%1 ms limited, %2 ms not").arg(limited).arg(unlimited)));
+        QVERIFY2(limited >= floorMs,
+                 qPrintable(QStringLiteral("%1 ms limited (at least %2 expected), %3 ms not")
+                                .arg(limited).arg(floorMs).arg(unlimited)));
     }
 
     void fileNames_data()
