@@ -66,6 +66,18 @@ bool BulkDownloadTableModel::setProgress(const QUuid &id, double progress)
     return true;
 }
 
+bool BulkDownloadTableModel::setTitle(const QUuid &id, const QString &title)
+{
+    const qsizetype row = positionOf(id);
+    if (row < 0)
+        return false;
+    if (m_items.at(row).title != title) {
+        m_items[row].title = title;
+        rowChanged(row);
+    }
+    return true;
+}
+
 QList<QUuid> BulkDownloadTableModel::setStatusWhere(
     const std::function<bool(const BulkDownloadItem &)> &matches, DownloadStatus status,
     double progress)
@@ -138,6 +150,8 @@ QString BulkDownloadTableModel::columnTitle(int column)
     switch (column) {
     case urlColumn:
         return QStringLiteral("URL");
+    case titleColumn:
+        return QStringLiteral("Title");
     case formatColumn:
         return QStringLiteral("Format");
     case qualityColumn:
@@ -178,6 +192,8 @@ QVariant BulkDownloadTableModel::data(const QModelIndex &index, int role) const
         switch (index.column()) {
         case urlColumn:
             return item.url;
+        case titleColumn:
+            return item.title;
         case formatColumn:
             return item.format;
         case qualityColumn:

@@ -285,7 +285,8 @@ QWidget *BulkDownloadView::queueRow()
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setMinimumSectionSize(60);
     header->setSectionResizeMode(BulkDownloadTableModel::urlColumn, QHeaderView::Stretch);
-    const int widths[] = {220, 70, 80, 105, 105};
+    header->setSectionResizeMode(BulkDownloadTableModel::titleColumn, QHeaderView::Stretch);
+    const int widths[] = {220, 200, 70, 80, 105, 105};
     for (int c = BulkDownloadTableModel::formatColumn; c < BulkDownloadTableModel::columnCount_; ++c) {
         header->setSectionResizeMode(c, QHeaderView::Fixed);
         header->resizeSection(c, widths[c]);

@@ -256,6 +256,29 @@ void BulkDownloadViewModel::addURLsFromText(const QString &text)
     }
 }
 
+void BulkDownloadViewModel::addEntries(const QList<PlaylistEntry> &entries)
+{
+    bulk_intake::LinkSet queued;
+    queued.reserve(m_table->size() + entries.size());
+    for (const BulkDownloadItem &item : m_table->items())
+        queued.insert(item.url);
+    QList<BulkDownloadItem> added;
+    for (const PlaylistEntry &entry : entries) {
+        // yt-dlp named these links itself; the intake's link rules are for text.
+        const QString url = entry.url.trimmed();
+        if (url.isEmpty() || !queued.insert(url))
+            continue;
+        BulkDownloadItem item =
+            BulkDownloadItem::make(url, m_selectedFormat, m_selectedVideoQuality, m_selectedAudioQuality);
+        item.title = entry.title;
+        added.append(item);
+    }
+    if (added.isEmpty())
+        return;
+    m_table->append(added);
+    saveDownloadItems();
+}
+
 void BulkDownloadViewModel::loadURLsFromFile()
 {
     if (!m_prompts)

@@ -3,6 +3,7 @@
 #include "bulk/bulk_download_item.h"
 #include "bulk/bulk_queue_store.h"
 #include "bulk/bulk_url_intake.h"
+#include "engine/media_details.h"
 #include "ui/user_prompts.h"
 #include "storage/file_manager_helper.h"
 
@@ -99,6 +100,9 @@ public:
     // The same intake for links that come from elsewhere (a drop, the
     // command line); the text box keeps what the user is typing.
     void addURLsFromText(const QString &text);
+    // Entries of a playlist chosen in the main window, each with its title;
+    // links already queued are left out.
+    void addEntries(const QList<PlaylistEntry> &entries);
     // Opens the file panel; the chosen file is read off the main thread.
     void loadURLsFromFile();
     void chooseOutputFolder();

@@ -54,6 +54,8 @@ struct DownloadRequest
     QString proxyURL;
     bool useCookies = false;
     QString cookiesFilePath;
+    // yt-dlp's --playlist-items ("1,3-5"): only these entries of a playlist.
+    QString playlistItems;
 };
 
 } // namespace vexlo

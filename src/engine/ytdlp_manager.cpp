@@ -571,6 +571,8 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
         buildArguments(request.format, request.videoQuality, request.audioQuality,
                        request.downloadPlaylists, request.useProxy, request.proxyURL, passCookies,
                        cookiesCopy.path);
+    if (!request.playlistItems.isEmpty())
+        arguments << QStringLiteral("--playlist-items") << request.playlistItems;
     arguments << QStringLiteral("--") << url;
 
     logDownload(QStringLiteral("Starting download %1. Output folder: %2").arg(id, request.outputPath));

@@ -9,6 +9,9 @@
 #include "ui/window_user_prompts.h"
 #include "engine/download_request.h"
 #include "main_window/main_window_view_model.h"
+#include "main_window/media_details_model.h"
+#include "main_window/media_details_panel.h"
+#include "main_window/playlist_picker.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -94,6 +97,9 @@ void MainWindowView::buildRows()
     m_urlField = textField(QStringLiteral("Enter YouTube URL here..."), 600, this);
     m_urlField->setObjectName(QStringLiteral("urlField"));
     linkRow->addWidget(m_urlField);
+    m_detailsPanel = new MediaDetailsPanel(m_viewModel->mediaDetails(), this);
+    m_detailsPanel->setFixedWidth(600);
+    linkRow->addWidget(m_detailsPanel);
 
     // Row 3: format and quality.
     auto *formatRow = centredRow(40, false);
@@ -342,6 +348,27 @@ void MainWindowView::bindModel()
     updateEnabledStates();
     updateProgress();
     syncLog();
+    bindDetails();
+}
+
+void MainWindowView::bindDetails()
+{
+    MainWindowViewModel *model = m_viewModel;
+    const auto showChoice = [this, model] {
+        m_detailsPanel->setChoice(model->selectedFormat(), model->selectedVideoQuality(),
+                                  model->selectedMp3Quality());
+    };
+    for (auto changed : {&MainWindowViewModel::selectedFormatChanged,
+                         &MainWindowViewModel::selectedVideoQualityChanged,
+                         &MainWindowViewModel::selectedMp3QualityChanged})
+        connect(model, changed, this, showChoice);
+    connect(model->mediaDetails(), &MediaDetailsModel::changed, this,
+            [this] { m_detailsPanel->markQualities(m_videoQualityPicker); });
+    connect(m_detailsPanel->picker(), &PlaylistPicker::addToQueueRequested, model,
+            &MainWindowViewModel::addChosenEntriesToQueue);
+    connect(model, &MainWindowViewModel::queueEntriesRequested, this,
+            &MainWindowView::queueEntriesRequested);
+    showChoice();
 }
 
 void MainWindowView::updateEnabledStates()

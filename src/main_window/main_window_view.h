@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/media_details.h"
+
+#include <QList>
 #include <QWidget>
 
 #include <memory>
@@ -15,6 +18,7 @@ class ActionButton;
 class LogBox;
 class LogoImage;
 class MainWindowViewModel;
+class MediaDetailsPanel;
 class SegmentControl;
 class SwitchToggle;
 
@@ -38,6 +42,8 @@ signals:
     void bulkDownloadRequested();
     void mediaCutterRequested();
     void aboutRequested();
+    // A playlist's chosen entries go to the Bulk Download queue.
+    void queueEntriesRequested(const QList<vexlo::PlaylistEntry> &entries);
 
 protected:
     bool event(QEvent *event) override;
@@ -51,6 +57,7 @@ private:
     void updateQualityColumn();
     void updateProgress();
     void syncLog();
+    void bindDetails();
 
     MainWindowViewModel *m_viewModel;
     bool m_appeared = false;
@@ -60,6 +67,7 @@ private:
     ActionButton *m_cutterButton = nullptr;
     ActionButton *m_aboutButton = nullptr;
     QLineEdit *m_urlField = nullptr;
+    MediaDetailsPanel *m_detailsPanel = nullptr;
     SegmentControl *m_formatPicker = nullptr;
     QWidget *m_videoQualityColumn = nullptr;
     QWidget *m_audioQualityColumn = nullptr;

@@ -4,6 +4,8 @@
 #include "components/app_updater.h"
 #include "engine/connection_check.h"
 #include "engine/ytdlp_manager.h"
+#include "main_window/media_details_model.h"
+#include "main_window/playlist_entries_model.h"
 #include "platform/app_paths.h"
 #include "platform/observable.h"
 #include "platform/app_settings.h"
@@ -30,6 +32,16 @@ MainWindowViewModel::MainWindowViewModel(QObject *parent)
       m_appUpdater(new AppUpdater(ComponentServices::fromSettings(), this)),
       m_userDefaults(appSettings())
 {
+    m_mediaDetails = new MediaDetailsModel(this);
+    connect(this, &MainWindowViewModel::urlTextChanged, m_mediaDetails, [this] {
+        DownloadRequest connection;
+        connection.downloadPlaylists = m_downloadPlaylists;
+        connection.useProxy = m_useProxy;
+        connection.proxyURL = m_proxyURL;
+        connection.useCookies = m_useCookies;
+        connection.cookiesFilePath = m_cookiesFilePath;
+        m_mediaDetails->setLink(m_urlText, connection);
+    });
     setDefaultOutputPath();
     loadConnectionSettings();
     fileManager.createDirectories();
@@ -195,6 +207,11 @@ void MainWindowViewModel::startDownload()
     }
     if (!validateConnectionOptions())
         return;
+    if (m_mediaDetails->isPlaylistOf(m_urlText) && m_mediaDetails->entries()->chosenCount() == 0) {
+        showAlert(QStringLiteral("No Entries Chosen"),
+                  QStringLiteral("Choose at least one entry of the playlist to download."));
+        return;
+    }
     saveConnectionSettings();
 
     setIsDownloading(true);
@@ -240,6 +257,11 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
     request.proxyURL = self->m_proxyURL;
     request.useCookies = self->m_useCookies;
     request.cookiesFilePath = self->m_cookiesFilePath;
+    if (self->m_mediaDetails->isPlaylistOf(request.url)) {
+        // The entries chosen in the picker, in playlist order.
+        request.downloadPlaylists = true;
+        request.playlistItems = self->m_mediaDetails->entries()->chosenItemsText();
+    }
 
     ProgressHandler onProgress = [self, run](double value) {
         if (self && !run->stopped)
@@ -305,6 +327,13 @@ void MainWindowViewModel::handleDownloadFailure(const Error &error)
                               QStringLiteral("Download"));
     setIsDownloading(false);
     showAlert(QStringLiteral("Download Failed"), error.description());
+}
+
+void MainWindowViewModel::addChosenEntriesToQueue()
+{
+    const QList<PlaylistEntry> chosen = m_mediaDetails->entries()->chosenEntries();
+    if (!chosen.isEmpty())
+        emit queueEntriesRequested(chosen);
 }
 
 void MainWindowViewModel::stopDownload()

@@ -2,6 +2,7 @@
 
 #include "ui/user_prompts.h"
 #include "platform/error.h"
+#include "engine/media_details.h"
 #include "storage/file_manager_helper.h"
 
 #include <QObject>
@@ -19,6 +20,7 @@ class MainWindowViewTest;
 namespace vexlo {
 
 class AppUpdater;
+class MediaDetailsModel;
 class YtdlpManager;
 
 // The single download of the main window: what the user entered, the log and
@@ -103,6 +105,11 @@ public:
     // a stop can be a little later than isDownloading turning false.
     bool isDownloadTaskRunning() const { return m_currentRun != nullptr; }
 
+    // What the link holds, probed while the user types or pastes.
+    MediaDetailsModel *mediaDetails() const { return m_mediaDetails; }
+    // Asks for the playlist's chosen entries in the Bulk Download queue.
+    void addChosenEntriesToQueue();
+
     FileManagerHelper fileManager;
 
 signals:
@@ -121,6 +128,8 @@ signals:
     void cookiesFilePathChanged();
     // The download task has ended, however it ended.
     void downloadTaskEnded();
+    // These playlist entries go to the Bulk Download queue.
+    void queueEntriesRequested(const QList<vexlo::PlaylistEntry> &entries);
 
 private:
     // The view's tests show states a real download would reach.
@@ -156,6 +165,7 @@ private:
     // children with the engine. A pass under way keeps its own installer.
     QPointer<YtdlpManager> m_ytdlpManager;
     QPointer<AppUpdater> m_appUpdater;
+    MediaDetailsModel *m_mediaDetails = nullptr;
     QSettings m_userDefaults;
     std::optional<QCoro::Task<void>> m_downloadTask;
     std::shared_ptr<DownloadRun> m_currentRun;

@@ -305,22 +305,23 @@ private slots:
         BulkDownloadTableModel table;
         BulkDownloadItem audio = sample(QStringLiteral("https://youtu.be/a"), DownloadStatus::failed, 57.9);
         audio.format = QStringLiteral("M4A");
+        audio.title = QStringLiteral("A Song");
         table.setItems({sample(QStringLiteral("https://youtu.be/v"), DownloadStatus::downloading, 57.9), audio});
         QCOMPARE(table.rowCount(), 2);
-        QCOMPARE(table.columnCount(), 5);
+        QCOMPARE(table.columnCount(), 6);
         QStringList header;
-        for (int c = 0; c < 5; ++c)
+        for (int c = 0; c < 6; ++c)
             header << table.headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(header, (QStringList{"URL", "Format", "Quality", "Status", "Progress"}));
+        QCOMPARE(header, (QStringList{"URL", "Title", "Format", "Quality", "Status", "Progress"}));
         const auto row = [&table](int r) {
             QStringList cells;
-            for (int c = 0; c < 5; ++c)
+            for (int c = 0; c < 6; ++c)
                 cells << table.index(r, c).data().toString();
             return cells;
         };
-        QCOMPARE(row(0), (QStringList{"https://youtu.be/v", "MP4", "720p", "Downloading", "57%"}));
-        QCOMPARE(row(1), (QStringList{"https://youtu.be/a", "M4A", "128k", "Failed", "57%"}));
-        QCOMPARE(table.index(0, 4).data(BulkDownloadTableModel::progressRole).toDouble(), 57.9);
+        QCOMPARE(row(0), (QStringList{"https://youtu.be/v", "", "MP4", "720p", "Downloading", "57%"}));
+        QCOMPARE(row(1), (QStringList{"https://youtu.be/a", "A Song", "M4A", "128k", "Failed", "57%"}));
+        QCOMPARE(table.index(0, BulkDownloadTableModel::progressColumn).data(BulkDownloadTableModel::progressRole).toDouble(), 57.9);
         QCOMPARE(BulkDownloadTableModel::progressText(100), QStringLiteral("100%"));
         QCOMPARE(BulkDownloadTableModel::progressText(0.99), QStringLiteral("0%"));
     }
