@@ -114,8 +114,7 @@ void overhead()
         request.url = server.url(c.path);
         request.format = c.format;
         request.outputPath = folder;
-        QStringList arguments = YtdlpManager::buildArguments(
-            request.format, request.videoQuality, request.audioQuality, false, false, {}, false, {});
+        QStringList arguments = YtdlpManager::buildArguments(request.options());
         arguments << QStringLiteral("--") << request.url;
 
         QList<double> direct;

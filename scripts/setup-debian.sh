@@ -9,6 +9,8 @@ packages=(
   yt-dlp ffmpeg python3 openssl
   xvfb xauth fonts-dejavu-core
   dbus-daemon
+  # the browser-cookie tests write Firefox and Chromium cookie stores
+  sqlite3
   desktop-file-utils appstream dpkg-dev
 )
 

@@ -2,12 +2,11 @@
 
 #include "ui/appearance.h"
 #include "ui/button_styles.h"
-#include "platform/app_settings.h"
+#include "platform/settings_keys.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSettings>
 #include <QVBoxLayout>
 
 namespace vexlo {
@@ -66,14 +65,12 @@ QString BundleInfo::buildText() const
 
 QString AboutView::defaultWebsiteURL()
 {
-    return QStringLiteral("https://vexlo.app");
+    return setting_keys::aboutWebsiteURL.fallback;
 }
 
 AboutView::AboutView(BundleInfo info, QWidget *parent) : QWidget(parent)
 {
-    const QSettings settings = appSettings();
-    m_websiteBase =
-        settings.value(QLatin1String(websiteURLKey), defaultWebsiteURL()).toString();
+    m_websiteBase = settings::get(setting_keys::aboutWebsiteURL);
 
     // The content keeps its fixed frame, centred, however the window is sized.
     auto *outer = new QVBoxLayout(this);

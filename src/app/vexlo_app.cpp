@@ -15,6 +15,7 @@
 #include "engine/ytdlp_manager.h"
 #include "main_window/main_window_view.h"
 #include "platform/process_launcher.h"
+#include "platform/settings.h"
 #include "platform/termination_signals.h"
 #include "storage/debug_logger.h"
 #include "storage/file_manager_helper.h"
@@ -117,6 +118,7 @@ int VexloApp::run(HandoffMessage launch)
     // they are still there when it runs.
     ProcessLauncher::recordedGroups(ChildTool::Other);
     BulkQueueStore::flushAll();
+    settings::flush();
     std::atexit(cleanUpAtExit);
     QCoro::Task<void> starting = start(guard, launch);
     Q_UNUSED(starting);
@@ -134,6 +136,8 @@ void VexloApp::cleanUpAtExit()
     ProcessLauncher::endAllChildren(std::chrono::milliseconds(1500));
     // The bulk queue's last state reaches the disk before the process ends.
     BulkQueueStore::flushAll();
+    // So do the settings written last.
+    settings::flush();
 }
 
 QCoro::Task<void> VexloApp::start(SingleInstance *guard, HandoffMessage launch)

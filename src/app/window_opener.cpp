@@ -1,6 +1,6 @@
 #include "app/window_opener.h"
 
-#include "platform/app_settings.h"
+#include "platform/settings.h"
 
 #include <QEvent>
 #include <QLayout>
@@ -37,7 +37,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == m_window && event->type() == QEvent::Close && m_window->isVisible())
-            appSettings().setValue(m_key, m_window->saveGeometry());
+            settings::setValue(m_key, m_window->saveGeometry());
         return false;
     }
 
@@ -51,7 +51,7 @@ private:
 bool rememberGeometry(QWidget *window, const QString &key)
 {
     window->installEventFilter(new GeometryKeeper(window, key));
-    const QByteArray stored = appSettings().value(key).toByteArray();
+    const QByteArray stored = settings::get(SettingKey<QByteArray>{key, {}});
     return !stored.isEmpty() && window->restoreGeometry(stored);
 }
 

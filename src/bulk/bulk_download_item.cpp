@@ -82,7 +82,7 @@ std::optional<DownloadStatus> BulkDownloadItem::statusFromText(const QString &te
 
 QString BulkDownloadItem::shownQuality() const
 {
-    return format == QLatin1String("MP4") ? videoQuality : audioQuality;
+    return download_values::isAudioFormat(format) ? audioQuality : videoQuality;
 }
 
 QString BulkDownloadItem::idText() const

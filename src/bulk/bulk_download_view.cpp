@@ -4,6 +4,7 @@
 #include "bulk/bulk_download_view_model.h"
 #include "bulk/bulk_queue_delegate.h"
 #include "bulk/desktop_notifier.h"
+#include "ui/drop_target.h"
 #include "engine/download_request.h"
 #include "ui/appearance.h"
 #include "ui/button_styles.h"
@@ -13,6 +14,7 @@
 #include "ui/window_user_prompts.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -93,6 +95,35 @@ BulkDownloadView::BulkDownloadView(QWidget *parent)
             &BulkDownloadView::notifyRunEnded);
     showEnablement();
     showQueueCount();
+    takeDrops();
+}
+
+void BulkDownloadView::takeDrops()
+{
+    // A links file is read as "Add URLs from File" reads it; dropped links
+    // and text go through the intake a paste goes through.
+    DropTarget::install(
+        this,
+        [](const DroppedContent &content) {
+            return !linksFiles(content).isEmpty() || !content.text.trimmed().isEmpty();
+        },
+        [this](const DroppedContent &content) {
+            const QStringList files = linksFiles(content);
+            if (!files.isEmpty())
+                m_viewModel->loadURLsFromPath(files.first());
+            else
+                m_viewModel->addURLsFromText(content.text);
+        });
+}
+
+QStringList BulkDownloadView::linksFiles(const DroppedContent &content)
+{
+    QStringList files;
+    for (const QString &path : content.localFiles) {
+        if (QFileInfo(path).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0)
+            files.append(path);
+    }
+    return files;
 }
 
 BulkDownloadView::~BulkDownloadView() = default;
@@ -173,7 +204,8 @@ QWidget *BulkDownloadView::choicesRow()
     auto *outputLine = new QHBoxLayout;
     m_outputField = textField(QStringLiteral("Output folder"), 0, output);
     auto *browse = new ActionButton(SecondaryActionButtonStyle::shared(), QStringLiteral("Browse"), output);
-    connect(browse, &QPushButton::clicked, m_viewModel, &BulkDownloadViewModel::chooseOutputFolder);
+    connect(browse, &QPushButton::clicked, m_viewModel->downloadOptions(),
+            &DownloadOptionsModel::chooseOutputFolder);
     outputLine->addWidget(m_outputField, 1);
     outputLine->addWidget(browse);
     outputColumn->addLayout(outputLine);
@@ -204,8 +236,8 @@ QWidget *BulkDownloadView::connectionRow()
     m_cookiesToggle = new SwitchToggle(QStringLiteral("Use cookies.txt"), row);
     m_cookiesField = textField(QStringLiteral("cookies.txt path"), 0, row);
     m_cookiesBrowse = new ActionButton(SecondaryActionButtonStyle::shared(), QStringLiteral("Browse"), row);
-    connect(m_cookiesBrowse, &QPushButton::clicked, m_viewModel,
-            &BulkDownloadViewModel::chooseCookiesFile);
+    connect(m_cookiesBrowse, &QPushButton::clicked, m_viewModel->downloadOptions(),
+            &DownloadOptionsModel::chooseCookiesFile);
     cookiesLine->addWidget(m_cookiesToggle);
     cookiesLine->addWidget(m_cookiesField, 1);
     cookiesLine->addWidget(m_cookiesBrowse);
@@ -315,51 +347,52 @@ void BulkDownloadView::bindFields()
         model->setUrlsText(m_linksBox->toPlainText());
     });
 
-    const auto showFormat = [model, this] {
-        m_formatPicker->setCurrentText(model->selectedFormat());
-        const bool video = model->selectedFormat() == QLatin1String("MP4");
+    DownloadOptionsModel *options = model->downloadOptions();
+    const auto showFormat = [options, this] {
+        m_formatPicker->setCurrentText(options->selectedFormat());
+        const bool video = !download_values::isAudioFormat(options->selectedFormat());
         m_videoQuality->setVisible(video);
         m_audioQuality->setVisible(!video);
     };
-    connect(model, &BulkDownloadViewModel::selectedFormatChanged, this, showFormat);
-    connect(m_formatPicker, &SegmentControl::activated, model, &BulkDownloadViewModel::setSelectedFormat);
+    connect(options, &DownloadOptionsModel::selectedFormatChanged, this, showFormat);
+    connect(m_formatPicker, &SegmentControl::activated, options, &DownloadOptionsModel::setSelectedFormat);
 
-    const auto showQualities = [model, this] {
-        m_videoQuality->setCurrentText(model->selectedVideoQuality());
-        m_audioQuality->setCurrentText(model->selectedAudioQuality());
+    const auto showQualities = [options, this] {
+        m_videoQuality->setCurrentText(options->selectedVideoQuality());
+        m_audioQuality->setCurrentText(options->selectedAudioQuality());
     };
-    connect(model, &BulkDownloadViewModel::selectedVideoQualityChanged, this, showQualities);
-    connect(model, &BulkDownloadViewModel::selectedAudioQualityChanged, this, showQualities);
-    connect(m_videoQuality, &QComboBox::textActivated, model, &BulkDownloadViewModel::setSelectedVideoQuality);
-    connect(m_audioQuality, &QComboBox::textActivated, model, &BulkDownloadViewModel::setSelectedAudioQuality);
+    connect(options, &DownloadOptionsModel::selectedVideoQualityChanged, this, showQualities);
+    connect(options, &DownloadOptionsModel::selectedAudioQualityChanged, this, showQualities);
+    connect(m_videoQuality, &QComboBox::textActivated, options, &DownloadOptionsModel::setSelectedVideoQuality);
+    connect(m_audioQuality, &QComboBox::textActivated, options, &DownloadOptionsModel::setSelectedAudioQuality);
 
-    const auto bindLine = [this, model](QLineEdit *field, auto getter, auto changed, auto setter) {
-        const auto show = [field, model, getter] {
-            if (field->text() != (model->*getter)())
-                field->setText((model->*getter)());
+    const auto bindLine = [this, options](QLineEdit *field, auto getter, auto changed, auto setter) {
+        const auto show = [field, options, getter] {
+            if (field->text() != (options->*getter)())
+                field->setText((options->*getter)());
         };
-        connect(model, changed, this, show);
-        connect(field, &QLineEdit::textEdited, model, setter);
+        connect(options, changed, this, show);
+        connect(field, &QLineEdit::textEdited, options, setter);
         show();
     };
-    bindLine(m_outputField, &BulkDownloadViewModel::outputPath, &BulkDownloadViewModel::outputPathChanged,
-             &BulkDownloadViewModel::setOutputPath);
-    bindLine(m_proxyField, &BulkDownloadViewModel::proxyURL, &BulkDownloadViewModel::proxyURLChanged,
-             &BulkDownloadViewModel::setProxyURL);
-    bindLine(m_cookiesField, &BulkDownloadViewModel::cookiesFilePath,
-             &BulkDownloadViewModel::cookiesFilePathChanged, &BulkDownloadViewModel::setCookiesFilePath);
+    bindLine(m_outputField, &DownloadOptionsModel::outputPath, &DownloadOptionsModel::outputPathChanged,
+             &DownloadOptionsModel::setOutputPath);
+    bindLine(m_proxyField, &DownloadOptionsModel::proxyURL, &DownloadOptionsModel::proxyURLChanged,
+             &DownloadOptionsModel::setProxyURL);
+    bindLine(m_cookiesField, &DownloadOptionsModel::cookiesFilePath,
+             &DownloadOptionsModel::cookiesFilePathChanged, &DownloadOptionsModel::setCookiesFilePath);
 
     m_proxyToggle->setCheckable(true);
     m_cookiesToggle->setCheckable(true);
-    const auto showToggles = [model, this] {
-        m_proxyToggle->setChecked(model->useProxy());
-        m_cookiesToggle->setChecked(model->useCookies());
+    const auto showToggles = [options, this] {
+        m_proxyToggle->setChecked(options->useProxy());
+        m_cookiesToggle->setChecked(options->useCookies());
         showEnablement();
     };
-    connect(model, &BulkDownloadViewModel::useProxyChanged, this, showToggles);
-    connect(model, &BulkDownloadViewModel::useCookiesChanged, this, showToggles);
-    connect(m_proxyToggle, &QAbstractButton::toggled, model, &BulkDownloadViewModel::setUseProxy);
-    connect(m_cookiesToggle, &QAbstractButton::toggled, model, &BulkDownloadViewModel::setUseCookies);
+    connect(options, &DownloadOptionsModel::useProxyChanged, this, showToggles);
+    connect(options, &DownloadOptionsModel::useCookiesChanged, this, showToggles);
+    connect(m_proxyToggle, &QAbstractButton::toggled, options, &DownloadOptionsModel::setUseProxy);
+    connect(m_cookiesToggle, &QAbstractButton::toggled, options, &DownloadOptionsModel::setUseCookies);
 
     showText();
     showFormat();

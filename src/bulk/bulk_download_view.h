@@ -13,6 +13,7 @@ namespace vexlo {
 
 class ActionButton;
 class BulkDownloadViewModel;
+struct DroppedContent;
 class SegmentControl;
 class SwitchToggle;
 
@@ -54,6 +55,8 @@ private:
     void showSelection();
     void selectionChangedInTable();
     void notifyRunEnded(int completed, int failed);
+    void takeDrops();
+    static QStringList linksFiles(const DroppedContent &content);
 
     BulkDownloadViewModel *m_viewModel;
     QPlainTextEdit *m_linksBox = nullptr;

@@ -9,7 +9,6 @@
 #include "platform/observable.h"
 #include "storage/debug_logger.h"
 
-#include "platform/app_settings.h"
 
 #include <QTimer>
 
@@ -47,6 +46,8 @@ BulkDownloadViewModel::BulkDownloadViewModel(QObject *parent)
       m_runner(new BulkQueueRunner(m_table, this)),
       m_appUpdater(makeDeferredShared<AppUpdater>())
 {
+    fileManager.createDirectories();
+    m_options = new DownloadOptionsModel({QStringLiteral("bulk"), true}, this);
     connect(m_table, &BulkDownloadTableModel::itemsChanged, this,
             &BulkDownloadViewModel::downloadItemsChanged);
     connect(m_table, &BulkDownloadTableModel::itemsChanged, this,
@@ -54,15 +55,9 @@ BulkDownloadViewModel::BulkDownloadViewModel(QObject *parent)
     connect(m_runner, &BulkQueueRunner::outcomeRecorded, this,
             &BulkDownloadViewModel::saveDownloadItems);
 
-    fileManager.createDirectories();
-    setDefaultOutputPath();
     // Read off the main thread, and started from the event loop, so the
     // queue is always empty when the constructor returns and fills later.
     QTimer::singleShot(0, this, [this] { loadDownloadItems(); });
-    const QVariant storedOutput = appSettings().value(QLatin1String(outputPathKey));
-    if (storedOutput.typeId() == QMetaType::QString)
-        setOutputPath(storedOutput.toString());
-    loadConnectionSettings();
 }
 
 BulkDownloadViewModel::~BulkDownloadViewModel() = default;
@@ -80,52 +75,10 @@ void BulkDownloadViewModel::setUrlsText(const QString &value)
         emit enablementChanged();
 }
 
-void BulkDownloadViewModel::setSelectedFormat(const QString &value)
-{
-    assignAndNotify(this, m_selectedFormat, value, &BulkDownloadViewModel::selectedFormatChanged);
-}
-
-void BulkDownloadViewModel::setSelectedVideoQuality(const QString &value)
-{
-    assignAndNotify(this, m_selectedVideoQuality, value,
-           &BulkDownloadViewModel::selectedVideoQualityChanged);
-}
-
-void BulkDownloadViewModel::setSelectedAudioQuality(const QString &value)
-{
-    assignAndNotify(this, m_selectedAudioQuality, value,
-           &BulkDownloadViewModel::selectedAudioQualityChanged);
-}
-
-void BulkDownloadViewModel::setOutputPath(const QString &value)
-{
-    assignAndNotify(this, m_outputPath, value, &BulkDownloadViewModel::outputPathChanged);
-}
-
 void BulkDownloadViewModel::setSelection(const QSet<QUuid> &value)
 {
     if (assignAndNotify(this, m_selection, value, &BulkDownloadViewModel::selectionChanged))
         emit enablementChanged();
-}
-
-void BulkDownloadViewModel::setUseProxy(bool value)
-{
-    assignAndNotify(this, m_useProxy, value, &BulkDownloadViewModel::useProxyChanged);
-}
-
-void BulkDownloadViewModel::setProxyURL(const QString &value)
-{
-    assignAndNotify(this, m_proxyURL, value, &BulkDownloadViewModel::proxyURLChanged);
-}
-
-void BulkDownloadViewModel::setUseCookies(bool value)
-{
-    assignAndNotify(this, m_useCookies, value, &BulkDownloadViewModel::useCookiesChanged);
-}
-
-void BulkDownloadViewModel::setCookiesFilePath(const QString &value)
-{
-    assignAndNotify(this, m_cookiesFilePath, value, &BulkDownloadViewModel::cookiesFilePathChanged);
 }
 
 void BulkDownloadViewModel::setIsDownloading(bool value)
@@ -144,15 +97,11 @@ void BulkDownloadViewModel::setRunInProgress(bool value)
 
 void BulkDownloadViewModel::setUserPrompts(std::shared_ptr<UserPrompts> prompts)
 {
+    m_options->setUserPrompts(prompts);
     m_prompts = std::move(prompts);
 }
 
 // Stored state
-
-void BulkDownloadViewModel::setDefaultOutputPath()
-{
-    setOutputPath(app_paths::downloadsFolderPath());
-}
 
 QCoro::Task<void> BulkDownloadViewModel::loadDownloadItems()
 {
@@ -198,32 +147,6 @@ void BulkDownloadViewModel::saveDownloadItems()
     m_store.save(m_table->items());
 }
 
-void BulkDownloadViewModel::saveOutputPath()
-{
-    QSettings settings = appSettings();
-    settings.setValue(QLatin1String(outputPathKey), m_outputPath);
-    settings.sync();
-}
-
-void BulkDownloadViewModel::loadConnectionSettings()
-{
-    const QSettings settings = appSettings();
-    setUseProxy(settings.value(QLatin1String(useProxyKey), false).toBool());
-    setProxyURL(settings.value(QLatin1String(proxyURLKey), QString()).toString());
-    setUseCookies(settings.value(QLatin1String(useCookiesKey), false).toBool());
-    setCookiesFilePath(settings.value(QLatin1String(cookiesFilePathKey), QString()).toString());
-}
-
-void BulkDownloadViewModel::saveConnectionSettings()
-{
-    QSettings settings = appSettings();
-    settings.setValue(QLatin1String(useProxyKey), m_useProxy);
-    settings.setValue(QLatin1String(proxyURLKey), m_proxyURL);
-    settings.setValue(QLatin1String(useCookiesKey), m_useCookies);
-    settings.setValue(QLatin1String(cookiesFilePathKey), m_cookiesFilePath);
-    settings.sync();
-}
-
 // Intake
 
 void BulkDownloadViewModel::addURLs()
@@ -243,9 +166,9 @@ void BulkDownloadViewModel::addURLsFromText(const QString &text)
         QList<BulkDownloadItem> added;
         for (const QString &piece : pieces) {
             if (queued.insert(piece)) {
-                added.append(BulkDownloadItem::make(piece, m_selectedFormat,
-                                                    m_selectedVideoQuality,
-                                                    m_selectedAudioQuality));
+                added.append(BulkDownloadItem::make(piece, selectedFormat(),
+                                                    selectedVideoQuality(),
+                                                    selectedAudioQuality()));
             }
         }
         if (!added.isEmpty()) {
@@ -269,7 +192,7 @@ void BulkDownloadViewModel::addEntries(const QList<PlaylistEntry> &entries)
         if (url.isEmpty() || !queued.insert(url))
             continue;
         BulkDownloadItem item =
-            BulkDownloadItem::make(url, m_selectedFormat, m_selectedVideoQuality, m_selectedAudioQuality);
+            BulkDownloadItem::make(url, selectedFormat(), selectedVideoQuality(), selectedAudioQuality());
         item.title = entry.title;
         added.append(item);
     }
@@ -285,66 +208,30 @@ void BulkDownloadViewModel::loadURLsFromFile()
         return;
     QPointer<BulkDownloadViewModel> self(this);
     m_prompts->chooseFile({QStringLiteral("txt")}, [self](const QString &path) {
-        if (!self)
-            return;
-        [](QPointer<BulkDownloadViewModel> model, QString chosen) -> QCoro::Task<void> {
-            const bulk_intake::LinksFile file =
-                co_await bulk_intake::readLinksFileInBackground(chosen);
-            if (!model)
-                co_return;
-            if (!file.error.isEmpty()) {
-                printLine(QStringLiteral("Failed to read file: ") + file.error);
-                emit model->linksFileRead(false);
-                co_return;
-            }
-            model->setUrlsText(file.text);
-            emit model->linksFileRead(true);
-        }(self, path);
+        if (self)
+            self->loadURLsFromPath(path);
     });
 }
 
-void BulkDownloadViewModel::chooseOutputFolder()
+void BulkDownloadViewModel::loadURLsFromPath(const QString &path)
 {
-    if (!m_prompts)
-        return;
     QPointer<BulkDownloadViewModel> self(this);
-    m_prompts->chooseFolder(m_outputPath, [self](const QString &path) {
-        if (!self)
-            return;
-        self->setOutputPath(path);
-        self->saveOutputPath();
-    });
-}
-
-void BulkDownloadViewModel::chooseCookiesFile()
-{
-    if (!m_prompts)
-        return;
-    QPointer<BulkDownloadViewModel> self(this);
-    m_prompts->chooseFile({QStringLiteral("txt")}, [self](const QString &path) {
-        if (!self)
-            return;
-        self->setCookiesFilePath(path);
-        self->saveConnectionSettings();
-    });
+    [](QPointer<BulkDownloadViewModel> model, QString chosen) -> QCoro::Task<void> {
+        const bulk_intake::LinksFile file =
+            co_await bulk_intake::readLinksFileInBackground(chosen);
+        if (!model)
+            co_return;
+        if (!file.error.isEmpty()) {
+            printLine(QStringLiteral("Failed to read file: ") + file.error);
+            emit model->linksFileRead(false);
+            co_return;
+        }
+        model->setUrlsText(file.text);
+        emit model->linksFileRead(true);
+    }(self, path);
 }
 
 // Runs
-
-bool BulkDownloadViewModel::validateConnectionOptions()
-{
-    const auto problem =
-        connectionOptionsProblem(m_useProxy, m_proxyURL, m_useCookies, m_cookiesFilePath);
-    if (problem)
-        showAlert(problem->title, problem->message);
-    return !problem;
-}
-
-void BulkDownloadViewModel::showAlert(const QString &title, const QString &message)
-{
-    if (m_prompts)
-        m_prompts->showAlert(title, message);
-}
 
 QCoro::Task<void> BulkDownloadViewModel::startAllDownloads()
 {
@@ -370,13 +257,8 @@ QCoro::Task<void> BulkDownloadViewModel::startRun(RunKind kind)
     const QList<QUuid> order = kind == RunKind::all ? resetForStartAll() : selectedUnfinished();
     BulkQueueRunner::RequestTemplate request = [self] {
         DownloadRequest values;
-        if (self) {
-            values.outputPath = self->m_outputPath;
-            values.useProxy = self->m_useProxy;
-            values.proxyURL = self->m_proxyURL;
-            values.useCookies = self->m_useCookies;
-            values.cookiesFilePath = self->m_cookiesFilePath;
-        }
+        if (self)
+            values = DownloadRequest::of(QString(), self->m_options->options());
         return values;
     };
     QCoro::Task<BulkQueueRunner::Outcome> running = m_runner->run(order, request);
@@ -416,9 +298,7 @@ QCoro::Task<bool> BulkDownloadViewModel::prepareRun()
     if (!ready) {
         self->setIsDownloading(false);
         self->setRunInProgress(false);
-        self->showAlert(QStringLiteral("Setup Failed"),
-                        QStringLiteral("The app could not install the required components. "
-                                       "Please check your internet connection and try again."));
+        self->m_options->showSetupFailedAlert();
         co_return false;
     }
     co_return true;

@@ -3,8 +3,9 @@
 #include "bulk/bulk_download_item.h"
 #include "bulk/bulk_queue_store.h"
 #include "bulk/bulk_url_intake.h"
+#include "engine/download_options_model.h"
 #include "engine/media_details.h"
-#include "ui/user_prompts.h"
+#include "platform/user_prompts.h"
 #include "storage/file_manager_helper.h"
 
 #include <QObject>
@@ -28,19 +29,7 @@ class BulkDownloadViewModel : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString urlsText READ urlsText WRITE setUrlsText NOTIFY urlsTextChanged)
-    Q_PROPERTY(QString selectedFormat READ selectedFormat WRITE setSelectedFormat NOTIFY
-                   selectedFormatChanged)
-    Q_PROPERTY(QString selectedVideoQuality READ selectedVideoQuality WRITE
-                   setSelectedVideoQuality NOTIFY selectedVideoQualityChanged)
-    Q_PROPERTY(QString selectedAudioQuality READ selectedAudioQuality WRITE
-                   setSelectedAudioQuality NOTIFY selectedAudioQualityChanged)
-    Q_PROPERTY(QString outputPath READ outputPath WRITE setOutputPath NOTIFY outputPathChanged)
     Q_PROPERTY(bool isDownloading READ isDownloading NOTIFY isDownloadingChanged)
-    Q_PROPERTY(bool useProxy READ useProxy WRITE setUseProxy NOTIFY useProxyChanged)
-    Q_PROPERTY(QString proxyURL READ proxyURL WRITE setProxyURL NOTIFY proxyURLChanged)
-    Q_PROPERTY(bool useCookies READ useCookies WRITE setUseCookies NOTIFY useCookiesChanged)
-    Q_PROPERTY(QString cookiesFilePath READ cookiesFilePath WRITE setCookiesFilePath NOTIFY
-                   cookiesFilePathChanged)
 
 public:
     explicit BulkDownloadViewModel(QObject *parent = nullptr);
@@ -56,27 +45,31 @@ public:
     const QList<BulkDownloadItem> &downloadItems() const;
     BulkDownloadTableModel *tableModel() const { return m_table; }
     QString urlsText() const { return m_urlsText; }
-    QString selectedFormat() const { return m_selectedFormat; }
-    QString selectedVideoQuality() const { return m_selectedVideoQuality; }
-    QString selectedAudioQuality() const { return m_selectedAudioQuality; }
-    QString outputPath() const { return m_outputPath; }
     bool isDownloading() const { return m_isDownloading; }
     const QSet<QUuid> &selection() const { return m_selection; }
-    bool useProxy() const { return m_useProxy; }
-    QString proxyURL() const { return m_proxyURL; }
-    bool useCookies() const { return m_useCookies; }
-    QString cookiesFilePath() const { return m_cookiesFilePath; }
 
     void setUrlsText(const QString &value);
-    void setSelectedFormat(const QString &value);
-    void setSelectedVideoQuality(const QString &value);
-    void setSelectedAudioQuality(const QString &value);
-    void setOutputPath(const QString &value);
     void setSelection(const QSet<QUuid> &value);
-    void setUseProxy(bool value);
-    void setProxyURL(const QString &value);
-    void setUseCookies(bool value);
-    void setCookiesFilePath(const QString &value);
+
+    // The format, qualities, folder and connection options, shared in kind
+    // with the main window; the view binds to it.
+    DownloadOptionsModel *downloadOptions() const { return m_options; }
+    QString selectedFormat() const { return m_options->selectedFormat(); }
+    QString selectedVideoQuality() const { return m_options->selectedVideoQuality(); }
+    QString selectedAudioQuality() const { return m_options->selectedAudioQuality(); }
+    QString outputPath() const { return m_options->outputPath(); }
+    bool useProxy() const { return m_options->useProxy(); }
+    QString proxyURL() const { return m_options->proxyURL(); }
+    bool useCookies() const { return m_options->useCookies(); }
+    QString cookiesFilePath() const { return m_options->cookiesFilePath(); }
+    void setSelectedFormat(const QString &value) { m_options->setSelectedFormat(value); }
+    void setSelectedVideoQuality(const QString &value) { m_options->setSelectedVideoQuality(value); }
+    void setSelectedAudioQuality(const QString &value) { m_options->setSelectedAudioQuality(value); }
+    void setOutputPath(const QString &value) { m_options->setOutputPath(value); }
+    void setUseProxy(bool value) { m_options->setUseProxy(value); }
+    void setProxyURL(const QString &value) { m_options->setProxyURL(value); }
+    void setUseCookies(bool value) { m_options->setUseCookies(value); }
+    void setCookiesFilePath(const QString &value) { m_options->setCookiesFilePath(value); }
 
     // Where alerts and open panels go; the window installs its own.
     void setUserPrompts(std::shared_ptr<UserPrompts> prompts);
@@ -87,13 +80,13 @@ public:
     // until it has arrived, links can be added (they go after the stored
     // entries, and the queue is written once it is whole) and nothing else
     // changes or writes the queue.
-    void setDefaultOutputPath();
+    void setDefaultOutputPath() { m_options->setDefaultOutputPath(); }
     QCoro::Task<void> loadDownloadItems();
     bool isQueueLoaded() const { return m_isQueueLoaded; }
     void saveDownloadItems();
-    void saveOutputPath();
-    void loadConnectionSettings();
-    void saveConnectionSettings();
+    void saveOutputPath() { m_options->saveOutputPath(); }
+    void loadConnectionSettings() { m_options->loadConnectionSettings(); }
+    void saveConnectionSettings() { m_options->saveConnectionSettings(); }
 
     // Intake.
     void addURLs();
@@ -105,8 +98,10 @@ public:
     void addEntries(const QList<PlaylistEntry> &entries);
     // Opens the file panel; the chosen file is read off the main thread.
     void loadURLsFromFile();
-    void chooseOutputFolder();
-    void chooseCookiesFile();
+    // What "Add URLs from File" does once a file is chosen (also a dropped one).
+    void loadURLsFromPath(const QString &path);
+    void chooseOutputFolder() { m_options->chooseOutputFolder(); }
+    void chooseCookiesFile() { m_options->chooseCookiesFile(); }
 
     // Runs. The window starts them and does not wait.
     QCoro::Task<void> startAllDownloads();
@@ -115,8 +110,11 @@ public:
     void stopSelectedDownloads();
     void deleteSelected();
     void clearQueue();
-    bool validateConnectionOptions();
-    void showAlert(const QString &title, const QString &message);
+    bool validateConnectionOptions() { return m_options->validateConnectionOptions(); }
+    void showAlert(const QString &title, const QString &message)
+    {
+        m_options->showAlert(title, message);
+    }
 
     // True from a start until its run has ended, which after Stop All
     // Downloads can be a little later than isDownloading turning false.
@@ -141,16 +139,8 @@ signals:
     // The stored queue has arrived (or there was none, or it was unreadable).
     void queueLoaded();
     void urlsTextChanged();
-    void selectedFormatChanged();
-    void selectedVideoQualityChanged();
-    void selectedAudioQualityChanged();
-    void outputPathChanged();
     void isDownloadingChanged();
     void selectionChanged();
-    void useProxyChanged();
-    void proxyURLChanged();
-    void useCookiesChanged();
-    void cookiesFilePathChanged();
     // Something an enable rule reads has changed.
     void enablementChanged();
     // A run that downloaded entries has ended, however it ended.
@@ -175,20 +165,13 @@ private:
     BulkQueueStore m_store;
     UrlIntakeRules m_intakeRules;
     std::shared_ptr<UserPrompts> m_prompts;
+    DownloadOptionsModel *m_options;
 
     QString m_urlsText;
-    QString m_selectedFormat = QStringLiteral("MP3");
-    QString m_selectedVideoQuality = QStringLiteral("1080p");
-    QString m_selectedAudioQuality = QStringLiteral("192k");
-    QString m_outputPath;
     bool m_isDownloading = false;
     bool m_runInProgress = false;
     bool m_isQueueLoaded = false;
     QSet<QUuid> m_selection;
-    bool m_useProxy = false;
-    QString m_proxyURL;
-    bool m_useCookies = false;
-    QString m_cookiesFilePath;
 };
 
 } // namespace vexlo

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "bulk/bulk_download_item.h"
+#include "bulk/queue_politeness.h"
 #include "engine/download_request.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -53,11 +55,25 @@ public:
     // The id whose download runs now, or a null id.
     QUuid currentId() const;
 
+    // Waits between YouTube entries and the pause after a rate limit; read
+    // at each wait, so a changed setting counts from the next one.
+    void setPoliteness(const QueuePoliteness &politeness) { m_politeness = politeness; }
+    const QueuePoliteness &politeness() const { return m_politeness; }
+    // While a rate limit pauses the run: when it goes on by itself, and the
+    // line the window shows ("Paused until HH:MM because ...").
+    bool isPaused() const { return m_pausedUntil.isValid(); }
+    QDateTime pausedUntil() const { return m_pausedUntil; }
+    QString pauseMessage() const { return m_pauseMessage; }
+    // Ends a pause (or a wait between entries) at once.
+    void resumeNow();
+
     YtdlpManager *engine() const { return m_engine; }
 
 signals:
     // An entry's outcome was written; the queue should be stored.
     void outcomeRecorded();
+    // A pause began or ended.
+    void pauseChanged();
 
 private:
     struct Run
@@ -68,11 +84,24 @@ private:
         Outcome outcome;
     };
 
-    QCoro::Task<void> downloadItem(QUuid id, std::shared_ptr<Run> run, DownloadRequest request);
+    enum class ItemEnd { completed, failed, stopped, rateLimited };
+    QCoro::Task<ItemEnd> downloadItem(QUuid id, std::shared_ptr<Run> run, DownloadRequest request);
+    // The entry the run may start now, or none (gone, finished or skipped).
+    const BulkDownloadItem *startable(const QUuid &id, const Run &run) const;
+    // The polite wait before an entry that follows another one; false
+    // when the run was stopped meanwhile.
+    QCoro::Task<bool> waitBetweenEntries(QString url);
+    // After a rate-limit answer: the pause, shown with its end; false when
+    // the run was stopped meanwhile.
+    QCoro::Task<bool> pauseForRateLimit(QString url);
 
     QPointer<BulkDownloadTableModel> m_queue;
     YtdlpManager *m_engine;
+    QueueWait *m_wait;
     std::shared_ptr<Run> m_run;
+    QueuePoliteness m_politeness;
+    QDateTime m_pausedUntil;
+    QString m_pauseMessage;
 };
 
 } // namespace vexlo

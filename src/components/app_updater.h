@@ -56,15 +56,6 @@ struct ComponentServices
     static QByteArray defaultSigningPublicKey();
 };
 
-// The settings keys read by ComponentServices::fromSettings().
-namespace component_settings {
-inline constexpr char primaryHostKey[] = "componentsPrimaryHostURL";
-inline constexpr char backupHostKey[] = "componentsBackupHostURL";
-inline constexpr char releaseServiceKey[] = "componentsReleaseServiceURL";
-inline constexpr char signingKeyKey[] = "componentsSigningPublicKey";
-inline constexpr char trustedCertificatesKey[] = "componentsTrustedCertificatesFile";
-} // namespace component_settings
-
 // Where one component comes from and what it must be.
 struct ToolSource
 {

@@ -4,7 +4,7 @@
 #include "components/component_files.h"
 #include "components/component_request.h"
 #include "components/component_signature.h"
-#include "platform/app_settings.h"
+#include "platform/settings_keys.h"
 #include "platform/network_errors.h"
 #include "platform/platform_words.h"
 #include "platform/child_run.h"
@@ -89,12 +89,12 @@ QUrl joined(const QUrl &base, const QString &path)
     return url;
 }
 
-QUrl httpsSetting(const QSettings &settings, const char *key, const QUrl &fallback)
+QUrl httpsSetting(const SettingKey<QString> &key, const QUrl &fallback)
 {
-    const QString name = QString::fromLatin1(key);
-    if (!settings.contains(name))
+    const QString &name = key.name;
+    if (!settings::contains(name))
         return fallback;
-    const QString text = settings.value(name).toString().trimmed();
+    const QString text = settings::get(key).trimmed();
     // An empty host is no host (the default: no mirror).
     if (text.isEmpty() && fallback.isEmpty())
         return fallback;
@@ -111,26 +111,24 @@ QString fileNameOf(const QString &path)
     return QFileInfo(path).fileName();
 }
 
-QString validationKey(const QString &path)
+SettingKey<QString> validationKey(const QString &path)
 {
-    return QStringLiteral("componentValidation.") + fileNameOf(path);
+    return setting_keys::componentValidation(fileNameOf(path));
 }
 
-QString versionKey(const ToolSource &source)
+SettingKey<QString> versionKey(const ToolSource &source)
 {
-    return QStringLiteral("componentVersion.") + source.primaryURL.fileName();
+    return setting_keys::componentVersion(source.primaryURL.fileName());
 }
 
-// The last release answer and its ETag, so that the next request can be
-// conditional.
-QString releaseAnswerKey(const ToolSource &source)
+SettingKey<QByteArray> releaseAnswerKey(const ToolSource &source)
 {
-    return QStringLiteral("componentRelease.") + source.primaryURL.fileName();
+    return setting_keys::componentRelease(source.primaryURL.fileName());
 }
 
-QString releaseETagKey(const ToolSource &source)
+SettingKey<QByteArray> releaseETagKey(const ToolSource &source)
 {
-    return QStringLiteral("componentReleaseETag.") + source.primaryURL.fileName();
+    return setting_keys::componentReleaseETag(source.primaryURL.fileName());
 }
 
 // "Download component" for "download component".
@@ -152,7 +150,7 @@ QCoro::Task<QList<QSslCertificate>> loadTrustedCertificates(QString path)
         certificates = QSslCertificate::fromData(file.data, QSsl::Pem);
     if (certificates.isEmpty())
         log(QStringLiteral("Ignoring the setting %1 (%2): it names no readable PEM file of certificates.")
-                .arg(QLatin1String(component_settings::trustedCertificatesKey), path));
+                .arg(setting_keys::componentsTrustedCertificatesFile.name, path));
     co_return certificates;
 }
 
@@ -174,19 +172,18 @@ QUrl ComponentServices::defaultReleaseServiceURL()
 
 ComponentServices ComponentServices::fromSettings()
 {
-    const QSettings settings = appSettings();
     ComponentServices services;
-    services.primaryHostURL = httpsSetting(settings, component_settings::primaryHostKey, QUrl());
-    services.backupHostURL = httpsSetting(settings, component_settings::backupHostKey, QUrl());
+    services.primaryHostURL = httpsSetting(setting_keys::componentsPrimaryHostURL, QUrl());
+    services.backupHostURL = httpsSetting(setting_keys::componentsBackupHostURL, QUrl());
     services.trustedCertificatesFile =
-        settings.value(QLatin1String(component_settings::trustedCertificatesKey)).toString().trimmed();
+        settings::get(setting_keys::componentsTrustedCertificatesFile).trimmed();
     services.releaseServiceURL =
-        httpsSetting(settings, component_settings::releaseServiceKey, defaultReleaseServiceURL());
+        httpsSetting(setting_keys::componentsReleaseServiceURL, defaultReleaseServiceURL());
     services.signingPublicKey = defaultSigningPublicKey();
-    const QString keyName = QString::fromLatin1(component_settings::signingKeyKey);
-    if (settings.contains(keyName)) {
+    const QString &keyName = setting_keys::componentsSigningPublicKey.name;
+    if (settings::contains(keyName)) {
         const auto decoded = QByteArray::fromBase64Encoding(
-            settings.value(keyName).toString().trimmed().toLatin1(),
+            settings::get(setting_keys::componentsSigningPublicKey).trimmed().toLatin1(),
             QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
         if (decoded && decoded.decoded.size() == 32)
             services.signingPublicKey = decoded.decoded;
@@ -446,9 +443,7 @@ QCoro::Task<void> ComponentInstaller::installDownloadedData(QByteArray bytes, QS
     co_await std::move(installing);
     // A new file within the same second and of the same size would still fit
     // the old record; it is trusted only once it has been proved itself.
-    QSettings settings = appSettings();
-    settings.remove(validationKey(destinationPath));
-    settings.sync();
+    settings::remove(validationKey(destinationPath).name);
 }
 
 QCoro::Task<QString> ComponentInstaller::validateComponent(QString path, QStringList arguments)
@@ -556,8 +551,7 @@ bool ComponentInstaller::isComponentValidated(const QString &path) const
     const auto fingerprint = component_files::componentFingerprint(path);
     if (!fingerprint)
         return false;
-    const QSettings settings = appSettings();
-    const QVariant record = settings.value(validationKey(path));
+    const QVariant record = settings::value(validationKey(path).name);
     return record.isValid() && record.toString() == *fingerprint;
 }
 
@@ -566,9 +560,7 @@ void ComponentInstaller::markComponentValidated(const QString &path) const
     const auto fingerprint = component_files::componentFingerprint(path);
     if (!fingerprint)
         return;
-    QSettings settings = appSettings();
-    settings.setValue(validationKey(path), *fingerprint);
-    settings.sync();
+    settings::set(validationKey(path), *fingerprint);
 }
 
 std::optional<QString> ComponentInstaller::storedComponentVersion(const QString &path,
@@ -576,8 +568,7 @@ std::optional<QString> ComponentInstaller::storedComponentVersion(const QString 
 {
     if (!isComponentValidated(path))
         return std::nullopt;
-    const QSettings settings = appSettings();
-    const QVariant record = settings.value(versionKey(source));
+    const QVariant record = settings::value(versionKey(source).name);
     if (!record.isValid())
         return std::nullopt;
     return record.toString();
@@ -587,9 +578,7 @@ void ComponentInstaller::storeComponentVersion(const QString &version, const Too
 {
     if (!source.githubAssetName)
         return;
-    QSettings settings = appSettings();
-    settings.setValue(versionKey(source), component_files::normalizeVersion(version));
-    settings.sync();
+    settings::set(versionKey(source), component_files::normalizeVersion(version));
 }
 
 QCoro::Task<void> ComponentInstaller::linkSystemProgram(QString path, const ToolSource &source)
@@ -746,9 +735,8 @@ ComponentInstaller::requestLatestRelease(const ToolSource &source)
         co_return std::nullopt;
     GitHubRelease release;
     {
-        QSettings settings = appSettings();
-        const QByteArray storedAnswer = settings.value(releaseAnswerKey(source)).toByteArray();
-        const QByteArray storedETag = settings.value(releaseETagKey(source)).toByteArray();
+        const QByteArray storedAnswer = settings::get(releaseAnswerKey(source));
+        const QByteArray storedETag = settings::get(releaseETagKey(source));
 
         ComponentRequest request;
         request.url = source.latestReleaseURL;
@@ -767,15 +755,14 @@ ComponentInstaller::requestLatestRelease(const ToolSource &source)
             if (response.statusCode < 200 || response.statusCode > 299)
                 throw Error::urlLoading(UrlError::badServerResponse);
             release = GitHubRelease::decode(response.body);
-            QSettings store = appSettings();
+            const settings::Batch together;
             if (response.etag.isEmpty()) {
-                store.remove(releaseAnswerKey(source));
-                store.remove(releaseETagKey(source));
+                settings::remove(releaseAnswerKey(source).name);
+                settings::remove(releaseETagKey(source).name);
             } else {
-                store.setValue(releaseAnswerKey(source), release.encode());
-                store.setValue(releaseETagKey(source), response.etag);
+                settings::set(releaseAnswerKey(source), release.encode());
+                settings::set(releaseETagKey(source), response.etag);
             }
-            store.sync();
         }
     }
 

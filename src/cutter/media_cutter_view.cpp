@@ -4,11 +4,13 @@
 #include "cutter/media_cutter_view_model.h"
 #include "ui/appearance.h"
 #include "ui/button_styles.h"
+#include "ui/drop_target.h"
 #include "ui/form_widgets.h"
 #include "ui/log_box.h"
 #include "ui/window_user_prompts.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -91,6 +93,28 @@ MediaCutterView::MediaCutterView(QWidget *parent)
     setMinimumSize(minimumContentWidth, minimumContentHeight);
     buildSections();
     bindModel();
+    takeFileDrops();
+}
+
+void MediaCutterView::takeFileDrops()
+{
+    // A media file dropped on the window is chosen as if picked with Browse.
+    DropTarget::install(
+        this, [](const DroppedContent &content) { return !mediaFiles(content).isEmpty(); },
+        [this](const DroppedContent &content) {
+            m_viewModel->selectInputFile(mediaFiles(content).first());
+        });
+}
+
+QStringList MediaCutterView::mediaFiles(const DroppedContent &content)
+{
+    const QStringList suffixes = MediaCutterViewModel::mediaFileSuffixes();
+    QStringList files;
+    for (const QString &path : content.localFiles) {
+        if (suffixes.contains(QFileInfo(path).suffix().toLower()))
+            files.append(path);
+    }
+    return files;
 }
 
 MediaCutterView::~MediaCutterView() = default;

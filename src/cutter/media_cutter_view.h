@@ -12,6 +12,7 @@ namespace vexlo {
 class ActionButton;
 class LogBox;
 class MediaCutterViewModel;
+struct DroppedContent;
 
 // The Media Cutter window's content: one column to pick a file, read its
 // length and kind, set the clip's times and output, cut, and follow the
@@ -33,6 +34,8 @@ public:
 
 private:
     void buildSections();
+    void takeFileDrops();
+    static QStringList mediaFiles(const DroppedContent &content);
     QWidget *buildFileDetails();
     void bindModel();
     void updateFileDetails();

@@ -7,7 +7,7 @@
 #include "platform/app_paths.h"
 #include "platform/observable.h"
 #include "storage/debug_logger.h"
-#include "ui/log_line.h"
+#include "storage/log_line.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/user_prompts.h"
+#include "platform/user_prompts.h"
 #include "storage/file_manager_helper.h"
 
 #include <QObject>
@@ -71,6 +71,8 @@ public:
     static QStringList mediaFileSuffixes();
 
     void chooseInputFile();
+    // What choosing a file does, for a file given another way (a drop).
+    void selectInputFile(const QString &path) { takeInputFile(path); }
     void chooseOutputFolder();
     // Takes a chosen file: its name for the output and its details, read on
     // a worker thread. Callers need not keep the task.

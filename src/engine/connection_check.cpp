@@ -6,24 +6,27 @@
 
 namespace vexlo {
 
-std::optional<ConnectionProblem> connectionOptionsProblem(bool useProxy, const QString &proxyURL,
-                                                          bool useCookies,
-                                                          const QString &cookiesFilePath)
+std::optional<YtdlpError> connectionOptionsError(const DownloadOptions &options)
 {
-    if (useProxy && YtdlpManager::parseProxyList(proxyURL).isEmpty()) {
-        return ConnectionProblem{QStringLiteral("Proxy Required"),
-                                 QStringLiteral("Please enter one or more proxy addresses separated "
-                                                "by commas, or turn off proxy support.")};
-    }
-    if (!useCookies)
+    if (options.useProxy && YtdlpManager::parseProxyList(options.proxyURL).isEmpty())
+        return YtdlpError::proxyRequired;
+    if (!options.useCookies)
         return std::nullopt;
-    const QString cookies = cookiesFilePath.trimmed();
+    const QString cookies = options.cookiesFilePath.trimmed();
     // Only a regular file: a FIFO or device chosen here would never end a read.
     if (!cookies.isEmpty() && user_file::isRegular(cookies))
         return std::nullopt;
-    return ConnectionProblem{
-        QStringLiteral("cookies.txt Required"),
-        QStringLiteral("Please choose a valid cookies.txt file or turn off cookies support.")};
+    return YtdlpError::cookiesFileNotFound;
+}
+
+std::optional<ConnectionProblem> connectionOptionsProblem(const DownloadOptions &options)
+{
+    const std::optional<YtdlpError> error = connectionOptionsError(options);
+    if (!error)
+        return std::nullopt;
+    const QString title = *error == YtdlpError::proxyRequired ? QStringLiteral("Proxy Required")
+                                                              : QStringLiteral("cookies.txt Required");
+    return ConnectionProblem{title, description(*error)};
 }
 
 } // namespace vexlo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/download_options.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -41,21 +43,21 @@ inline bool isAudioFormat(const QString &format)
 
 } // namespace download_values
 
-// One download: what to fetch, how to save it and how to connect.
-struct DownloadRequest
+// One download: a link and the options to fetch it with.
+struct DownloadRequest : DownloadOptions
 {
     QString url;
-    QString format = QStringLiteral("MP4");
-    QString videoQuality = QStringLiteral("1080p");
-    QString audioQuality = QStringLiteral("192k");
-    QString outputPath;
-    bool downloadPlaylists = false;
-    bool useProxy = false;
-    QString proxyURL;
-    bool useCookies = false;
-    QString cookiesFilePath;
     // yt-dlp's --playlist-items ("1,3-5"): only these entries of a playlist.
     QString playlistItems;
+
+    static DownloadRequest of(QString link, DownloadOptions options)
+    {
+        DownloadRequest request;
+        static_cast<DownloadOptions &>(request) = std::move(options);
+        request.url = std::move(link);
+        return request;
+    }
+    const DownloadOptions &options() const { return *this; }
 };
 
 } // namespace vexlo

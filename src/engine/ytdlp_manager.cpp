@@ -1,5 +1,6 @@
 #include "engine/ytdlp_manager.h"
 
+#include "engine/connection_check.h"
 #include "engine/cookies_copy.h"
 #include "engine/download_journal.h"
 #include "engine/download_failure.h"
@@ -90,25 +91,23 @@ static QStringList videoQualityArguments(const QString &quality)
     return {QStringLiteral("-f"), highest};
 }
 
-QStringList YtdlpManager::buildArguments(const QString &format, const QString &videoQuality,
-                                         const QString &audioQuality, bool downloadPlaylists,
-                                         bool useProxy, const QString &proxyURL, bool useCookies,
-                                         const QString &cookiesFilePath)
+QStringList YtdlpManager::buildArguments(const DownloadOptions &options)
 {
+    const QString &format = options.format;
     QStringList args{QStringLiteral("-o"), QStringLiteral("%(title)s.%(ext)s"),
                      QStringLiteral("--add-metadata"), QStringLiteral("--newline")};
-    if (!downloadPlaylists)
+    if (!options.downloadPlaylists)
         args << QStringLiteral("--no-playlist");
-    if (useProxy) {
-        if (const auto proxy = pickProxy(proxyURL))
+    if (options.useProxy) {
+        if (const auto proxy = pickProxy(options.proxyURL))
             args << QStringLiteral("--proxy") << *proxy;
     }
-    if (useCookies && QFileInfo::exists(cookiesFilePath))
-        args << QStringLiteral("--cookies") << cookiesFilePath;
+    if (options.useCookies && QFileInfo::exists(options.cookiesFilePath))
+        args << QStringLiteral("--cookies") << options.cookiesFilePath;
     if (download_values::isAudioFormat(format)) {
         args << QStringLiteral("--embed-thumbnail") << QStringLiteral("--extract-audio")
              << QStringLiteral("--audio-format") << format.toLower()
-             << QStringLiteral("--audio-quality") << audioQuality
+             << QStringLiteral("--audio-quality") << options.audioQuality
              << QStringLiteral("--convert-thumbnails") << QStringLiteral("jpg")
              << QStringLiteral("--ffmpeg-location") << processToolsFolderPath();
         return args;
@@ -119,7 +118,7 @@ QStringList YtdlpManager::buildArguments(const QString &format, const QString &v
          << QStringLiteral("--postprocessor-args")
          << QStringLiteral("Merger+ffmpeg:-c:v copy -c:a aac -b:a 192k")
          << QStringLiteral("--ffmpeg-location") << processToolsFolderPath();
-    args << videoQualityArguments(videoQuality);
+    args << videoQualityArguments(options.videoQuality);
     return args;
 }
 
@@ -526,14 +525,8 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
         throw makeError(YtdlpError::ffmpegNotFound);
     }
     validateOutputFolder(request.outputPath);
-    if (request.useProxy && parseProxyList(request.proxyURL).isEmpty())
-        throw makeError(YtdlpError::proxyRequired);
-    if (request.useCookies) {
-        const QString trimmed = request.cookiesFilePath.trimmed();
-        // A FIFO or device would hold the read (ours and yt-dlp's) for good.
-        if (trimmed.isEmpty() || !user_file::isRegular(trimmed))
-            throw makeError(YtdlpError::cookiesFileNotFound);
-    }
+    if (const std::optional<YtdlpError> connection = connectionOptionsError(request))
+        throw makeError(*connection);
 
     const QPointer<YtdlpManager> self(this);
     const QString ytDlpPath = fileManager.ytDlpPath;
@@ -567,10 +560,10 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
         }
     }
 
-    QStringList arguments =
-        buildArguments(request.format, request.videoQuality, request.audioQuality,
-                       request.downloadPlaylists, request.useProxy, request.proxyURL, passCookies,
-                       cookiesCopy.path);
+    DownloadOptions passed = request.options();
+    passed.useCookies = passCookies;
+    passed.cookiesFilePath = cookiesCopy.path;
+    QStringList arguments = buildArguments(passed);
     if (!request.playlistItems.isEmpty())
         arguments << QStringLiteral("--playlist-items") << request.playlistItems;
     arguments << QStringLiteral("--") << url;

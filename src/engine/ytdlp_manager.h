@@ -55,10 +55,9 @@ public:
 
     static QStringList parseProxyList(const QString &text);
     static std::optional<QString> pickProxy(const QString &text);
-    static QStringList buildArguments(const QString &format, const QString &videoQuality,
-                                      const QString &audioQuality, bool downloadPlaylists,
-                                      bool useProxy, const QString &proxyURL, bool useCookies,
-                                      const QString &cookiesFilePath);
+    // yt-dlp's arguments for these options, without the link. The cookies
+    // pair comes only when the path exists exactly as given.
+    static QStringList buildArguments(const DownloadOptions &options);
 
     // Throws outputFolderUnavailable / outputFolderNotWritable or the
     // folder creation's error.

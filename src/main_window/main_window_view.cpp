@@ -10,8 +10,10 @@
 #include "engine/download_request.h"
 #include "main_window/main_window_view_model.h"
 #include "main_window/media_details_model.h"
-#include "main_window/media_details_panel.h"
-#include "main_window/playlist_picker.h"
+#include "main_window/media_details_view.h"
+#include "main_window/playlist_picker_view.h"
+#include "platform/incoming_links.h"
+#include "ui/drop_target.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -41,7 +43,23 @@ MainWindowView::MainWindowView(QWidget *parent)
     m_viewModel->setUserPrompts(std::make_shared<WindowUserPrompts>(this));
     buildRows();
     bindModel();
+    takeLinkDrops();
     followContentMinimum();
+}
+
+void MainWindowView::takeLinkDrops()
+{
+    // A link dropped anywhere on the window fills the link field, as long as
+    // the field can be edited.
+    DropTarget::install(
+        this,
+        [this](const DroppedContent &content) {
+            return !m_viewModel->isDownloading() && !incoming_links::firstLink(content.text).isEmpty();
+        },
+        [this](const DroppedContent &content) {
+            m_viewModel->setUrlText(incoming_links::firstLink(content.text));
+            m_urlField->setFocus();
+        });
 }
 
 MainWindowView::~MainWindowView() = default;
@@ -97,9 +115,9 @@ void MainWindowView::buildRows()
     m_urlField = textField(QStringLiteral("Enter YouTube URL here..."), 600, this);
     m_urlField->setObjectName(QStringLiteral("urlField"));
     linkRow->addWidget(m_urlField);
-    m_detailsPanel = new MediaDetailsPanel(m_viewModel->mediaDetails(), this);
-    m_detailsPanel->setFixedWidth(600);
-    linkRow->addWidget(m_detailsPanel);
+    m_detailsView = new MediaDetailsView(m_viewModel->mediaDetails(), this);
+    m_detailsView->setFixedWidth(600);
+    linkRow->addWidget(m_detailsView);
 
     // Row 3: format and quality.
     auto *formatRow = centredRow(40, false);
@@ -238,8 +256,9 @@ void MainWindowView::buildRows()
     // Row 9: the rest of the height.
     column->addStretch(1);
 
-    const QList<QWidget *> order{
-        m_bulkButton,     m_cutterButton,     m_aboutButton,        m_urlField,
+    QList<QWidget *> order{m_bulkButton, m_cutterButton, m_aboutButton, m_urlField};
+    order << m_detailsView->picker()->focusOrder();
+    order << QList<QWidget *>{
         m_formatPicker->segments().at(0), m_formatPicker->segments().at(1),
         m_formatPicker->segments().at(2), m_videoQualityPicker, m_audioQualityPicker,
         m_outputField,    m_browseOutputButton, m_proxyToggle,      m_proxyField,
@@ -257,77 +276,77 @@ void MainWindowView::bindModel()
     connect(m_cutterButton, &QPushButton::clicked, this, &MainWindowView::mediaCutterRequested);
     connect(m_aboutButton, &QPushButton::clicked, this, &MainWindowView::aboutRequested);
 
-    const auto bindField = [this, model](QLineEdit *field, QString (MainWindowViewModel::*get)() const,
-                                         void (MainWindowViewModel::*set)(const QString &),
-                                         void (MainWindowViewModel::*changed)()) {
-        field->setText((model->*get)());
-        connect(field, &QLineEdit::textEdited, model, set);
-        connect(model, changed, field, [field, model, get] {
-            if (field->text() != (model->*get)())
-                field->setText((model->*get)());
+    DownloadOptionsModel *options = model->downloadOptions();
+
+    const auto bindField = [](auto *owner, QLineEdit *field, auto get, auto set, auto changed) {
+        field->setText((owner->*get)());
+        QObject::connect(field, &QLineEdit::textEdited, owner, set);
+        QObject::connect(owner, changed, field, [field, owner, get] {
+            if (field->text() != (owner->*get)())
+                field->setText((owner->*get)());
         });
-        Q_UNUSED(this);
     };
-    bindField(m_urlField, &MainWindowViewModel::urlText, &MainWindowViewModel::setUrlText,
+    bindField(model, m_urlField, &MainWindowViewModel::urlText, &MainWindowViewModel::setUrlText,
               &MainWindowViewModel::urlTextChanged);
-    bindField(m_outputField, &MainWindowViewModel::outputPath, &MainWindowViewModel::setOutputPath,
-              &MainWindowViewModel::outputPathChanged);
-    bindField(m_proxyField, &MainWindowViewModel::proxyURL, &MainWindowViewModel::setProxyURL,
-              &MainWindowViewModel::proxyURLChanged);
-    bindField(m_cookiesField, &MainWindowViewModel::cookiesFilePath,
-              &MainWindowViewModel::setCookiesFilePath, &MainWindowViewModel::cookiesFilePathChanged);
+    bindField(options, m_outputField, &DownloadOptionsModel::outputPath,
+              &DownloadOptionsModel::setOutputPath, &DownloadOptionsModel::outputPathChanged);
+    bindField(options, m_proxyField, &DownloadOptionsModel::proxyURL,
+              &DownloadOptionsModel::setProxyURL, &DownloadOptionsModel::proxyURLChanged);
+    bindField(options, m_cookiesField, &DownloadOptionsModel::cookiesFilePath,
+              &DownloadOptionsModel::setCookiesFilePath,
+              &DownloadOptionsModel::cookiesFilePathChanged);
 
-    const auto bindToggle = [model](QAbstractButton *toggle, bool (MainWindowViewModel::*get)() const,
-                                    void (MainWindowViewModel::*set)(bool),
-                                    void (MainWindowViewModel::*changed)()) {
-        toggle->setChecked((model->*get)());
-        QObject::connect(toggle, &QAbstractButton::toggled, model, set);
-        QObject::connect(model, changed, toggle, [toggle, model, get] {
-            toggle->setChecked((model->*get)());
+    const auto bindToggle = [options](QAbstractButton *toggle, bool (DownloadOptionsModel::*get)() const,
+                                      void (DownloadOptionsModel::*set)(bool),
+                                      void (DownloadOptionsModel::*changed)()) {
+        toggle->setChecked((options->*get)());
+        QObject::connect(toggle, &QAbstractButton::toggled, options, set);
+        QObject::connect(options, changed, toggle, [toggle, options, get] {
+            toggle->setChecked((options->*get)());
         });
     };
-    bindToggle(m_proxyToggle, &MainWindowViewModel::useProxy, &MainWindowViewModel::setUseProxy,
-               &MainWindowViewModel::useProxyChanged);
-    bindToggle(m_cookiesToggle, &MainWindowViewModel::useCookies,
-               &MainWindowViewModel::setUseCookies, &MainWindowViewModel::useCookiesChanged);
-    bindToggle(m_playlistToggle, &MainWindowViewModel::downloadPlaylists,
-               &MainWindowViewModel::setDownloadPlaylists,
-               &MainWindowViewModel::downloadPlaylistsChanged);
+    bindToggle(m_proxyToggle, &DownloadOptionsModel::useProxy, &DownloadOptionsModel::setUseProxy,
+               &DownloadOptionsModel::useProxyChanged);
+    bindToggle(m_cookiesToggle, &DownloadOptionsModel::useCookies,
+               &DownloadOptionsModel::setUseCookies, &DownloadOptionsModel::useCookiesChanged);
+    bindToggle(m_playlistToggle, &DownloadOptionsModel::downloadPlaylists,
+               &DownloadOptionsModel::setDownloadPlaylists,
+               &DownloadOptionsModel::downloadPlaylistsChanged);
 
-    const auto showFormat = [this, model] {
-        m_formatPicker->setCurrentText(model->selectedFormat());
+    const auto showFormat = [this, options] {
+        m_formatPicker->setCurrentText(options->selectedFormat());
         updateQualityColumn();
     };
-    connect(m_formatPicker, &SegmentControl::activated, model,
-            &MainWindowViewModel::setSelectedFormat);
-    connect(model, &MainWindowViewModel::selectedFormatChanged, this, showFormat);
+    connect(m_formatPicker, &SegmentControl::activated, options,
+            &DownloadOptionsModel::setSelectedFormat);
+    connect(options, &DownloadOptionsModel::selectedFormatChanged, this, showFormat);
     showFormat();
 
-    const auto bindPicker = [model](QComboBox *picker, QString (MainWindowViewModel::*get)() const,
-                                    void (MainWindowViewModel::*set)(const QString &),
-                                    void (MainWindowViewModel::*changed)()) {
-        const auto show = [picker, model, get] {
-            const int index = picker->findData((model->*get)());
+    const auto bindPicker = [options](QComboBox *picker, QString (DownloadOptionsModel::*get)() const,
+                                      void (DownloadOptionsModel::*set)(const QString &),
+                                      void (DownloadOptionsModel::*changed)()) {
+        const auto show = [picker, options, get] {
+            const int index = picker->findData((options->*get)());
             if (index >= 0)
                 picker->setCurrentIndex(index);
         };
         show();
-        QObject::connect(picker, &QComboBox::activated, model, [picker, model, set](int index) {
-            (model->*set)(picker->itemData(index).toString());
+        QObject::connect(picker, &QComboBox::activated, options, [picker, options, set](int index) {
+            (options->*set)(picker->itemData(index).toString());
         });
-        QObject::connect(model, changed, picker, show);
+        QObject::connect(options, changed, picker, show);
     };
-    bindPicker(m_videoQualityPicker, &MainWindowViewModel::selectedVideoQuality,
-               &MainWindowViewModel::setSelectedVideoQuality,
-               &MainWindowViewModel::selectedVideoQualityChanged);
-    bindPicker(m_audioQualityPicker, &MainWindowViewModel::selectedMp3Quality,
-               &MainWindowViewModel::setSelectedMp3Quality,
-               &MainWindowViewModel::selectedMp3QualityChanged);
+    bindPicker(m_videoQualityPicker, &DownloadOptionsModel::selectedVideoQuality,
+               &DownloadOptionsModel::setSelectedVideoQuality,
+               &DownloadOptionsModel::selectedVideoQualityChanged);
+    bindPicker(m_audioQualityPicker, &DownloadOptionsModel::selectedAudioQuality,
+               &DownloadOptionsModel::setSelectedAudioQuality,
+               &DownloadOptionsModel::selectedAudioQualityChanged);
 
-    connect(m_browseOutputButton, &QPushButton::clicked, model,
-            &MainWindowViewModel::chooseOutputFolder);
-    connect(m_browseCookiesButton, &QPushButton::clicked, model,
-            &MainWindowViewModel::chooseCookiesFile);
+    connect(m_browseOutputButton, &QPushButton::clicked, options,
+            &DownloadOptionsModel::chooseOutputFolder);
+    connect(m_browseCookiesButton, &QPushButton::clicked, options,
+            &DownloadOptionsModel::chooseCookiesFile);
     connect(m_downloadButton, &QPushButton::clicked, model, &MainWindowViewModel::startDownload);
     connect(m_stopButton, &QPushButton::clicked, model, &MainWindowViewModel::stopDownload);
 
@@ -335,9 +354,9 @@ void MainWindowView::bindModel()
             &MainWindowView::updateEnabledStates);
     connect(model, &MainWindowViewModel::urlTextChanged, this,
             &MainWindowView::updateEnabledStates);
-    connect(model, &MainWindowViewModel::useProxyChanged, this,
+    connect(options, &DownloadOptionsModel::useProxyChanged, this,
             &MainWindowView::updateEnabledStates);
-    connect(model, &MainWindowViewModel::useCookiesChanged, this,
+    connect(options, &DownloadOptionsModel::useCookiesChanged, this,
             &MainWindowView::updateEnabledStates);
     connect(model, &MainWindowViewModel::isDownloadingChanged, this,
             &MainWindowView::updateProgress);
@@ -354,17 +373,18 @@ void MainWindowView::bindModel()
 void MainWindowView::bindDetails()
 {
     MainWindowViewModel *model = m_viewModel;
-    const auto showChoice = [this, model] {
-        m_detailsPanel->setChoice(model->selectedFormat(), model->selectedVideoQuality(),
-                                  model->selectedMp3Quality());
+    DownloadOptionsModel *options = model->downloadOptions();
+    const auto showChoice = [this, options] {
+        m_detailsView->setChoice(options->selectedFormat(), options->selectedVideoQuality(),
+                                 options->selectedAudioQuality());
     };
-    for (auto changed : {&MainWindowViewModel::selectedFormatChanged,
-                         &MainWindowViewModel::selectedVideoQualityChanged,
-                         &MainWindowViewModel::selectedMp3QualityChanged})
-        connect(model, changed, this, showChoice);
+    for (auto changed : {&DownloadOptionsModel::selectedFormatChanged,
+                         &DownloadOptionsModel::selectedVideoQualityChanged,
+                         &DownloadOptionsModel::selectedAudioQualityChanged})
+        connect(options, changed, this, showChoice);
     connect(model->mediaDetails(), &MediaDetailsModel::changed, this,
-            [this] { m_detailsPanel->markQualities(m_videoQualityPicker); });
-    connect(m_detailsPanel->picker(), &PlaylistPicker::addToQueueRequested, model,
+            [this] { m_detailsView->markQualities(m_videoQualityPicker); });
+    connect(m_detailsView->picker(), &PlaylistPickerView::addToQueueRequested, model,
             &MainWindowViewModel::addChosenEntriesToQueue);
     connect(model, &MainWindowViewModel::queueEntriesRequested, this,
             &MainWindowView::queueEntriesRequested);
@@ -393,7 +413,7 @@ void MainWindowView::updateEnabledStates()
 
 void MainWindowView::updateQualityColumn()
 {
-    const bool video = m_viewModel->selectedFormat() == QLatin1String("MP4");
+    const bool video = !download_values::isAudioFormat(m_viewModel->selectedFormat());
     m_videoQualityColumn->setVisible(video);
     m_audioQualityColumn->setVisible(!video);
 }

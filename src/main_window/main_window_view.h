@@ -18,7 +18,7 @@ class ActionButton;
 class LogBox;
 class LogoImage;
 class MainWindowViewModel;
-class MediaDetailsPanel;
+class MediaDetailsView;
 class SegmentControl;
 class SwitchToggle;
 
@@ -51,6 +51,7 @@ protected:
 
 private:
     void followContentMinimum();
+    void takeLinkDrops();
     void buildRows();
     void bindModel();
     void updateEnabledStates();
@@ -67,7 +68,7 @@ private:
     ActionButton *m_cutterButton = nullptr;
     ActionButton *m_aboutButton = nullptr;
     QLineEdit *m_urlField = nullptr;
-    MediaDetailsPanel *m_detailsPanel = nullptr;
+    MediaDetailsView *m_detailsView = nullptr;
     SegmentControl *m_formatPicker = nullptr;
     QWidget *m_videoQualityColumn = nullptr;
     QWidget *m_audioQualityColumn = nullptr;

@@ -1,6 +1,6 @@
 #include "main_window/main_window_view_model.h"
 
-#include "ui/log_line.h"
+#include "storage/log_line.h"
 #include "components/app_updater.h"
 #include "engine/connection_check.h"
 #include "engine/ytdlp_manager.h"
@@ -8,7 +8,6 @@
 #include "main_window/playlist_entries_model.h"
 #include "platform/app_paths.h"
 #include "platform/observable.h"
-#include "platform/app_settings.h"
 #include "storage/debug_logger.h"
 
 
@@ -30,20 +29,12 @@ MainWindowViewModel::MainWindowViewModel(QObject *parent)
     : QObject(parent),
       m_ytdlpManager(new YtdlpManager(this)),
       m_appUpdater(new AppUpdater(ComponentServices::fromSettings(), this)),
-      m_userDefaults(appSettings())
+      m_options(new DownloadOptionsModel({QStringLiteral("main")}, this))
 {
     m_mediaDetails = new MediaDetailsModel(this);
     connect(this, &MainWindowViewModel::urlTextChanged, m_mediaDetails, [this] {
-        DownloadRequest connection;
-        connection.downloadPlaylists = m_downloadPlaylists;
-        connection.useProxy = m_useProxy;
-        connection.proxyURL = m_proxyURL;
-        connection.useCookies = m_useCookies;
-        connection.cookiesFilePath = m_cookiesFilePath;
-        m_mediaDetails->setLink(m_urlText, connection);
+        m_mediaDetails->setLink(m_urlText, DownloadRequest::of({}, m_options->options()));
     });
-    setDefaultOutputPath();
-    loadConnectionSettings();
     fileManager.createDirectories();
 }
 
@@ -52,51 +43,6 @@ MainWindowViewModel::~MainWindowViewModel() = default;
 void MainWindowViewModel::setUrlText(const QString &value)
 {
     assignAndNotify(this, m_urlText, value, &MainWindowViewModel::urlTextChanged);
-}
-
-void MainWindowViewModel::setSelectedFormat(const QString &value)
-{
-    assignAndNotify(this, m_selectedFormat, value, &MainWindowViewModel::selectedFormatChanged);
-}
-
-void MainWindowViewModel::setSelectedVideoQuality(const QString &value)
-{
-    assignAndNotify(this, m_selectedVideoQuality, value, &MainWindowViewModel::selectedVideoQualityChanged);
-}
-
-void MainWindowViewModel::setSelectedMp3Quality(const QString &value)
-{
-    assignAndNotify(this, m_selectedMp3Quality, value, &MainWindowViewModel::selectedMp3QualityChanged);
-}
-
-void MainWindowViewModel::setOutputPath(const QString &value)
-{
-    assignAndNotify(this, m_outputPath, value, &MainWindowViewModel::outputPathChanged);
-}
-
-void MainWindowViewModel::setDownloadPlaylists(bool value)
-{
-    assignAndNotify(this, m_downloadPlaylists, value, &MainWindowViewModel::downloadPlaylistsChanged);
-}
-
-void MainWindowViewModel::setUseProxy(bool value)
-{
-    assignAndNotify(this, m_useProxy, value, &MainWindowViewModel::useProxyChanged);
-}
-
-void MainWindowViewModel::setProxyURL(const QString &value)
-{
-    assignAndNotify(this, m_proxyURL, value, &MainWindowViewModel::proxyURLChanged);
-}
-
-void MainWindowViewModel::setUseCookies(bool value)
-{
-    assignAndNotify(this, m_useCookies, value, &MainWindowViewModel::useCookiesChanged);
-}
-
-void MainWindowViewModel::setCookiesFilePath(const QString &value)
-{
-    assignAndNotify(this, m_cookiesFilePath, value, &MainWindowViewModel::cookiesFilePathChanged);
 }
 
 void MainWindowViewModel::setDownloadProgress(double value)
@@ -111,30 +57,7 @@ void MainWindowViewModel::setIsDownloading(bool value)
 
 void MainWindowViewModel::setUserPrompts(std::shared_ptr<UserPrompts> prompts)
 {
-    m_prompts = std::move(prompts);
-}
-
-void MainWindowViewModel::setDefaultOutputPath()
-{
-    setOutputPath(app_paths::downloadsFolderPath());
-}
-
-void MainWindowViewModel::loadConnectionSettings()
-{
-    setUseProxy(m_userDefaults.value(QLatin1String(useProxyKey), false).toBool());
-    setProxyURL(m_userDefaults.value(QLatin1String(proxyURLKey), QString()).toString());
-    setUseCookies(m_userDefaults.value(QLatin1String(useCookiesKey), false).toBool());
-    setCookiesFilePath(
-        m_userDefaults.value(QLatin1String(cookiesFilePathKey), QString()).toString());
-}
-
-void MainWindowViewModel::saveConnectionSettings()
-{
-    m_userDefaults.setValue(QLatin1String(useProxyKey), m_useProxy);
-    m_userDefaults.setValue(QLatin1String(proxyURLKey), m_proxyURL);
-    m_userDefaults.setValue(QLatin1String(useCookiesKey), m_useCookies);
-    m_userDefaults.setValue(QLatin1String(cookiesFilePathKey), m_cookiesFilePath);
-    m_userDefaults.sync();
+    m_options->setUserPrompts(std::move(prompts));
 }
 
 void MainWindowViewModel::addLog(const QString &message)
@@ -142,45 +65,6 @@ void MainWindowViewModel::addLog(const QString &message)
     m_logMessages.append(timestampedLogLine(message));
     emit logMessagesChanged();
     DebugLogger::shared().log(message, QStringLiteral("UserLog"));
-}
-
-void MainWindowViewModel::showAlert(const QString &title, const QString &message)
-{
-    if (m_prompts)
-        m_prompts->showAlert(title, message);
-}
-
-void MainWindowViewModel::chooseOutputFolder()
-{
-    if (!m_prompts)
-        return;
-    QPointer<MainWindowViewModel> self(this);
-    m_prompts->chooseFolder(m_outputPath, [self](const QString &path) {
-        if (self)
-            self->setOutputPath(path);
-    });
-}
-
-void MainWindowViewModel::chooseCookiesFile()
-{
-    if (!m_prompts)
-        return;
-    QPointer<MainWindowViewModel> self(this);
-    m_prompts->chooseFile({QStringLiteral("txt")}, [self](const QString &path) {
-        if (!self)
-            return;
-        self->setCookiesFilePath(path);
-        self->saveConnectionSettings();
-    });
-}
-
-bool MainWindowViewModel::validateConnectionOptions()
-{
-    const auto problem =
-        connectionOptionsProblem(m_useProxy, m_proxyURL, m_useCookies, m_cookiesFilePath);
-    if (problem)
-        showAlert(problem->title, problem->message);
-    return !problem;
 }
 
 QCoro::Task<void> MainWindowViewModel::checkComponents()
@@ -246,17 +130,7 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
         co_return;
     }
 
-    DownloadRequest request;
-    request.url = self->m_urlText;
-    request.format = self->m_selectedFormat;
-    request.videoQuality = self->m_selectedVideoQuality;
-    request.audioQuality = self->m_selectedMp3Quality;
-    request.outputPath = self->m_outputPath;
-    request.downloadPlaylists = self->m_downloadPlaylists;
-    request.useProxy = self->m_useProxy;
-    request.proxyURL = self->m_proxyURL;
-    request.useCookies = self->m_useCookies;
-    request.cookiesFilePath = self->m_cookiesFilePath;
+    DownloadRequest request = DownloadRequest::of(self->m_urlText, self->m_options->options());
     if (self->m_mediaDetails->isPlaylistOf(request.url)) {
         // The entries chosen in the picker, in playlist order.
         request.downloadPlaylists = true;
@@ -313,9 +187,7 @@ void MainWindowViewModel::handleSetupFailure()
     addLog(QStringLiteral("Required components could not be installed."));
     addLog(QStringLiteral("Debug log saved at: ") + DebugLogger::shared().logFileURL());
     setIsDownloading(false);
-    showAlert(QStringLiteral("Setup Failed"),
-              QStringLiteral("The app could not install the required components. Please check "
-                             "your internet connection and try again."));
+    m_options->showSetupFailedAlert();
 }
 
 void MainWindowViewModel::handleDownloadFailure(const Error &error)

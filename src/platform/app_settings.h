@@ -4,9 +4,9 @@
 
 namespace vexlo {
 
-// The application's stored settings (organisation "Kitra", application
-// "Vexlo"). Every part of the program reads and writes them through here, so
-// where they live is decided in one place.
+// A QSettings on the application's settings file once every change made
+// through the settings module is in it. For tests and tools that look at the
+// file itself; product code reads and writes through platform/settings.h.
 QSettings appSettings();
 
 } // namespace vexlo

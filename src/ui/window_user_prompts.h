@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/user_prompts.h"
+#include "platform/user_prompts.h"
 
 #include <QPointer>
 #include <QWidget>

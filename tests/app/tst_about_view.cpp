@@ -5,7 +5,7 @@
 
 #include <QDesktopServices>
 #include <QLabel>
-#include <QSettings>
+#include "platform/settings.h"
 #include <QtTest/QtTest>
 
 using namespace vexlo;
@@ -25,7 +25,6 @@ class AboutViewTest : public QObject
     Q_OBJECT
 
 private:
-    static QSettings settings() { return QSettings(QStringLiteral("Kitra"), QStringLiteral("Vexlo")); }
 
     static QAbstractButton *button(const AboutView &view, const QString &text)
     {
@@ -53,8 +52,7 @@ private slots:
     void init()
     {
         recorder.opened.clear();
-        QSettings stored = settings();
-        stored.remove(QLatin1String(AboutView::websiteURLKey));
+        settings::remove(QLatin1String(AboutView::websiteURLKey));
         QApplication::setPalette(lightPalette());
     }
 
@@ -135,7 +133,7 @@ private slots:
         QFETCH(QString, setting);
         QFETCH(QString, base);
         if (!setting.isEmpty())
-            settings().setValue(QLatin1String(AboutView::websiteURLKey), setting);
+            settings::setValue(QLatin1String(AboutView::websiteURLKey), setting);
         AboutView view;
         QTest::mouseClick(button(view, QStringLiteral("Visit Website")), Qt::LeftButton);
         QTest::mouseClick(button(view, QStringLiteral("Support")), Qt::LeftButton);
@@ -155,7 +153,7 @@ private slots:
     void unusableBaseAddressDoesNothing()
     {
         QFETCH(QString, setting);
-        settings().setValue(QLatin1String(AboutView::websiteURLKey), setting);
+        settings::setValue(QLatin1String(AboutView::websiteURLKey), setting);
         AboutView view;
         for (const char *text : {"Visit Website", "Support", "Privacy Policy"})
             QTest::mouseClick(button(view, QLatin1String(text)), Qt::LeftButton);

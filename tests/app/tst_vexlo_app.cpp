@@ -5,9 +5,10 @@
 #include "main_window/main_window_view_model.h"
 #include "support/test_sandbox.h"
 
+#include "platform/settings.h"
+
 #include <QMenu>
 #include <QMenuBar>
-#include <QSettings>
 #include <QtTest/QtTest>
 
 using namespace vexlo;
@@ -19,10 +20,9 @@ class VexloAppTest : public QObject
 private slots:
     void initTestCase()
     {
-        QSettings settings(QStringLiteral("Kitra"), QStringLiteral("Vexlo"));
         for (const char *key : {"componentsPrimaryHostURL", "componentsBackupHostURL",
                                 "componentsReleaseServiceURL"})
-            settings.setValue(QLatin1String(key), QStringLiteral("https://127.0.0.1:9"));
+            settings::setValue(QLatin1String(key), QStringLiteral("https://127.0.0.1:9"));
     }
 
     void cleanup()

@@ -6,6 +6,7 @@
 #include "support/recording_prompts.h"
 #include "platform/app_settings.h"
 #include "support/hostile_files.h"
+#include "support/stored_settings.h"
 #include "support/test_sandbox.h"
 
 #include <QDir>
@@ -72,9 +73,7 @@ private slots:
     void init()
     {
         removeStoredQueue();
-        QSettings settings = appSettings();
-        settings.clear();
-        settings.sync();
+        test::clearStoredSettings();
     }
 
     void emptyStoreGivesTheDefaults()
@@ -96,14 +95,13 @@ private slots:
     void storedStateComesBack()
     {
         {
-            QSettings settings = appSettings();
-            settings.setValue(QStringLiteral("bulkDownloadOutputPath"), QStringLiteral("/stored/out"));
-            settings.setValue(QStringLiteral("bulkUseProxy"), true);
-            settings.setValue(QStringLiteral("bulkProxyURL"), QStringLiteral("http://p:8080"));
-            settings.setValue(QStringLiteral("bulkUseCookies"), true);
-            settings.setValue(QStringLiteral("bulkCookiesFilePath"), QStringLiteral("/c.txt"));
+            settings::setValue(QStringLiteral("bulkDownloadOutputPath"), QStringLiteral("/stored/out"));
+            settings::setValue(QStringLiteral("bulkUseProxy"), true);
+            settings::setValue(QStringLiteral("bulkProxyURL"), QStringLiteral("http://p:8080"));
+            settings::setValue(QStringLiteral("bulkUseCookies"), true);
+            settings::setValue(QStringLiteral("bulkCookiesFilePath"), QStringLiteral("/c.txt"));
             // The main window's keys are its own.
-            settings.setValue(QStringLiteral("mainUseProxy"), false);
+            settings::setValue(QStringLiteral("mainUseProxy"), false);
         }
         BulkDownloadItem running = BulkDownloadItem::make(linkA, QStringLiteral("MP4"),
                                                           QStringLiteral("720p"), QStringLiteral("64k"));

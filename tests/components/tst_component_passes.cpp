@@ -13,6 +13,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include "platform/app_settings.h"
+#include "support/stored_settings.h"
+
 #include <QSettings>
 
 #include <QCoroTask>
@@ -53,7 +56,7 @@ QByteArray script(const QByteArray &body)
 
 QSettings records()
 {
-    return QSettings(QStringLiteral("Kitra"), QStringLiteral("Vexlo"));
+    return appSettings();
 }
 
 struct PassResult
@@ -128,9 +131,7 @@ void TestComponentPasses::clearTools()
     QDir tools(helper->toolsFolderPath);
     for (const QString &name : tools.entryList(QDir::Files | QDir::Hidden | QDir::System))
         tools.remove(name);
-    QSettings settings = records();
-    settings.clear();
-    settings.sync();
+    test::clearStoredSettings();
 }
 
 void TestComponentPasses::installRecorded(AppUpdater &updater)
@@ -198,7 +199,7 @@ void TestComponentPasses::emptyFolderInstallsAndSecondPassTrusts()
                                        "Media inspection component is ready."}));
     QCOMPARE(hosts->release->requests().size(), 0);
     QCOMPARE(ProcessLauncher::startedCount(), started);
-    records().clear();
+    test::clearStoredSettings();
 }
 
 void TestComponentPasses::changedFileIsValidatedOnceMore()
@@ -466,9 +467,7 @@ void TestComponentPasses::releaseCheck()
     case ReleaseCase::upToDate: break;
     case ReleaseCase::upToDateWithV: hosts->publishRelease("v" + v, ytDlpProgram()); break;
     case ReleaseCase::noStoredVersion: {
-        QSettings settings = records();
-        settings.remove("componentVersion.yt-dlp");
-        settings.sync();
+        settings::remove("componentVersion.yt-dlp");
         break;
     }
     case ReleaseCase::updateAvailable: hosts->publishRelease("2099.01.01", newer); break;

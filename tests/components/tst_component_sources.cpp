@@ -16,6 +16,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include "platform/app_settings.h"
+#include "support/stored_settings.h"
+
 #include <QSettings>
 #include <QSslCertificate>
 
@@ -30,7 +33,7 @@ namespace {
 
 QSettings records()
 {
-    return QSettings(QStringLiteral("Kitra"), QStringLiteral("Vexlo"));
+    return appSettings();
 }
 
 struct PassResult
@@ -102,9 +105,7 @@ void TestComponentSources::clearTools()
     QDir tools(helper->toolsFolderPath);
     for (const QString &name : tools.entryList(QDir::Files | QDir::System | QDir::Hidden))
         tools.remove(name);
-    QSettings settings = records();
-    settings.clear();
-    settings.sync();
+    test::clearStoredSettings();
 }
 
 ComponentServices TestComponentSources::currentServices() const
@@ -359,12 +360,9 @@ void TestComponentSources::trustedCertificatesFile()
     file.write(other.caCertificate.toPem());
     file.close();
 
-    QSettings settings = records();
-    settings.setValue("componentsReleaseServiceURL", service.url().toString());
-    settings.sync();
+    settings::setValue("componentsReleaseServiceURL", service.url().toString());
     for (const bool trusted : {false, true}) {
-        settings.setValue("componentsTrustedCertificatesFile", trusted ? pem : QString());
-        settings.sync();
+        settings::setValue("componentsTrustedCertificatesFile", trusted ? pem : QString());
         const ComponentServices services = ComponentServices::fromSettings();
         QCOMPARE(services.trustedCertificatesFile, trusted ? pem : QString());
         AppUpdater updater(services);
@@ -382,8 +380,7 @@ void TestComponentSources::trustedCertificatesFile()
     for (const auto &[name, path] : makeHostileFiles(Sandbox::current().makeFolder("pem-hostile"), ".pem"))
         unusable << path;
     for (const QString &path : unusable) {
-        settings.setValue("componentsTrustedCertificatesFile", path);
-        settings.sync();
+        settings::setValue("componentsTrustedCertificatesFile", path);
         const ComponentServices services = ComponentServices::fromSettings();
         QVERIFY(services.trustedCertificates.isEmpty());
         AppUpdater updater(services);

@@ -10,6 +10,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include "platform/app_settings.h"
+#include "support/stored_settings.h"
+
 #include <QSettings>
 
 #include <sodium.h>
@@ -205,8 +208,7 @@ void TestComponentValues::settings()
     QFETCH(QString, value);
     QFETCH(bool, used);
 
-    QSettings store(QStringLiteral("Kitra"), QStringLiteral("Vexlo"));
-    store.clear();
+    test::clearStoredSettings();
     const ComponentServices defaults = ComponentServices::fromSettings();
     // No mirror by default.
     QVERIFY(defaults.primaryHostURL.isEmpty());
@@ -221,11 +223,10 @@ void TestComponentValues::settings()
     QCOMPARE(defaults.releaseInfoTimeoutSeconds, 15);
     QCOMPARE(defaults.validationTimeLimitSeconds, 60);
 
-    store.setValue(key, value);
-    store.sync();
+    settings::setValue(key, value);
     test::LogCapture log;
     const ComponentServices services = ComponentServices::fromSettings();
-    store.clear();
+    test::clearStoredSettings();
     QVariant got;
     QVariant fallback;
     if (key == "componentsPrimaryHostURL") {
@@ -264,12 +265,12 @@ void TestComponentValues::fingerprintAndRecords()
     QVERIFY(!updater.installer().isComponentValidated(path));
     updater.installer().markComponentValidated(path);
     QVERIFY(updater.installer().isComponentValidated(path));
-    QCOMPARE(QSettings("Kitra", "Vexlo").value("componentValidation.ffprobe").toString(), "2048-1700000000");
+    QCOMPARE(appSettings().value("componentValidation.ffprobe").toString(), "2048-1700000000");
     // A touched file voids the record, and with it the stored version.
     updater.installer().storeComponentVersion("v2024.02.02", updater.downloadComponentSource);
-    QCOMPARE(QSettings("Kitra", "Vexlo").value("componentVersion.yt-dlp").toString(), "2024.02.02");
+    QCOMPARE(appSettings().value("componentVersion.yt-dlp").toString(), "2024.02.02");
     updater.installer().storeComponentVersion("1", updater.ffprobeSource);
-    QVERIFY(!QSettings("Kitra", "Vexlo").contains("componentVersion.ffprobe"));
+    QVERIFY(!appSettings().contains("componentVersion.ffprobe"));
     QCOMPARE(updater.installer().storedComponentVersion(path, updater.downloadComponentSource), std::optional<QString>("2024.02.02"));
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.setFileTime(time.addSecs(1), QFileDevice::FileModificationTime));

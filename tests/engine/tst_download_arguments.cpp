@@ -22,6 +22,27 @@ private slots:
     void cookiesPathIsNotTrimmed();
 };
 
+namespace {
+
+// The arguments for these option values, in the order the windows hold them.
+QStringList build(const QString &format, const QString &videoQuality, const QString &audioQuality,
+                  bool downloadPlaylists, bool useProxy, const QString &proxyURL, bool useCookies,
+                  const QString &cookiesFilePath)
+{
+    DownloadOptions options;
+    options.format = format;
+    options.videoQuality = videoQuality;
+    options.audioQuality = audioQuality;
+    options.downloadPlaylists = downloadPlaylists;
+    options.useProxy = useProxy;
+    options.proxyURL = proxyURL;
+    options.useCookies = useCookies;
+    options.cookiesFilePath = cookiesFilePath;
+    return YtdlpManager::buildArguments(options);
+}
+
+} // namespace
+
 void TestDownloadArguments::parseProxyList_data()
 {
     QTest::addColumn<QString>("text");
@@ -83,7 +104,7 @@ void TestDownloadArguments::videoPath()
     QFETCH(QString, quality);
     QFETCH(QStringList, selection);
     const QStringList args =
-        YtdlpManager::buildArguments(format, quality, "128k", false, false, {}, false, {});
+        build(format, quality, "128k", false, false, {}, false, {});
     const QStringList expected = QStringList{"-o", "%(title)s.%(ext)s", "--add-metadata",
                                              "--newline", "--no-playlist",
                                              "--merge-output-format", "mp4",
@@ -109,7 +130,7 @@ void TestDownloadArguments::audioPath()
     QFETCH(QString, quality);
     QFETCH(QString, codec);
     const QStringList args =
-        YtdlpManager::buildArguments(format, "1080p", quality, true, false, {}, false, {});
+        build(format, "1080p", quality, true, false, {}, false, {});
     QCOMPARE(args, (QStringList{"-o", "%(title)s.%(ext)s", "--add-metadata", "--newline",
                                 "--embed-thumbnail", "--extract-audio", "--audio-format", codec,
                                 "--audio-quality", quality, "--convert-thumbnails", "jpg",
@@ -126,17 +147,17 @@ void TestDownloadArguments::connectionArguments()
     file.close();
 
     const QStringList args =
-        YtdlpManager::buildArguments("M4A", "Best", "128k", true, true, "proxy.local:3128", true, cookies);
+        build("M4A", "Best", "128k", true, true, "proxy.local:3128", true, cookies);
     QCOMPARE(args.mid(0, 8), (QStringList{"-o", "%(title)s.%(ext)s", "--add-metadata", "--newline",
                                           "--proxy", "http://proxy.local:3128", "--cookies", cookies}));
     QCOMPARE(args.at(8), QString("--embed-thumbnail"));
 
     // Switches off, or a proxy text without addresses: nothing is added.
-    const QStringList off = YtdlpManager::buildArguments("MP4", "Best", "128k", false, false,
+    const QStringList off = build("MP4", "Best", "128k", false, false,
                                                          "proxy.local:3128", false, cookies);
     QVERIFY(!off.contains("--proxy"));
     QVERIFY(!off.contains("--cookies"));
-    QVERIFY(!YtdlpManager::buildArguments("MP4", "Best", "128k", false, true, " , ", false, {})
+    QVERIFY(!build("MP4", "Best", "128k", false, true, " , ", false, {})
                  .contains("--proxy"));
 }
 
@@ -146,9 +167,9 @@ void TestDownloadArguments::cookiesPathIsNotTrimmed()
     QFile file(cookies);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
-    QVERIFY(!YtdlpManager::buildArguments("MP4", "Best", "128k", false, false, {}, true, cookies + " ")
+    QVERIFY(!build("MP4", "Best", "128k", false, false, {}, true, cookies + " ")
                  .contains("--cookies"));
-    QVERIFY(!YtdlpManager::buildArguments("MP4", "Best", "128k", false, false, {}, true,
+    QVERIFY(!build("MP4", "Best", "128k", false, false, {}, true,
                                           cookies + ".missing")
                  .contains("--cookies"));
 }

@@ -5,7 +5,7 @@
 #include "fault_values.h"
 
 #include "bulk/bulk_queue_store.h"
-#include "platform/app_settings.h"
+#include "platform/settings.h"
 #include "storage/debug_logger.h"
 
 #include <QCoreApplication>
@@ -30,19 +30,21 @@ int main(int argc, char **argv)
     if (what == QLatin1String("queue"))
         store.load();
     if (what == QLatin1String("settings"))
-        appSettings().value(faults::roundKey(writer));
+        settings::value(faults::roundKey(writer));
     for (int round = first; rounds < 0 || round < first + rounds; ++round) {
         if (all || what == QLatin1String("queue")) {
             store.save(faults::queueFor(writer, round));
             BulkQueueStore::flushAll();
         }
         if (all || what == QLatin1String("settings")) {
-            QSettings settings = appSettings();
-            settings.setValue(faults::roundKey(writer), round);
-            settings.setValue(faults::payloadKey(writer), faults::payloadFor(writer, round));
-            settings.sync();
-            if (settings.status() != QSettings::NoError) {
-                std::printf("settings not written: %d\n", int(settings.status()));
+            {
+                const settings::Batch together;
+                settings::setValue(faults::roundKey(writer), round);
+                settings::setValue(faults::payloadKey(writer), faults::payloadFor(writer, round));
+            }
+            settings::flush();
+            if (!settings::lastWriteSucceeded()) {
+                std::printf("settings not written\n");
                 return 4;
             }
         }

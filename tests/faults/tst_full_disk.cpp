@@ -9,6 +9,7 @@
 #include "engine/ytdlp_error.h"
 #include "engine/ytdlp_manager.h"
 #include "platform/app_settings.h"
+#include "platform/settings.h"
 #include "storage/debug_logger.h"
 #include "support/component_hosts.h"
 #include "support/component_log.h"
@@ -115,6 +116,7 @@ void TestFullDisk::cleanup()
 {
     BulkQueueStore::flushAll();
     DebugLogger::shared().waitUntilWritten();
+    settings::flush();
     ::umount2(QFile::encodeName(home()).constData(), MNT_DETACH);
 }
 
@@ -185,11 +187,9 @@ void TestFullDisk::storedState()
     BulkQueueStore store;
     store.save(oldQueue);
     BulkQueueStore::flushAll();
-    {
-        QSettings settings = appSettings();
-        settings.setValue(QStringLiteral("bulkDownloadOutputPath"), QStringLiteral("/srv/old"));
-        settings.sync();
-    }
+    settings::setValue(QStringLiteral("bulkDownloadOutputPath"), QStringLiteral("/srv/old"));
+    settings::flush();
+    QVERIFY(settings::lastWriteSucceeded());
     const QString filler = fillDisk(home());
 
     // The queue write fails with its line and the old queue stays.
@@ -204,12 +204,9 @@ void TestFullDisk::storedState()
     QVERIFY2(printed.startsWith(QStringLiteral("Error saving download items: ")), qPrintable(printed));
     QCOMPARE(store.load().items, oldQueue);
     // So does a settings write, which reports the failure.
-    {
-        QSettings settings = appSettings();
-        settings.setValue(QStringLiteral("bulkDownloadOutputPath"), QString(100000, QLatin1Char('n')));
-        settings.sync();
-        QCOMPARE(settings.status(), QSettings::AccessError);
-    }
+    settings::setValue(QStringLiteral("bulkDownloadOutputPath"), QString(100000, QLatin1Char('n')));
+    settings::flush();
+    QVERIFY(!settings::lastWriteSucceeded());
     // (This process keeps the unwritten value in memory; the file is the test.)
     const QByteArray settingsFile = readFile(appSettings().fileName());
     QVERIFY2(settingsFile.contains("bulkDownloadOutputPath=/srv/old\n"), settingsFile.constData());

@@ -400,6 +400,11 @@ private slots:
             {"mediaCutterButton", "Media Cutter"},
             {"aboutButton", "About"},
             {"urlField", "Enter YouTube URL here..."},
+            // The playlist picker under the link, shown for a playlist.
+            {"playlistEntries", "Playlist entries"},
+            {"selectAllEntries", "Select All"},
+            {"selectNoEntries", "Select None"},
+            {"addToQueueButton", "Add to Queue"},
             {"formatPicker", "Format"},
             {"videoQualityPicker", "Video Quality"},
             {"audioQualityPicker", "Audio Quality"},
@@ -417,7 +422,7 @@ private slots:
         for (const auto &[name, accessible] : names)
             QCOMPARE(child(view, name)->accessibleName(), accessible);
         QCOMPARE(child<QLineEdit>(view, "proxyField")->placeholderText(),
-                 names.at(10).second);
+                 names.at(14).second);
 
         // The focus chain visits the controls row by row.
         QStringList chain;

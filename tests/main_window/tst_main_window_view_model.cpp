@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include "platform/app_settings.h"
+
 #include <QSettings>
 #include <QSignalSpy>
 #include <QtTest/QtTest>
@@ -18,7 +20,8 @@ class MainWindowViewModelTest : public QObject
     Q_OBJECT
 
 private:
-    static QSettings settings() { return QSettings(QStringLiteral("Kitra"), QStringLiteral("Vexlo")); }
+    // The file once every change the models made is in it.
+    static QSettings settings() { return appSettings(); }
 
     struct Fixture
     {
@@ -32,12 +35,10 @@ private:
 
     static void clearStoredSettings()
     {
-        QSettings stored = settings();
         for (const char *key : {MainWindowViewModel::useProxyKey, MainWindowViewModel::proxyURLKey,
                                 MainWindowViewModel::useCookiesKey,
                                 MainWindowViewModel::cookiesFilePathKey})
-            stored.remove(QLatin1String(key));
-        stored.sync();
+            settings::remove(QLatin1String(key));
     }
 
 private slots:
@@ -46,13 +47,11 @@ private slots:
 
     void startsWithItsInitialValues()
     {
-        QSettings stored = settings();
-        stored.setValue(QLatin1String(MainWindowViewModel::useProxyKey), true);
-        stored.setValue(QLatin1String(MainWindowViewModel::proxyURLKey), QStringLiteral("p:1"));
-        stored.setValue(QLatin1String(MainWindowViewModel::useCookiesKey), true);
-        stored.setValue(QLatin1String(MainWindowViewModel::cookiesFilePathKey),
-                        QStringLiteral("/c.txt"));
-        stored.sync();
+        settings::setValue(QLatin1String(MainWindowViewModel::useProxyKey), true);
+        settings::setValue(QLatin1String(MainWindowViewModel::proxyURLKey), QStringLiteral("p:1"));
+        settings::setValue(QLatin1String(MainWindowViewModel::useCookiesKey), true);
+        settings::setValue(QLatin1String(MainWindowViewModel::cookiesFilePathKey),
+                           QStringLiteral("/c.txt"));
 
         MainWindowViewModel model;
         QCOMPARE(model.urlText(), QString());
@@ -76,13 +75,18 @@ private slots:
     void everyPropertyHasItsChangeSignal()
     {
         MainWindowViewModel model;
-        const QMetaObject *meta = model.metaObject();
+        // The window's own, and the download options it shares in kind
+        // with the bulk window.
         int observed = 0;
-        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
-            const QMetaProperty property = meta->property(i);
-            QVERIFY2(property.hasNotifySignal(), property.name());
-            QCOMPARE(property.notifySignal().name(), QByteArray(property.name()) + "Changed");
-            ++observed;
+        for (const QObject *part : {static_cast<const QObject *>(&model),
+                                    static_cast<const QObject *>(model.downloadOptions())}) {
+            const QMetaObject *meta = part->metaObject();
+            for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+                const QMetaProperty property = meta->property(i);
+                QVERIFY2(property.hasNotifySignal(), property.name());
+                QCOMPARE(property.notifySignal().name(), QByteArray(property.name()) + "Changed");
+                ++observed;
+            }
         }
         QCOMPARE(observed, 13);
 

@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include "platform/settings_keys.h"
+
 #include <QSettings>
 
 namespace vexlo::test {
@@ -139,12 +141,10 @@ ComponentServices LoopbackComponentHosts::services() const
 
 void LoopbackComponentHosts::writeSettings() const
 {
-    QSettings settings(QStringLiteral("Kitra"), QStringLiteral("Vexlo"));
-    settings.setValue(QString::fromLatin1(component_settings::primaryHostKey), primary->url().toString());
-    settings.setValue(QString::fromLatin1(component_settings::backupHostKey), backup->url().toString());
-    settings.setValue(QString::fromLatin1(component_settings::releaseServiceKey), release->url().toString());
-    settings.setValue(QString::fromLatin1(component_settings::signingKeyKey), signer.publicKeyBase64());
-    settings.sync();
+    settings::set(setting_keys::componentsPrimaryHostURL, primary->url().toString());
+    settings::set(setting_keys::componentsBackupHostURL, backup->url().toString());
+    settings::set(setting_keys::componentsReleaseServiceURL, release->url().toString());
+    settings::set(setting_keys::componentsSigningPublicKey, signer.publicKeyBase64());
 }
 
 void LoopbackComponentHosts::publishRelease(const QString &tag, const QString &program,

@@ -91,13 +91,28 @@ private:
         if (const qsizetype query = path.indexOf(QLatin1Char('?')); query >= 0)
             path.truncate(query);
         QByteArray range;
+        QHash<QByteArray, QByteArray> requestHeaders;
         for (const QByteArray &line : lines.mid(1)) {
             const qsizetype colon = line.indexOf(':');
-            if (colon > 0 && line.left(colon).trimmed().toLower() == "range")
+            if (colon <= 0)
+                continue;
+            requestHeaders.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+            if (line.left(colon).trimmed().toLower() == "range")
                 range = line.mid(colon + 1).trimmed();
         }
         m_owner.countRequest(path);
+        m_owner.recordRequest(QString::fromLatin1(method), path, requestHeaders);
         const bool head = method == "HEAD";
+        if (m_owner.takeLimitedRequest()) {
+            const QByteArray body = "Too Many Requests\n";
+            writeHead(socket, 429, "Too Many Requests",
+                      {{"Content-Type", "text/plain"}, {"Retry-After", "1"},
+                       {"Content-Length", QByteArray::number(body.size())}});
+            if (!head)
+                socket->write(body);
+            socket->disconnectFromHost();
+            return;
+        }
 
         QString filePath;
         qint64 rate = 0;
@@ -228,6 +243,50 @@ int MediaServer::requestCount(const QString &path) const
 {
     QMutexLocker lock(&m_mutex);
     return m_requests.value(path);
+}
+
+QStringList MediaServer::requestLog() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_requestLog;
+}
+
+QByteArray MediaServer::lastHeader(const QString &path, const QByteArray &name) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_lastHeaders.value(path).value(name);
+}
+
+void MediaServer::limitRequests(int allowed, int refused)
+{
+    QMutexLocker lock(&m_mutex);
+    m_allowed = allowed;
+    m_refused = refused;
+}
+
+bool MediaServer::takeLimitedRequest()
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_allowed < 0)
+        return false;
+    if (m_allowed > 0) {
+        --m_allowed;
+        return false;
+    }
+    if (m_refused > 0) {
+        --m_refused;
+        return true;
+    }
+    m_allowed = -1;
+    return false;
+}
+
+void MediaServer::recordRequest(const QString &method, const QString &path,
+                                const QHash<QByteArray, QByteArray> &headers)
+{
+    QMutexLocker lock(&m_mutex);
+    m_requestLog << method + QLatin1Char(' ') + path;
+    m_lastHeaders.insert(path, headers);
 }
 
 void MediaServer::countRequest(const QString &path)

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -34,6 +35,19 @@ public:
 
     // How many requests reached a path so far.
     int requestCount(const QString &path) const;
+    // Every request so far, in order, as "<METHOD> <path>".
+    QStringList requestLog() const;
+    // The value of a request header (lower-case name) of the latest request
+    // to `path`, or empty.
+    QByteArray lastHeader(const QString &path, const QByteArray &name) const;
+
+    // A site that limits requests: after `allowed` more requests, it answers
+    // the next `refused` ones with 429 Too Many Requests, then serves again.
+    void limitRequests(int allowed, int refused);
+    // Whether the request now arriving is refused by that limit (counts it).
+    bool takeLimitedRequest();
+    void recordRequest(const QString &method, const QString &path,
+                       const QHash<QByteArray, QByteArray> &headers);
 
     struct Route
     {
@@ -51,6 +65,10 @@ private:
     mutable QMutex m_mutex;
     QHash<QString, Route> m_routes;
     QHash<QString, int> m_requests;
+    QStringList m_requestLog;
+    QHash<QString, QHash<QByteArray, QByteArray>> m_lastHeaders;
+    int m_allowed = -1;  // -1: no limit
+    int m_refused = 0;
     std::unique_ptr<QThread> m_thread;
     MediaServerWorker *m_worker = nullptr;
     quint16 m_port = 0;

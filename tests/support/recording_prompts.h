@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ui/user_prompts.h"
+#include "platform/user_prompts.h"
 
 #include <QList>
 #include <QPair>
 #include <QRegularExpression>
-#include <QSettings>
+#include "platform/settings_keys.h"
 #include <QStringList>
 
 namespace vexlo::test {
@@ -43,11 +43,9 @@ public:
 // at once instead of reaching for the internet.
 inline void pointComponentsAtClosedPort()
 {
-    QSettings settings(QStringLiteral("Kitra"), QStringLiteral("Vexlo"));
-    for (const char *key : {"componentsPrimaryHostURL", "componentsBackupHostURL",
-                            "componentsReleaseServiceURL"})
-        settings.setValue(QLatin1String(key), QStringLiteral("https://127.0.0.1:9"));
-    settings.sync();
+    for (const auto &key : {setting_keys::componentsPrimaryHostURL, setting_keys::componentsBackupHostURL,
+                            setting_keys::componentsReleaseServiceURL})
+        settings::set(key, QStringLiteral("https://127.0.0.1:9"));
 }
 
 // "[HH:mm:ss] " followed by `message`.

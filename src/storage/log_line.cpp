@@ -1,4 +1,4 @@
-#include "ui/log_line.h"
+#include "storage/log_line.h"
 
 #include <QLocale>
 #include <QTime>

@@ -1,4 +1,4 @@
-#include "main_window/playlist_picker.h"
+#include "main_window/playlist_picker_view.h"
 
 #include "engine/media_details.h"
 #include "main_window/playlist_entries_model.h"
@@ -12,7 +12,7 @@
 
 namespace vexlo {
 
-PlaylistPicker::PlaylistPicker(PlaylistEntriesModel *entries, QWidget *parent)
+PlaylistPickerView::PlaylistPickerView(PlaylistEntriesModel *entries, QWidget *parent)
     : QWidget(parent), m_entries(entries)
 {
     auto *layout = new QVBoxLayout(this);
@@ -48,12 +48,17 @@ PlaylistPicker::PlaylistPicker(PlaylistEntriesModel *entries, QWidget *parent)
 
     connect(m_selectAll, &QPushButton::clicked, entries, [entries] { entries->chooseAll(true); });
     connect(m_selectNone, &QPushButton::clicked, entries, [entries] { entries->chooseAll(false); });
-    connect(m_addToQueue, &QPushButton::clicked, this, &PlaylistPicker::addToQueueRequested);
-    connect(entries, &PlaylistEntriesModel::selectionChanged, this, &PlaylistPicker::updateSummary);
+    connect(m_addToQueue, &QPushButton::clicked, this, &PlaylistPickerView::addToQueueRequested);
+    connect(entries, &PlaylistEntriesModel::selectionChanged, this, &PlaylistPickerView::updateSummary);
     updateSummary();
 }
 
-void PlaylistPicker::updateSummary()
+QList<QWidget *> PlaylistPickerView::focusOrder() const
+{
+    return {m_list, m_selectAll, m_selectNone, m_addToQueue};
+}
+
+void PlaylistPickerView::updateSummary()
 {
     const int chosen = m_entries->chosenCount();
     const int all = m_entries->rowCount();

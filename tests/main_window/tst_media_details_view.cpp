@@ -53,7 +53,7 @@ QByteArray pngPicture()
 
 } // namespace
 
-class MediaDetailsPanelTest : public QObject
+class MediaDetailsViewTest : public QObject
 {
     Q_OBJECT
 
@@ -281,5 +281,5 @@ private slots:
     }
 };
 
-VEXLO_TEST_MAIN(MediaDetailsPanelTest)
-#include "tst_media_details_panel.moc"
+VEXLO_TEST_MAIN(MediaDetailsViewTest)
+#include "tst_media_details_view.moc"

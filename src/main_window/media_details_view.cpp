@@ -1,9 +1,9 @@
-#include "main_window/media_details_panel.h"
+#include "main_window/media_details_view.h"
 
 #include "engine/media_details.h"
 #include "main_window/media_details_model.h"
 #include "main_window/playlist_entries_model.h"
-#include "main_window/playlist_picker.h"
+#include "main_window/playlist_picker_view.h"
 #include "ui/appearance.h"
 #include "ui/thumbnail_image.h"
 
@@ -38,7 +38,7 @@ void setElided(QLabel *label, const QString &text)
 
 } // namespace
 
-MediaDetailsPanel::MediaDetailsPanel(MediaDetailsModel *details, QWidget *parent)
+MediaDetailsView::MediaDetailsView(MediaDetailsModel *details, QWidget *parent)
     : QFrame(parent), m_details(details)
 {
     setObjectName(QStringLiteral("mediaDetails"));
@@ -74,16 +74,16 @@ MediaDetailsPanel::MediaDetailsPanel(MediaDetailsModel *details, QWidget *parent
     texts->addStretch(1);
     top->addLayout(texts, 1);
     column->addLayout(top);
-    m_picker = new PlaylistPicker(details->entries(), this);
+    m_picker = new PlaylistPickerView(details->entries(), this);
     column->addWidget(m_picker);
 
-    connect(details, &MediaDetailsModel::changed, this, &MediaDetailsPanel::refresh);
+    connect(details, &MediaDetailsModel::changed, this, &MediaDetailsView::refresh);
     connect(details, &MediaDetailsModel::thumbnailChanged, this,
             [this] { m_thumbnail->setImageData(m_details->thumbnailData()); });
     refresh();
 }
 
-void MediaDetailsPanel::setChoice(const QString &format, const QString &videoQuality,
+void MediaDetailsView::setChoice(const QString &format, const QString &videoQuality,
                                   const QString &audioQuality)
 {
     m_format = format;
@@ -92,7 +92,7 @@ void MediaDetailsPanel::setChoice(const QString &format, const QString &videoQua
     updateSize();
 }
 
-void MediaDetailsPanel::refresh()
+void MediaDetailsView::refresh()
 {
     const MediaDetailsModel::State state = m_details->state();
     setVisible(state != MediaDetailsModel::State::none);
@@ -121,7 +121,7 @@ void MediaDetailsPanel::refresh()
     updateSize();
 }
 
-void MediaDetailsPanel::updateSize()
+void MediaDetailsView::updateSize()
 {
     QStringList parts;
     const QString size = m_details->sizeText(m_format, m_videoQuality, m_audioQuality);
@@ -134,7 +134,7 @@ void MediaDetailsPanel::updateSize()
     setElided(m_size, parts.join(QStringLiteral("  ")));
 }
 
-void MediaDetailsPanel::markQualities(QComboBox *picker) const
+void MediaDetailsView::markQualities(QComboBox *picker) const
 {
     const auto &details = m_details->details();
     for (int i = 0; i < picker->count(); ++i) {

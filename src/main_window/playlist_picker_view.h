@@ -12,11 +12,14 @@ class PlaylistEntriesModel;
 
 // A playlist's entries with a check box each, select all / none, the count
 // and length of the chosen ones, and "Add to Queue".
-class PlaylistPicker : public QWidget
+class PlaylistPickerView : public QWidget
 {
     Q_OBJECT
 public:
-    PlaylistPicker(PlaylistEntriesModel *entries, QWidget *parent = nullptr);
+    PlaylistPickerView(PlaylistEntriesModel *entries, QWidget *parent = nullptr);
+
+    // Its controls in the order Tab visits them.
+    QList<QWidget *> focusOrder() const;
 
 signals:
     // The chosen entries go to the Bulk Download queue.

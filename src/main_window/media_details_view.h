@@ -8,17 +8,17 @@ class QLabel;
 namespace vexlo {
 
 class MediaDetailsModel;
-class PlaylistPicker;
+class PlaylistPickerView;
 class ThumbnailImage;
 
 // The details area under the link: picture, title, uploader, length and the
 // estimated size for the chosen format and quality; for a playlist its
 // entries to choose from; a probe's failure in plain words.
-class MediaDetailsPanel : public QFrame
+class MediaDetailsView : public QFrame
 {
     Q_OBJECT
 public:
-    MediaDetailsPanel(MediaDetailsModel *details, QWidget *parent = nullptr);
+    MediaDetailsView(MediaDetailsModel *details, QWidget *parent = nullptr);
 
     // The main window's choice, for the size line and the quality note.
     void setChoice(const QString &format, const QString &videoQuality,
@@ -26,7 +26,7 @@ public:
     // Marks the qualities the video does not offer in the quality list.
     void markQualities(QComboBox *videoQualityPicker) const;
 
-    PlaylistPicker *picker() const { return m_picker; }
+    PlaylistPickerView *picker() const { return m_picker; }
 
 private:
     void refresh();
@@ -38,7 +38,7 @@ private:
     QLabel *m_byline;
     QLabel *m_size;
     QLabel *m_message;
-    PlaylistPicker *m_picker;
+    PlaylistPickerView *m_picker;
     QString m_format;
     QString m_videoQuality;
     QString m_audioQuality;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace vexlo {
+
+// How to download, apart from the link: what to save, where, and how to
+// connect. Both download windows hold one and hand it to the engine, which
+// turns it into yt-dlp's arguments (YtdlpManager::buildArguments).
+struct DownloadOptions
+{
+    QString format = QStringLiteral("MP4");
+    QString videoQuality = QStringLiteral("1080p");
+    QString audioQuality = QStringLiteral("192k");
+    QString outputPath;
+    bool downloadPlaylists = false;
+
+    // Connection.
+    bool useProxy = false;
+    QString proxyURL;
+    bool useCookies = false;
+    QString cookiesFilePath;
+
+    bool operator==(const DownloadOptions &) const = default;
+};
+
+} // namespace vexlo

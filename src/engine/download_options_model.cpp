@@ -1,0 +1,157 @@
+#include "engine/download_options_model.h"
+
+#include "engine/connection_check.h"
+#include "platform/app_paths.h"
+#include "platform/observable.h"
+#include "platform/settings_keys.h"
+
+#include <QPointer>
+
+namespace vexlo {
+
+DownloadOptionsModel::DownloadOptionsModel(Storage storage, QObject *parent)
+    : QObject(parent), m_storage(std::move(storage))
+{
+    // Every launch starts from these; only the connection options (and the
+    // bulk window's chosen folder) are stored.
+    m_options.format = QStringLiteral("MP3");
+    m_options.videoQuality = QStringLiteral("1080p");
+    m_options.audioQuality = QStringLiteral("192k");
+    setDefaultOutputPath();
+    if (m_storage.storesOutputPath) {
+        // Only a stored text overrides the Downloads folder.
+        const QVariant stored =
+            settings::value(setting_keys::downloadOutputPath(m_storage.keyPrefix).name);
+        if (stored.typeId() == QMetaType::QString)
+            setOutputPath(stored.toString());
+    }
+    loadConnectionSettings();
+}
+
+void DownloadOptionsModel::setSelectedFormat(const QString &value)
+{
+    assignAndNotify(this, m_options.format, value, &DownloadOptionsModel::selectedFormatChanged);
+}
+
+void DownloadOptionsModel::setSelectedVideoQuality(const QString &value)
+{
+    assignAndNotify(this, m_options.videoQuality, value,
+                    &DownloadOptionsModel::selectedVideoQualityChanged);
+}
+
+void DownloadOptionsModel::setSelectedAudioQuality(const QString &value)
+{
+    assignAndNotify(this, m_options.audioQuality, value,
+                    &DownloadOptionsModel::selectedAudioQualityChanged);
+}
+
+void DownloadOptionsModel::setOutputPath(const QString &value)
+{
+    assignAndNotify(this, m_options.outputPath, value, &DownloadOptionsModel::outputPathChanged);
+}
+
+void DownloadOptionsModel::setDownloadPlaylists(bool value)
+{
+    assignAndNotify(this, m_options.downloadPlaylists, value,
+                    &DownloadOptionsModel::downloadPlaylistsChanged);
+}
+
+void DownloadOptionsModel::setUseProxy(bool value)
+{
+    assignAndNotify(this, m_options.useProxy, value, &DownloadOptionsModel::useProxyChanged);
+}
+
+void DownloadOptionsModel::setProxyURL(const QString &value)
+{
+    assignAndNotify(this, m_options.proxyURL, value, &DownloadOptionsModel::proxyURLChanged);
+}
+
+void DownloadOptionsModel::setUseCookies(bool value)
+{
+    assignAndNotify(this, m_options.useCookies, value, &DownloadOptionsModel::useCookiesChanged);
+}
+
+void DownloadOptionsModel::setCookiesFilePath(const QString &value)
+{
+    assignAndNotify(this, m_options.cookiesFilePath, value,
+                    &DownloadOptionsModel::cookiesFilePathChanged);
+}
+
+void DownloadOptionsModel::showAlert(const QString &title, const QString &message)
+{
+    if (m_prompts)
+        m_prompts->showAlert(title, message);
+}
+
+void DownloadOptionsModel::showSetupFailedAlert()
+{
+    showAlert(QStringLiteral("Setup Failed"),
+              QStringLiteral("The app could not install the required components. Please check "
+                             "your internet connection and try again."));
+}
+
+void DownloadOptionsModel::setDefaultOutputPath()
+{
+    setOutputPath(app_paths::downloadsFolderPath());
+}
+
+void DownloadOptionsModel::loadConnectionSettings()
+{
+    const QString &prefix = m_storage.keyPrefix;
+    setUseProxy(settings::get(setting_keys::useProxy(prefix)));
+    setProxyURL(settings::get(setting_keys::proxyURL(prefix)));
+    setUseCookies(settings::get(setting_keys::useCookies(prefix)));
+    setCookiesFilePath(settings::get(setting_keys::cookiesFilePath(prefix)));
+}
+
+void DownloadOptionsModel::saveConnectionSettings()
+{
+    const QString &prefix = m_storage.keyPrefix;
+    const settings::Batch together;
+    settings::set(setting_keys::useProxy(prefix), m_options.useProxy);
+    settings::set(setting_keys::proxyURL(prefix), m_options.proxyURL);
+    settings::set(setting_keys::useCookies(prefix), m_options.useCookies);
+    settings::set(setting_keys::cookiesFilePath(prefix), m_options.cookiesFilePath);
+}
+
+void DownloadOptionsModel::saveOutputPath()
+{
+    settings::set(setting_keys::downloadOutputPath(m_storage.keyPrefix), m_options.outputPath);
+}
+
+bool DownloadOptionsModel::validateConnectionOptions()
+{
+    const std::optional<ConnectionProblem> problem = connectionOptionsProblem(m_options);
+    if (problem)
+        showAlert(problem->title, problem->message);
+    return !problem;
+}
+
+void DownloadOptionsModel::chooseOutputFolder()
+{
+    if (!m_prompts)
+        return;
+    QPointer<DownloadOptionsModel> self(this);
+    m_prompts->chooseFolder(m_options.outputPath, [self](const QString &path) {
+        if (!self)
+            return;
+        self->setOutputPath(path);
+        if (self->m_storage.storesOutputPath)
+            self->saveOutputPath();
+    });
+}
+
+void DownloadOptionsModel::chooseCookiesFile()
+{
+    if (!m_prompts)
+        return;
+    QPointer<DownloadOptionsModel> self(this);
+    m_prompts->chooseFile({QStringLiteral("txt")}, [self](const QString &path) {
+        if (!self)
+            return;
+        self->setCookiesFilePath(path);
+        self->saveConnectionSettings();
+    });
+}
+
+} // namespace vexlo

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "engine/download_options.h"
+#include "platform/user_prompts.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace vexlo {
+
+// The download options of one window, as the user sets them: the shared part
+// of the main and bulk window models. It stores the connection options under
+// the window's key prefix ("main", "bulk"), asks for folders and cookies
+// files, and checks the options with an alert before a start. Lives on the
+// main thread.
+class DownloadOptionsModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString selectedFormat READ selectedFormat WRITE setSelectedFormat NOTIFY
+                   selectedFormatChanged)
+    Q_PROPERTY(QString selectedVideoQuality READ selectedVideoQuality WRITE
+                   setSelectedVideoQuality NOTIFY selectedVideoQualityChanged)
+    Q_PROPERTY(QString selectedAudioQuality READ selectedAudioQuality WRITE
+                   setSelectedAudioQuality NOTIFY selectedAudioQualityChanged)
+    Q_PROPERTY(QString outputPath READ outputPath WRITE setOutputPath NOTIFY outputPathChanged)
+    Q_PROPERTY(bool downloadPlaylists READ downloadPlaylists WRITE setDownloadPlaylists NOTIFY
+                   downloadPlaylistsChanged)
+    Q_PROPERTY(bool useProxy READ useProxy WRITE setUseProxy NOTIFY useProxyChanged)
+    Q_PROPERTY(QString proxyURL READ proxyURL WRITE setProxyURL NOTIFY proxyURLChanged)
+    Q_PROPERTY(bool useCookies READ useCookies WRITE setUseCookies NOTIFY useCookiesChanged)
+    Q_PROPERTY(QString cookiesFilePath READ cookiesFilePath WRITE setCookiesFilePath NOTIFY
+                   cookiesFilePathChanged)
+
+public:
+    struct Storage
+    {
+        QString keyPrefix;
+        // A chosen output folder is stored and read back at creation.
+        bool storesOutputPath = false;
+    };
+
+    explicit DownloadOptionsModel(Storage storage, QObject *parent = nullptr);
+
+    // What a download started now would use.
+    DownloadOptions options() const { return m_options; }
+
+    QString selectedFormat() const { return m_options.format; }
+    QString selectedVideoQuality() const { return m_options.videoQuality; }
+    QString selectedAudioQuality() const { return m_options.audioQuality; }
+    QString outputPath() const { return m_options.outputPath; }
+    bool downloadPlaylists() const { return m_options.downloadPlaylists; }
+    bool useProxy() const { return m_options.useProxy; }
+    QString proxyURL() const { return m_options.proxyURL; }
+    bool useCookies() const { return m_options.useCookies; }
+    QString cookiesFilePath() const { return m_options.cookiesFilePath; }
+
+    void setSelectedFormat(const QString &value);
+    void setSelectedVideoQuality(const QString &value);
+    void setSelectedAudioQuality(const QString &value);
+    void setOutputPath(const QString &value);
+    void setDownloadPlaylists(bool value);
+    void setUseProxy(bool value);
+    void setProxyURL(const QString &value);
+    void setUseCookies(bool value);
+    void setCookiesFilePath(const QString &value);
+
+    void setUserPrompts(std::shared_ptr<UserPrompts> prompts) { m_prompts = std::move(prompts); }
+    void showAlert(const QString &title, const QString &message);
+    // The alert of a run whose components could not be installed.
+    void showSetupFailedAlert();
+
+    void setDefaultOutputPath();
+    void loadConnectionSettings();
+    void saveConnectionSettings();
+    void saveOutputPath();
+    // The proxy and cookies check; false after an alert that says why.
+    bool validateConnectionOptions();
+
+    void chooseOutputFolder();
+    void chooseCookiesFile();
+
+signals:
+    void selectedFormatChanged();
+    void selectedVideoQualityChanged();
+    void selectedAudioQualityChanged();
+    void outputPathChanged();
+    void downloadPlaylistsChanged();
+    void useProxyChanged();
+    void proxyURLChanged();
+    void useCookiesChanged();
+    void cookiesFilePathChanged();
+
+private:
+    const Storage m_storage;
+    DownloadOptions m_options;
+    std::shared_ptr<UserPrompts> m_prompts;
+};
+
+} // namespace vexlo

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/settings.h"
+
+namespace vexlo::setting_keys {
+
+// Every stored key, with its default. A window's own keys carry its prefix
+// ("main", "bulk"); component records a dotted prefix and the file's name.
+
+// Connection options of a download window.
+inline SettingKey<bool> useProxy(const QString &prefix)
+{
+    return {prefix + QStringLiteral("UseProxy"), false};
+}
+inline SettingKey<QString> proxyURL(const QString &prefix)
+{
+    return {prefix + QStringLiteral("ProxyURL"), QString()};
+}
+inline SettingKey<bool> useCookies(const QString &prefix)
+{
+    return {prefix + QStringLiteral("UseCookies"), false};
+}
+inline SettingKey<QString> cookiesFilePath(const QString &prefix)
+{
+    return {prefix + QStringLiteral("CookiesFilePath"), QString()};
+}
+// Only the bulk window stores its output folder ("bulkDownloadOutputPath").
+inline SettingKey<QString> downloadOutputPath(const QString &prefix)
+{
+    return {prefix + QStringLiteral("DownloadOutputPath"), QString()};
+}
+
+// Component records.
+inline SettingKey<QString> componentValidation(const QString &fileName)
+{
+    return {QStringLiteral("componentValidation.") + fileName, QString()};
+}
+inline SettingKey<QString> componentVersion(const QString &fileName)
+{
+    return {QStringLiteral("componentVersion.") + fileName, QString()};
+}
+// The last release answer and its ETag, so the next request is conditional.
+inline SettingKey<QByteArray> componentRelease(const QString &fileName)
+{
+    return {QStringLiteral("componentRelease.") + fileName, QByteArray()};
+}
+inline SettingKey<QByteArray> componentReleaseETag(const QString &fileName)
+{
+    return {QStringLiteral("componentReleaseETag.") + fileName, QByteArray()};
+}
+
+// Where components come from (an organisation's mirror; tests on loopback).
+inline const SettingKey<QString> componentsPrimaryHostURL{
+    QStringLiteral("componentsPrimaryHostURL"), QString()};
+inline const SettingKey<QString> componentsBackupHostURL{
+    QStringLiteral("componentsBackupHostURL"), QString()};
+inline const SettingKey<QString> componentsReleaseServiceURL{
+    QStringLiteral("componentsReleaseServiceURL"), QStringLiteral("https://api.github.com")};
+inline const SettingKey<QString> componentsSigningPublicKey{
+    QStringLiteral("componentsSigningPublicKey"), QString()};
+inline const SettingKey<QString> componentsTrustedCertificatesFile{
+    QStringLiteral("componentsTrustedCertificatesFile"), QString()};
+
+inline const SettingKey<QString> aboutWebsiteURL{QStringLiteral("aboutWebsiteURL"),
+                                                 QStringLiteral("https://vexlo.app")};
+
+} // namespace vexlo::setting_keys
