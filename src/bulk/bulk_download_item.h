@@ -25,6 +25,9 @@ struct BulkDownloadItem
     // What the link is called, once known (a probe or the playlist it came
     // from); empty until then. Stored only when known.
     QString title;
+    // How the last run of the entry ended when that is more than its status
+    // says ("Already downloaded: <title>"); not stored.
+    QString statusNote;
 
     // A pending entry with a fresh id.
     static BulkDownloadItem make(const QString &url, const QString &format,

@@ -50,6 +50,7 @@ bool BulkDownloadTableModel::setStatus(const QUuid &id, DownloadStatus status, d
     ++m_statusCounts[int(status)];
     item.status = status;
     item.progress = progress;
+    item.statusNote.clear();
     rowChanged(row);
     return true;
 }
@@ -78,6 +79,18 @@ bool BulkDownloadTableModel::setTitle(const QUuid &id, const QString &title)
     return true;
 }
 
+bool BulkDownloadTableModel::setStatusNote(const QUuid &id, const QString &note)
+{
+    const qsizetype row = positionOf(id);
+    if (row < 0)
+        return false;
+    if (m_items.at(row).statusNote != note) {
+        m_items[row].statusNote = note;
+        rowChanged(row);
+    }
+    return true;
+}
+
 QList<QUuid> BulkDownloadTableModel::setStatusWhere(
     const std::function<bool(const BulkDownloadItem &)> &matches, DownloadStatus status,
     double progress)
@@ -96,6 +109,7 @@ QList<QUuid> BulkDownloadTableModel::setStatusWhere(
         ++m_statusCounts[int(status)];
         item.status = status;
         item.progress = progress;
+        item.statusNote.clear();
         if (first < 0)
             first = row;
         last = row;
@@ -199,6 +213,8 @@ QVariant BulkDownloadTableModel::data(const QModelIndex &index, int role) const
         case qualityColumn:
             return item.shownQuality();
         case statusColumn:
+            if (role == Qt::ToolTipRole && !item.statusNote.isEmpty())
+                return item.statusNote;
             return BulkDownloadItem::statusText(item.status);
         case progressColumn:
             return progressText(item.progress);

@@ -38,6 +38,8 @@ public:
     bool setStatus(const QUuid &id, DownloadStatus status, double progress);
     bool setProgress(const QUuid &id, double progress);
     bool setTitle(const QUuid &id, const QString &title);
+    // Shown as the status cell's tip; any later status change clears it.
+    bool setStatusNote(const QUuid &id, const QString &note);
     // Gives every entry that `matches` this status and progress, as one
     // change; answers the ids it changed, in queue order.
     QList<QUuid> setStatusWhere(const std::function<bool(const BulkDownloadItem &)> &matches,

@@ -242,6 +242,10 @@ QWidget *BulkDownloadView::connectionRow()
     cookiesLine->addWidget(m_cookiesField, 1);
     cookiesLine->addWidget(m_cookiesBrowse);
     layout->addLayout(cookiesLine);
+
+    m_skipToggle = new SwitchToggle(QStringLiteral("Skip downloads I already have"), row);
+    m_skipToggle->setObjectName(QStringLiteral("skipDownloadedToggle"));
+    layout->addWidget(m_skipToggle, 0, Qt::AlignLeft);
     return row;
 }
 
@@ -393,6 +397,12 @@ void BulkDownloadView::bindFields()
     connect(options, &DownloadOptionsModel::useCookiesChanged, this, showToggles);
     connect(m_proxyToggle, &QAbstractButton::toggled, options, &DownloadOptionsModel::setUseProxy);
     connect(m_cookiesToggle, &QAbstractButton::toggled, options, &DownloadOptionsModel::setUseCookies);
+    m_skipToggle->setCheckable(true);
+    m_skipToggle->setChecked(options->skipAlreadyDownloaded());
+    connect(options, &DownloadOptionsModel::skipAlreadyDownloadedChanged, m_skipToggle,
+            [this, options] { m_skipToggle->setChecked(options->skipAlreadyDownloaded()); });
+    connect(m_skipToggle, &QAbstractButton::toggled, options,
+            &DownloadOptionsModel::setSkipAlreadyDownloaded);
 
     showText();
     showFormat();
@@ -444,6 +454,7 @@ void BulkDownloadView::showEnablement()
     m_proxyToggle->setEnabled(idle);
     m_proxyField->setEnabled(idle && model->useProxy());
     m_cookiesToggle->setEnabled(idle);
+    m_skipToggle->setEnabled(idle);
     m_cookiesField->setEnabled(idle && model->useCookies());
     m_cookiesBrowse->setEnabled(idle && model->useCookies());
     button(QStringLiteral("Add URLs to Queue"))->setEnabled(model->canAddURLs());

@@ -154,7 +154,11 @@ QCoro::Task<BulkQueueRunner::ItemEnd> BulkQueueRunner::downloadItem(QUuid id, st
             self->m_queue->setProgress(id, value);
     };
     const QString prefix = QStringLiteral("Bulk item ") + entry.idText() + QStringLiteral(": ");
-    LogHandler onLog = [prefix](const QString &line) { logBulk(prefix + line); };
+    auto lines = std::make_shared<DownloadLines>();
+    LogHandler onLog = [prefix, lines](const QString &line) {
+        lines->note(line);
+        logBulk(prefix + line);
+    };
 
     std::optional<Error> failure;
     try {
@@ -175,6 +179,12 @@ QCoro::Task<BulkQueueRunner::ItemEnd> BulkQueueRunner::downloadItem(QUuid id, st
         queue->setStatus(id, DownloadStatus::completed, 100);
         ++run->outcome.completed;
         logBulk(QStringLiteral("Bulk item completed: ") + entry.url);
+        if (lines->onlyAlreadyDownloaded()) {
+            // Skipped by the archive: the line names what was already there.
+            const QString title = now && !now->title.isEmpty() ? now->title : QString();
+            queue->setStatusNote(id, title.isEmpty() ? lines->alreadyDownloaded
+                                                     : YtdlpManager::alreadyDownloadedLine(title));
+        }
         end = ItemEnd::completed;
     } else if (stoppedByUser || (!now && run->stopped)) {
         // The user ended it: Cancelled stays, and it is no failure.

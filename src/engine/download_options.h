@@ -21,6 +21,9 @@ struct DownloadOptions
     bool useCookies = false;
     QString cookiesFilePath;
 
+    // Pass yt-dlp the one download archive, so what it recorded is skipped.
+    bool skipAlreadyDownloaded = false;
+
     bool operator==(const DownloadOptions &) const = default;
 };
 

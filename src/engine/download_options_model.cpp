@@ -77,6 +77,12 @@ void DownloadOptionsModel::setCookiesFilePath(const QString &value)
                     &DownloadOptionsModel::cookiesFilePathChanged);
 }
 
+void DownloadOptionsModel::setSkipAlreadyDownloaded(bool value)
+{
+    assignAndNotify(this, m_options.skipAlreadyDownloaded, value,
+                    &DownloadOptionsModel::skipAlreadyDownloadedChanged);
+}
+
 void DownloadOptionsModel::showAlert(const QString &title, const QString &message)
 {
     if (m_prompts)
@@ -102,6 +108,7 @@ void DownloadOptionsModel::loadConnectionSettings()
     setProxyURL(settings::get(setting_keys::proxyURL(prefix)));
     setUseCookies(settings::get(setting_keys::useCookies(prefix)));
     setCookiesFilePath(settings::get(setting_keys::cookiesFilePath(prefix)));
+    setSkipAlreadyDownloaded(settings::get(setting_keys::skipAlreadyDownloaded(prefix)));
 }
 
 void DownloadOptionsModel::saveConnectionSettings()
@@ -112,6 +119,7 @@ void DownloadOptionsModel::saveConnectionSettings()
     settings::set(setting_keys::proxyURL(prefix), m_options.proxyURL);
     settings::set(setting_keys::useCookies(prefix), m_options.useCookies);
     settings::set(setting_keys::cookiesFilePath(prefix), m_options.cookiesFilePath);
+    settings::set(setting_keys::skipAlreadyDownloaded(prefix), m_options.skipAlreadyDownloaded);
 }
 
 void DownloadOptionsModel::saveOutputPath()

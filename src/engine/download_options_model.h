@@ -32,6 +32,8 @@ class DownloadOptionsModel : public QObject
     Q_PROPERTY(bool useCookies READ useCookies WRITE setUseCookies NOTIFY useCookiesChanged)
     Q_PROPERTY(QString cookiesFilePath READ cookiesFilePath WRITE setCookiesFilePath NOTIFY
                    cookiesFilePathChanged)
+    Q_PROPERTY(bool skipAlreadyDownloaded READ skipAlreadyDownloaded WRITE
+                   setSkipAlreadyDownloaded NOTIFY skipAlreadyDownloadedChanged)
 
 public:
     struct Storage
@@ -55,6 +57,7 @@ public:
     QString proxyURL() const { return m_options.proxyURL; }
     bool useCookies() const { return m_options.useCookies; }
     QString cookiesFilePath() const { return m_options.cookiesFilePath; }
+    bool skipAlreadyDownloaded() const { return m_options.skipAlreadyDownloaded; }
 
     void setSelectedFormat(const QString &value);
     void setSelectedVideoQuality(const QString &value);
@@ -65,6 +68,7 @@ public:
     void setProxyURL(const QString &value);
     void setUseCookies(bool value);
     void setCookiesFilePath(const QString &value);
+    void setSkipAlreadyDownloaded(bool value);
 
     void setUserPrompts(std::shared_ptr<UserPrompts> prompts) { m_prompts = std::move(prompts); }
     void showAlert(const QString &title, const QString &message);
@@ -91,6 +95,7 @@ signals:
     void proxyURLChanged();
     void useCookiesChanged();
     void cookiesFilePathChanged();
+    void skipAlreadyDownloadedChanged();
 
 private:
     const Storage m_storage;

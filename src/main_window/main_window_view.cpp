@@ -207,10 +207,13 @@ void MainWindowView::buildRows()
     m_playlistToggle = new SwitchToggle(QStringLiteral("Download Playlists"), this);
     m_playlistToggle->setObjectName(QStringLiteral("playlistToggle"));
     m_playlistToggle->setFont(headlineFont());
+    m_skipToggle = new SwitchToggle(QStringLiteral("Skip downloads I already have"), this);
+    m_skipToggle->setObjectName(QStringLiteral("skipDownloadedToggle"));
     auto *playlistHolder = new QWidget(this);
-    auto *playlistPadding = new QHBoxLayout(playlistHolder);
+    auto *playlistPadding = new QVBoxLayout(playlistHolder);
     playlistPadding->setContentsMargins(pad, pad, pad, pad);
     playlistPadding->addWidget(m_playlistToggle);
+    playlistPadding->addWidget(m_skipToggle);
     actions->addWidget(playlistHolder, 0, Qt::AlignVCenter);
     m_downloadButton =
         new ActionButton(PrimaryActionButtonStyle::shared(), QStringLiteral("Download"), this);
@@ -262,7 +265,7 @@ void MainWindowView::buildRows()
         m_formatPicker->segments().at(0), m_formatPicker->segments().at(1),
         m_formatPicker->segments().at(2), m_videoQualityPicker, m_audioQualityPicker,
         m_outputField,    m_browseOutputButton, m_proxyToggle,      m_proxyField,
-        m_cookiesToggle,  m_cookiesField,     m_browseCookiesButton, m_playlistToggle,
+        m_cookiesToggle,  m_cookiesField,     m_browseCookiesButton, m_playlistToggle, m_skipToggle,
         m_downloadButton, m_stopButton};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
@@ -312,6 +315,9 @@ void MainWindowView::bindModel()
     bindToggle(m_playlistToggle, &DownloadOptionsModel::downloadPlaylists,
                &DownloadOptionsModel::setDownloadPlaylists,
                &DownloadOptionsModel::downloadPlaylistsChanged);
+    bindToggle(m_skipToggle, &DownloadOptionsModel::skipAlreadyDownloaded,
+               &DownloadOptionsModel::setSkipAlreadyDownloaded,
+               &DownloadOptionsModel::skipAlreadyDownloadedChanged);
 
     const auto showFormat = [this, options] {
         m_formatPicker->setCurrentText(options->selectedFormat());

@@ -82,6 +82,7 @@ private:
     QLineEdit *m_cookiesField = nullptr;
     ActionButton *m_browseCookiesButton = nullptr;
     SwitchToggle *m_playlistToggle = nullptr;
+    SwitchToggle *m_skipToggle = nullptr;
     ActionButton *m_downloadButton = nullptr;
     ActionButton *m_stopButton = nullptr;
     QWidget *m_progressRow = nullptr;

@@ -97,6 +97,7 @@ void MainWindowViewModel::startDownload()
         return;
     }
     saveConnectionSettings();
+    m_mediaDetails->dropPendingProbe();
 
     setIsDownloading(true);
     setDownloadProgress(0);
@@ -142,6 +143,7 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
             self->setDownloadProgress(value);
     };
     LogHandler onLog = [self, run](const QString &line) {
+        run->outcome.note(line);
         if (self && !run->stopped)
             self->addLog(line);
     };
@@ -168,7 +170,9 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
     if (failure) {
         self->handleDownloadFailure(*failure);
     } else {
-        self->addLog(QStringLiteral("Download completed successfully."));
+        // An archived link's own line already says how it ended.
+        if (!run->outcome.onlyAlreadyDownloaded())
+            self->addLog(QStringLiteral("Download completed successfully."));
         self->setDownloadProgress(100);
         self->setIsDownloading(false);
     }

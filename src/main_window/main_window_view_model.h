@@ -4,6 +4,7 @@
 #include "platform/user_prompts.h"
 #include "platform/error.h"
 #include "engine/media_details.h"
+#include "engine/ytdlp_manager.h"
 #include "storage/file_manager_helper.h"
 
 #include <QObject>
@@ -124,6 +125,7 @@ private:
     struct DownloadRun
     {
         bool stopped = false;
+        DownloadLines outcome;
     };
 
     QCoro::Task<void> runDownload(std::shared_ptr<DownloadRun> run);

@@ -119,6 +119,12 @@ void MediaDetailsModel::setLink(const QString &text, const DownloadRequest &conn
     m_pauseTimer.start(pause);
 }
 
+void MediaDetailsModel::dropPendingProbe()
+{
+    m_pauseTimer.stop();
+    m_pendingLink.clear();
+}
+
 void MediaDetailsModel::clear()
 {
     if (!m_link.isEmpty())

@@ -35,6 +35,11 @@ public:
     // short pause; anything else clears the area and stops a running probe.
     void setLink(const QString &text, const DownloadRequest &connection);
 
+    // A download starts: a probe still waiting out the pause is dropped, so
+    // it neither competes with the download nor shows details of a link the
+    // user did not wait for. A probe under way goes on.
+    void dropPendingProbe();
+
     State state() const { return m_state; }
     // The link the shown details (or failure) are of, trimmed.
     const QString &link() const { return m_link; }

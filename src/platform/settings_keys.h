@@ -24,6 +24,10 @@ inline SettingKey<QString> cookiesFilePath(const QString &prefix)
 {
     return {prefix + QStringLiteral("CookiesFilePath"), QString()};
 }
+inline SettingKey<bool> skipAlreadyDownloaded(const QString &prefix)
+{
+    return {prefix + QStringLiteral("SkipAlreadyDownloaded"), false};
+}
 // Only the bulk window stores its output folder ("bulkDownloadOutputPath").
 inline SettingKey<QString> downloadOutputPath(const QString &prefix)
 {

@@ -416,6 +416,7 @@ private slots:
             {"cookiesField", "cookies.txt path"},
             {"browseCookiesButton", "Browse"},
             {"playlistToggle", "Download Playlists"},
+            {"skipDownloadedToggle", "Skip downloads I already have"},
             {"downloadButton", "Download"},
             {"stopButton", "Stop"},
         };
