@@ -2,6 +2,7 @@
 
 #include "bulk/bulk_download_table_model.h"
 #include "bulk/bulk_queue_runner.h"
+#include "bulk/bulk_title_probes.h"
 #include "components/app_updater.h"
 #include "engine/connection_check.h"
 #include "engine/ytdlp_manager.h"
@@ -54,6 +55,7 @@ BulkDownloadViewModel::BulkDownloadViewModel(QObject *parent)
             &BulkDownloadViewModel::enablementChanged);
     connect(m_runner, &BulkQueueRunner::outcomeRecorded, this,
             &BulkDownloadViewModel::saveDownloadItems);
+    bindTitleProbes();
 
     // Read off the main thread, and started from the event loop, so the
     // queue is always empty when the constructor returns and fills later.
@@ -61,6 +63,32 @@ BulkDownloadViewModel::BulkDownloadViewModel(QObject *parent)
 }
 
 BulkDownloadViewModel::~BulkDownloadViewModel() = default;
+
+void BulkDownloadViewModel::bindTitleProbes()
+{
+    m_titleProbes = new BulkTitleProbes(m_table, this);
+    m_titleProbes->setConnection([this] { return m_options->options(); });
+    // Only entries added now: a stored queue keeps what it had.
+    connect(m_table, &QAbstractItemModel::rowsInserted, m_titleProbes,
+            [this](const QModelIndex &, int first, int last) {
+                QList<QUuid> untitled;
+                for (int row = first; row <= last; ++row) {
+                    const BulkDownloadItem &item = m_table->items().at(row);
+                    if (item.title.isEmpty())
+                        untitled.append(item.id);
+                }
+                m_titleProbes->enqueue(untitled);
+            });
+    // A title is stored with its entry; a burst of them is one save.
+    auto *saving = new QTimer(this);
+    saving->setSingleShot(true);
+    saving->setInterval(1000);
+    connect(saving, &QTimer::timeout, this, &BulkDownloadViewModel::saveDownloadItems);
+    connect(m_titleProbes, &BulkTitleProbes::titleFound, saving, [saving] {
+        if (!saving->isActive())
+            saving->start();
+    });
+}
 
 const QList<BulkDownloadItem> &BulkDownloadViewModel::downloadItems() const
 {
@@ -89,6 +117,8 @@ void BulkDownloadViewModel::setIsDownloading(bool value)
 
 void BulkDownloadViewModel::setRunInProgress(bool value)
 {
+    // Probes wait while a run downloads: see the report of bench_bulk.
+    m_titleProbes->setPaused(value);
     if (m_runInProgress == value)
         return;
     m_runInProgress = value;

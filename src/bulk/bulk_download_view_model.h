@@ -22,6 +22,7 @@ namespace vexlo {
 class AppUpdater;
 class BulkDownloadTableModel;
 class BulkQueueRunner;
+class BulkTitleProbes;
 
 // The Bulk Download window's state: the queue and what the user entered,
 // the intake of links, and the runs over the queue. Lives on the main thread.
@@ -44,6 +45,8 @@ public:
 
     const QList<BulkDownloadItem> &downloadItems() const;
     BulkDownloadTableModel *tableModel() const { return m_table; }
+    // Fills in the titles of new entries while no run is under way.
+    BulkTitleProbes *titleProbes() const { return m_titleProbes; }
     QString urlsText() const { return m_urlsText; }
     bool isDownloading() const { return m_isDownloading; }
     const QSet<QUuid> &selection() const { return m_selection; }
@@ -158,9 +161,11 @@ private:
     void setIsDownloading(bool value);
     void setRunInProgress(bool value);
     void takeStoredQueue(BulkQueueStore::Loaded loaded);
+    void bindTitleProbes();
 
     BulkDownloadTableModel *m_table;
     BulkQueueRunner *m_runner;
+    BulkTitleProbes *m_titleProbes = nullptr;
     std::shared_ptr<AppUpdater> m_appUpdater;
     BulkQueueStore m_store;
     UrlIntakeRules m_intakeRules;

@@ -119,7 +119,10 @@ void DownloadOptionsModel::saveConnectionSettings()
     settings::set(setting_keys::proxyURL(prefix), m_options.proxyURL);
     settings::set(setting_keys::useCookies(prefix), m_options.useCookies);
     settings::set(setting_keys::cookiesFilePath(prefix), m_options.cookiesFilePath);
-    settings::set(setting_keys::skipAlreadyDownloaded(prefix), m_options.skipAlreadyDownloaded);
+    // Written once it has been on, so a file from before the switch stays as it was.
+    const SettingKey<bool> skip = setting_keys::skipAlreadyDownloaded(prefix);
+    if (m_options.skipAlreadyDownloaded || settings::contains(skip.name))
+        settings::set(skip, m_options.skipAlreadyDownloaded);
 }
 
 void DownloadOptionsModel::saveOutputPath()

@@ -149,6 +149,8 @@ void MainWindowView::buildRows()
         qualityColumn(QStringLiteral("Audio Quality:"), QStringLiteral("Audio Quality"),
                       m_audioQualityPicker);
     m_videoQualityPicker->setObjectName(QStringLiteral("videoQualityPicker"));
+    // A quality the video lacks is marked in its text, which then needs room.
+    m_videoQualityPicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_audioQualityPicker->setObjectName(QStringLiteral("audioQualityPicker"));
     for (const QString &value : download_values::videoQualities()) {
         QString shown = value;

@@ -72,6 +72,9 @@ signals:
     void thumbnailChanged();
 
 private:
+    // The README's pictures show details without a probe.
+    friend class MediaDetailsModelAccess;
+
     void startProbe();
     QCoro::Task<void> probe(QString link, DownloadRequest connection, quint64 generation);
     QCoro::Task<void> fetchThumbnail(QString url, DownloadRequest connection, quint64 generation);

@@ -77,6 +77,8 @@ private:
 private slots:
     void initTestCase()
     {
+        // Its links name the video service; their title probes stay here.
+        sendOutsideHostsToAClosedPort();
         hosts = std::make_unique<LoopbackComponentHosts>();
         hosts->publishRelease(debianYtDlpVersion(), ytDlpProgram());
         hosts->writeSettings();

@@ -96,6 +96,7 @@ private:
 private slots:
     void initTestCase()
     {
+        sendOutsideHostsToAClosedPort();
         installTools(FileManagerHelper());
         server = std::make_unique<MediaServer>();
         folder = Sandbox::current().makeFolder(QStringLiteral("pages"));
