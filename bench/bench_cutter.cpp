@@ -11,8 +11,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QSignalSpy>
+
+#include <QCoroTask>
 
 #include <algorithm>
 #include <cstdio>
@@ -46,11 +49,16 @@ QString longMedia()
 
 double modelCutMilliseconds(MediaCutterViewModel &model)
 {
+    // An event loop that sleeps until the cut's end: a loop of
+    // processEvents with a time limit returns at once when nothing is
+    // pending, and so spins and takes the cores the cut needs.
+    QEventLoop loop;
+    QObject::connect(&model, &MediaCutterViewModel::cutTaskEnded, &loop, &QEventLoop::quit);
     QElapsedTimer timer;
     timer.start();
     model.cutMedia();
-    while (model.isCutTaskRunning())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    if (model.isCutTaskRunning())
+        loop.exec();
     return timer.nsecsElapsed() / 1e6;
 }
 
@@ -66,11 +74,7 @@ double jobCutMilliseconds(const FileManagerHelper &helper, const QString &input,
     cut.onErrorOutput = [](const QString &) {};
     QElapsedTimer timer;
     timer.start();
-    bool done = false;
-    QCoro::Task<void> running = cutMediaWithFFmpeg(std::move(cut));
-    running.then([&done] { done = true; });
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QCoro::waitFor(cutMediaWithFFmpeg(std::move(cut)));
     return timer.nsecsElapsed() / 1e6;
 }
 
@@ -78,11 +82,7 @@ double passMilliseconds(AppUpdater &updater)
 {
     QElapsedTimer timer;
     timer.start();
-    bool done = false;
-    QCoro::Task<bool> pass = updater.ensureMediaComponents([](const QString &) {});
-    pass.then([&done](bool) { done = true; });
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QCoro::waitFor(updater.ensureMediaComponents([](const QString &) {}));
     return timer.nsecsElapsed() / 1e6;
 }
 
@@ -160,8 +160,8 @@ int main(int argc, char **argv)
             meter.start();
             timer.start();
             reader.chooseInputFile();
-            while (loaded.isEmpty())
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            if (loaded.isEmpty())
+                loaded.wait(60000);
             slowestRead = std::max(slowestRead, timer.nsecsElapsed() / 1e6);
             longest = std::max(longest, meter.stop());
             // A different path each time, so the next choice is news.

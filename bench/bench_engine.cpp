@@ -5,6 +5,8 @@
 #include "platform/line_stream.h"
 #include "support/collecting_stream.h"
 #include "engine/ytdlp_manager.h"
+#include "platform/process_launcher.h"
+#include "system_interpreter.h"
 #include "storage/debug_logger.h"
 #include "storage/process_output_collector.h"
 #include "support/media_fixtures.h"
@@ -22,8 +24,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
-
-
 
 using namespace vexlo;
 
@@ -126,6 +126,10 @@ void overhead()
             timer.start();
             QProcess process;
             process.setWorkingDirectory(folder);
+            // The engine's own PATH: its tools folder first, so that both
+            // sides find the same ffmpeg and Deno.
+            process.setProcessEnvironment(
+                ProcessLauncher::environmentWithFolderFirst(engine.fileManager.toolsFolderPath));
             process.start(engine.fileManager.ytDlpPath, arguments);
             process.waitForFinished(-1);
             process.readAllStandardOutput();
@@ -155,6 +159,7 @@ void overhead()
 
 int main(int argc, char **argv)
 {
+    bench::useSystemInterpreter();
     test::Sandbox sandbox;
     QCoreApplication app(argc, argv);
     throughput();

@@ -23,6 +23,7 @@
 #include "platform/process_launcher.h"
 #include "loopback_services.h"
 #include "stall_meter.h"
+#include "system_interpreter.h"
 #include "storage/debug_logger.h"
 #include "storage/file_manager_helper.h"
 #include "support/test_sandbox.h"
@@ -455,6 +456,8 @@ int main(int argc, char **argv)
         return runRound(argc, argv);
 
     const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 3;
+    // Each round is a child of this process and inherits this PATH.
+    bench::useSystemInterpreter();
     QCoreApplication app(argc, argv);
     std::vector<QString> order;
     std::map<QString, std::vector<double>> gaps, seconds;

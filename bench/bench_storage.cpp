@@ -1,5 +1,8 @@
-// Prints: debug log lines per second from 4 threads, and output collector
-// appends per second of 4 KiB chunks with a 60000-character bound.
+// Prints: debug log lines per second from 4 threads, output collector
+// appends per second of 4 KiB chunks with a 60000-character bound, and what
+// one write of a 10,000-entry stored queue costs (it is written whole as
+// entries end).
+#include "bulk/bulk_queue_store.h"
 #include "storage/debug_logger.h"
 #include "storage/process_output_collector.h"
 #include "support/test_sandbox.h"
@@ -7,6 +10,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -61,6 +65,52 @@ static void benchCollector(bool ascii)
     DebugLogger::shared().waitUntilWritten();
 }
 
+static double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+static void benchQueueStore()
+{
+    constexpr int entries = 10000;
+    QList<BulkDownloadItem> items;
+    for (int i = 0; i < entries; ++i)
+        items.append(BulkDownloadItem::make(
+            QStringLiteral("https://www.youtube.com/watch?v=%1").arg(i, 11, 36, QLatin1Char('x')),
+            QStringLiteral("MP4"), QStringLiteral("1080p"), QStringLiteral("320k")));
+    BulkQueueStore store(test::Sandbox::current().makeFolder(QStringLiteral("queue"))
+                               + QStringLiteral("/bulkDownloadItems.json"));
+    std::vector<double> encodeMs, writeMs;
+    qsizetype bytes = 0;
+    for (int round = 0; round < 21; ++round) {
+        items[round].status = DownloadStatus::completed;
+        QElapsedTimer timer;
+        timer.start();
+        bytes = bulk_queue_codec::encode(items).data.size();
+        encodeMs.push_back(timer.nsecsElapsed() / 1e6);
+        timer.restart();
+        store.save(items);
+        BulkQueueStore::flushAll();
+        writeMs.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    // While the writer holds its snapshot, the queue's next change copies
+    // the list on the calling thread (the main thread, in the app).
+    std::vector<double> detachMs;
+    for (int round = 0; round < 21; ++round) {
+        store.save(items);
+        QElapsedTimer timer;
+        timer.start();
+        items[100 + round].status = DownloadStatus::failed;
+        detachMs.push_back(timer.nsecsElapsed() / 1e6);
+        BulkQueueStore::flushAll();
+    }
+    std::printf("BulkQueueStore, %d entries (%.2f MB): encode %.2f ms, encode and write %.2f ms "
+                "on the writer's thread; the change after a save copies the list in %.2f ms "
+                "(medians of 21)\n",
+                entries, bytes / 1e6, medianOf(encodeMs), medianOf(writeMs), medianOf(detachMs));
+}
+
 int main(int argc, char **argv)
 {
     test::Sandbox sandbox;
@@ -68,5 +118,6 @@ int main(int argc, char **argv)
     benchLogger();
     benchCollector(true);
     benchCollector(false);
+    benchQueueStore();
     return 0;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package and checks that it installs with apt on a fresh
-# Debian 12 and starts there: a clean root made with debootstrap, entered with
-# chroot. Needs root and the Debian archive; says why and stops otherwise.
+# Debian 12 and starts there: a clean root made with debootstrap
+# (scripts/lib/fresh-root.sh). Needs root and the Debian archive; says why
+# and stops otherwise.
 # Takes a few minutes (the root and ffmpeg's libraries are downloaded).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,30 +12,12 @@ skip() {
   exit 0
 }
 
-[ "$(id -u)" -eq 0 ] || skip "debootstrap and chroot need root (run: sudo $0)"
-
-# The archive this system itself installs from.
-archive_url() {
-  local url=""
-  if compgen -G "/etc/apt/sources.list.d/*.sources" >/dev/null; then
-    url=$(awk 'tolower($1) == "uris:" { print $2; exit }' /etc/apt/sources.list.d/*.sources)
-  fi
-  if [ -z "$url" ] && [ -f /etc/apt/sources.list ]; then
-    url=$(awk '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+:\/\//) { print $i; exit } }' \
-      /etc/apt/sources.list)
-  fi
-  echo "$url"
-}
-mirror=$(archive_url)
-[ -n "$mirror" ] || skip "no Debian archive found in the system's apt sources"
-
-needed=()
-command -v debootstrap >/dev/null || needed+=(debootstrap)
-command -v dpkg-shlibdeps >/dev/null || needed+=(dpkg-dev)
-if [ ${#needed[@]} -gt 0 ]; then
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${needed[@]}" \
-    || skip "cannot install ${needed[*]}"
+. scripts/lib/fresh-root.sh
+if why=$(fresh_root_refusal); then
+  skip "$why"
 fi
+# cpack's Debian generator runs dpkg-shlibdeps and file.
+apt_install_missing dpkg-dev file >/dev/null || skip "cannot install dpkg-dev and file"
 
 scripts/build.sh
 rm -rf build/package
@@ -42,41 +25,17 @@ cpack --config build/CPackConfig.cmake -B build/package >/dev/null
 deb=$(ls build/package/vexlo_*.deb)
 echo "check-package: built $deb"
 
-root=$(mktemp -d /var/tmp/vexlo-package-check.XXXXXX)
-chmod 755 "$root"
-mounted=()
-cleanup() {
-  local i
-  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
-    umount -l "${mounted[$i]}" 2>/dev/null || true
-  done
-  rm -rf --one-file-system "$root"
-}
-trap cleanup EXIT
+root=
+trap 'fresh_root_remove "$root"' EXIT
 
+fresh_root_lock
 started=$(date +%s)
-echo "check-package: making a fresh Debian 12 root from $mirror"
-if ! debootstrap --variant=minbase bookworm "$root" "$mirror" >"$root.log" 2>&1; then
-  tail -5 "$root.log"
-  rm -f "$root.log"
-  skip "debootstrap could not make a root here"
-fi
-rm -f "$root.log"
-for fs in proc sys dev dev/pts; do
-  mount --bind "/$fs" "$root/$fs" || skip "cannot mount /$fs into the root"
-  mounted+=("$root/$fs")
-done
-
-# The same suites as this system, updates and security included.
-rm -f "$root/etc/apt/sources.list"
-for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.sources /etc/apt/sources.list.d/*.list; do
-  [ -f "$list" ] && grep -qi debian "$list" && cp "$list" "$root$list"
-done
+echo "check-package: making a fresh Debian 12 root from $(debian_archive_url)"
+root=$(fresh_root_make) || skip "debootstrap could not make a root here"
 cp "$deb" "$root/tmp/vexlo.deb"
 
 in_root() {
-  chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
-    DEBIAN_FRONTEND=noninteractive "$@"
+  fresh_root_enter "$root" "$@"
 }
 in_root apt-get update -q >/dev/null
 # Without recommends: what the package depends on must be enough to start.
@@ -99,8 +58,7 @@ componentsBackupHostURL=https://127.0.0.1:9
 componentsReleaseServiceURL=https://127.0.0.1:9
 CONF
 run_app() {
-  chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/tmp/home XDG_RUNTIME_DIR=/tmp/run \
-    QT_QPA_PLATFORM=offscreen "$@"
+  in_root env HOME=/tmp/home XDG_RUNTIME_DIR=/tmp/run QT_QPA_PLATFORM=offscreen "$@"
 }
 # The main window checks the components as soon as it appears, and says so
 # in the diagnostic log.
@@ -122,12 +80,12 @@ if [ "$shown" -ne 1 ]; then
 fi
 echo "check-package: vexlo started and showed its window"
 
-# One instance per user there too. chroot and env exec, so this is vexlo's id.
-chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/tmp/home XDG_RUNTIME_DIR=/tmp/run \
-  QT_QPA_PLATFORM=offscreen vexlo >/dev/null 2>&1 &
+# One instance per user there too. Ending the entered root's first process
+# ends everything in it.
+run_app vexlo >/dev/null 2>&1 &
 first=$!
 stop_first() { kill "$first" 2>/dev/null || true; wait "$first" 2>/dev/null || true; }
-trap 'stop_first; cleanup' EXIT
+trap 'stop_first; fresh_root_remove "$root"' EXIT
 for _ in $(seq 50); do [ -S "$root/tmp/run/vexlo.socket" ] && break; sleep 0.2; done
 run_app timeout 30 vexlo >/dev/null 2>&1 || { echo "check-package: FAILED: a second launch did not hand over"; exit 1; }
 sleep 1

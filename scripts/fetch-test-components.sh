@@ -11,21 +11,7 @@ cache=${1:-build/test-components}
 mkdir -p "$cache"
 cache=$(cd "$cache" && pwd)
 
-# The archive address the system's own apt sources use (the first main
-# Debian archive, not the security one).
-archive_address() {
-  local uri
-  uri=$( { grep -hE '^[[:space:]]*URIs:' /etc/apt/sources.list.d/*.sources 2>/dev/null \
-             | sed -E 's/^[[:space:]]*URIs:[[:space:]]*//' | tr ' ' '\n';
-           grep -hE '^[[:space:]]*deb[[:space:]]' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null \
-             | sed -E 's/^[[:space:]]*deb[[:space:]]+(\[[^]]*\][[:space:]]+)?//' | awk '{print $1}'; } \
-         | grep -E '/debian/?$' | grep -v security | head -n1 || true)
-  if [ -z "$uri" ]; then
-    echo "No Debian archive found in the apt sources of this system." >&2
-    exit 1
-  fi
-  echo "${uri%/}"
-}
+. scripts/lib/debian.sh
 
 fetch_ytdlp() {
   local dir=$cache/yt-dlp apt=$cache/apt
@@ -33,7 +19,11 @@ fetch_ytdlp() {
     return
   fi
   local address
-  address=$(archive_address)
+  address=$(debian_archive_url)
+  if [ -z "$address" ]; then
+    echo "No Debian archive found in the apt sources of this system." >&2
+    return 1
+  fi
   rm -rf "$apt" "$dir"
   mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/etc/sources.list.d" \
            "$apt/etc/preferences.d" "$apt/etc/apt.conf.d" "$dir"
@@ -85,5 +75,23 @@ fetch_deno() {
   echo "Deno $(cat "$dir/version") ready in $dir."
 }
 
-fetch_ytdlp
-fetch_deno
+# A failed fetch says what failed and how to try again; what was fetched
+# stays.
+fetch() {
+  local what=$1 from=$2
+  shift 2
+  local status
+  # A subshell outside any test, so that set -e holds inside it.
+  set +e
+  ( set -e; "$@" )
+  status=$?
+  set -e
+  if [ "$status" -ne 0 ]; then
+    echo "Could not fetch $what (a test fixture) from $from." >&2
+    echo "Nothing else needs it: scripts/run.sh works without it. Retry with: scripts/fetch-test-components.sh" >&2
+    exit 1
+  fi
+}
+
+fetch "the current yt-dlp" "the Debian archive's unstable suite" fetch_ytdlp
+fetch "Deno" "the npm registry (npm pack @deno/linux-x64-glibc)" fetch_deno

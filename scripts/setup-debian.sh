@@ -1,38 +1,70 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Vexlo needs to build, run and test, if missing.
+# Installs the Debian packages Vexlo needs, if missing.
+#   scripts/setup-debian.sh              to build and run it
+#   scripts/setup-debian.sh --headless   and to run it on a virtual display
+#   scripts/setup-debian.sh --tests      and to run the tests and the demo,
+#                                        with the programs they serve
+# Safe to run again, also after it was cut short.
 set -euo pipefail
+here=$(dirname "$0")
+. "$here/lib/debian.sh"
 
-packages=(
+build=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-gtk-platformtheme libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   qcoro-qt6-dev libavformat-dev libsodium-dev libarchive-dev
-  yt-dlp ffmpeg python3 openssl
-  xvfb xauth fonts-dejavu-core
+  # verifies the OpenPGP signature of yt-dlp's SHA2-256SUMS in process
+  librnp-dev
+)
+# What the running app uses.
+runtime=(
+  ffmpeg
+  # the release service and component hosts are https
+  ca-certificates
+  qt6-gtk-platformtheme fonts-dejavu-core
+)
+# xvfb-run needs xauth.
+headless=(
+  xvfb xauth
+)
+tests=(
+  # Debian 12's yt-dlp is a test fixture; python3 packs the current one
+  yt-dlp python3
+  # the test certificate authority
+  openssl
+  # the tests and the demo make OpenPGP keys and signatures with it
+  gpg
+  # gpg's key and signing operations run through its agent
+  gpg-agent
   dbus-daemon
   # the browser-cookie tests write Firefox and Chromium cookie stores
   sqlite3
-  desktop-file-utils appstream dpkg-dev
+  # the launcher entry and metainfo checks
+  desktop-file-utils appstream
+  # cpack's Debian package: dpkg-shlibdeps, and file for its checks
+  dpkg-dev file
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+with_tests=0
+with_headless=0
+for option in "$@"; do
+  case $option in
+    --tests) with_tests=1; with_headless=1 ;;
+    --headless) with_headless=1 ;;
+    *) echo "usage: $0 [--headless | --tests]" >&2; exit 2 ;;
+  esac
 done
-# npm fetches the Deno the tests serve; any installed npm will do.
-command -v npm >/dev/null 2>&1 || missing+=(npm)
 
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo_cmd=()
-  if [ "$(id -u)" -ne 0 ]; then
-    sudo_cmd=(sudo)
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -q
-  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+packages=("${build[@]}" "${runtime[@]}")
+[ "$with_headless" -eq 0 ] || packages+=("${headless[@]}")
+if [ "$with_tests" -eq 1 ]; then
+  packages+=("${tests[@]}")
+  # npm fetches the Deno the tests serve; any installed npm will do.
+  command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi
+apt_install_missing "${packages[@]}"
 
-# The real programs the component tests and the demo serve on loopback.
-"$(dirname "$0")/fetch-test-components.sh"
+if [ "$with_tests" -eq 1 ]; then
+  # The real programs the component tests and the demo serve on loopback.
+  "$here/fetch-test-components.sh"
+fi

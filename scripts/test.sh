@@ -2,7 +2,7 @@
 # Sets everything up on Debian 12, builds Vexlo and runs the whole test suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup-debian.sh
+scripts/setup-debian.sh --tests
 scripts/build.sh
 
 jobs=$(nproc)

@@ -2,6 +2,7 @@
 
 #include "app/auxiliary_windows.h"
 #include "app/vexlo_app.h"
+#include "main_window/clipboard_offer.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -30,6 +31,16 @@ QMenuBar *installAppMenu(QWidget *window)
     QAction *newWindow = file->addAction(QStringLiteral("&New Window"));
     newWindow->setShortcut(QKeySequence::New);
     QObject::connect(newWindow, &QAction::triggered, window, [] { VexloApp::openMainWindow(); });
+    file->addSeparator();
+    // Opt-in, and read each time the menu opens: another window may have
+    // changed it.
+    QAction *clipboard = file->addAction(QStringLiteral("Offer links from the clipboard"));
+    clipboard->setObjectName(QStringLiteral("offerClipboardLinksAction"));
+    clipboard->setCheckable(true);
+    clipboard->setChecked(ClipboardOffer::isEnabled());
+    QObject::connect(file, &QMenu::aboutToShow, clipboard,
+                     [clipboard] { clipboard->setChecked(ClipboardOffer::isEnabled()); });
+    QObject::connect(clipboard, &QAction::toggled, window, [](bool on) { ClipboardOffer::setEnabled(on); });
     file->addSeparator();
     QAction *quit = file->addAction(QStringLiteral("&Quit"));
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));

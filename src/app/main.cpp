@@ -54,8 +54,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr,
                      "Vexlo needs a graphical desktop, but no display was found "
                      "(DISPLAY and WAYLAND_DISPLAY are not set).\n"
-                     "Start it from a desktop session, or run it under Xvfb: "
-                     "xvfb-run ./build/vexlo\n");
+                     "Start it from a desktop session, or on a virtual display: "
+                     "xvfb-run vexlo (Debian's packages xvfb and xauth; from the "
+                     "source folder scripts/run.sh --headless installs them too).\n");
         return 1;
     }
     // The application takes Qt's own options (-platform, -style ...) out of

@@ -25,9 +25,9 @@ struct BulkDownloadItem
     // What the link is called, once known (a probe or the playlist it came
     // from); empty until then. Stored only when known.
     QString title;
-    // How the last run of the entry ended when that is more than its status
-    // says ("Already downloaded: <title>"); not stored.
-    QString statusNote;
+    // Why it failed, or a word on how it ended ("Already downloaded"); shown
+    // in the queue, not stored.
+    QString detail;
 
     // A pending entry with a fresh id.
     static BulkDownloadItem make(const QString &url, const QString &format,
@@ -44,7 +44,13 @@ struct BulkDownloadItem
     // The canonical 36-character upper-case form of the id.
     QString idText() const;
 
-    bool operator==(const BulkDownloadItem &) const = default;
+    // Equal in what is stored; the detail is a note of this session.
+    bool operator==(const BulkDownloadItem &other) const
+    {
+        return id == other.id && url == other.url && status == other.status
+            && progress == other.progress && format == other.format
+            && videoQuality == other.videoQuality && audioQuality == other.audioQuality;
+    }
 };
 
 using DownloadStatus = BulkDownloadItem::DownloadStatus;

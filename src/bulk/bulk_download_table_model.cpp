@@ -50,7 +50,6 @@ bool BulkDownloadTableModel::setStatus(const QUuid &id, DownloadStatus status, d
     ++m_statusCounts[int(status)];
     item.status = status;
     item.progress = progress;
-    item.statusNote.clear();
     rowChanged(row);
     return true;
 }
@@ -79,16 +78,30 @@ bool BulkDownloadTableModel::setTitle(const QUuid &id, const QString &title)
     return true;
 }
 
-bool BulkDownloadTableModel::setStatusNote(const QUuid &id, const QString &note)
+bool BulkDownloadTableModel::setDetail(const QUuid &id, const QString &detail)
 {
     const qsizetype row = positionOf(id);
     if (row < 0)
         return false;
-    if (m_items.at(row).statusNote != note) {
-        m_items[row].statusNote = note;
-        rowChanged(row);
-    }
+    if (m_items.at(row).detail == detail)
+        return true;
+    m_items[row].detail = detail;
+    rowChanged(row);
     return true;
+}
+
+void BulkDownloadTableModel::insertAt(const QList<QPair<qsizetype, BulkDownloadItem>> &entries)
+{
+    QList<BulkDownloadItem> items = m_items;
+    bool any = false;
+    for (const auto &[position, item] : entries) {
+        if (m_positions.contains(item.id))
+            continue;
+        items.insert(std::clamp<qsizetype>(position, 0, items.size()), item);
+        any = true;
+    }
+    if (any)
+        setItems(std::move(items));
 }
 
 QList<QUuid> BulkDownloadTableModel::setStatusWhere(
@@ -109,8 +122,7 @@ QList<QUuid> BulkDownloadTableModel::setStatusWhere(
         ++m_statusCounts[int(status)];
         item.status = status;
         item.progress = progress;
-        item.statusNote.clear();
-        if (first < 0)
+            if (first < 0)
             first = row;
         last = row;
     }
@@ -174,6 +186,8 @@ QString BulkDownloadTableModel::columnTitle(int column)
         return QStringLiteral("Status");
     case progressColumn:
         return QStringLiteral("Progress");
+    case detailColumn:
+        return QStringLiteral("Details");
     default:
         return {};
     }
@@ -201,8 +215,12 @@ QVariant BulkDownloadTableModel::data(const QModelIndex &index, int role) const
         return {};
     const BulkDownloadItem &item = m_items.at(index.row());
     switch (role) {
-    case Qt::DisplayRole:
     case Qt::ToolTipRole:
+        // The whole reason, whichever cell of a row that has one.
+        if (!item.detail.isEmpty())
+            return item.detail;
+        [[fallthrough]];
+    case Qt::DisplayRole:
         switch (index.column()) {
         case urlColumn:
             return item.url;
@@ -213,11 +231,11 @@ QVariant BulkDownloadTableModel::data(const QModelIndex &index, int role) const
         case qualityColumn:
             return item.shownQuality();
         case statusColumn:
-            if (role == Qt::ToolTipRole && !item.statusNote.isEmpty())
-                return item.statusNote;
             return BulkDownloadItem::statusText(item.status);
         case progressColumn:
             return progressText(item.progress);
+        case detailColumn:
+            return item.detail;
         }
         return {};
     case idRole:

@@ -19,7 +19,7 @@ class BulkDownloadTableModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { urlColumn, titleColumn, formatColumn, qualityColumn, statusColumn, progressColumn, columnCount_ };
+    enum Column { urlColumn, titleColumn, formatColumn, qualityColumn, statusColumn, progressColumn, detailColumn, columnCount_ };
     enum Role { idRole = Qt::UserRole + 1, statusRole, progressRole };
 
     explicit BulkDownloadTableModel(QObject *parent = nullptr);
@@ -38,8 +38,11 @@ public:
     bool setStatus(const QUuid &id, DownloadStatus status, double progress);
     bool setProgress(const QUuid &id, double progress);
     bool setTitle(const QUuid &id, const QString &title);
-    // Shown as the status cell's tip; any later status change clears it.
-    bool setStatusNote(const QUuid &id, const QString &note);
+    // Why the entry failed, or how it ended; empty clears it.
+    bool setDetail(const QUuid &id, const QString &detail);
+    // Puts entries back at their old positions (clamped to the queue),
+    // in the given order; ids already queued are left out.
+    void insertAt(const QList<QPair<qsizetype, BulkDownloadItem>> &entries);
     // Gives every entry that `matches` this status and progress, as one
     // change; answers the ids it changed, in queue order.
     QList<QUuid> setStatusWhere(const std::function<bool(const BulkDownloadItem &)> &matches,

@@ -3,10 +3,12 @@
 #include "bulk/bulk_download_table_model.h"
 #include "bulk/bulk_download_view_model.h"
 #include "bulk/bulk_queue_delegate.h"
-#include "bulk/desktop_notifier.h"
+#include "ui/desktop_notifier.h"
+#include "ui/taskbar_progress.h"
 #include "ui/drop_target.h"
 #include "engine/download_request.h"
 #include "ui/appearance.h"
+#include "ui/notice_bar.h"
 #include "ui/button_styles.h"
 #include "ui/form_widgets.h"
 #include "ui/segment_control.h"
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QScopedValueRollback>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -87,12 +90,17 @@ BulkDownloadView::BulkDownloadView(QWidget *parent)
 
     bindFields();
     bindSelection();
+    bindNotice();
     connect(m_viewModel, &BulkDownloadViewModel::enablementChanged, this,
             &BulkDownloadView::showEnablement);
     connect(m_viewModel, &BulkDownloadViewModel::downloadItemsChanged, this,
             &BulkDownloadView::showQueueCount);
     connect(m_viewModel, &BulkDownloadViewModel::runEnded, this,
             &BulkDownloadView::notifyRunEnded);
+    connect(m_viewModel, &BulkDownloadViewModel::isDownloadingChanged, this,
+            &BulkDownloadView::showTaskbarProgress);
+    connect(m_viewModel->tableModel(), &QAbstractItemModel::dataChanged, this,
+            &BulkDownloadView::showTaskbarProgress);
     showEnablement();
     showQueueCount();
     takeDrops();
@@ -127,6 +135,30 @@ QStringList BulkDownloadView::linksFiles(const DroppedContent &content)
 }
 
 BulkDownloadView::~BulkDownloadView() = default;
+
+void BulkDownloadView::bindNotice()
+{
+    BulkDownloadViewModel *model = m_viewModel;
+    const auto show = [this, model] {
+        m_notice->setText(model->notice());
+        m_notice->setAction(model->canUndoRemoval() && !model->notice().isEmpty()
+                                ? QStringLiteral("Undo")
+                                : QString());
+    };
+    connect(model, &BulkDownloadViewModel::noticeChanged, this, show);
+    connect(model, &BulkDownloadViewModel::undoAvailableChanged, this, show);
+    connect(m_notice, &NoticeBar::actionTriggered, model, &BulkDownloadViewModel::undoRemoval);
+    show();
+    // Ctrl+Z puts removed entries back (in the links box it undoes typing).
+    auto *undo = new QShortcut(QKeySequence::Undo, this);
+    connect(undo, &QShortcut::activated, model, &BulkDownloadViewModel::undoRemoval);
+    // Delete in the queue removes the selected entries.
+    auto *remove = new QShortcut(QKeySequence::Delete, m_table, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(remove, &QShortcut::activated, model, [model] {
+        if (model->canDeleteSelected())
+            model->deleteSelected();
+    });
+}
 
 ActionButton *BulkDownloadView::button(const QString &text) const
 {
@@ -164,6 +196,8 @@ QWidget *BulkDownloadView::linkRow()
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(bodyFont().pixelSize());
     m_linksBox->setFont(mono);
+    // Tab moves on to the next control; links hold no tabs.
+    m_linksBox->setTabChangesFocus(true);
     m_linksBox->setFixedHeight(120);
     m_linksBox->setAccessibleName(QStringLiteral("Add URLs (one per line):"));
     m_linksBox->setStyleSheet(borderSheet("QPlainTextEdit", palette(), 8));
@@ -301,6 +335,8 @@ QWidget *BulkDownloadView::queueRow()
     layout->setAlignment(Qt::Alignment());
     m_queueHeading = headline(QString(), row);
     layout->addWidget(m_queueHeading);
+    m_notice = new NoticeBar(row);
+    layout->addWidget(m_notice);
 
     m_table = new QTableView(row);
     m_table->setModel(m_viewModel->tableModel());
@@ -309,6 +345,8 @@ QWidget *BulkDownloadView::queueRow()
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setShowGrid(false);
     m_table->setWordWrap(false);
+    // One tab stop: the arrow keys move inside, Tab moves on.
+    m_table->setTabKeyNavigation(false);
     m_table->setMinimumHeight(200);
     m_table->setAccessibleName(QStringLiteral("Download Queue"));
     m_table->setStyleSheet(borderSheet("QTableView", palette(), 6));
@@ -323,10 +361,14 @@ QWidget *BulkDownloadView::queueRow()
     header->setSectionResizeMode(BulkDownloadTableModel::urlColumn, QHeaderView::Stretch);
     header->setSectionResizeMode(BulkDownloadTableModel::titleColumn, QHeaderView::Stretch);
     const int widths[] = {220, 200, 70, 80, 105, 105};
-    for (int c = BulkDownloadTableModel::formatColumn; c < BulkDownloadTableModel::columnCount_; ++c) {
+    for (int c = BulkDownloadTableModel::formatColumn; c < BulkDownloadTableModel::detailColumn; ++c) {
         header->setSectionResizeMode(c, QHeaderView::Fixed);
         header->resizeSection(c, widths[c]);
     }
+    // A failure's reason shares the spare width with the link; a long one
+    // is elided, whole in the tooltip.
+    header->setSectionResizeMode(BulkDownloadTableModel::detailColumn, QHeaderView::Stretch);
+    m_table->setTextElideMode(Qt::ElideRight);
     layout->addWidget(m_table, 1);
     return row;
 }
@@ -474,10 +516,19 @@ void BulkDownloadView::showQueueCount()
 
 void BulkDownloadView::notifyRunEnded(int completed, int failed)
 {
-    if (completed + failed == 0 || window()->isActiveWindow())
+    if (completed + failed == 0)
         return;
-    desktop_notifier::notify(QStringLiteral("Bulk downloads finished"),
-                             desktop_notifier::runSummaryBody(completed, failed));
+    DesktopNotifier::shared().notifyInBackground(this, QStringLiteral("Bulk downloads finished"),
+                                                 DesktopNotifier::runSummaryBody(completed, failed),
+                                                 m_viewModel->outputPath());
+}
+
+void BulkDownloadView::showTaskbarProgress()
+{
+    if (m_viewModel->isDownloading())
+        TaskbarProgress::shared().setProgress(this, m_viewModel->runFraction());
+    else
+        TaskbarProgress::shared().finish(this);
 }
 
 } // namespace vexlo

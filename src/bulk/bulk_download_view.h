@@ -15,6 +15,7 @@ class ActionButton;
 class BulkDownloadViewModel;
 struct DroppedContent;
 class SegmentControl;
+class NoticeBar;
 class SwitchToggle;
 
 // The Bulk Download window's content: shows its model and forwards the
@@ -49,12 +50,14 @@ private:
     QWidget *selectionButtonsRow();
     QWidget *queueRow();
     void bindFields();
+    void bindNotice();
     void bindSelection();
     void showEnablement();
     void showQueueCount();
     void showSelection();
     void selectionChangedInTable();
     void notifyRunEnded(int completed, int failed);
+    void showTaskbarProgress();
     void takeDrops();
     static QStringList linksFiles(const DroppedContent &content);
 
@@ -70,6 +73,7 @@ private:
     SwitchToggle *m_skipToggle = nullptr;
     QLineEdit *m_cookiesField = nullptr;
     ActionButton *m_cookiesBrowse = nullptr;
+    NoticeBar *m_notice = nullptr;
     QLabel *m_queueHeading = nullptr;
     QTableView *m_table = nullptr;
     QList<ActionButton *> m_buttons;

@@ -8,6 +8,7 @@
 #include "engine/ytdlp_manager.h"
 #include "platform/app_paths.h"
 #include "platform/observable.h"
+#include "platform/settings_keys.h"
 #include "storage/debug_logger.h"
 
 
@@ -45,7 +46,8 @@ BulkDownloadViewModel::BulkDownloadViewModel(QObject *parent)
     : QObject(parent),
       m_table(new BulkDownloadTableModel(this)),
       m_runner(new BulkQueueRunner(m_table, this)),
-      m_appUpdater(makeDeferredShared<AppUpdater>())
+      m_appUpdater(makeDeferredShared<AppUpdater>()),
+      m_intakeRules(intakeRulesFromSettings())
 {
     fileManager.createDirectories();
     m_options = new DownloadOptionsModel({QStringLiteral("bulk"), true}, this);
@@ -145,8 +147,15 @@ QCoro::Task<void> BulkDownloadViewModel::loadDownloadItems()
 
 void BulkDownloadViewModel::takeStoredQueue(BulkQueueStore::Loaded loaded)
 {
-    if (loaded.present && !loaded.error.isEmpty())
+    if (loaded.present && !loaded.error.isEmpty()) {
         printLine(QStringLiteral("Error decoding download items: ") + loaded.error);
+        setNotice(loaded.keptAsidePath.isEmpty()
+                      ? QStringLiteral("The stored queue could not be read (%1), so the queue starts empty.")
+                            .arg(loaded.error)
+                      : QStringLiteral("The stored queue could not be read (%1). It was kept as %2, and the "
+                                       "queue starts empty.")
+                            .arg(loaded.error, loaded.keptAsidePath));
+    }
     const bool addedMeanwhile = m_table->size() > 0;
     if (loaded.present && loaded.error.isEmpty() && !loaded.items.isEmpty()) {
         // Links added meanwhile go after the stored entries, unless stored.
@@ -188,6 +197,10 @@ void BulkDownloadViewModel::addURLs()
 void BulkDownloadViewModel::addURLsFromText(const QString &text)
 {
     const QStringList pieces = m_intakeRules.acceptedPieces(text);
+    qsizetype lines = 0;
+    for (const QString &piece : bulk_intake::splitAtNewlines(text))
+        lines += piece.trimmed().isEmpty() ? 0 : 1;
+    qsizetype addedCount = 0;
     if (!pieces.isEmpty()) {
         bulk_intake::LinkSet queued;
         queued.reserve(m_table->size() + pieces.size());
@@ -202,11 +215,29 @@ void BulkDownloadViewModel::addURLsFromText(const QString &text)
             }
         }
         if (!added.isEmpty()) {
+            addedCount = added.size();
             m_table->append(added);
             // One write for the whole paste.
             saveDownloadItems();
         }
     }
+    // Every line is accounted for: what was added and why the rest was not.
+    const qsizetype notLinks = lines - pieces.size();
+    const qsizetype queuedAlready = pieces.size() - addedCount;
+    QStringList skipped;
+    if (notLinks > 0)
+        skipped << QStringLiteral("%1 not a link of %2").arg(notLinks == 1 ? QStringLiteral("1 line is")
+                                                                              : QStringLiteral("%1 lines are").arg(notLinks),
+                                                             m_intakeRules.domains.join(QStringLiteral(" or ")));
+    if (queuedAlready > 0)
+        skipped << QStringLiteral("%1 in the queue already")
+                       .arg(queuedAlready == 1 ? QStringLiteral("1 link is")
+                                               : QStringLiteral("%1 links are").arg(queuedAlready));
+    QString report = addedCount == 1 ? QStringLiteral("Added 1 link.")
+                                   : QStringLiteral("Added %1 links.").arg(addedCount);
+    if (!skipped.isEmpty())
+        report += QStringLiteral(" Skipped %1: %2.").arg(notLinks + queuedAlready).arg(skipped.join(QStringLiteral(", ")));
+    setNotice(report);
 }
 
 void BulkDownloadViewModel::addEntries(const QList<PlaylistEntry> &entries)
@@ -253,6 +284,7 @@ void BulkDownloadViewModel::loadURLsFromPath(const QString &path)
             co_return;
         if (!file.error.isEmpty()) {
             printLine(QStringLiteral("Failed to read file: ") + file.error);
+            model->setNotice(QStringLiteral("The links file could not be read: ") + file.error);
             emit model->linksFileRead(false);
             co_return;
         }
@@ -291,6 +323,7 @@ QCoro::Task<void> BulkDownloadViewModel::startRun(RunKind kind)
             values = DownloadRequest::of(QString(), self->m_options->options());
         return values;
     };
+    m_runOrder = order;
     QCoro::Task<BulkQueueRunner::Outcome> running = m_runner->run(order, request);
     const BulkQueueRunner::Outcome outcome = co_await running;
     if (!self)
@@ -399,21 +432,94 @@ void BulkDownloadViewModel::stopSelectedDownloads()
     setSelection({});
 }
 
+static QString entriesText(qsizetype count)
+{
+    return count == 1 ? QStringLiteral("1 entry") : QStringLiteral("%1 entries").arg(count);
+}
+
+void BulkDownloadViewModel::keepForUndo(const QSet<QUuid> &ids)
+{
+    m_removed.clear();
+    const QList<BulkDownloadItem> &items = m_table->items();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (ids.contains(items.at(i).id))
+            m_removed.append({i, items.at(i)});
+    }
+    emit undoAvailableChanged();
+}
+
 void BulkDownloadViewModel::deleteSelected()
 {
     if (!m_isQueueLoaded)
         return;
+    keepForUndo(m_selection);
     m_table->remove(m_selection);
     setSelection({});
     saveDownloadItems();
+    if (!m_removed.isEmpty())
+        setNotice(QStringLiteral("Deleted %1. Undo puts them back.").arg(entriesText(m_removed.size())));
 }
 
 void BulkDownloadViewModel::clearQueue()
 {
     if (!m_isQueueLoaded)
         return;
+    QSet<QUuid> all;
+    for (const BulkDownloadItem &item : m_table->items())
+        all.insert(item.id);
+    keepForUndo(all);
     m_table->clear();
     saveDownloadItems();
+    if (!m_removed.isEmpty())
+        setNotice(QStringLiteral("Cleared %1 from the queue. Undo puts them back.")
+                      .arg(entriesText(m_removed.size())));
+}
+
+void BulkDownloadViewModel::undoRemoval()
+{
+    if (!m_isQueueLoaded || m_removed.isEmpty())
+        return;
+    const qsizetype count = m_removed.size();
+    m_table->insertAt(m_removed);
+    m_removed.clear();
+    emit undoAvailableChanged();
+    saveDownloadItems();
+    setNotice(QStringLiteral("Put back %1.").arg(entriesText(count)));
+}
+
+void BulkDownloadViewModel::setNotice(const QString &text)
+{
+    assignAndNotify(this, m_notice, text, &BulkDownloadViewModel::noticeChanged);
+}
+
+UrlIntakeRules BulkDownloadViewModel::intakeRulesFromSettings()
+{
+    UrlIntakeRules rules;
+    const QString stored = settings::get(setting_keys::bulkAcceptedLinkDomains);
+    QStringList domains;
+    for (const QString &piece : stored.split(QLatin1Char(','))) {
+        if (!piece.trimmed().isEmpty())
+            domains << piece.trimmed();
+    }
+    if (!domains.isEmpty())
+        rules.domains = domains;
+    return rules;
+}
+
+double BulkDownloadViewModel::runFraction() const
+{
+    if (m_runOrder.isEmpty())
+        return 0;
+    double done = 0;
+    for (const QUuid &id : m_runOrder) {
+        const BulkDownloadItem *item = m_table->find(id);
+        if (!item || item->status == DownloadStatus::completed || item->status == DownloadStatus::failed
+            || item->status == DownloadStatus::cancelled)
+            done += 1;
+        else if (item->status == DownloadStatus::downloading)
+            done += qBound(0.0, item->progress / 100, 1.0);
+    }
+    return done / m_runOrder.size();
 }
 
 // What the window enables

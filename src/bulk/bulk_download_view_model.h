@@ -113,6 +113,18 @@ public:
     void stopSelectedDownloads();
     void deleteSelected();
     void clearQueue();
+    // Puts back what the last Clear Queue or Delete Selected removed, at its
+    // old place, and stores the queue once.
+    void undoRemoval();
+    bool canUndoRemoval() const { return !m_removed.isEmpty(); }
+
+    // One line the window shows above the queue: what the last action did
+    // or why it did not (links skipped, entries removed, a stored queue
+    // that could not be read).
+    QString notice() const { return m_notice; }
+
+    // The link domains the queue takes, from the settings.
+    static UrlIntakeRules intakeRulesFromSettings();
     bool validateConnectionOptions() { return m_options->validateConnectionOptions(); }
     void showAlert(const QString &title, const QString &message)
     {
@@ -122,6 +134,9 @@ public:
     // True from a start until its run has ended, which after Stop All
     // Downloads can be a little later than isDownloading turning false.
     bool isRunInProgress() const { return m_runInProgress; }
+    // How far the current run has got, from 0 to 1: its ended entries and
+    // the running one's progress, over the entries it set out to download.
+    double runFraction() const;
 
     // What the window enables.
     bool canAddURLs() const;
@@ -150,6 +165,8 @@ signals:
     void runEnded(int completed, int failed);
     // A links file was read into urlsText (true) or could not be (false).
     void linksFileRead(bool succeeded);
+    void noticeChanged();
+    void undoAvailableChanged();
 
 private:
     enum class RunKind { all, selected };
@@ -162,8 +179,12 @@ private:
     void setRunInProgress(bool value);
     void takeStoredQueue(BulkQueueStore::Loaded loaded);
     void bindTitleProbes();
+    void setNotice(const QString &text);
+    // Keeps the removed entries, with their places, for one undo.
+    void keepForUndo(const QSet<QUuid> &ids);
 
     BulkDownloadTableModel *m_table;
+    QList<QUuid> m_runOrder;
     BulkQueueRunner *m_runner;
     BulkTitleProbes *m_titleProbes = nullptr;
     std::shared_ptr<AppUpdater> m_appUpdater;
@@ -177,6 +198,8 @@ private:
     bool m_runInProgress = false;
     bool m_isQueueLoaded = false;
     QSet<QUuid> m_selection;
+    QString m_notice;
+    QList<QPair<qsizetype, BulkDownloadItem>> m_removed;
 };
 
 } // namespace vexlo

@@ -76,6 +76,7 @@ QCoro::Task<BulkQueueRunner::Outcome> BulkQueueRunner::run(QList<QUuid> order,
                 break;
             }
             self->m_queue->setStatus(id, DownloadStatus::downloading, entry->progress);
+            self->m_queue->setDetail(id, QString());
             run->current = id;
             startedOne = true;
             const QString url = entry->url;
@@ -160,6 +161,11 @@ QCoro::Task<BulkQueueRunner::ItemEnd> BulkQueueRunner::downloadItem(QUuid id, st
         logBulk(prefix + line);
     };
 
+    // A file that was there already is no fresh download; the entry says so.
+    bool alreadyThere = false;
+    const QMetaObject::Connection savedWatch = connect(
+        engine.data(), &YtdlpManager::downloadSaved, this,
+        [&alreadyThere](const QString &, bool wasAlreadyThere) { alreadyThere = wasAlreadyThere; });
     std::optional<Error> failure;
     try {
         co_await engine->downloadVideo(request, onProgress, onLog);
@@ -168,6 +174,7 @@ QCoro::Task<BulkQueueRunner::ItemEnd> BulkQueueRunner::downloadItem(QUuid id, st
     } catch (const std::exception &error) {
         failure = Error(ErrorDomain::Application, -1, QString::fromUtf8(error.what()));
     }
+    QObject::disconnect(savedWatch);
     if (!self || !self->m_queue)
         co_return ItemEnd::stopped;
 
@@ -177,14 +184,15 @@ QCoro::Task<BulkQueueRunner::ItemEnd> BulkQueueRunner::downloadItem(QUuid id, st
     ItemEnd end = ItemEnd::failed;
     if (!failure) {
         queue->setStatus(id, DownloadStatus::completed, 100);
+        QString detail = alreadyThere ? QStringLiteral("Already downloaded") : QString();
+        if (lines->onlyAlreadyDownloaded()) {
+            // Skipped by the archive: the line names what was already saved.
+            detail = now && !now->title.isEmpty() ? YtdlpManager::alreadyDownloadedLine(now->title)
+                                                  : lines->alreadyDownloaded;
+        }
+        queue->setDetail(id, detail);
         ++run->outcome.completed;
         logBulk(QStringLiteral("Bulk item completed: ") + entry.url);
-        if (lines->onlyAlreadyDownloaded()) {
-            // Skipped by the archive: the line names what was already there.
-            const QString title = now && !now->title.isEmpty() ? now->title : QString();
-            queue->setStatusNote(id, title.isEmpty() ? lines->alreadyDownloaded
-                                                     : YtdlpManager::alreadyDownloadedLine(title));
-        }
         end = ItemEnd::completed;
     } else if (stoppedByUser || (!now && run->stopped)) {
         // The user ended it: Cancelled stays, and it is no failure.
@@ -193,6 +201,7 @@ QCoro::Task<BulkQueueRunner::ItemEnd> BulkQueueRunner::downloadItem(QUuid id, st
         // Ended from outside (the quit, a signal), not by its own failure.
         logBulk(QStringLiteral("Bulk item stopped: ") + entry.url);
         queue->setStatus(id, DownloadStatus::cancelled, 0);
+        queue->setDetail(id, failure->description());
         end = ItemEnd::stopped;
     } else if (now && isRateLimited(*failure)) {
         // Not the entry's fault: it waits out the pause, stored as Pending.
@@ -203,6 +212,7 @@ QCoro::Task<BulkQueueRunner::ItemEnd> BulkQueueRunner::downloadItem(QUuid id, st
         logBulk(QStringLiteral("Bulk item failed: ") + entry.url + QStringLiteral(": ")
                 + failure->description());
         queue->setStatus(id, DownloadStatus::failed, 0);
+        queue->setDetail(id, failure->description());
         ++run->outcome.failed;
     }
     emit self->outcomeRecorded();

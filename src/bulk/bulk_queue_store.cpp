@@ -3,6 +3,7 @@
 #include "platform/app_paths.h"
 #include "platform/save_file_leftovers.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -104,6 +105,24 @@ private:
     bool m_workerQueued = false;
 };
 
+// Moves an unreadable queue file to a name of its own beside it, so the
+// next write cannot replace what may still be recovered from it.
+QString keepAside(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 1; n < 100; ++n) {
+        const QString aside = info.path() + QLatin1Char('/') + info.completeBaseName()
+            + QStringLiteral(".damaged-") + stamp
+            + (n > 1 ? QLatin1Char('-') + QString::number(n) : QString()) + QLatin1Char('.')
+            + info.suffix();
+        if (QFileInfo::exists(aside))
+            continue;
+        return QFile::rename(path, aside) ? aside : QString();
+    }
+    return {};
+}
+
 } // namespace
 
 BulkQueueStore::BulkQueueStore() : BulkQueueStore(defaultFilePath()) {}
@@ -132,11 +151,14 @@ BulkQueueStore::Loaded BulkQueueStore::load() const
         loaded.present = true;
         if (!file.open(QIODevice::ReadOnly)) {
             loaded.error = file.errorString();
-            return loaded;
+        } else {
+            bulk_queue_codec::Decoded decoded = bulk_queue_codec::decode(file.readAll());
+            loaded.items = std::move(decoded.items);
+            loaded.error = decoded.error;
         }
-        bulk_queue_codec::Decoded decoded = bulk_queue_codec::decode(file.readAll());
-        loaded.items = std::move(decoded.items);
-        loaded.error = decoded.error;
+        file.close();
+        if (!loaded.error.isEmpty())
+            loaded.keptAsidePath = keepAside(m_filePath);
         return loaded;
     });
 }

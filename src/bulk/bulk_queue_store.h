@@ -36,6 +36,9 @@ public:
         bool present = false;    // false: nothing stored yet
         QList<BulkDownloadItem> items;
         QString error;           // the decoding failure, when present
+        // A stored queue that could not be read is moved here, out of the
+        // way of the next write; empty when none was or it could not move.
+        QString keptAsidePath;
     };
     // The stored queue; a snapshot still waiting to be written, or being
     // written, counts as stored. Reads and decodes on the calling thread,

@@ -1,7 +1,11 @@
 #include "components/app_updater.h"
 
+#include "components/component_files.h"
 #include "components/component_installer.h"
+#include "components/component_records.h"
 #include "storage/debug_logger.h"
+
+#include <QFileInfo>
 
 namespace vexlo {
 
@@ -43,6 +47,64 @@ QCoro::Task<bool> AppUpdater::runPass(bool includeDownloadComponent, StatusHandl
                                   QStringLiteral("Components"));
         co_return false;
     }
+}
+
+QCoro::Task<RollbackOutcome> AppUpdater::rollBackDownloadComponent()
+{
+    const std::shared_ptr<ComponentInstaller> installer = m_installer;
+    try {
+        co_return co_await installer->rollBack(installer->fileManager.ytDlpPath,
+                                               installer->downloadComponentSource,
+                                               downloadComponentArguments);
+    } catch (...) {
+        co_return RollbackOutcome{false, QStringLiteral("The download component could not be rolled back.")};
+    }
+}
+
+std::optional<QString> AppUpdater::rollbackVersion() const
+{
+    const QString path = component_records::previousPath(fileManager.ytDlpPath);
+    const QString version =
+        settings::get(component_records::previousVersionKey(downloadComponentSource.primaryURL.fileName()));
+    if (version.isEmpty() || !FileManagerHelper::isToolUsable(path))
+        return std::nullopt;
+    return version;
+}
+
+QList<ComponentSummary> AppUpdater::componentSummaries() const
+{
+    const auto time = [](const SettingKey<QString> &key) {
+        return QDateTime::fromString(settings::get(key), Qt::ISODate);
+    };
+    const auto summary = [&](const ToolSource &source, const QString &path) {
+        const QString record = QFileInfo(path).fileName();
+        ComponentSummary item;
+        item.name = source.name.at(0).toUpper() + source.name.mid(1);
+        item.isInstalled = FileManagerHelper::isToolUsable(path);
+        if (source.githubAssetName && m_installer->isComponentValidated(path))
+            item.version = settings::get(setting_keys::componentVersion(source.primaryURL.fileName()));
+        const QString channel = settings::value(component_records::channelKey(record).name).toString();
+        // Where the file at the path came from: an update from a channel
+        // records it; a first install comes from the mirror when there is one.
+        if (component_files::isSymbolicLink(path))
+            item.origin = QStringLiteral("System (%1)").arg(QFileInfo(path).symLinkTarget());
+        else if (!source.nightlyReleaseURL.isEmpty() && !channel.isEmpty())
+            item.origin = release_channel::displayName(release_channel::fromRawValue(channel))
+                          + QStringLiteral(" channel");
+        else if (services.hasMirror())
+            item.origin = QStringLiteral("Mirror");
+        else if (!source.nightlyReleaseURL.isEmpty())
+            item.origin = QStringLiteral("Stable channel");
+        else
+            item.origin = QStringLiteral("Latest release");
+        item.checkedAt = time(component_records::checkedAtKey(record));
+        item.provedAt = time(component_records::provedAtKey(record));
+        return item;
+    };
+    return {summary(downloadComponentSource, fileManager.ytDlpPath),
+            summary(ffmpegSource, fileManager.ffmpegPath),
+            summary(ffprobeSource, fileManager.ffprobePath),
+            summary(javaScriptRuntimeSource, fileManager.denoPath)};
 }
 
 } // namespace vexlo

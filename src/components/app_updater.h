@@ -2,8 +2,10 @@
 
 #include "components/executable_format.h"
 #include "components/github_release.h"
+#include "components/release_channel.h"
 #include "storage/file_manager_helper.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QSslCertificate>
@@ -32,6 +34,9 @@ struct ComponentServices
     QUrl backupHostURL;
     QUrl releaseServiceURL;
     QByteArray signingPublicKey; // 32 raw bytes of an Ed25519 key
+    // The OpenPGP key that must sign yt-dlp's SHA2-256SUMS: yt-dlp's own
+    // release key unless the settings name another (a mirror, a test).
+    QByteArray releaseSigningKey;
     // Extra authorities trusted for the mirror and the release service only.
     QList<QSslCertificate> trustedCertificates;
     // A PEM file of more such authorities, read before the first request.
@@ -53,6 +58,9 @@ struct ComponentServices
     bool hasMirror() const { return !primaryHostURL.isEmpty() || !backupHostURL.isEmpty(); }
 
     static QUrl defaultReleaseServiceURL();
+    // The yt-dlp channel as the settings hold it now; read at every check,
+    // so a switch takes effect at the next one.
+    static ReleaseChannel downloadChannel();
     static QByteArray defaultSigningPublicKey();
 };
 
@@ -64,8 +72,13 @@ struct ToolSource
     QUrl fallbackURL;
     std::optional<QString> githubAssetName;
     std::optional<MediaToolArchitecture> architecture;
-    // The latest-release endpoint of a release-tracked source.
+    // The latest-release endpoint of a release-tracked source, and for
+    // yt-dlp that of its nightly channel.
     QUrl latestReleaseURL;
+    QUrl nightlyReleaseURL;
+    // The release's asset must match its line in the release's
+    // SHA2-256SUMS, signed with `ComponentServices::releaseSigningKey`.
+    bool signedChecksums = false;
     // The release asset is a zip holding the program under this name.
     std::optional<QString> archiveMember;
     // The program's version is the word after this prefix on its first line.
@@ -79,6 +92,24 @@ struct ToolSource
 };
 
 enum class UpdateOutcome { handled, notHandled, updateFailed };
+
+struct RollbackOutcome
+{
+    bool rolledBack = false;
+    QString line; // what happened, for the user
+};
+
+// What the Components window shows of one component, from its file and the
+// installer's records.
+struct ComponentSummary
+{
+    QString name;        // "Download component"
+    QString version;     // empty when not known
+    QString origin;      // "Stable channel", "Nightly channel", "Mirror", "System (/usr/bin/ffmpeg)"
+    QDateTime checkedAt; // invalid when never
+    QDateTime provedAt;
+    bool isInstalled = false;
+};
 
 class ComponentInstaller;
 
@@ -100,6 +131,15 @@ public:
     QCoro::Task<bool> ensureRequiredComponents(StatusHandler statusHandler);
     // True when ffmpeg and ffprobe ended ready. Never throws.
     QCoro::Task<bool> ensureMediaComponents(StatusHandler statusHandler);
+
+    // The user's roll back of yt-dlp to the copy kept at its last update.
+    // Never throws.
+    QCoro::Task<RollbackOutcome> rollBackDownloadComponent();
+    // The version a roll back would bring back; nothing when there is none.
+    std::optional<QString> rollbackVersion() const;
+    // yt-dlp, ffmpeg, ffprobe and the JavaScript runtime, in that order.
+    // Reads file attributes and settings: cheap, but not for every frame.
+    QList<ComponentSummary> componentSummaries() const;
 
     const ComponentServices services;
 

@@ -162,6 +162,37 @@ void installLink(const QString &target, const QString &destinationPath)
     throw writeError(EEXIST);
 }
 
+void installSameFile(const QString &source, const QString &destination)
+{
+    const QString folder = QFileInfo(destination).absolutePath();
+    const QByteArray from = QFile::encodeName(source);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QByteArray temp = QFile::encodeName(
+            folder + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces)
+            + QStringLiteral(".download"));
+        if (::link(from.constData(), temp.constData()) != 0) {
+            const int err = errno;
+            if (err == EEXIST)
+                continue;
+            if (err != EPERM && err != EXDEV && err != ENOTSUP)
+                throw writeError(err);
+            // No hard links here: a whole copy, written the usual safe way.
+            QFile file(source);
+            if (!file.open(QIODevice::ReadOnly))
+                throw readError(ENOENT);
+            installDownloadedData(file.readAll(), destination);
+            return;
+        }
+        if (::rename(temp.constData(), QFile::encodeName(destination).constData()) != 0) {
+            const int err = errno;
+            ::unlink(temp.constData());
+            throw Error::posix(err);
+        }
+        return;
+    }
+    throw writeError(EEXIST);
+}
+
 std::optional<QString> findSystemProgram(const QString &name, const QString &searchPath)
 {
     for (const QString &folder : searchPath.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {

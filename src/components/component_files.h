@@ -28,6 +28,11 @@ bool isSymbolicLink(const QString &path);
 // not numbers and dots is not.
 bool versionAtLeast(const QString &version, const QString &minimum);
 
+// Puts a second name for the file at `source` at `destination` in one step
+// (a hard link made under a fresh ".download" name, then renamed; a copy
+// where the file system has no hard links). Throws Error.
+void installSameFile(const QString &source, const QString &destination);
+
 // Owner read, write and execute; group and others read and execute. Throws.
 void setExecutablePermissions(const QString &path);
 // Drops the download quarantine mark where the system has one.

@@ -2,8 +2,11 @@
 
 #include "components/component_archive.h"
 #include "components/component_files.h"
+#include "components/component_lock.h"
 #include "components/component_request.h"
+#include "components/component_records.h"
 #include "components/component_signature.h"
+#include "components/signed_checksums.h"
 #include "platform/settings_keys.h"
 #include "platform/network_errors.h"
 #include "platform/platform_words.h"
@@ -13,6 +16,7 @@
 #include "storage/support_failure.h"
 
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QtConcurrent/QtConcurrentRun>
@@ -156,7 +160,35 @@ QCoro::Task<QList<QSslCertificate>> loadTrustedCertificates(QString path)
 
 const QByteArray userAgent = QByteArrayLiteral("Vexlo");
 
+QByteArray releaseSigningKeySetting()
+{
+    const QString &name = setting_keys::componentsReleaseSigningKeyFile.name;
+    const QString path = settings::get(setting_keys::componentsReleaseSigningKeyFile).trimmed();
+    if (path.isEmpty())
+        return signed_checksums::ytDlpReleaseKey();
+    QFile file(path);
+    QByteArray key;
+    if (file.open(QIODevice::ReadOnly) && file.size() <= signed_checksums::maxPublicKeyBytes)
+        key = file.readAll();
+    if (!signed_checksums::fingerprint(key).isEmpty()) {
+        log(QStringLiteral("The download component's checksums must be signed by key %1 (setting %2).")
+                .arg(signed_checksums::fingerprint(key), name));
+        return key;
+    }
+    // Falling back would look like working verification with a key nobody
+    // chose; a key that cannot sign anything refuses every release instead.
+    log(QStringLiteral("The setting %1 (%2) names no readable OpenPGP public key; no release of the "
+                       "download component will be accepted.")
+            .arg(name, path));
+    return QByteArrayLiteral("unreadable");
+}
+
 } // namespace
+
+ReleaseChannel ComponentServices::downloadChannel()
+{
+    return release_channel::fromRawValue(settings::get(setting_keys::componentsDownloadChannel));
+}
 
 // Public key of the key pair that signs the files on the default hosts; an
 // organisation with its own mirror sets its own in the settings.
@@ -180,6 +212,7 @@ ComponentServices ComponentServices::fromSettings()
     services.releaseServiceURL =
         httpsSetting(setting_keys::componentsReleaseServiceURL, defaultReleaseServiceURL());
     services.signingPublicKey = defaultSigningPublicKey();
+    services.releaseSigningKey = releaseSigningKeySetting();
     const QString &keyName = setting_keys::componentsSigningPublicKey.name;
     if (settings::contains(keyName)) {
         const auto decoded = QByteArray::fromBase64Encoding(
@@ -233,7 +266,11 @@ ToolSource downloadSource(const ComponentServices &services)
     source.primaryURL = joined(services.primaryHostURL, QStringLiteral("/yt-dlp"));
     source.fallbackURL = joined(services.backupHostURL, QStringLiteral("/yt-dlp"));
     source.githubAssetName = AppUpdater::releaseAssetName(executable_format::currentArchitecture());
-    source.latestReleaseURL = latestReleaseOf(services, QStringLiteral("yt-dlp/yt-dlp"));
+    source.latestReleaseURL =
+        latestReleaseOf(services, release_channel::repository(ReleaseChannel::stable));
+    source.nightlyReleaseURL =
+        latestReleaseOf(services, release_channel::repository(ReleaseChannel::nightly));
+    source.signedChecksums = true;
     return source;
 }
 
@@ -477,8 +514,11 @@ QCoro::Task<QString> ComponentInstaller::validateComponent(QString path, QString
 
         const bool bySignal = ending.kind == ChildEnding::Kind::Signalled;
         const int status = bySignal ? ending.signal : ending.exitStatus;
-        if (!bySignal && status == 0)
+        if (!bySignal && status == 0) {
+            settings::set(component_records::provedAtKey(fileNameOf(path)),
+                          QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
             co_return output;
+        }
 
         log(QStringLiteral("Validation failed for %1 with status %2. Output: %3")
                 .arg(path, QString::number(status), output));
@@ -602,6 +642,73 @@ QCoro::Task<void> ComponentInstaller::linkSystemProgram(QString path, const Tool
         throw Error::urlLoading(UrlError::cannotDecodeContentData);
 }
 
+QCoro::Task<QByteArray> ComponentInstaller::downloadReleaseFile(QUrl url, qint64 cap, QString what)
+{
+    ComponentRequest request;
+    request.url = url;
+    request.timeoutSeconds = services.releaseInfoTimeoutSeconds;
+    request.accept = QByteArrayLiteral("application/octet-stream");
+    request.userAgent = userAgent;
+    request.maxBodyBytes = cap;
+    ComponentResponse response;
+    try {
+        response = co_await send(request);
+    } catch (const Error &error) {
+        if (error.code() != UrlError::dataLengthExceedsMaximum)
+            throw;
+        log(QStringLiteral("Refusing %1 at %2: larger than %3 bytes.").arg(what, url.toString()).arg(cap));
+        throw SupportFailure(signed_checksums::malformedSentence());
+    }
+    if (response.statusCode != 0 && (response.statusCode < 200 || response.statusCode > 299)) {
+        log(QStringLiteral("Could not download %1 from %2: HTTP %3.")
+                .arg(what, url.toString())
+                .arg(response.statusCode));
+        throw SupportFailure(signed_checksums::missingSentence());
+    }
+    co_return response.body;
+}
+
+QCoro::Task<void> ComponentInstaller::verifySignedChecksums(DownloadComponentUpdate update,
+                                                            const ToolSource &source,
+                                                            QString actualHex)
+{
+    const QString asset = *source.githubAssetName;
+    const QString sumsName = QString::fromLatin1(signed_checksums::checksumsAssetName);
+    const QString sigName = QString::fromLatin1(signed_checksums::signatureAssetName);
+    if (update.checksumsURL.isEmpty() || update.signatureURL.isEmpty()) {
+        log(QStringLiteral("GitHub release %1 does not list %2 and %3.").arg(update.version, sumsName, sigName));
+        throw SupportFailure(signed_checksums::missingSentence());
+    }
+    const QByteArray sums =
+        co_await downloadReleaseFile(update.checksumsURL, signed_checksums::maxChecksumsBytes, sumsName);
+    const QByteArray signature =
+        co_await downloadReleaseFile(update.signatureURL, signed_checksums::maxSignatureBytes, sigName);
+    const QByteArray key = services.releaseSigningKey;
+    QFuture<QString> checking = QtConcurrent::run([sums, signature, key] {
+        QString why;
+        return signed_checksums::verifyDetached(sums, signature, key, &why) ? QString() : why;
+    });
+    const QString why = co_await checking;
+    if (!why.isEmpty()) {
+        log(QStringLiteral("GitHub release %1 %2 is not signed by the release key: %3")
+                .arg(update.version, sumsName, why));
+        throw SupportFailure(signed_checksums::badSignatureSentence());
+    }
+    QString signedHex;
+    try {
+        signedHex = signed_checksums::checksumFor(sums, asset);
+    } catch (const SupportFailure &failure) {
+        log(QStringLiteral("GitHub release %1 %2 gives no usable line for %3.").arg(update.version, sumsName, asset));
+        throw;
+    }
+    if (signedHex.compare(actualHex, Qt::CaseInsensitive) != 0) {
+        log(QStringLiteral("GitHub release %1 asset %2 does not match its signed checksum.")
+                .arg(update.version, asset));
+        throw SupportFailure(signed_checksums::mismatchSentence());
+    }
+    log(QStringLiteral("GitHub release %1 asset %2 matches its signed checksum.").arg(update.version, asset));
+}
+
 QCoro::Task<QByteArray> ComponentInstaller::downloadReleaseAsset(DownloadComponentUpdate update,
                                                                  const ToolSource &source)
 {
@@ -623,6 +730,8 @@ QCoro::Task<QByteArray> ComponentInstaller::downloadReleaseAsset(DownloadCompone
                 .arg(update.version, *source.githubAssetName));
         throw Error::urlLoading(UrlError::cannotDecodeContentData);
     }
+    if (source.signedChecksums)
+        co_await verifySignedChecksums(update, source, actual);
     if (!source.archiveMember) {
         verifyArchitecture(bytes, source);
         co_return bytes;
@@ -717,6 +826,12 @@ QCoro::Task<bool> ComponentInstaller::installComponent(QString path, const ToolS
 
 // ---- release check ----
 
+ReleaseChannel ComponentInstaller::channelOf(const ToolSource &source) const
+{
+    return source.nightlyReleaseURL.isEmpty() ? ReleaseChannel::stable
+                                              : ComponentServices::downloadChannel();
+}
+
 QCoro::Task<std::optional<DownloadComponentUpdate>>
 ComponentInstaller::fetchLatestDownloadComponentUpdate(const ToolSource &source)
 {
@@ -733,13 +848,19 @@ ComponentInstaller::requestLatestRelease(const ToolSource &source)
 {
     if (!source.githubAssetName)
         co_return std::nullopt;
+    const ReleaseChannel channel = channelOf(source);
+    // Each channel keeps its own answer: an ETag of one says nothing of the other.
+    const QString suffix = channel == ReleaseChannel::nightly ? QStringLiteral(".nightly") : QString();
+    const SettingKey<QByteArray> answerKey = setting_keys::componentRelease(source.primaryURL.fileName() + suffix);
+    const SettingKey<QByteArray> etagKey = setting_keys::componentReleaseETag(source.primaryURL.fileName() + suffix);
     GitHubRelease release;
     {
-        const QByteArray storedAnswer = settings::get(releaseAnswerKey(source));
-        const QByteArray storedETag = settings::get(releaseETagKey(source));
+        const QByteArray storedAnswer = settings::get(answerKey);
+        const QByteArray storedETag = settings::get(etagKey);
 
         ComponentRequest request;
-        request.url = source.latestReleaseURL;
+        request.url = channel == ReleaseChannel::nightly ? source.nightlyReleaseURL
+                                                         : source.latestReleaseURL;
         request.timeoutSeconds = services.releaseInfoTimeoutSeconds;
         request.accept = QByteArrayLiteral("application/vnd.github+json");
         request.userAgent = userAgent;
@@ -757,27 +878,42 @@ ComponentInstaller::requestLatestRelease(const ToolSource &source)
             release = GitHubRelease::decode(response.body);
             const settings::Batch together;
             if (response.etag.isEmpty()) {
-                settings::remove(releaseAnswerKey(source).name);
-                settings::remove(releaseETagKey(source).name);
+                settings::remove(answerKey.name);
+                settings::remove(etagKey.name);
             } else {
-                settings::set(releaseAnswerKey(source), release.encode());
-                settings::set(releaseETagKey(source), response.etag);
+                settings::set(answerKey, release.encode());
+                settings::set(etagKey, response.etag);
             }
         }
     }
 
+    // Every request of the installer is an https GET.
+    const auto httpsURL = [](const QString &text) {
+        const QUrl url(text, QUrl::StrictMode);
+        return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty()
+                   ? url
+                   : QUrl();
+    };
+    const auto firstNamed = [&release](const QString &name) -> const GitHubAsset * {
+        for (const GitHubAsset &asset : std::as_const(release.assets)) {
+            if (asset.name == name)
+                return &asset;
+        }
+        return nullptr;
+    };
     const QString assetName = *source.githubAssetName;
-    for (const GitHubAsset &asset : std::as_const(release.assets)) {
-        if (asset.name != assetName)
-            continue;
-        // Every request of the installer is an https GET.
-        const QUrl url(asset.browserDownloadURL, QUrl::StrictMode);
-        if (url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty())
-            co_return DownloadComponentUpdate{release.tagName, url, asset.size, asset.digest};
-        break;
+    const GitHubAsset *asset = firstNamed(assetName);
+    const QUrl url = asset ? httpsURL(asset->browserDownloadURL) : QUrl();
+    if (url.isEmpty()) {
+        log(QStringLiteral("GitHub release %1 did not contain asset %2.").arg(release.tagName, assetName));
+        co_return std::nullopt;
     }
-    log(QStringLiteral("GitHub release %1 did not contain asset %2.").arg(release.tagName, assetName));
-    co_return std::nullopt;
+    DownloadComponentUpdate update{release.tagName, url, asset->size, asset->digest, {}, {}};
+    if (const GitHubAsset *sums = firstNamed(QString::fromLatin1(signed_checksums::checksumsAssetName)))
+        update.checksumsURL = httpsURL(sums->browserDownloadURL);
+    if (const GitHubAsset *sig = firstNamed(QString::fromLatin1(signed_checksums::signatureAssetName)))
+        update.signatureURL = httpsURL(sig->browserDownloadURL);
+    co_return update;
 }
 
 QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(QString path,
@@ -787,6 +923,7 @@ QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(Q
 {
     if (!source.githubAssetName)
         co_return UpdateOutcome::notHandled;
+    const ReleaseChannel channel = channelOf(source);
     const auto update = co_await fetchLatestDownloadComponentUpdate(source);
     if (!update)
         co_return UpdateOutcome::notHandled;
@@ -807,6 +944,18 @@ QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(Q
         co_return UpdateOutcome::handled;
     }
 
+    // A version the user or a failed proof rolled back from is not offered
+    // again until a newer one appears.
+    const QString record = source.primaryURL.fileName();
+    const QString rolledBack = settings::get(component_records::rolledBackKey(record));
+    if (!rolledBack.isEmpty() && !release_channel::isNewerVersion(expected, rolledBack)) {
+        markComponentValidated(path);
+        storeComponentVersion(*current, source);
+        log(QStringLiteral("%1 %2 was rolled back; keeping %3 until a newer release appears.")
+                .arg(source.name, update->version, *current));
+        co_return UpdateOutcome::handled;
+    }
+
     if (!update->digest || !sha256DigestHex(*update->digest)) {
         log(QStringLiteral("GitHub release %1 asset %2 has no SHA-256 digest.")
                 .arg(update->version, *source.githubAssetName));
@@ -820,9 +969,22 @@ QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(Q
                  update->digest ? *update->digest : QStringLiteral("unknown")));
 
     std::optional<Error> failure;
+    bool replaced = false;
+    ComponentLock lock;
     try {
         const QByteArray bytes = co_await downloadReleaseAsset(*update, source);
+        lock = co_await ComponentLock::acquire(path);
+        // Another window may have changed the program while this one waited.
+        if (const std::optional<QString> now = storedComponentVersion(path, source))
+            current = now;
+        if (component_files::normalizeVersion(*current) == expected) {
+            log(QStringLiteral("%1 is up to date at %2.").arg(source.name, update->version));
+            co_return UpdateOutcome::handled;
+        }
+        if (source.signedChecksums)
+            co_await keepPrevious(path, source, *current);
         co_await installDownloadedData(bytes, path);
+        replaced = true;
         const QString output = co_await proveComponent(path, source, arguments);
         std::optional<QString> installed;
         if (!output.isEmpty())
@@ -837,6 +999,9 @@ QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(Q
         }
         markComponentValidated(path);
         storeComponentVersion(update->version, source);
+        const settings::Batch together;
+        settings::set(component_records::channelKey(record), release_channel::rawValue(channel));
+        settings::remove(component_records::rolledBackKey(record).name);
         log(QStringLiteral("%1 updated to %2.").arg(source.name, update->version));
         co_return UpdateOutcome::handled;
     } catch (const Error &error) {
@@ -847,7 +1012,123 @@ QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(Q
     log(QStringLiteral("Failed to update %1 from GitHub: %2").arg(source.name, failure->description()));
     show(statusHandler, QStringLiteral("%1 update failed. %2")
                             .arg(sentenceName(source.name), supportMessage(*failure)));
+    if (replaced && source.signedChecksums && co_await restorePrevious(path, source, arguments)) {
+        settings::set(component_records::rolledBackKey(record), expected);
+        const QString line = QStringLiteral("The new %1 %2 failed its check, so the previous version %3 is back in use.")
+                                 .arg(source.name, update->version, *current);
+        log(line);
+        show(statusHandler, line);
+        if (source.signedChecksums)
+            warnIfOld(path, source, statusHandler);
+        co_return UpdateOutcome::handled;
+    }
+    if (source.signedChecksums && !replaced)
+        warnIfOld(path, source, statusHandler);
     co_return UpdateOutcome::updateFailed;
+}
+
+QCoro::Task<void> ComponentInstaller::keepPrevious(QString path, const ToolSource &source, QString version)
+{
+    const QString record = source.primaryURL.fileName();
+    const QString previous = component_records::previousPath(path);
+    QCoro::Task<void> keeping =
+        onWorker([path, previous] { component_files::installSameFile(path, previous); });
+    co_await std::move(keeping);
+    const settings::Batch together;
+    settings::set(component_records::previousVersionKey(record), component_files::normalizeVersion(version));
+    settings::set(component_records::previousChannelKey(record), settings::get(component_records::channelKey(record)));
+    log(QStringLiteral("Kept %1 %2 at %3 for rollback.").arg(source.name, version, previous));
+}
+
+QCoro::Task<bool> ComponentInstaller::restorePrevious(QString path, const ToolSource &source,
+                                                      QStringList arguments)
+{
+    const QString record = source.primaryURL.fileName();
+    const QString previous = component_records::previousPath(path);
+    const QString version = settings::get(component_records::previousVersionKey(record));
+    if (version.isEmpty() || !FileManagerHelper::isToolUsable(previous))
+        co_return false;
+    try {
+        QCoro::Task<void> restoring =
+            onWorker([path, previous] { component_files::installSameFile(previous, path); });
+        co_await std::move(restoring);
+        const std::optional<QString> proved = co_await readComponentVersion(path, source, arguments);
+        if (!proved || component_files::normalizeVersion(*proved) != version) {
+            log(QStringLiteral("The previous %1 at %2 does not report %3.").arg(source.name, previous, version));
+            co_return false;
+        }
+    } catch (const Error &error) {
+        log(QStringLiteral("Could not restore the previous %1: %2").arg(source.name, error.description()));
+        co_return false;
+    }
+    markComponentValidated(path);
+    storeComponentVersion(version, source);
+    settings::set(component_records::channelKey(record), settings::get(component_records::previousChannelKey(record)));
+    co_return true;
+}
+
+QCoro::Task<RollbackOutcome> ComponentInstaller::rollBack(QString path, const ToolSource &source,
+                                                           QStringList arguments)
+{
+    const QString record = source.primaryURL.fileName();
+    const QString previous = component_records::previousPath(path);
+    ComponentLock lock;
+    try {
+        lock = co_await ComponentLock::acquire(path);
+    } catch (const Error &error) {
+        log(QStringLiteral("Could not roll back %1: %2").arg(source.name, error.description()));
+        co_return RollbackOutcome{false, supportMessage(error)};
+    }
+    const QString previousVersion = settings::get(component_records::previousVersionKey(record));
+    const QString previousChannel = settings::get(component_records::previousChannelKey(record));
+    const std::optional<QString> current = storedComponentVersion(path, source);
+    if (previousVersion.isEmpty() || !FileManagerHelper::isToolUsable(previous) || !current) {
+        co_return RollbackOutcome{false, QStringLiteral("There is no earlier %1 to go back to.").arg(source.name)};
+    }
+    const QString currentChannel = settings::get(component_records::channelKey(record));
+    // The two files trade places; each name always holds a whole program.
+    const QString parked = path + QStringLiteral(".rollback");
+    try {
+        QCoro::Task<void> swapping = onWorker([path, previous, parked] {
+            component_files::installSameFile(path, parked);
+            component_files::installSameFile(previous, path);
+            component_files::installSameFile(parked, previous);
+            QFile::remove(parked);
+        });
+        co_await std::move(swapping);
+    } catch (const Error &error) {
+        log(QStringLiteral("Could not roll back %1: %2").arg(source.name, error.description()));
+        co_return RollbackOutcome{false, supportMessage(error)};
+    }
+    const std::optional<QString> proved = co_await readComponentVersion(path, source, arguments);
+    if (!proved || component_files::normalizeVersion(*proved) != previousVersion) {
+        // The earlier copy does not run: the current one goes back.
+        QCoro::Task<void> undoing = onWorker([path, previous] {
+            component_files::installSameFile(previous, path);
+        });
+        co_await std::move(undoing);
+        markComponentValidated(path);
+        log(QStringLiteral("The earlier %1 at %2 does not report %3; keeping %4.")
+                .arg(source.name, previous, previousVersion, *current));
+        co_return RollbackOutcome{false, QStringLiteral("The earlier %1 %2 did not start, so %3 stays in use.")
+                                             .arg(source.name, previousVersion, *current)};
+    }
+    markComponentValidated(path);
+    storeComponentVersion(previousVersion, source);
+    {
+        const settings::Batch together;
+        settings::set(component_records::channelKey(record), previousChannel);
+        settings::set(component_records::previousVersionKey(record), *current);
+        settings::set(component_records::previousChannelKey(record), currentChannel);
+        // Rolling back to a newer one (a second roll back) offers everything again.
+        if (release_channel::isNewerVersion(*current, previousVersion))
+            settings::set(component_records::rolledBackKey(record), *current);
+        else
+            settings::remove(component_records::rolledBackKey(record).name);
+    }
+    const QString line = QStringLiteral("Rolled back the %1 from %2 to %3.").arg(source.name, *current, previousVersion);
+    log(line);
+    co_return RollbackOutcome{true, line};
 }
 
 // ---- passes ----
@@ -856,6 +1137,8 @@ QCoro::Task<bool> ComponentInstaller::ensureComponent(const ToolSource &source, 
                                               QStringList arguments, QString readyLine,
                                               QString installingLine, StatusHandler statusHandler)
 {
+    settings::set(component_records::checkedAtKey(fileNameOf(path)),
+                  QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     // A link to a system program is the system's to keep.
     if (QFileInfo::exists(path) && !component_files::isSymbolicLink(path)) {
         try {
@@ -909,6 +1192,22 @@ QCoro::Task<bool> ComponentInstaller::ensureComponent(const ToolSource &source, 
     const UpdateOutcome outcome =
         co_await updateDownloadComponentIfNeeded(path, source, arguments, statusHandler);
     co_return outcome != UpdateOutcome::updateFailed;
+}
+
+void ComponentInstaller::warnIfOld(const QString &path, const ToolSource &source,
+                                   const StatusHandler &statusHandler) const
+{
+    const std::optional<QString> version = storedComponentVersion(path, source);
+    const std::optional<int> age = version ? release_channel::versionAgeDays(*version) : std::nullopt;
+    if (!age || *age <= 90)
+        return;
+    const QString line = QStringLiteral("The %1 is %2 days old (version %3) and could not be updated. "
+                                        "Downloads from YouTube may fail until it is.")
+                             .arg(source.name)
+                             .arg(*age)
+                             .arg(*version);
+    log(line);
+    show(statusHandler, line);
 }
 
 QCoro::Task<bool> ComponentInstaller::runPass(bool includeDownloadComponent, StatusHandler statusHandler)

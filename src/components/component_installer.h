@@ -58,6 +58,12 @@ public:
     // The asset's bytes, checked against its digest, unpacked when it is a
     // zip, and of the right processor. Throws Error.
     QCoro::Task<QByteArray> downloadReleaseAsset(DownloadComponentUpdate update, const ToolSource &source);
+    // Throws a SupportFailure unless the release's SHA2-256SUMS is signed
+    // with the release key and gives `actualHex` for the source's asset.
+    QCoro::Task<void> verifySignedChecksums(DownloadComponentUpdate update, const ToolSource &source,
+                                            QString actualHex);
+    // The channel the source's next check asks.
+    ReleaseChannel channelOf(const ToolSource &source) const;
 
     bool isComponentValidated(const QString &path) const;
     void markComponentValidated(const QString &path) const;
@@ -73,12 +79,27 @@ public:
     QCoro::Task<UpdateOutcome> updateDownloadComponentIfNeeded(QString path, const ToolSource &source,
                                                                QStringList arguments,
                                                                StatusHandler statusHandler);
+    // Keeps the installed program beside itself (".previous") with its
+    // version and channel, before an update replaces it.
+    QCoro::Task<void> keepPrevious(QString path, const ToolSource &source, QString version);
+    // Puts the kept program back and proves it; false when there is none or
+    // it does not run.
+    QCoro::Task<bool> restorePrevious(QString path, const ToolSource &source, QStringList arguments);
+    // The user's roll back: the kept program and the installed one trade places.
+    QCoro::Task<RollbackOutcome> rollBack(QString path, const ToolSource &source, QStringList arguments);
+
     QCoro::Task<bool> ensureComponent(const ToolSource &source, QString path, QStringList arguments,
                                       QString readyLine, QString installingLine,
                                       StatusHandler statusHandler);
 
+    // Tells the user when the installed program is older than 90 days by its
+    // version date; called when its release check updated nothing.
+    void warnIfOld(const QString &path, const ToolSource &source, const StatusHandler &statusHandler) const;
+
 private:
     QCoro::Task<ComponentResponse> send(ComponentRequest request);
+    // A small file of a release, refused beyond `cap`; `what` names it in the log.
+    QCoro::Task<QByteArray> downloadReleaseFile(QUrl url, qint64 cap, QString what);
     QCoro::Task<QByteArray> fetchFromHost(const ToolSource &source, QUrl url, int timeoutSeconds);
 
     std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager *)> m_network;

@@ -38,6 +38,9 @@ struct DownloadComponentUpdate
     QUrl downloadURL;
     std::optional<qint64> size;
     std::optional<QString> digest;
+    // The release's SHA2-256SUMS and its signature, when it lists them.
+    QUrl checksumsURL;
+    QUrl signatureURL;
 };
 
 // The hexadecimal part of an "sha256:<hex>" digest; nothing for any other

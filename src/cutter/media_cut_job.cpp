@@ -7,9 +7,11 @@
 #include "storage/file_manager_helper.h"
 #include "storage/process_output_collector.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <memory>
+#include <cstdio>
 
 namespace vexlo {
 
@@ -36,6 +38,28 @@ QString sameFileText()
 {
     return QStringLiteral(
         "The clip would replace the selected media file. Please choose another name or folder.");
+}
+
+// Where ffmpeg writes the clip until it has finished: beside the output,
+// hidden, with the output's extension (ffmpeg picks the container by it).
+QString partialPath(const QString &outputPath)
+{
+    const QFileInfo output(absolute(outputPath));
+    const QString suffix = output.suffix();
+    return output.path() + QStringLiteral("/.") + output.completeBaseName()
+        + QStringLiteral(".partial") + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+}
+
+// The finished clip takes its name; a failed or empty one goes.
+bool finishPartial(const QString &partial, const QString &outputPath)
+{
+    if (QFileInfo(partial).size() > 0
+        && ::rename(QFile::encodeName(partial).constData(),
+                    QFile::encodeName(absolute(outputPath)).constData())
+               == 0)
+        return true;
+    QFile::remove(partial);
+    return false;
 }
 
 } // namespace
@@ -71,7 +95,9 @@ QCoro::Task<void> cutMediaWithFFmpeg(MediaCut cut)
         std::make_shared<ProcessOutputCollector>(QStringLiteral("MediaCutterOutput"), 40000);
     ChildRun run;
     run.program = cut.ffmpegPath;
-    run.arguments = cutArguments(cut.inputPath, cut.outputPath, cut.startTime, cut.endTime);
+    // Nothing half-made ever carries the output's name.
+    const QString partial = partialPath(cut.outputPath);
+    run.arguments = cutArguments(cut.inputPath, partial, cut.startTime, cut.endTime);
     run.tool = ChildTool::Ffmpeg;
     run.owner = cut.owner;
     run.onStandardError = [collector, onOutput = cut.onErrorOutput](const QString &lines) {
@@ -89,10 +115,16 @@ QCoro::Task<void> cutMediaWithFFmpeg(MediaCut cut)
         logCut(QStringLiteral("Media cut failed to start: ") + error.description());
         throw error;
     }
-    if (ending.succeeded()) {
-        logCut(QStringLiteral("Media cut completed successfully."));
-        co_return;
+    if (ending.succeeded() && !ending.ownerGone) {
+        if (finishPartial(partial, cut.outputPath)) {
+            logCut(QStringLiteral("Media cut completed successfully."));
+            co_return;
+        }
+        logCut(QStringLiteral("Media cut gave an empty clip or could not be named: ") + cut.outputPath);
+        throw makeError(MediaCutterError::cuttingFailed,
+                        QStringLiteral("The clip came out empty, so nothing was saved. Please check the times and try again."));
     }
+    QFile::remove(partial);
     const int status =
         ending.kind == ChildEnding::Kind::Signalled ? ending.signal : ending.exitStatus;
     logCut(QStringLiteral("Media cut failed with status %1. Last output: %2")

@@ -4,9 +4,12 @@
 #include "cutter/media_cutter_view_model.h"
 #include "ui/appearance.h"
 #include "ui/button_styles.h"
+#include "ui/desktop_notifier.h"
 #include "ui/drop_target.h"
+#include "ui/taskbar_progress.h"
 #include "ui/form_widgets.h"
 #include "ui/log_box.h"
+#include "ui/window_layout.h"
 #include "ui/window_user_prompts.h"
 
 #include <QComboBox>
@@ -90,10 +93,34 @@ MediaCutterView::MediaCutterView(QWidget *parent)
 {
     initAppResources();
     m_viewModel->setUserPrompts(std::make_shared<WindowUserPrompts>(this));
-    setMinimumSize(minimumContentWidth, minimumContentHeight);
     buildSections();
     bindModel();
+    keepContentMinimum(this, QSize(minimumContentWidth, minimumContentHeight));
     takeFileDrops();
+    reportToDesktop();
+}
+
+void MediaCutterView::reportToDesktop()
+{
+    const auto showProgress = [this] {
+        if (m_viewModel->isCutting())
+            TaskbarProgress::shared().setProgress(this, m_viewModel->cuttingProgress() / 100);
+        else
+            TaskbarProgress::shared().finish(this);
+    };
+    connect(m_viewModel, &MediaCutterViewModel::isCuttingChanged, this, showProgress);
+    connect(m_viewModel, &MediaCutterViewModel::cuttingProgressChanged, this, showProgress);
+    connect(m_viewModel, &MediaCutterViewModel::cutFinished, this,
+            [this](bool succeeded, const QString &outputFile) {
+                if (succeeded)
+                    DesktopNotifier::shared().notifyInBackground(
+                        this, QStringLiteral("Media clip saved"), QFileInfo(outputFile).fileName(),
+                        outputFile);
+                else
+                    DesktopNotifier::shared().notifyInBackground(
+                        this, QStringLiteral("Media cutting failed"),
+                        QStringLiteral("The Media Cutter window says why."));
+            });
 }
 
 void MediaCutterView::takeFileDrops()
@@ -166,11 +193,11 @@ void MediaCutterView::buildSections()
     auto *logLayout = section(logSection, 8, pad);
     logLayout->addWidget(headline(QStringLiteral("Log:"), logSection));
     m_logBox = new LogBox(logSection);
-    m_logBox->setFixedHeight(120);
-    logLayout->addWidget(m_logBox);
-    column->addWidget(logSection);
-
-    column->addStretch(1);
+    // The log takes the height the sections leave, never less than a few lines.
+    m_logBox->setMinimumHeight(logMinimumHeight);
+    m_logBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    logLayout->addWidget(m_logBox, 1);
+    column->addWidget(logSection, 1);
 
     const QList<QWidget *> order{m_browseFileButton, m_startField, m_endField,
                                  m_nameField,        m_formatPicker, m_folderField,
@@ -294,6 +321,8 @@ QWidget *MediaCutterView::buildFileDetails()
     m_percentLabel->setObjectName(QStringLiteral("progressPercent"));
     progressLayout->addWidget(m_percentLabel);
     layout->addWidget(m_progressSection);
+    // Its room is kept while no cut runs: a cut moves and squeezes nothing.
+    reserveRoom(m_progressSection);
     return details;
 }
 
@@ -330,7 +359,17 @@ void MediaCutterView::bindModel()
         if (index >= 0)
             m_formatPicker->setCurrentIndex(index);
     };
-    showFormat();
+    // Only the formats that can hold the file's streams are offered.
+    const auto offerFormats = [this, model, showFormat] {
+        m_formatPicker->clear();
+        for (const auto &[label, value] : formatChoices()) {
+            if (model->availableFormats().contains(value))
+                m_formatPicker->addItem(label, value);
+        }
+        showFormat();
+    };
+    offerFormats();
+    connect(model, &MediaCutterViewModel::availableFormatsChanged, this, offerFormats);
     connect(m_formatPicker, &QComboBox::activated, model, [this, model](int index) {
         model->setOutputFormat(m_formatPicker->itemData(index).toString());
     });

@@ -28,6 +28,7 @@ public:
 
     static constexpr int minimumContentWidth = 600;
     static constexpr int minimumContentHeight = 700;
+    static constexpr int logMinimumHeight = 64;
 
     // The format choices, label and stored value.
     static QList<QPair<QString, QString>> formatChoices();
@@ -35,6 +36,7 @@ public:
 private:
     void buildSections();
     void takeFileDrops();
+    void reportToDesktop();
     static QStringList mediaFiles(const DroppedContent &content);
     QWidget *buildFileDetails();
     void bindModel();

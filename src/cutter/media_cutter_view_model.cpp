@@ -2,6 +2,7 @@
 
 #include "components/app_updater.h"
 #include "cutter/clock_time.h"
+#include "cutter/cut_containers.h"
 #include "cutter/media_cut_job.h"
 #include "cutter/media_info.h"
 #include "platform/app_paths.h"
@@ -153,6 +154,16 @@ QCoro::Task<void> MediaCutterViewModel::loadMediaInfo(QString path)
         self->setMediaDuration(*info.durationSeconds);
         self->setEndTime(formatTime(*info.durationSeconds));
     }
+    self->m_mediaInfo = info;
+    const QStringList formats = cut_containers::formatsHolding(info);
+    if (formats != self->m_availableFormats) {
+        self->m_availableFormats = formats;
+        emit self->availableFormatsChanged();
+    }
+    // A format that cannot hold the streams is not offered; the first one
+    // that can takes its place.
+    if (!formats.isEmpty() && !formats.contains(self->m_outputFormat))
+        self->setOutputFormat(formats.first());
     self->setMediaFormat(info.hasVideo   ? QStringLiteral("Video")
                          : info.hasAudio ? QStringLiteral("Audio")
                                          : QStringLiteral("Unknown"));
@@ -166,10 +177,52 @@ void MediaCutterViewModel::addLog(const QString &message)
     DebugLogger::shared().log(message, QStringLiteral("MediaCutter"));
 }
 
+QString MediaCutterViewModel::outputFilePath() const
+{
+    return vexlo::outputFilePath(m_outputPath, m_outputFileName + QLatin1Char('.') + m_outputFormat);
+}
+
 void MediaCutterViewModel::cutMedia()
 {
-    if (!canCut())
+    if (!canCut() || m_cutTaskRunning)
         return;
+    const QString output = outputFilePath();
+    // The input itself is refused by the cut; any other file of that name
+    // is replaced only when the user says so.
+    const bool isInput = QFileInfo(output).canonicalFilePath()
+        == QFileInfo(m_selectedFilePath).canonicalFilePath();
+    if (!QFileInfo::exists(output) || isInput || !m_prompts) {
+        beginCut();
+        return;
+    }
+    QPointer<MediaCutterViewModel> self(this);
+    m_prompts->confirm(QStringLiteral("Replace \u201c%1\u201d?").arg(QFileInfo(output).fileName()),
+                       QStringLiteral("A file of that name is already in the folder. Replacing it "
+                                      "overwrites it with the clip."),
+                       QStringLiteral("Replace"), [self, output] {
+                           if (self && !self->m_cutTaskRunning && self->canCut()
+                               && self->outputFilePath() == output)
+                               self->beginCut();
+                       });
+}
+
+QString MediaCutterViewModel::refusal(double start, double end) const
+{
+    if (!(end > start))
+        return QStringLiteral("Error: Start time must be before end time");
+    // The end is typed in whole seconds: a file of 35.4 s ends at 00:00:35
+    // or 00:00:36.
+    if (m_mediaDuration && end > std::ceil(*m_mediaDuration))
+        return QStringLiteral("Error: The end time %1 is past the end of the file, which is %2 long (%3 s).")
+            .arg(m_endTime, formatTime(*m_mediaDuration), QString::number(*m_mediaDuration, 'f', 1));
+    const QString container = cut_containers::whyNot(m_outputFormat, m_mediaInfo);
+    if (!container.isEmpty())
+        return QStringLiteral("Error: ") + container;
+    return {};
+}
+
+void MediaCutterViewModel::beginCut()
+{
     setIsCutting(true);
     setCuttingProgress(0);
     m_lastLoggedCutProgress = -1;
@@ -184,14 +237,13 @@ QCoro::Task<void> MediaCutterViewModel::runCut()
     QPointer<MediaCutterViewModel> self(this);
     const double start = timeToSeconds(m_startTime);
     const double end = timeToSeconds(m_endTime);
-    if (!(end > start)) {
-        addLog(QStringLiteral("Error: Start time must be before end time"));
+    if (const QString refused = refusal(start, end); !refused.isEmpty()) {
+        addLog(refused);
         setIsCutting(false);
         endCutTask();
         co_return;
     }
-    const QString outputFile =
-        outputFilePath(m_outputPath, m_outputFileName + QLatin1Char('.') + m_outputFormat);
+    const QString outputFile = outputFilePath();
     const QString inputFile = m_selectedFilePath;
     addLog(QStringLiteral("Preparing media clip..."));
     addLog(QStringLiteral("Selected file: ") + inputFile);
@@ -236,6 +288,7 @@ QCoro::Task<void> MediaCutterViewModel::runCut()
         self->setCuttingProgress(100);
     }
     self->setIsCutting(false);
+    emit self->cutFinished(!failure, outputFile);
     self->endCutTask();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cutter/media_info.h"
 #include "platform/user_prompts.h"
 #include "storage/file_manager_helper.h"
 
@@ -35,6 +36,7 @@ class MediaCutterViewModel : public QObject
     Q_PROPERTY(bool isCutting READ isCutting NOTIFY isCuttingChanged)
     Q_PROPERTY(double cuttingProgress READ cuttingProgress NOTIFY cuttingProgressChanged)
     Q_PROPERTY(bool canCut READ canCut NOTIFY canCutChanged)
+    Q_PROPERTY(QStringList availableFormats READ availableFormats NOTIFY availableFormatsChanged)
 
 public:
     explicit MediaCutterViewModel(QObject *parent = nullptr);
@@ -66,6 +68,13 @@ public:
 
     // All five texts are set and both times read "HH:MM:SS".
     bool canCut() const;
+
+    // The output formats that can hold the chosen file's streams as they
+    // are (all four until a file's streams are known).
+    QStringList availableFormats() const { return m_availableFormats; }
+
+    // The file the cut writes, from the folder, name and format.
+    QString outputFilePath() const;
 
     // The media files the file panel offers, as suffixes.
     static QStringList mediaFileSuffixes();
@@ -105,15 +114,21 @@ signals:
     void mediaDurationChanged();
     void mediaFormatChanged();
     void canCutChanged();
+    void availableFormatsChanged();
     // The details of a chosen file have been read (or could not be).
     void mediaInfoLoaded();
     // The cut's task has ended, however it ended.
     void cutTaskEnded();
+    // A cut ended: whether it succeeded, and the file it wrote.
+    void cutFinished(bool succeeded, const QString &outputFile);
 
 private:
     friend class MediaCutterViewModelAccess;
 
     QCoro::Task<void> runCut();
+    void beginCut();
+    // A line that says why the cut cannot start, or empty.
+    QString refusal(double start, double end) const;
     void takeInputFile(const QString &path);
     void setIsCutting(bool value);
     void setCuttingProgress(double value);
@@ -133,6 +148,9 @@ private:
     std::optional<double> m_mediaDuration;
     std::optional<QString> m_mediaFormat;
     int m_lastLoggedCutProgress = -1;
+    MediaInfo m_mediaInfo;
+    QStringList m_availableFormats{QStringLiteral("mp4"), QStringLiteral("mp3"), QStringLiteral("m4a"),
+                                   QStringLiteral("mov")};
 
     // Shared with a running pass, which outlives the model.
     std::shared_ptr<AppUpdater> m_appUpdater;

@@ -48,6 +48,35 @@ struct DescriptorCloser
     }
 };
 
+QString codecName(AVCodecID id)
+{
+    switch (id) {
+    case AV_CODEC_ID_H264: return QStringLiteral("h264");
+    case AV_CODEC_ID_HEVC: return QStringLiteral("hevc");
+    case AV_CODEC_ID_MPEG4: return QStringLiteral("mpeg4");
+    case AV_CODEC_ID_AV1: return QStringLiteral("av1");
+    case AV_CODEC_ID_VP8: return QStringLiteral("vp8");
+    case AV_CODEC_ID_VP9: return QStringLiteral("vp9");
+    case AV_CODEC_ID_PRORES: return QStringLiteral("prores");
+    case AV_CODEC_ID_MJPEG: return QStringLiteral("mjpeg");
+    case AV_CODEC_ID_AAC: return QStringLiteral("aac");
+    case AV_CODEC_ID_MP3: return QStringLiteral("mp3");
+    case AV_CODEC_ID_AC3: return QStringLiteral("ac3");
+    case AV_CODEC_ID_EAC3: return QStringLiteral("eac3");
+    case AV_CODEC_ID_ALAC: return QStringLiteral("alac");
+    case AV_CODEC_ID_OPUS: return QStringLiteral("opus");
+    case AV_CODEC_ID_VORBIS: return QStringLiteral("vorbis");
+    case AV_CODEC_ID_FLAC: return QStringLiteral("flac");
+    case AV_CODEC_ID_PCM_S16LE:
+    case AV_CODEC_ID_PCM_S16BE:
+    case AV_CODEC_ID_PCM_S24LE:
+    case AV_CODEC_ID_PCM_S24BE:
+    case AV_CODEC_ID_PCM_F32LE:
+    case AV_CODEC_ID_PCM_S32LE: return QStringLiteral("pcm");
+    default: return QStringLiteral("other");
+    }
+}
+
 } // namespace
 
 MediaInfo readMediaInfo(const QString &path)
@@ -91,10 +120,13 @@ MediaInfo readMediaInfo(const QString &path)
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         const AVStream *stream = context->streams[i];
         const AVMediaType type = stream->codecpar->codec_type;
-        if (type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+        if (type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
             info.hasVideo = true;
-        else if (type == AVMEDIA_TYPE_AUDIO)
+            info.videoCodecs << codecName(stream->codecpar->codec_id);
+        } else if (type == AVMEDIA_TYPE_AUDIO) {
             info.hasAudio = true;
+            info.audioCodecs << codecName(stream->codecpar->codec_id);
+        }
     }
     return info;
 }

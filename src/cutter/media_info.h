@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <QCoroTask>
 
@@ -15,6 +16,10 @@ struct MediaInfo
     std::optional<double> durationSeconds; // positive and finite, or none
     bool hasVideo = false;
     bool hasAudio = false;
+    // The codecs of the video and audio streams ("h264", "aac", ...; "other"
+    // for one the cutter does not know), cover pictures left out.
+    QStringList videoCodecs;
+    QStringList audioCodecs;
 };
 
 // Opens the file with libavformat and reads its header and stream details.

@@ -1,5 +1,7 @@
 #include "engine/ytdlp_manager.h"
 
+#include "components/component_records.h"
+#include "components/release_channel.h"
 #include "engine/connection_check.h"
 #include "engine/cookies_copy.h"
 #include "engine/download_journal.h"
@@ -212,6 +214,35 @@ int makeFolders(const QByteArray &path)
     return errno;
 }
 
+// The first yt-dlp that takes its JavaScript runtime by path.
+const QString firstVersionWithRuntimePaths = QStringLiteral("2025.11.12");
+
+} // namespace
+
+QStringList YtdlpManager::runtimeArguments(const FileManagerHelper &fileManager)
+{
+    // Named by path, so a system-wide runtime of another version is never
+    // picked; the tools folder on PATH still serves an older yt-dlp.
+    const auto version = component_records::recordedVersion(fileManager.ytDlpPath);
+    if (!version || !FileManagerHelper::isToolUsable(fileManager.denoPath)
+        || !component_records::isRecordedValid(fileManager.denoPath))
+        return {};
+    const auto order = release_channel::compareVersions(*version, firstVersionWithRuntimePaths);
+    if (!order || *order < 0)
+        return {};
+    return {QStringLiteral("--js-runtimes"), QStringLiteral("deno:") + fileManager.denoPath};
+}
+
+QString YtdlpManager::ytDlpDescription(const QString &ytDlpPath)
+{
+    const auto version = component_records::recordedVersion(ytDlpPath);
+    return QStringLiteral("yt-dlp %1, %2 channel")
+        .arg(version.value_or(QStringLiteral("of unknown version")),
+             component_records::recordedChannel(ytDlpPath));
+}
+
+namespace {
+
 const QString cookiesCopyPrefix = QStringLiteral("cookies-");
 const QString cookiesCopySuffix = QStringLiteral(".txt");
 
@@ -348,6 +379,31 @@ void removePartialFiles(const QString &folder, const QStringList &names)
 
 namespace {
 
+// The file a download ends with, as its output names it.
+struct SavedFile
+{
+    QString name;
+    bool wasAlreadyThere = false;
+};
+
+// The latest of: a stream's destination, the merger's or the extractor's
+// target, or a file yt-dlp found there already. Thumbnails and the
+// streams' own pieces are not the saved file.
+void noteSavedFile(QStringView text, SavedFile &saved)
+{
+    forEachLine(text, [&saved](QStringView line) {
+        if (line.contains(u"has already been downloaded")) {
+            QStringView rest = line.mid(line.indexOf(u']') + 1).trimmed();
+            rest = rest.left(rest.indexOf(u" has already been downloaded"));
+            saved = {QFileInfo(rest.toString()).fileName(), true};
+        } else if (line.contains(u"Merging formats into ")) {
+            saved = {QFileInfo(nameAfter(line, u"Merging formats into ")).fileName(), false};
+        } else if (line.contains(u"Destination: ")) {
+            saved = {QFileInfo(nameAfter(line, u"Destination: ")).fileName(), false};
+        }
+    });
+}
+
 // Ended by a signal from outside (a Stop, the quit), not by a fault of its own.
 bool endedFromOutside(const ChildEnding &ending)
 {
@@ -429,11 +485,16 @@ QStringList YtdlpManager::statusMessages(const QString &text)
 {
     QStringList messages;
     forEachLine(text, [&](QStringView line) {
-        // Most lines are progress lines, which never give a status line; of
-        // the downloader's lines only an archived entry's does.
-        if (line.contains(u"[download]", Qt::CaseInsensitive)
-            && !line.trimmed().endsWith(u"recorded in the archive"))
+        // Most lines are progress lines, which never give a status line;
+        // a file found there already is news, though it carries the marker,
+        // and so is an entry the download archive holds.
+        if (line.contains(u"[download]", Qt::CaseInsensitive)) {
+            if (line.contains(u"has already been downloaded"))
+                messages.append(QStringLiteral("This item is already downloaded."));
+            else if (const auto archived = archivedEntry(line.trimmed().toString()))
+                messages.append(alreadyDownloadedLine(*archived));
             return;
+        }
         if (auto message = statusMessage(line.toString()))
             messages.append(std::move(*message));
     });
@@ -515,18 +576,57 @@ QString YtdlpManager::errorLineMessage(const QString &line)
     return QStringLiteral("The download could not continue. Please check the link and try again.");
 }
 
+namespace {
+
+// "[info] x: Downloading 1 format(s): 137+140" names the streams to come.
+std::optional<int> announcedStreams(QStringView line)
+{
+    const qsizetype at = line.indexOf(u"format(s): ");
+    if (at < 0 || !line.contains(u"[info]"))
+        return std::nullopt;
+    const QStringView formats = line.mid(at + 11).trimmed();
+    if (formats.isEmpty())
+        return std::nullopt;
+    return int(formats.count(u'+')) + 1;
+}
+
+// A stream's percent as a part of the whole download, never lower than
+// what was shown before.
+double overallPercent(DownloadOutputState &state, double streamPercent)
+{
+    const int streams = std::max(1, state.streams);
+    const int done = std::clamp(state.stream, 0, streams - 1);
+    const double value = (done * 100.0 + streamPercent) / streams;
+    state.overall = std::max(state.overall, std::clamp(value, 0.0, 100.0));
+    return state.overall;
+}
+
+} // namespace
+
 void YtdlpManager::handleDownloadOutput(const QString &text, DownloadOutputState &state,
                                         const ProgressHandler &progressHandler,
                                         const LogHandler &logHandler)
 {
     // A handler may end the engine's owner; stop as soon as that happens.
     const QPointer<YtdlpManager> self(this);
-    for (const double printed : progressValues(text)) {
-        // Not-a-number and infinity are no percent at all.
-        if (!std::isfinite(printed))
-            continue;
-        // Whatever the downloader prints, a view gets a percent.
-        const double value = std::clamp(printed, 0.0, 100.0);
+    QList<double> values;
+    forEachLine(text, [&](QStringView line) {
+        if (line.contains(u"[download]")) {
+            if (line.contains(u"Destination: "))
+                ++state.stream;
+            if (const auto printed = lineProgress(line))
+                values << overallPercent(state, std::clamp(*printed, 0.0, 100.0));
+        } else if (const auto streams = announcedStreams(line)) {
+            // The next item of a playlist counts from 0 again.
+            if (state.stream >= 0) {
+                state.stream = -1;
+                state.overall = 0;
+            }
+            state.streams = *streams;
+        }
+    });
+    for (const double value : values) {
+        state.sawProgress = true;
         if (progressHandler)
             progressHandler(value);
         if (!self)
@@ -543,6 +643,12 @@ void YtdlpManager::handleDownloadOutput(const QString &text, DownloadOutputState
             return;
     }
     for (const QString &message : statusMessages(text)) {
+        // The thumbnail is fetched before anything downloads; it is added
+        // to the file afterwards. A line is said once in a row.
+        if (message == state.lastStatus
+            || (!state.sawProgress && message == QLatin1String("Adding media details...")))
+            continue;
+        state.lastStatus = message;
         if (logHandler)
             logHandler(message);
         if (!self)
@@ -613,9 +719,11 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     passed.useCookies = passCookies;
     passed.cookiesFilePath = cookiesCopy.path;
     QStringList arguments = buildArguments(passed);
+    arguments << runtimeArguments(fileManager);
     if (!request.playlistItems.isEmpty())
         arguments << QStringLiteral("--playlist-items") << request.playlistItems;
     arguments << QStringLiteral("--") << url;
+    const QString versionText = ytDlpDescription(ytDlpPath);
 
     logDownload(QStringLiteral("Starting download %1. Output folder: %2").arg(id, request.outputPath));
     logDownload(QStringLiteral("Download %1 arguments: %2").arg(id, redactedArguments(arguments)));
@@ -625,16 +733,18 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     ProcessOutputCollector collector(QStringLiteral("DownloadOutput"), outputBound);
     DownloadOutputState state;
     QStringList createdFiles;
+    SavedFile saved;
     // What this run creates outlives an application killed meanwhile.
     DownloadJournal journal(fileManager.tempFolderPath, request.outputPath);
     const auto deliver = [self, &collector, &state, &progressHandler, &logHandler,
-                          &createdFiles, &journal](const QString &piece) {
+                          &createdFiles, &journal, &saved](const QString &piece) {
         collector.append(piece);
         const QStringList created = createdFileNames(piece);
         if (!created.isEmpty()) {
             createdFiles << created;
             journal.add(created);
         }
+        noteSavedFile(piece, saved);
         if (self)
             self->handleDownloadOutput(piece, state, progressHandler, logHandler);
     };
@@ -656,7 +766,7 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
 
     if (ending.kind == ChildEnding::Kind::FailedToStart) {
         const Error error = Error::posix(ending.startErrno);
-        logDownload(QStringLiteral("Download %1 failed to start: %2").arg(id, error.description()));
+        logDownload(QStringLiteral("Download %1 (%2) failed to start: %3").arg(id, versionText, error.description()));
         throw error;
     }
     if (endedFromOutside(ending)) {
@@ -672,8 +782,8 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     if (!ending.succeeded()) {
         const int status = ending.kind == ChildEnding::Kind::Signalled ? ending.signal
                                                                        : ending.exitStatus;
-        logDownload(QStringLiteral("Download %1 failed with status %2. Last output: %3")
-                        .arg(id)
+        logDownload(QStringLiteral("Download %1 (%2) failed with status %3. Last output: %4")
+                        .arg(id, versionText)
                         .arg(status)
                         .arg(collector.lastCharacters(failureTailLength)));
         // A stop (a signal) is no news about the link; an exit tells why.
@@ -691,6 +801,9 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     if (ending.ownerGone)
         throw makeError(YtdlpError::downloadStopped);
     logDownload(QStringLiteral("Download %1 completed successfully.").arg(id));
+    if (self && !saved.name.isEmpty())
+        emit self->downloadSaved(QDir(request.outputPath).absoluteFilePath(saved.name),
+                                 saved.wasAlreadyThere);
 }
 
 void YtdlpManager::cancelActiveDownloads()

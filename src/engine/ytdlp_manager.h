@@ -26,6 +26,13 @@ using LogHandler = std::function<void(const QString &)>;
 struct DownloadOutputState
 {
     int lastLoggedProgress = -1; // whole percent of the last progress line
+    // One overall percent over the streams of a split download: yt-dlp
+    // counts each stream from 0 again.
+    int streams = 1;            // from "Downloading N format(s): a+b"
+    int stream = -1;            // the stream being downloaded, from its destination line
+    double overall = 0;         // never goes back
+    bool sawProgress = false;
+    QString lastStatus;         // a status line is not repeated
 };
 
 // What a download's status lines said about its end: whether its download
@@ -75,6 +82,11 @@ public:
     // folder creation's error.
     static void validateOutputFolder(const QString &path);
     static QString redactedArguments(const QStringList &arguments);
+    // "--js-runtimes deno:<path>" when the tools folder's runtime is proved
+    // and the recorded yt-dlp takes a runtime by path; empty otherwise.
+    static QStringList runtimeArguments(const FileManagerHelper &fileManager);
+    // "yt-dlp 2026.10.26, stable channel", for the debug log's failure lines.
+    static QString ytDlpDescription(const QString &ytDlpPath);
     // Texts of the request's connection options that must never reach the
     // debug log (the proxy addresses, the cookies paths).
     static QStringList connectionSecrets(const DownloadRequest &request,
@@ -107,6 +119,12 @@ public:
     static int removeUnusedCookiesCopies(const QString &folder);
 
     const FileManagerHelper fileManager;
+
+signals:
+    // A download ended well: the file it saved (absolute), and whether it
+    // was there already so nothing was downloaded. Sent before the call
+    // returns; not sent when yt-dlp named no file.
+    void downloadSaved(const QString &filePath, bool wasAlreadyThere);
 };
 
 // The tools folder handed to yt-dlp as its ffmpeg location, from one helper

@@ -8,14 +8,19 @@
 #include "ui/switch_toggle.h"
 #include "ui/window_user_prompts.h"
 #include "engine/download_request.h"
+#include "main_window/clipboard_offer.h"
 #include "main_window/main_window_view_model.h"
 #include "main_window/media_details_model.h"
 #include "main_window/media_details_view.h"
 #include "main_window/playlist_picker_view.h"
 #include "platform/incoming_links.h"
+#include "ui/desktop_notifier.h"
 #include "ui/drop_target.h"
+#include "ui/taskbar_progress.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -44,7 +49,57 @@ MainWindowView::MainWindowView(QWidget *parent)
     buildRows();
     bindModel();
     takeLinkDrops();
+    bindClipboardOffer();
+    reportToDesktop();
     followContentMinimum();
+}
+
+void MainWindowView::bindClipboardOffer()
+{
+    ClipboardOffer *offer = m_viewModel->clipboardOffer();
+    const auto show = [this, offer] {
+        m_clipboardOfferRow->setVisible(!offer->link().isEmpty());
+        m_clipboardOfferLabel->setText(QStringLiteral("Link on the clipboard: ")
+                                       + incoming_links::shown(offer->link()));
+        m_clipboardOfferLabel->setToolTip(offer->link());
+    };
+    connect(offer, &ClipboardOffer::linkChanged, this, show);
+    connect(m_useClipboardButton, &QPushButton::clicked, m_viewModel,
+            &MainWindowViewModel::useOfferedLink);
+    show();
+}
+
+void MainWindowView::readClipboardOnActivation()
+{
+    // Read only when the user opted in, and only now: a window may read the
+    // clipboard when it is active, and nothing polls it in the background.
+    if (!ClipboardOffer::isEnabled())
+        return;
+    if (const QClipboard *clipboard = QGuiApplication::clipboard())
+        m_viewModel->considerClipboardText(clipboard->text());
+}
+
+void MainWindowView::reportToDesktop()
+{
+    const auto showProgress = [this] {
+        if (m_viewModel->isDownloading())
+            TaskbarProgress::shared().setProgress(this, m_viewModel->downloadProgress() / 100);
+        else
+            TaskbarProgress::shared().finish(this);
+    };
+    connect(m_viewModel, &MainWindowViewModel::isDownloadingChanged, this, showProgress);
+    connect(m_viewModel, &MainWindowViewModel::downloadProgressChanged, this, showProgress);
+    connect(m_viewModel, &MainWindowViewModel::downloadFinished, this,
+            [this](bool succeeded, const QString &savedIn) {
+                if (succeeded)
+                    DesktopNotifier::shared().notifyInBackground(
+                        this, QStringLiteral("Download finished"),
+                        QStringLiteral("Saved in ") + savedIn + u'.', savedIn);
+                else
+                    DesktopNotifier::shared().notifyInBackground(
+                        this, QStringLiteral("Download failed"),
+                        QStringLiteral("The Vexlo window says why."));
+            });
 }
 
 void MainWindowView::takeLinkDrops()
@@ -115,6 +170,22 @@ void MainWindowView::buildRows()
     m_urlField = textField(QStringLiteral("Enter YouTube URL here..."), 600, this);
     m_urlField->setObjectName(QStringLiteral("urlField"));
     linkRow->addWidget(m_urlField);
+    m_clipboardOfferRow = new QWidget(this);
+    m_clipboardOfferRow->setObjectName(QStringLiteral("clipboardOfferRow"));
+    auto *offerLine = new QHBoxLayout(m_clipboardOfferRow);
+    offerLine->setContentsMargins(0, 0, 0, 0);
+    offerLine->setSpacing(defaultSpacing);
+    m_clipboardOfferLabel = new QLabel(m_clipboardOfferRow);
+    m_clipboardOfferLabel->setObjectName(QStringLiteral("clipboardOfferLabel"));
+    m_clipboardOfferLabel->setFont(captionFont());
+    m_clipboardOfferLabel->setTextFormat(Qt::PlainText);
+    m_clipboardOfferLabel->setMaximumWidth(480);
+    m_useClipboardButton = new ActionButton(secondary, QStringLiteral("Use Link"), m_clipboardOfferRow);
+    m_useClipboardButton->setObjectName(QStringLiteral("useClipboardLinkButton"));
+    offerLine->addWidget(m_clipboardOfferLabel, 1);
+    offerLine->addWidget(m_useClipboardButton, 0);
+    m_clipboardOfferRow->setVisible(false);
+    linkRow->addWidget(m_clipboardOfferRow);
     m_detailsView = new MediaDetailsView(m_viewModel->mediaDetails(), this);
     m_detailsView->setFixedWidth(600);
     linkRow->addWidget(m_detailsView);
@@ -261,7 +332,8 @@ void MainWindowView::buildRows()
     // Row 9: the rest of the height.
     column->addStretch(1);
 
-    QList<QWidget *> order{m_bulkButton, m_cutterButton, m_aboutButton, m_urlField};
+    QList<QWidget *> order{m_bulkButton, m_cutterButton, m_aboutButton, m_urlField,
+                           m_useClipboardButton};
     order << m_detailsView->picker()->focusOrder();
     order << QList<QWidget *>{
         m_formatPicker->segments().at(0), m_formatPicker->segments().at(1),
@@ -416,6 +488,7 @@ void MainWindowView::updateEnabledStates()
     m_browseCookiesButton->setEnabled(idle && model->useCookies());
     // Not trimmed: a link of spaces enables the button and the model answers.
     m_downloadButton->setEnabled(idle && !model->urlText().isEmpty());
+    m_useClipboardButton->setEnabled(idle);
     m_stopButton->setEnabled(!idle);
 }
 
@@ -442,6 +515,8 @@ void MainWindowView::syncLog()
 bool MainWindowView::event(QEvent *event)
 {
     const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::WindowActivate)
+        readClipboardOnActivation();
     // The layout has just measured its rows (a row appeared, a font changed).
     if (event->type() == QEvent::LayoutRequest)
         followContentMinimum();

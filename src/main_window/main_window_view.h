@@ -52,6 +52,9 @@ protected:
 private:
     void followContentMinimum();
     void takeLinkDrops();
+    void bindClipboardOffer();
+    void readClipboardOnActivation();
+    void reportToDesktop();
     void buildRows();
     void bindModel();
     void updateEnabledStates();
@@ -68,6 +71,9 @@ private:
     ActionButton *m_cutterButton = nullptr;
     ActionButton *m_aboutButton = nullptr;
     QLineEdit *m_urlField = nullptr;
+    QWidget *m_clipboardOfferRow = nullptr;
+    QLabel *m_clipboardOfferLabel = nullptr;
+    ActionButton *m_useClipboardButton = nullptr;
     MediaDetailsView *m_detailsView = nullptr;
     SegmentControl *m_formatPicker = nullptr;
     QWidget *m_videoQualityColumn = nullptr;

@@ -1,5 +1,7 @@
 #include "main_window/main_window_view_model.h"
 
+#include "main_window/clipboard_offer.h"
+
 #include "storage/log_line.h"
 #include "components/app_updater.h"
 #include "engine/connection_check.h"
@@ -7,6 +9,7 @@
 #include "main_window/media_details_model.h"
 #include "main_window/playlist_entries_model.h"
 #include "platform/app_paths.h"
+#include "platform/incoming_links.h"
 #include "platform/observable.h"
 #include "storage/debug_logger.h"
 
@@ -29,7 +32,8 @@ MainWindowViewModel::MainWindowViewModel(QObject *parent)
     : QObject(parent),
       m_ytdlpManager(new YtdlpManager(this)),
       m_appUpdater(new AppUpdater(ComponentServices::fromSettings(), this)),
-      m_options(new DownloadOptionsModel({QStringLiteral("main")}, this))
+      m_options(new DownloadOptionsModel({QStringLiteral("main")}, this)),
+      m_clipboardOffer(new ClipboardOffer(this))
 {
     m_mediaDetails = new MediaDetailsModel(this);
     connect(this, &MainWindowViewModel::urlTextChanged, m_mediaDetails, [this] {
@@ -43,6 +47,24 @@ MainWindowViewModel::~MainWindowViewModel() = default;
 void MainWindowViewModel::setUrlText(const QString &value)
 {
     assignAndNotify(this, m_urlText, value, &MainWindowViewModel::urlTextChanged);
+}
+
+void MainWindowViewModel::considerClipboardText(const QString &text)
+{
+    if (!m_isDownloading)
+        m_clipboardOffer->consider(text, m_urlText);
+}
+
+void MainWindowViewModel::useOfferedLink()
+{
+    const QString link = m_clipboardOffer->link();
+    m_clipboardOffer->clear();
+    if (link.isEmpty() || m_isDownloading)
+        return;
+    setUrlText(link);
+    DebugLogger::shared().log(QStringLiteral("Took the link offered from the clipboard: ")
+                                  + incoming_links::shown(link),
+                              QStringLiteral("MainWindow"));
 }
 
 void MainWindowViewModel::setDownloadProgress(double value)
@@ -127,6 +149,7 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
     }
     if (!ready) {
         self->handleSetupFailure();
+        emit self->downloadFinished(false, self->outputPath());
         self->endRun(run);
         co_return;
     }
@@ -169,12 +192,14 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
     }
     if (failure) {
         self->handleDownloadFailure(*failure);
+        emit self->downloadFinished(false, request.outputPath);
     } else {
         // An archived link's own line already says how it ended.
         if (!run->outcome.onlyAlreadyDownloaded())
             self->addLog(QStringLiteral("Download completed successfully."));
         self->setDownloadProgress(100);
         self->setIsDownloading(false);
+        emit self->downloadFinished(true, request.outputPath);
     }
     self->endRun(run);
 }

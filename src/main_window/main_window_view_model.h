@@ -21,6 +21,7 @@ class MainWindowViewTest;
 namespace vexlo {
 
 class AppUpdater;
+class ClipboardOffer;
 class MediaDetailsModel;
 class YtdlpManager;
 
@@ -54,6 +55,14 @@ public:
     bool isDownloading() const { return m_isDownloading; }
 
     void setUrlText(const QString &value);
+
+    // The link offered from the clipboard (when the user opted in).
+    ClipboardOffer *clipboardOffer() const { return m_clipboardOffer; }
+    // The window became active with this text on the clipboard; a window
+    // busy with a download offers nothing.
+    void considerClipboardText(const QString &text);
+    // The one press that takes the offer: the link fills the link field.
+    void useOfferedLink();
 
     // The options under the names this window has always used for them.
     QString selectedFormat() const { return m_options->selectedFormat(); }
@@ -115,6 +124,9 @@ signals:
     void isDownloadingChanged();
     // The download task has ended, however it ended.
     void downloadTaskEnded();
+    // A download ended by itself (not stopped): whether it succeeded, and
+    // the folder it saved into.
+    void downloadFinished(bool succeeded, const QString &savedIn);
     // These playlist entries go to the Bulk Download queue.
     void queueEntriesRequested(const QList<vexlo::PlaylistEntry> &entries);
 
@@ -148,6 +160,7 @@ private:
     std::optional<QCoro::Task<void>> m_downloadTask;
     std::shared_ptr<DownloadRun> m_currentRun;
     DownloadOptionsModel *m_options;
+    ClipboardOffer *m_clipboardOffer;
 };
 
 } // namespace vexlo

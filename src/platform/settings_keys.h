@@ -53,6 +53,35 @@ inline SettingKey<QByteArray> componentReleaseETag(const QString &fileName)
     return {QStringLiteral("componentReleaseETag.") + fileName, QByteArray()};
 }
 
+// When a component was last checked and proved (ISO 8601 UTC).
+inline SettingKey<QString> componentCheckedAt(const QString &fileName)
+{
+    return {QStringLiteral("componentCheckedAt.") + fileName, QString()};
+}
+inline SettingKey<QString> componentProvedAt(const QString &fileName)
+{
+    return {QStringLiteral("componentProvedAt.") + fileName, QString()};
+}
+// The channel the installed yt-dlp came from, and the version and channel
+// of the copy kept beside it for rollback.
+inline SettingKey<QString> componentChannel(const QString &fileName)
+{
+    return {QStringLiteral("componentChannel.") + fileName, QStringLiteral("stable")};
+}
+inline SettingKey<QString> componentPreviousVersion(const QString &fileName)
+{
+    return {QStringLiteral("componentPreviousVersion.") + fileName, QString()};
+}
+inline SettingKey<QString> componentPreviousChannel(const QString &fileName)
+{
+    return {QStringLiteral("componentPreviousChannel.") + fileName, QStringLiteral("stable")};
+}
+// A version rolled back from: not offered again until a newer one appears.
+inline SettingKey<QString> componentRolledBack(const QString &fileName)
+{
+    return {QStringLiteral("componentRolledBack.") + fileName, QString()};
+}
+
 // Where components come from (an organisation's mirror; tests on loopback).
 inline const SettingKey<QString> componentsPrimaryHostURL{
     QStringLiteral("componentsPrimaryHostURL"), QString()};
@@ -64,6 +93,20 @@ inline const SettingKey<QString> componentsSigningPublicKey{
     QStringLiteral("componentsSigningPublicKey"), QString()};
 inline const SettingKey<QString> componentsTrustedCertificatesFile{
     QStringLiteral("componentsTrustedCertificatesFile"), QString()};
+// yt-dlp's channel: "stable" or "nightly".
+inline const SettingKey<QString> componentsDownloadChannel{
+    QStringLiteral("componentsDownloadChannel"), QStringLiteral("stable")};
+// A file with the OpenPGP public key that replaces yt-dlp's release key.
+inline const SettingKey<QString> componentsReleaseSigningKeyFile{
+    QStringLiteral("componentsReleaseSigningKeyFile"), QString()};
+
+// Opt-in: the main window offers a link it finds on the clipboard when it
+// becomes active.
+inline const SettingKey<bool> offerClipboardLinks{QStringLiteral("offerClipboardLinks"), false};
+
+// The link domains the bulk intake takes, comma-separated; empty: YouTube's.
+inline const SettingKey<QString> bulkAcceptedLinkDomains{QStringLiteral("bulkAcceptedLinkDomains"),
+                                                         QString()};
 
 inline const SettingKey<QString> aboutWebsiteURL{QStringLiteral("aboutWebsiteURL"),
                                                  QStringLiteral("https://vexlo.app")};

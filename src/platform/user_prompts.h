@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <functional>
 
@@ -24,6 +25,24 @@ public:
     virtual void chooseFolder(const QString &startFolder, PathHandler onChosen) = 0;
     // One existing file whose name ends in one of `suffixes` (without dots).
     virtual void chooseFile(const QStringList &suffixes, PathHandler onChosen) = 0;
+    // A question with `title` as its text, `message` as its informative text,
+    // a button `confirmLabel` and "Cancel"; `onConfirmed` runs only on the
+    // first. Without an answer nothing happens.
+    virtual void confirm(const QString &title, const QString &message, const QString &confirmLabel,
+                         std::function<void()> onConfirmed)
+    {
+        Q_UNUSED(title);
+        Q_UNUSED(message);
+        Q_UNUSED(confirmLabel);
+        Q_UNUSED(onConfirmed);
+    }
+
+    // What a file panel calls the files it offers.
+    static QString fileFilterName(const QStringList &suffixes)
+    {
+        return suffixes == QStringList{QStringLiteral("txt")} ? QStringLiteral("Text files")
+                                                             : QStringLiteral("Media files");
+    }
 };
 
 } // namespace vexlo

@@ -38,6 +38,7 @@ DebugLogger::~DebugLogger()
     m_wake.notify_all();
     if (m_worker.joinable())
         m_worker.join();
+    closeLog();
 }
 
 void DebugLogger::log(const QString &message, const QString &category)
@@ -67,6 +68,7 @@ void DebugLogger::run()
         std::deque<Entry> batch;
         batch.swap(m_queue);
         lock.unlock();
+        followMovedLog();
         for (const Entry &entry : batch)
             writeLine(entry);
         lock.lock();
@@ -75,17 +77,65 @@ void DebugLogger::run()
     }
 }
 
-void DebugLogger::rotateIfNeeded()
+namespace {
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
+
+int DebugLogger::openLog()
 {
     const QByteArray path = QFile::encodeName(m_logFilePath);
+    m_fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (m_fd < 0)
+        return errno;
     struct stat st {};
-    if (::stat(path.constData(), &st) != 0)
+    m_fileSize = ::fstat(m_fd, &st) == 0 ? st.st_size : 0;
+    return 0;
+}
+
+void DebugLogger::closeLog()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+// Once per batch: another instance may have rotated or removed the log, and
+// may have made it longer.
+void DebugLogger::followMovedLog()
+{
+    if (m_fd < 0)
         return;
-    if (st.st_size <= maxLogFileSize)
+    struct stat onDisk {};
+    struct stat open {};
+    if (::stat(QFile::encodeName(m_logFilePath).constData(), &onDisk) != 0 || ::fstat(m_fd, &open) != 0
+        || !sameFile(onDisk, open)) {
+        closeLog();
         return;
-    const QByteArray backup = QFile::encodeName(backupFilePath());
-    ::unlink(backup.constData());
-    ::rename(path.constData(), backup.constData());
+    }
+    m_fileSize = open.st_size;
+}
+
+int DebugLogger::rotateIfNeeded()
+{
+    if (m_fileSize <= maxLogFileSize)
+        return 0;
+    const QByteArray path = QFile::encodeName(m_logFilePath);
+    struct stat onDisk {};
+    struct stat open {};
+    // Only the file under the log's name is moved: one that another
+    // instance has moved already is only let go.
+    if (::stat(path.constData(), &onDisk) == 0 && ::fstat(m_fd, &open) == 0 && sameFile(onDisk, open)) {
+        const QByteArray backup = QFile::encodeName(backupFilePath());
+        ::unlink(backup.constData());
+        ::rename(path.constData(), backup.constData());
+    }
+    closeLog();
+    return openLog();
 }
 
 namespace {
@@ -109,7 +159,9 @@ QString localTimestamp()
 
 void DebugLogger::writeLine(const Entry &entry)
 {
-    rotateIfNeeded();
+    int openError = m_fd >= 0 ? 0 : openLog();
+    if (m_fd >= 0)
+        openError = rotateIfNeeded();
 
     const QString timestamp = localTimestamp();
     QString message = entry.message;
@@ -120,16 +172,14 @@ void DebugLogger::writeLine(const Entry &entry)
     if (line.isEmpty())
         return;
 
-    const QByteArray path = QFile::encodeName(m_logFilePath);
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        std::printf("Debug log write failed: %s\n", std::strerror(errno));
+    if (m_fd < 0) {
+        std::printf("Debug log write failed: %s\n", std::strerror(openError));
         std::fflush(stdout);
         return;
     }
     qsizetype offset = 0;
     while (offset < line.size()) {
-        const ssize_t n = ::write(fd, line.constData() + offset, size_t(line.size() - offset));
+        const ssize_t n = ::write(m_fd, line.constData() + offset, size_t(line.size() - offset));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -137,7 +187,7 @@ void DebugLogger::writeLine(const Entry &entry)
         }
         offset += n;
     }
-    ::close(fd);
+    m_fileSize += offset;
 }
 
 } // namespace vexlo

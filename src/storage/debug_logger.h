@@ -11,7 +11,9 @@ namespace vexlo {
 
 // The diagnostic log a user can send to support: <data>/Vexlo/Logs/debug.log,
 // rotated once into debug.log.1 when it grows past maxLogFileSize. log() only
-// queues; one worker thread writes the lines in call order.
+// queues; one worker thread writes the lines in call order, into a file it
+// keeps open (a download writes a line per output line) and opens again when
+// another instance has moved or removed it.
 class DebugLogger
 {
 public:
@@ -45,7 +47,12 @@ private:
 
     void run();
     void writeLine(const Entry &entry);
-    void rotateIfNeeded();
+    // Worker thread only, like m_fd and m_fileSize. Both answer 0 or the
+    // error of a failed open.
+    int rotateIfNeeded();
+    int openLog();
+    void closeLog();
+    void followMovedLog();
 
     QString m_logFilePath;
     std::mutex m_mutex;
@@ -56,6 +63,8 @@ private:
     quint64 m_written = 0;
     bool m_stopping = false;
     std::thread m_worker;
+    int m_fd = -1;
+    qint64 m_fileSize = 0; // of the open file, as far as this process knows
 };
 
 } // namespace vexlo

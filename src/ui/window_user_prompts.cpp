@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace vexlo {
 
@@ -37,13 +38,32 @@ void WindowUserPrompts::chooseFile(const QStringList &suffixes, PathHandler onCh
     QStringList patterns;
     for (const QString &suffix : suffixes)
         patterns << QStringLiteral("*.") + suffix;
-    dialog->setNameFilter(QStringLiteral("Text files (%1)").arg(patterns.join(QLatin1Char(' '))));
+    dialog->setNameFilter(QStringLiteral("%1 (%2)").arg(fileFilterName(suffixes),
+                                                        patterns.join(QLatin1Char(' '))));
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
                      [onChosen = std::move(onChosen)](const QString &path) {
                          if (!path.isEmpty())
                              onChosen(path);
                      });
     dialog->open();
+}
+
+void WindowUserPrompts::confirm(const QString &title, const QString &message,
+                                const QString &confirmLabel, std::function<void()> onConfirmed)
+{
+    auto *box = new QMessageBox(QMessageBox::Question, title, title, QMessageBox::NoButton, m_window);
+    box->setInformativeText(message);
+    QPushButton *yes = box->addButton(confirmLabel, QMessageBox::AcceptRole);
+    box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(m_window ? Qt::WindowModal : Qt::ApplicationModal);
+    QObject::connect(box, &QMessageBox::buttonClicked, box,
+                     [yes, onConfirmed = std::move(onConfirmed)](QAbstractButton *clicked) {
+                         if (clicked == yes && onConfirmed)
+                             onConfirmed();
+                     });
+    box->open();
 }
 
 } // namespace vexlo

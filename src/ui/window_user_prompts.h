@@ -17,6 +17,8 @@ public:
     void showAlert(const QString &title, const QString &message) override;
     void chooseFolder(const QString &startFolder, PathHandler onChosen) override;
     void chooseFile(const QStringList &suffixes, PathHandler onChosen) override;
+    void confirm(const QString &title, const QString &message, const QString &confirmLabel,
+                 std::function<void()> onConfirmed) override;
 
 private:
     QPointer<QWidget> m_window;

@@ -22,6 +22,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include "ui/notice_bar.h"
+#include "ui/button_styles.h"
+
 #include <QtTest/QtTest>
 
 using namespace vexlo;
@@ -159,6 +162,38 @@ private slots:
         w.model()->setUseProxy(false);
         QVERIFY(!proxy->isEnabled());
         QCOMPARE(proxy->text(), QStringLiteral("http://p:1"));
+    }
+
+    // Keys: Tab leaves the links box, the queue is one tab stop, Delete
+    // removes the selected entries and the notice's Undo (or Ctrl+Z) puts
+    // them back.
+    void keyboardAndUndo()
+    {
+        Window w;
+        w.paste({QStringLiteral("http://127.0.0.1/a.mp4"), QStringLiteral("http://127.0.0.1/b.mp4")});
+        w.click("Add URLs to Queue");
+        QCOMPARE(w.view.queueTable()->model()->rowCount(), 2);
+        QVERIFY(w.view.linksBox()->tabChangesFocus());
+        QVERIFY(!w.view.queueTable()->tabKeyNavigation());
+
+        w.view.activateWindow();
+        w.view.queueTable()->setFocus();
+        w.view.queueTable()->selectRow(0);
+        QCOMPARE(w.model()->selection().size(), 1);
+        QTest::keyClick(w.view.queueTable(), Qt::Key_Delete);
+        QCOMPARE(w.view.queueTable()->model()->rowCount(), 1);
+        auto *notice = w.view.findChild<NoticeBar *>();
+        QVERIFY(notice && notice->isVisible());
+        QVERIFY2(notice->text().startsWith(QStringLiteral("Deleted 1 entry.")), qPrintable(notice->text()));
+        QVERIFY(notice->actionButton()->isVisible());
+        QCOMPARE(notice->actionButton()->text(), QStringLiteral("Undo"));
+        QTest::mouseClick(notice->actionButton(), Qt::LeftButton);
+        QCOMPARE(w.cell(0, BulkDownloadTableModel::urlColumn), QStringLiteral("http://127.0.0.1/a.mp4"));
+
+        w.click("Clear Queue");
+        QCOMPARE(w.view.queueTable()->model()->rowCount(), 0);
+        QTest::keySequence(&w.view, QKeySequence::Undo);
+        QCOMPARE(w.view.queueTable()->model()->rowCount(), 2);
     }
 
     void selectionIsBoundBothWays()

@@ -6,6 +6,7 @@
 #include "support/recording_prompts.h"
 #include "platform/app_settings.h"
 #include "support/hostile_files.h"
+#include "platform/settings_keys.h"
 #include "support/stored_settings.h"
 #include "support/test_sandbox.h"
 
@@ -230,6 +231,8 @@ private slots:
                           "\"audioQuality\":\"192k\"}]");
     }
 
+    // A stored queue that cannot be read is kept aside under a name of its
+    // own, the window says where, and no later write touches it.
     void damagedStoredQueueStartsEmpty()
     {
         QFETCH(QByteArray, data);
@@ -238,10 +241,71 @@ private slots:
         const QString printed = capturedStandardOutput([&f] { f = std::make_unique<Fixture>(); });
         QVERIFY2(printed.startsWith(QStringLiteral("Error decoding download items: ")), qPrintable(printed));
         QVERIFY(f->model.downloadItems().isEmpty());
-        // Nothing is lost until the next write.
-        QCOMPARE(readFile(BulkQueueStore::defaultFilePath()), data);
+        const QFileInfo stored(BulkQueueStore::defaultFilePath());
+        const QStringList aside = stored.dir().entryList({QStringLiteral("bulkDownloadItems.damaged-*.json")});
+        QCOMPARE(aside.size(), 1);
+        const QString asidePath = stored.dir().filePath(aside.first());
+        QCOMPARE(readFile(asidePath), data);
+        QVERIFY2(f->model.notice().contains(QStringLiteral("could not be read"))
+                     && f->model.notice().contains(asidePath),
+                 qPrintable(f->model.notice()));
         f->add({linkA});
         QCOMPARE(urlsOf(storedQueue()), QStringList{linkA});
+        QCOMPARE(readFile(asidePath), data);
+        QFile::remove(asidePath);
+    }
+
+    // Clear Queue and Delete Selected can be undone: the entries come back
+    // at their places and the queue is stored once more.
+    void removalsCanBeUndone()
+    {
+        Fixture f;
+        f.add({linkA, linkB, linkC});
+        const QList<BulkDownloadItem> before = f.model.downloadItems();
+        f.model.setSelection({before.at(1).id});
+        f.model.deleteSelected();
+        QCOMPARE(urlsOf(f.model.downloadItems()), (QStringList{linkA, linkC}));
+        QVERIFY(f.model.canUndoRemoval());
+        QVERIFY2(f.model.notice().startsWith(QStringLiteral("Deleted 1 entry.")), qPrintable(f.model.notice()));
+        QCOMPARE(urlsOf(storedQueue()), (QStringList{linkA, linkC}));
+        f.model.undoRemoval();
+        QCOMPARE(f.model.downloadItems(), before);
+        QCOMPARE(urlsOf(storedQueue()), (QStringList{linkA, linkB, linkC}));
+        QVERIFY(!f.model.canUndoRemoval());
+
+        f.model.clearQueue();
+        QVERIFY(f.model.downloadItems().isEmpty());
+        QVERIFY(storedQueue().isEmpty());
+        QCOMPARE(f.model.notice(), QStringLiteral("Cleared 3 entries from the queue. Undo puts them back."));
+        const QString added = QStringLiteral("https://youtu.be/added-meanwhile");
+        f.add({added});
+        f.model.undoRemoval();
+        QCOMPARE(urlsOf(f.model.downloadItems()), (QStringList{linkA, linkB, linkC, added}));
+        QCOMPARE(urlsOf(storedQueue()), (QStringList{linkA, linkB, linkC, added}));
+    }
+
+    // Intake says how many lines it took and why it skipped the rest; the
+    // accepted domains are a setting.
+    void intakeSaysWhatItSkipped()
+    {
+        Fixture f;
+        f.add({linkA});
+        f.model.setUrlsText(linkA + QStringLiteral("\nnot a link\n\n") + linkB
+                            + QStringLiteral("\nhttp://127.0.0.1:8080/clip.mp4\n"));
+        f.model.addURLs();
+        QCOMPARE(f.model.notice(),
+                 QStringLiteral("Added 1 link. Skipped 3: 2 lines are not a link of youtube.com or "
+                                "youtu.be, 1 link is in the queue already."));
+
+        settings::set(setting_keys::bulkAcceptedLinkDomains,
+                      QStringLiteral("127.0.0.1, youtube.com"));
+        Fixture loopback;
+        loopback.model.setUrlsText(QStringLiteral("http://127.0.0.1:8080/clip.mp4\nhttps://youtu.be/x"));
+        loopback.model.addURLs();
+        const QStringList taken = urlsOf(loopback.model.downloadItems());
+        QVERIFY(taken.contains(QStringLiteral("http://127.0.0.1:8080/clip.mp4")));
+        QVERIFY(!taken.contains(QStringLiteral("https://youtu.be/x")));
+        settings::remove(setting_keys::bulkAcceptedLinkDomains.name);
     }
 
     void addURLsTakesAcceptableNewLinks()

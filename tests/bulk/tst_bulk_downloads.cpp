@@ -257,9 +257,8 @@ private slots:
         QCoro::waitFor(f.model->startAllDownloads());
         QCOMPARE(statusesOf(f.model->downloadItems()), QStringList{"Completed"});
         const BulkDownloadItem &entry = f.model->downloadItems().first();
-        QCOMPARE(entry.statusNote, QStringLiteral("Already downloaded: song"));
-        QCOMPARE(f.model->tableModel()->index(0, BulkDownloadTableModel::statusColumn)
-                     .data(Qt::ToolTipRole),
+        QCOMPARE(entry.detail, QStringLiteral("Already downloaded: song"));
+        QCOMPARE(f.model->tableModel()->index(0, BulkDownloadTableModel::detailColumn).data(),
                  QVariant(QStringLiteral("Already downloaded: song")));
         QVERIFY(QDir(f.folder).entryList(QDir::Files).isEmpty());
     }

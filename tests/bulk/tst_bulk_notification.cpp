@@ -2,7 +2,7 @@
 // told to the desktop's notification service on a private session bus.
 #include "bulk/bulk_download_view.h"
 #include "bulk/bulk_download_view_model.h"
-#include "bulk/desktop_notifier.h"
+#include "ui/desktop_notifier.h"
 #include "bulk_test_support.h"
 #include "support/notification_service.h"
 #include "support/test_sandbox.h"
@@ -35,7 +35,8 @@ private slots:
     {
         BulkDownloadView view;
         emit view.viewModel()->runEnded(1, 0);
-        desktop_notifier::notify(QStringLiteral("title"), QStringLiteral("body"));
+        DesktopNotifier::shared().notify(QStringLiteral("title"), QStringLiteral("body"),
+                                         QStringLiteral("/tmp"));
         QTest::qWait(100);
     }
 

@@ -1,5 +1,6 @@
 #include "components/app_updater.h"
 #include "components/component_installer.h"
+#include "components/release_channel.h"
 #include "components/component_files.h"
 #include "platform/process_launcher.h"
 #include "storage/support_failure.h"
@@ -414,12 +415,19 @@ void TestComponentPasses::releaseCheck_data()
                                        << "download component is up to date at " + v + "." << false << false << true << 1;
     QTest::newRow("update available") << C::updateAvailable << O::handled << QStringList{updating}
                                       << "download component updated to 2099.01.01." << true << true << true << 2;
-    QTest::newRow("digest mismatch") << C::digestMismatch << O::updateFailed << QStringList{updating, incompatible}
+    // Debian 12's yt-dlp is far older than 90 days: a failed update says so.
+    const QString old = QStringLiteral("The download component is %1 days old (version %2) and could not be updated. "
+                                       "Downloads from YouTube may fail until it is.")
+                            .arg(*release_channel::versionAgeDays(v))
+                            .arg(v);
+    QTest::newRow("digest mismatch") << C::digestMismatch << O::updateFailed << QStringList{updating, incompatible, old}
                                      << "Failed to update download component from GitHub: The downloaded data could not be decoded."
                                      << true << false << true << 0;
-    QTest::newRow("version mismatch after install") << C::versionMismatch << O::updateFailed << QStringList{updating, incompatible}
+    // The new program fails its proof: the one kept at the update is back at once.
+    const QString restored = "The new download component 2099.02.02 failed its check, so the previous version " + v + " is back in use.";
+    QTest::newRow("version mismatch after install") << C::versionMismatch << O::handled << QStringList{updating, incompatible, restored, old}
                                                     << "Updated download component version mismatch. Installed: 2099.01.01, expected: 2099.02.02."
-                                                    << true << true << false << 2;
+                                                    << true << false << true << 3;
     QTest::newRow("403 from the service") << C::status403 << O::notHandled << QStringList{}
                                           << cannotCheck + "The server returned a bad response." << false << false << true << 0;
     QTest::newRow("no asset") << C::noAsset << O::notHandled << QStringList{}
@@ -439,7 +447,7 @@ void TestComponentPasses::releaseCheck_data()
     QTest::newRow("asset URL that does not parse") << C::unparsableAssetURL << O::notHandled << QStringList{}
                                                    << "GitHub release 2099.01.01 did not contain asset " + asset + "." << false << false << true << 0;
     QTest::newRow("asset answers 404") << C::assetDownload404 << O::updateFailed
-                                       << QStringList{updating, "Download component update failed. The download server refused or could not complete the request. [HTTP 404]"}
+                                       << QStringList{updating, "Download component update failed. The download server refused or could not complete the request. [HTTP 404]", old}
                                        << "Failed to update download component from GitHub: The download server refused or could not complete the request. [HTTP 404]"
                                        << true << false << true << 0;
 }
@@ -512,7 +520,8 @@ void TestComponentPasses::releaseCheck()
     QCOMPARE(ProcessLauncher::startedCount() - started, processes);
     int assetRequests = 0;
     for (const HttpsRequestRecord &request : hosts->release->requests()) {
-        if (request.path.startsWith("/assets/")) {
+        // The signed SHA2-256SUMS and its signature are fetched beside it.
+        if (request.path.startsWith("/assets/") && request.path.endsWith("/" + asset)) {
             ++assetRequests;
             QCOMPARE(request.headers.value("accept"), "application/octet-stream");
             QCOMPARE(request.headers.value("user-agent"), "Vexlo");

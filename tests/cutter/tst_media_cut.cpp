@@ -235,6 +235,111 @@ private slots:
         QVERIFY(log.contains("[MediaCutterOutput] "));
     }
 
+    // A file of the output's name is replaced only when the user says so.
+    void existingOutputIsReplacedOnlyWhenConfirmed_data()
+    {
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("replaced") << true;
+    }
+    void existingOutputIsReplacedOnlyWhenConfirmed()
+    {
+        QFETCH(bool, confirmed);
+        Fixture f;
+        const QString folder = Sandbox::current().makeFolder(confirmed ? "replace-yes" : "replace-no");
+        const QString output = folder + "/five_cut.mp4";
+        writeExecutable(output, QByteArray(5000, 'z'));
+        const QByteArray before = fileDigest(output);
+        f.choose(fiveSecondVideo());
+        f.model->setStartTime("00:00:01");
+        f.model->setEndTime("00:00:03");
+        f.model->setOutputPath(folder);
+        f.prompts->confirmAnswer = confirmed;
+        f.model->cutMedia();
+        QCOMPARE(f.prompts->questions.size(), 1);
+        QCOMPARE(f.prompts->questions.first().first, QString("Replace \u201cfive_cut.mp4\u201d?"));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.model->isCutTaskRunning(), 120000);
+        if (!confirmed) {
+            QCOMPARE(fileDigest(output), before);
+            QVERIFY(f.messages().isEmpty());
+            return;
+        }
+        QVERIFY2(f.messages().endsWith("Media clip saved successfully."), qPrintable(f.messages().join('\n')));
+        const double seconds = probedDuration(output);
+        QVERIFY2(seconds > 1.8 && seconds < 2.3, qPrintable(QString::number(seconds)));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"five_cut.mp4"});
+    }
+
+    // An end past the file's length is refused with its length; a format
+    // that cannot hold the streams as they are is refused with the ones that
+    // can. Nothing is written and no component is checked.
+    void refusedBeforeCutting_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("end past the length")
+            << fiveSecondVideo() << "00:04:00" << "mp4"
+            << "Error: The end time 00:04:00 is past the end of the file, which is 00:00:05 long (5.0 s).";
+        QTest::newRow("video into MP3")
+            << fiveSecondVideo() << "00:00:03" << "mp3"
+            << "Error: MP3 cannot hold this file's video without converting it. Choose MP4 or MOV.";
+        QTest::newRow("AAC into MP3")
+            << audioOnly() << "00:00:02" << "mp3"
+            << "Error: MP3 cannot hold this file's AAC audio without converting it. Choose MP4 or M4A or MOV.";
+    }
+    void refusedBeforeCutting()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, end);
+        QFETCH(QString, format);
+        QFETCH(QString, line);
+        Fixture f;
+        const QString folder = Sandbox::current().makeFolder("refused-" + QString(QTest::currentDataTag()));
+        f.choose(input);
+        f.model->setEndTime(end);
+        f.model->setOutputFormat(format);
+        f.model->setOutputPath(folder);
+        f.cutToEnd();
+        QCOMPARE(f.messages(), QStringList{line});
+        QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    void offersTheFormatsThatHoldTheStreams_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QStringList>("formats");
+        QTest::newRow("H.264 and AAC") << fiveSecondVideo() << QStringList{"mp4", "mov"};
+        QTest::newRow("AAC") << audioOnly() << QStringList{"mp4", "m4a", "mov"};
+        QTest::newRow("MP3 with a cover") << audioWithCover() << QStringList{"mp4", "mp3", "mov"};
+        QTest::newRow("not media") << notMedia() << QStringList{"mp4", "mp3", "m4a", "mov"};
+    }
+    void offersTheFormatsThatHoldTheStreams()
+    {
+        QFETCH(QString, input);
+        QFETCH(QStringList, formats);
+        Fixture f;
+        f.model->setOutputFormat("m4a");
+        f.choose(input);
+        QCOMPARE(f.model->availableFormats(), formats);
+        QVERIFY(formats.contains(f.model->outputFormat()));
+    }
+
+    // A cut that fails leaves nothing behind: no clip, no partial file.
+    void failedCutLeavesNoFile()
+    {
+        const QString folder = Sandbox::current().makeFolder("failed-no-file");
+        Fixture f;
+        f.model->setSelectedFilePath(notMedia());
+        f.model->setEndTime("00:00:03");
+        f.model->setOutputFileName("notes_cut");
+        f.model->setOutputPath(folder);
+        f.cutToEnd();
+        QCOMPARE(f.messages().mid(f.messages().size() - 2), failureEnding());
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
     void overwritesAnExistingOutput()
     {
         const QString folder = Sandbox::current().makeFolder("overwrite");

@@ -9,6 +9,7 @@
 #include "ui/log_box.h"
 
 #include <QComboBox>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -151,19 +152,54 @@ private slots:
         QVERIFY(!child(w.view, "progressSection")->isVisible());
     }
 
+    // Before a file is chosen every format is offered; then only those
+    // that hold the file's streams as they are.
     void formatPickerSetsTheExtension()
     {
         Window w;
-        w.chooseFile(fiveSecondVideo());
         auto *picker = child<QComboBox>(w.view, "outputFormatPicker");
-        QStringList labels;
-        for (int i = 0; i < picker->count(); ++i)
-            labels << picker->itemText(i);
-        QCOMPARE(labels, QStringList({"MP4", "MP3", "M4A", "MOV"}));
+        const auto labels = [picker] {
+            QStringList shown;
+            for (int i = 0; i < picker->count(); ++i)
+                shown << picker->itemText(i);
+            return shown;
+        };
+        QCOMPARE(labels(), QStringList({"MP4", "MP3", "M4A", "MOV"}));
+        w.chooseFile(fiveSecondVideo());
+        QCOMPARE(labels(), QStringList({"MP4", "MOV"}));
         QCOMPARE(picker->width(), 100);
-        picker->setCurrentIndex(3);
-        emit picker->activated(3);
+        picker->setCurrentIndex(1);
+        emit picker->activated(1);
         QCOMPARE(w.model().outputFormat(), "mov");
+    }
+
+    void mediaPanelOffersMediaFiles()
+    {
+        QCOMPARE(UserPrompts::fileFilterName(MediaCutterViewModel::mediaFileSuffixes()),
+                 QStringLiteral("Media files"));
+        QCOMPARE(UserPrompts::fileFilterName({QStringLiteral("txt")}), QStringLiteral("Text files"));
+    }
+
+    // During a cut every field keeps its height and the window its size.
+    void aCutMovesNothing()
+    {
+        Window w;
+        w.chooseFile(fiveSecondVideo());
+        QVERIFY(QTest::qWaitForWindowExposed(&w.view));
+        w.view.layout()->activate();
+        const QSize size = w.view.size();
+        QHash<QString, QRect> before;
+        for (QWidget *field : w.view.findChildren<QLineEdit *>())
+            before.insert(field->objectName(), field->geometry());
+        MediaCutterViewModelAccess::setCutting(w.model(), true);
+        w.view.layout()->activate();
+        QCoreApplication::processEvents();
+        QCOMPARE(w.view.size(), size);
+        for (QWidget *field : w.view.findChildren<QLineEdit *>()) {
+            QCOMPARE(field->geometry(), before.value(field->objectName()));
+            QVERIFY(field->height() >= field->minimumSizeHint().height());
+        }
+        MediaCutterViewModelAccess::setCutting(w.model(), false);
     }
 
     void longLogFollowsItsNewestLine()

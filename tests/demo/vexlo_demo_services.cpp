@@ -82,6 +82,9 @@ int main(int argc, char **argv)
     QSettings settings(settingsFile, QSettings::IniFormat);
     settings.setValue(QStringLiteral("componentsReleaseServiceURL"), hosts.release->url().toString());
     settings.setValue(QStringLiteral("componentsTrustedCertificatesFile"), authorities);
+    settings.setValue(QStringLiteral("componentsReleaseSigningKeyFile"), hosts.releaseSigner.publicKeyFile());
+    // The Bulk Download window takes the loopback site's links.
+    settings.setValue(QStringLiteral("bulkAcceptedLinkDomains"), QStringLiteral("127.0.0.1"));
     settings.sync();
 
     const QString links =

@@ -1,8 +1,10 @@
 // Downloads with the real yt-dlp, ffmpeg and ffprobe, from media made with
 // ffmpeg and served on 127.0.0.1.
+#include "components/component_files.h"
 #include "engine/ytdlp_manager.h"
 #include "engine_test_support.h"
 #include "platform/process_launcher.h"
+#include "platform/settings.h"
 #include "support/media_fixtures.h"
 #include "support/media_server.h"
 #include "support/test_sandbox.h"
@@ -13,9 +15,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest/QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -148,9 +152,13 @@ private slots:
         r.videoQuality = quality;
         const qsizetype logStart = debugLogText().size();
         Received received;
+        QSignalSpy saved(engine.get(), &YtdlpManager::downloadSaved);
         const auto result = runDownload(*engine, r, received);
         QVERIFY2(!result, result ? qPrintable(debugLogSince(logStart)) : "");
         QCOMPARE(filesIn(r.outputPath), QStringList{QStringLiteral("manifest.mp4")});
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(saved.first().at(0).toString(), r.outputPath + QStringLiteral("/manifest.mp4"));
+        QCOMPARE(saved.first().at(1).toBool(), false);
         QStringList streams = media::streams(r.outputPath + QStringLiteral("/manifest.mp4"));
         streams.sort();
         QCOMPARE(streams, (QStringList{QStringLiteral("audio:aac"), QStringLiteral("video:h264")}));
@@ -167,10 +175,20 @@ private slots:
         QVERIFY2(!received.lines.mid(0, firstProgress).contains(QStringLiteral("Processing media...")),
                  qPrintable(received.lines.join(u'\n')));
 
-        // The values arrive in the order yt-dlp printed them.
+        // One percent over both streams, never going back.
         QVERIFY(!received.values.isEmpty());
         QCOMPARE(received.values.last(), 100.0);
-        QCOMPARE(received.values, YtdlpManager::progressValues(debugLogSince(logStart)));
+        QVERIFY(std::is_sorted(received.values.cbegin(), received.values.cend()));
+        QCOMPARE(received.values.size(), YtdlpManager::progressValues(debugLogSince(logStart)).size());
+
+        // The same link again: the file is there, and the engine says so.
+        saved.clear();
+        Received again;
+        QVERIFY(!runDownload(*engine, r, again));
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(saved.first().at(0).toString(), r.outputPath + QStringLiteral("/manifest.mp4"));
+        QCOMPARE(saved.first().at(1).toBool(), true);
+        QVERIFY(again.lines.contains(QStringLiteral("This item is already downloaded.")));
         QVERIFY(received.lines.contains(QStringLiteral("Downloading... 100%")));
         QVERIFY(received.lines.contains(QStringLiteral("Processing media...")));
         QVERIFY(debugLogSince(logStart).contains(QLatin1String(" completed successfully.\n")));
@@ -196,6 +214,37 @@ private slots:
         QVERIFY2(debugLogSince(logStart).contains(QLatin1String("[debug] JS runtimes: deno-")),
                  qPrintable(debugLogSince(logStart)));
         QVERIFY(!debugLogSince(logStart).contains(QLatin1String("--remote-components")));
+    }
+
+    // With the runtime proved and a yt-dlp that takes it by path, the
+    // engine names it: a runtime elsewhere on the system is never picked.
+    // An older yt-dlp (Debian 12's) gets no such option and still runs.
+    void javaScriptRuntimeByPath()
+    {
+        QFETCH_GLOBAL(QString, ytDlp);
+        const bool current = ytDlp == currentYtDlpProgram();
+        const QString path = engine->fileManager.ytDlpPath;
+        if (current)
+            writeExecutable(path, "#!/bin/sh\n# " + QByteArray(1100, 'x') + "\nexec '"
+                                      + QFile::encodeName(currentYtDlpProgram()) + "' -v \"$@\"\n");
+        for (const QString &tool : {path, engine->fileManager.denoPath})
+            settings::setValue("componentValidation." + QFileInfo(tool).fileName(),
+                               *component_files::componentFingerprint(tool));
+        settings::setValue("componentVersion.yt-dlp", current ? currentYtDlpVersion() : debianYtDlpVersion());
+
+        DownloadRequest r = request(QStringLiteral("/clip.mp4"), QStringLiteral("M4A"), QStringLiteral("runtime-path"));
+        const qsizetype logStart = debugLogText().size();
+        Received received;
+        const auto result = runDownload(*engine, r, received);
+        settings::remove("componentValidation.yt-dlp");
+        settings::remove("componentVersion.yt-dlp");
+        installTools(engine->fileManager, ytDlp);
+        const QString log = debugLogSince(logStart);
+        QVERIFY2(!result, qPrintable(log));
+        const QString option = " --js-runtimes deno:" + engine->fileManager.denoPath + " -- ";
+        QCOMPARE(log.contains(option), current);
+        if (current)
+            QVERIFY2(log.contains(QLatin1String("[debug] JS runtimes: deno-")), qPrintable(log));
     }
 
     void progressiveToAudio_data()
@@ -288,6 +337,9 @@ private slots:
         const qsizetype failed = log.indexOf(QLatin1String(" failed with status 1. Last output: "));
         QVERIFY2(failed > 0, qPrintable(log));
         QVERIFY2(log.indexOf(tail, failed) > failed, qPrintable(log));
+        // Support sees which yt-dlp failed, and from which channel.
+        QVERIFY2(log.contains(QLatin1String(" (yt-dlp of unknown version, stable channel) failed with status 1.")),
+                 qPrintable(log));
         QVERIFY(filesIn(r.outputPath).isEmpty());
         QVERIFY(!received.lines.isEmpty());
     }

@@ -10,6 +10,8 @@
 #include <QTextBoundaryFinder>
 #include <QtTest/QtTest>
 
+#include <algorithm>
+
 #include <cmath>
 
 
@@ -171,7 +173,25 @@ private slots:
         QTest::newRow("above 98") << QList<double>{97.0, 98.5, 99.1, 99.9, 100} << QList<int>{99, 100};
         QTest::newRow("between steps") << QList<double>{45.2, 47.5} << QList<int>{45};
         QTest::newRow("from zero") << QList<double>{0, 1.5, 4.9, 5.0, 10.2} << QList<int>{0, 5, 10};
-        QTest::newRow("never twice in a row") << QList<double>{50, 50.5, 10, 50} << QList<int>{50, 10, 50};
+        QTest::newRow("never twice in a row") << QList<double>{50, 50.5, 55, 55.2} << QList<int>{50, 55};
+    }
+
+    // A percent that drops (a new fragment, a new stream counted from 0)
+    // does not take the shown one back; a second stream continues it.
+    void progressNeverGoesBack()
+    {
+        YtdlpManager engine;
+        Received received;
+        handle(engine,
+               QStringLiteral("[info] x: Downloading 1 format(s): 137+140\n"
+                              "[download] Destination: x.f137.mp4\n[download]  50.0% of 1MiB\n"
+                              "[download]  10.0% of 1MiB\n[download] 100.0% of 1MiB\n"
+                              "[download] Destination: x.f140.m4a\n[download]   0.0% of 1MiB\n"
+                              "[download]  50.0% of 1MiB\n[download] 100.0% of 1MiB\n"),
+               received);
+        QCOMPARE(received.values, (QList<double>{25, 25, 50, 50, 75, 100}));
+        QCOMPARE(received.lines, (QStringList{"Downloading... 25%", "Downloading... 50%",
+                                              "Downloading... 75%", "Downloading... 100%"}));
     }
 
     void progressLines()
@@ -249,15 +269,16 @@ private slots:
         QTest::addColumn<int>("valueCount");
         QTest::addColumn<QStringList>("lines");
         const auto dl = [](int n) { return QStringLiteral("Downloading... %1%").arg(n); };
+        // The video and the audio stream make one percent that never goes
+        // back (yt-dlp counts each stream, and each fragment, from 0 again).
         QTest::newRow("dash stdout")
             << "dash-mp4.stdout" << 32
-            << QStringList{dl(50), dl(25), dl(100), dl(25), dl(5), dl(50), dl(75), dl(100),
+            << QStringList{dl(25), dl(50), dl(75), dl(90), dl(99), dl(100),
                            QStringLiteral("Processing media...")};
         QTest::newRow("dash stderr") << "dash-mp4.stderr" << 0
                                      << QStringList{QStringLiteral("Processing media...")};
-        const QStringList audio{QStringLiteral("Adding media details..."),
-                                QStringLiteral("Adding media details..."), dl(0), dl(100),
-                                QStringLiteral("Preparing output file..."),
+        // The thumbnail lines before the download are no news yet.
+        const QStringList audio{dl(0), dl(100), QStringLiteral("Preparing output file..."),
                                 QStringLiteral("Adding media details...")};
         QTest::newRow("mp3") << "progressive-mp3.stdout" << 8 << audio;
         QTest::newRow("m4a") << "progressive-m4a.stdout" << 8 << audio;
@@ -284,7 +305,8 @@ private slots:
         QCOMPARE(received.values.size(), valueCount);
         if (valueCount)
             QCOMPARE(received.values.last(), 100.0);
-        QCOMPARE(received.lines, lines);
+        QVERIFY(std::is_sorted(received.values.cbegin(), received.values.cend()));
+        QCOMPARE(received.lines.join(u'|'), lines.join(u'|'));
     }
 
     // However the bytes are cut into chunks, the stream hands on the same

@@ -400,6 +400,7 @@ private slots:
             {"mediaCutterButton", "Media Cutter"},
             {"aboutButton", "About"},
             {"urlField", "Enter YouTube URL here..."},
+            {"useClipboardLinkButton", "Use Link"},
             // The playlist picker under the link, shown for a playlist.
             {"playlistEntries", "Playlist entries"},
             {"selectAllEntries", "Select All"},
@@ -423,7 +424,7 @@ private slots:
         for (const auto &[name, accessible] : names)
             QCOMPARE(child(view, name)->accessibleName(), accessible);
         QCOMPARE(child<QLineEdit>(view, "proxyField")->placeholderText(),
-                 names.at(14).second);
+                 names.at(15).second);
 
         // The focus chain visits the controls row by row.
         QStringList chain;

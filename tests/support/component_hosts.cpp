@@ -130,6 +130,7 @@ ComponentServices LoopbackComponentHosts::services() const
     services.backupHostURL = backup->url();
     services.releaseServiceURL = release->url();
     services.signingPublicKey = signer.publicKey();
+    services.releaseSigningKey = releaseSigner.publicKey();
     // Deno is 100 MB: room for a loaded machine.
     services.primaryTimeoutSeconds = 30;
     services.backupTimeoutSeconds = 30;
@@ -145,43 +146,83 @@ void LoopbackComponentHosts::writeSettings() const
     settings::set(setting_keys::componentsBackupHostURL, backup->url().toString());
     settings::set(setting_keys::componentsReleaseServiceURL, release->url().toString());
     settings::set(setting_keys::componentsSigningPublicKey, signer.publicKeyBase64());
+    settings::set(setting_keys::componentsReleaseSigningKeyFile, releaseSigner.publicKeyFile());
+}
+
+namespace {
+
+QString assetFolder(const QString &tag, ReleaseChannel channel)
+{
+    return (channel == ReleaseChannel::nightly ? QStringLiteral("/nightly/") : QStringLiteral("/assets/"))
+           + tag;
+}
+
+} // namespace
+
+QString LoopbackComponentHosts::checksumsPath(const QString &tag, ReleaseChannel channel)
+{
+    return assetFolder(tag, channel) + QStringLiteral("/SHA2-256SUMS");
+}
+
+QString LoopbackComponentHosts::signaturePath(const QString &tag, ReleaseChannel channel)
+{
+    return assetFolder(tag, channel) + QStringLiteral("/SHA2-256SUMS.sig");
 }
 
 void LoopbackComponentHosts::publishRelease(const QString &tag, const QString &program,
-                                            const QString &digest)
+                                            const QString &digest, ReleaseChannel channel)
 {
-    publish(releasePath(), assetName(), tag, program, digest);
+    publish(channel == ReleaseChannel::nightly ? nightlyReleasePath() : releasePath(),
+            assetFolder(tag, channel), assetName(), tag, program, digest, true);
 }
 
 void LoopbackComponentHosts::publishRuntimeRelease(const QString &tag, const QString &zip,
                                                    const QString &digest)
 {
-    publish(runtimeReleasePath(), runtimeAssetName(), tag, zip, digest);
+    publish(runtimeReleasePath(), assetFolder(tag, ReleaseChannel::stable), runtimeAssetName(), tag,
+            zip, digest, false);
 }
 
-void LoopbackComponentHosts::publish(const QString &path, const QString &name, const QString &tag,
-                                     const QString &file, const QString &digest)
+void LoopbackComponentHosts::publish(const QString &path, const QString &folder, const QString &name,
+                                     const QString &tag, const QString &file, const QString &digest,
+                                     bool signedChecksums)
 {
     const QByteArray bytes = readFile(file);
     if (bytes.isEmpty())
         qFatal("cannot read %s", qPrintable(file));
-    const QString assetPath = QStringLiteral("/assets/%1/%2").arg(tag, name);
+    const QString assetPath = folder + QLatin1Char('/') + name;
     release->setResponse(assetPath, HttpsResponse::ok(bytes));
 
-    QJsonObject asset{{QStringLiteral("name"), name},
-                      {QStringLiteral("size"), double(bytes.size())},
-                      {QStringLiteral("browser_download_url"), release->url(assetPath).toString()}};
+    const auto assetObject = [this](const QString &assetName, const QString &where, qint64 size) {
+        return QJsonObject{{QStringLiteral("name"), assetName},
+                           {QStringLiteral("size"), double(size)},
+                           {QStringLiteral("browser_download_url"), release->url(where).toString()}};
+    };
+    QJsonObject asset = assetObject(name, assetPath, bytes.size());
     if (digest.isEmpty())
         asset.insert(QStringLiteral("digest"),
                      QStringLiteral("sha256:") + component_files::sha256Hex(bytes));
     else if (digest != QLatin1String("-"))
         asset.insert(QStringLiteral("digest"), digest);
-    const QJsonObject other{{QStringLiteral("name"), QStringLiteral("source.tar.gz")},
-                            {QStringLiteral("size"), 10},
-                            {QStringLiteral("browser_download_url"), release->url(QStringLiteral("/other")).toString()}};
+    QJsonArray assets{assetObject(QStringLiteral("source.tar.gz"), QStringLiteral("/other"), 10), asset};
+    if (signedChecksums) {
+        // As yt-dlp's release makes them: sha256sum over every asset, and a
+        // binary detached signature of that file.
+        const QByteArray sums = (QString(64, QLatin1Char('0')) + QStringLiteral("  yt-dlp.tar.gz\n")
+                                 + component_files::sha256Hex(bytes) + QStringLiteral("  ") + name
+                                 + QStringLiteral("\n"))
+                                    .toUtf8();
+        const QByteArray signature = releaseSigner.sign(sums);
+        const QString sumsPath = folder + QStringLiteral("/SHA2-256SUMS");
+        release->setResponse(sumsPath, HttpsResponse::ok(sums));
+        release->setResponse(sumsPath + QStringLiteral(".sig"), HttpsResponse::ok(signature));
+        assets.append(assetObject(QStringLiteral("SHA2-256SUMS"), sumsPath, sums.size()));
+        assets.append(assetObject(QStringLiteral("SHA2-256SUMS.sig"), sumsPath + QStringLiteral(".sig"),
+                                  signature.size()));
+    }
     const QJsonObject object{{QStringLiteral("tag_name"), tag},
                              {QStringLiteral("name"), tag},
-                             {QStringLiteral("assets"), QJsonArray{other, asset}}};
+                             {QStringLiteral("assets"), assets}};
     HttpsResponse answer = HttpsResponse::ok(QJsonDocument(object).toJson(QJsonDocument::Compact));
     answer.etag = "\"" + QCryptographicHash::hash(answer.body, QCryptographicHash::Sha1).toHex() + "\"";
     release->setResponse(path, answer);

@@ -2,6 +2,7 @@
 
 #include "components/app_updater.h"
 #include "support/https_server.h"
+#include "support/openpgp_signer.h"
 
 #include <QByteArray>
 #include <QString>
@@ -60,14 +61,24 @@ public:
     // The path of the media components on the hosts: "/linux/x86_64/ffmpeg".
     static QString mediaPath(const QString &file);
     static QString releasePath() { return QStringLiteral("/repos/yt-dlp/yt-dlp/releases/latest"); }
+    static QString nightlyReleasePath()
+    {
+        return QStringLiteral("/repos/yt-dlp/yt-dlp-nightly-builds/releases/latest");
+    }
+    // Where a yt-dlp release's SHA2-256SUMS and its signature are served.
+    static QString checksumsPath(const QString &tag, ReleaseChannel channel = ReleaseChannel::stable);
+    static QString signaturePath(const QString &tag, ReleaseChannel channel = ReleaseChannel::stable);
     static QString runtimeReleasePath() { return QStringLiteral("/repos/denoland/deno/releases/latest"); }
     static QString assetName();
     static QString runtimeAssetName();
 
     // Publishes `program` as the release asset of release `tag` (served at
-    // "/assets/<tag>/<asset>" by the release service). `digest` overrides
-    // the "sha256:<hex>" member; pass "-" to leave it out.
-    void publishRelease(const QString &tag, const QString &program, const QString &digest = QString());
+    // "/assets/<tag>/<asset>" by the release service, "/nightly/<tag>/<asset>"
+    // for the nightly channel), with SHA2-256SUMS and its signature by
+    // `releaseSigner`. `digest` overrides the "sha256:<hex>" member; pass "-"
+    // to leave it out.
+    void publishRelease(const QString &tag, const QString &program, const QString &digest = QString(),
+                        ReleaseChannel channel = ReleaseChannel::stable);
     // The same for the JavaScript runtime: `zip` as its asset.
     void publishRuntimeRelease(const QString &tag, const QString &zip, const QString &digest = QString());
     // Sets the release service's answer to this JSON text.
@@ -83,10 +94,12 @@ public:
     std::unique_ptr<HttpsServer> backup;
     std::unique_ptr<HttpsServer> release;
     ComponentSigner signer;
+    // Stands in for yt-dlp's release key; services() and writeSettings() trust it.
+    OpenPgpSigner releaseSigner;
 
 private:
-    void publish(const QString &releasePath, const QString &asset, const QString &tag,
-                 const QString &file, const QString &digest);
+    void publish(const QString &releasePath, const QString &assetFolder, const QString &asset,
+                 const QString &tag, const QString &file, const QString &digest, bool signedChecksums);
 
     QTemporaryDir m_primaryRoot;
     QTemporaryDir m_backupRoot;

@@ -41,10 +41,59 @@ NotificationService::~NotificationService()
 }
 
 uint NotificationService::Notify(const QString &, uint, const QString &, const QString &summary,
-                                 const QString &body, const QStringList &, const QVariantMap &, int)
+                                 const QString &body, const QStringList &actionList,
+                                 const QVariantMap &, int)
 {
     received.append({summary, body});
+    actions.append(actionList);
     return uint(received.size());
+}
+
+void NotificationService::invoke(uint number, const QString &action)
+{
+    QDBusMessage signal = QDBusMessage::createSignal(
+        QStringLiteral("/org/freedesktop/Notifications"), QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("ActionInvoked"));
+    signal << number << action;
+    m_connection.send(signal);
+}
+
+FileManagerService::FileManagerService(const QString &busAddress)
+    : m_connection(QDBusConnection::connectToBus(busAddress, QStringLiteral("file-manager")))
+{
+    registered = m_connection.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), this,
+                                             QDBusConnection::ExportAllSlots)
+                 && m_connection.registerService(QStringLiteral("org.freedesktop.FileManager1"));
+}
+
+FileManagerService::~FileManagerService()
+{
+    m_connection.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
+}
+
+void FileManagerService::ShowItems(const QStringList &uris, const QString &)
+{
+    shown << uris;
+}
+
+LauncherEntryWatcher::LauncherEntryWatcher(const QString &busAddress)
+    : m_connection(QDBusConnection::connectToBus(busAddress, QStringLiteral("launcher-watcher")))
+{
+    m_listening = m_connection.connect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
+                                       QStringLiteral("Update"), this,
+                                       SLOT(update(QString, QVariantMap)));
+}
+
+LauncherEntryWatcher::~LauncherEntryWatcher()
+{
+    QDBusConnection::disconnectFromBus(QStringLiteral("launcher-watcher"));
+}
+
+void LauncherEntryWatcher::update(const QString &appUri, const QVariantMap &properties)
+{
+    updates.append({appUri, properties.value(QStringLiteral("progress")).toDouble(),
+                    properties.value(QStringLiteral("progress-visible")).toBool()});
 }
 
 QStringList NotificationService::GetCapabilities()

@@ -39,6 +39,11 @@ public:
 
     bool isRegistered() const { return m_registered; }
     QList<QPair<QString, QString>> received; // summary, body
+    QList<QStringList> actions;              // of each notification, in order
+
+    // What the desktop does when the user clicks notification `number` (1
+    // for the first) or one of its buttons.
+    void invoke(uint number, const QString &action);
 
 public slots:
     uint Notify(const QString &appName, uint replacesId, const QString &appIcon,
@@ -49,6 +54,50 @@ public slots:
 private:
     QDBusConnection m_connection;
     bool m_registered = false;
+};
+
+// The freedesktop file manager interface, recording what it was asked to show.
+class FileManagerService : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    explicit FileManagerService(const QString &busAddress);
+    ~FileManagerService() override;
+
+    bool registered = false;
+    QStringList shown;
+
+public slots:
+    void ShowItems(const QStringList &uris, const QString &startupId);
+
+private:
+    QDBusConnection m_connection;
+};
+
+// Records the launcher entry updates (taskbar progress) sent on the bus.
+class LauncherEntryWatcher : public QObject
+{
+    Q_OBJECT
+public:
+    explicit LauncherEntryWatcher(const QString &busAddress);
+    ~LauncherEntryWatcher() override;
+
+    bool isListening() const { return m_listening; }
+    struct Update
+    {
+        QString appUri;
+        double progress = 0;
+        bool visible = false;
+    };
+    QList<Update> updates;
+
+private slots:
+    void update(const QString &appUri, const QVariantMap &properties);
+
+private:
+    QDBusConnection m_connection;
+    bool m_listening = false;
 };
 
 } // namespace vexlo::test

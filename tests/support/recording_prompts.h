@@ -32,7 +32,17 @@ public:
             onChosen(fileAnswer);
     }
 
+    void confirm(const QString &title, const QString &message, const QString &,
+                 std::function<void()> onConfirmed) override
+    {
+        questions.append({title, message});
+        if (confirmAnswer)
+            onConfirmed();
+    }
+
     QList<QPair<QString, QString>> alerts;
+    QList<QPair<QString, QString>> questions;
+    bool confirmAnswer = false;
     QStringList folderPanelStarts;
     QStringList fileSuffixes;
     QString folderAnswer;

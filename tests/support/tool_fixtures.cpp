@@ -112,7 +112,7 @@ QString fetched(const QString &relative)
 {
     const QString path = testComponentsFolder() + QLatin1Char('/') + relative;
     if (!QFileInfo(path).isFile())
-        qFatal("%s is missing: run scripts/setup-debian.sh (or scripts/fetch-test-components.sh %s) first",
+        qFatal("%s is missing: run scripts/setup-debian.sh --tests (or scripts/fetch-test-components.sh %s) first",
                qPrintable(path), qPrintable(testComponentsFolder()));
     return path;
 }

@@ -13,35 +13,6 @@
 using namespace vexlo;
 using namespace vexlo::test;
 
-// The freedesktop file manager interface, recording what it was asked.
-class FileManagerService : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
-public:
-    explicit FileManagerService(const QString &address)
-        : m_connection(QDBusConnection::connectToBus(address, QStringLiteral("file-manager")))
-    {
-        registered = m_connection.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), this,
-                                                 QDBusConnection::ExportAllSlots)
-            && m_connection.registerService(QStringLiteral("org.freedesktop.FileManager1"));
-    }
-    ~FileManagerService() override
-    {
-        m_connection.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
-    }
-
-    bool registered = false;
-    QStringList shown;
-
-public slots:
-    void ShowItems(const QStringList &uris, const QString &) { shown << uris; }
-
-private:
-    QDBusConnection m_connection;
-};
-
 class ShowInFolderTest : public QObject
 {
     Q_OBJECT

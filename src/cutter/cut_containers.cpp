@@ -1,0 +1,92 @@
+#include "cutter/cut_containers.h"
+
+namespace vexlo::cut_containers {
+
+namespace {
+
+struct Container
+{
+    const char *format;
+    QStringList video; // empty: holds no video
+    QStringList audio;
+};
+
+QStringList words(const char *text)
+{
+    return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+const QList<Container> &containers()
+{
+    static const QList<Container> table{
+        {"mp4", words("h264 hevc mpeg4 av1 vp9"), words("aac mp3 ac3 eac3 alac opus flac")},
+        {"mp3", {}, words("mp3")},
+        {"m4a", {}, words("aac alac")},
+        {"mov", words("h264 hevc mpeg4 prores mjpeg"), words("aac mp3 ac3 eac3 alac pcm")},
+    };
+    return table;
+}
+
+const Container *find(const QString &format)
+{
+    for (const Container &container : containers()) {
+        if (format == QLatin1String(container.format))
+            return &container;
+    }
+    return nullptr;
+}
+
+// The first stream the container cannot take, as "AAC audio" or "video".
+QString refused(const Container &container, const MediaInfo &info)
+{
+    for (const QString &codec : info.videoCodecs) {
+        if (container.video.isEmpty())
+            return QStringLiteral("video");
+        if (!container.video.contains(codec))
+            return (codec == QLatin1String("other") ? QStringLiteral("this") : codec.toUpper())
+                + QStringLiteral(" video");
+    }
+    for (const QString &codec : info.audioCodecs) {
+        if (!container.audio.contains(codec))
+            return (codec == QLatin1String("other") ? QStringLiteral("this") : codec.toUpper())
+                + QStringLiteral(" audio");
+    }
+    return {};
+}
+
+bool unread(const MediaInfo &info)
+{
+    return info.videoCodecs.isEmpty() && info.audioCodecs.isEmpty();
+}
+
+} // namespace
+
+QStringList formatsHolding(const MediaInfo &info)
+{
+    QStringList formats;
+    for (const Container &container : containers()) {
+        if (unread(info) || refused(container, info).isEmpty())
+            formats << QLatin1String(container.format);
+    }
+    return formats;
+}
+
+QString whyNot(const QString &format, const MediaInfo &info)
+{
+    const Container *container = find(format);
+    if (!container || unread(info))
+        return {};
+    const QString stream = refused(*container, info);
+    if (stream.isEmpty())
+        return {};
+    QStringList choices;
+    for (const QString &other : formatsHolding(info))
+        choices << other.toUpper();
+    QString text = format.toUpper() + QStringLiteral(" cannot hold this file's ") + stream
+        + QStringLiteral(" without converting it");
+    if (choices.isEmpty())
+        return text + QStringLiteral(", and no other format can either.");
+    return text + QStringLiteral(". Choose ") + choices.join(QStringLiteral(" or ")) + QStringLiteral(".");
+}
+
+} // namespace vexlo::cut_containers
