@@ -11,6 +11,7 @@
 #include "ui/notice_bar.h"
 #include "ui/button_styles.h"
 #include "ui/form_widgets.h"
+#include "ui/more_options_section.h"
 #include "ui/segment_control.h"
 #include "ui/switch_toggle.h"
 #include "ui/window_user_prompts.h"
@@ -280,6 +281,8 @@ QWidget *BulkDownloadView::connectionRow()
     m_skipToggle = new SwitchToggle(QStringLiteral("Skip downloads I already have"), row);
     m_skipToggle->setObjectName(QStringLiteral("skipDownloadedToggle"));
     layout->addWidget(m_skipToggle, 0, Qt::AlignLeft);
+    m_moreOptions = new MoreOptionsSection(m_viewModel->downloadOptions(), row);
+    layout->addWidget(m_moreOptions);
     return row;
 }
 
@@ -499,6 +502,7 @@ void BulkDownloadView::showEnablement()
     m_skipToggle->setEnabled(idle);
     m_cookiesField->setEnabled(idle && model->useCookies());
     m_cookiesBrowse->setEnabled(idle && model->useCookies());
+    m_moreOptions->setEnabled(idle);
     button(QStringLiteral("Add URLs to Queue"))->setEnabled(model->canAddURLs());
     button(QStringLiteral("Start All Downloads"))->setEnabled(model->canStartAll());
     button(QStringLiteral("Stop All Downloads"))->setEnabled(model->canStopAll());

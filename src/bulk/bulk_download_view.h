@@ -13,6 +13,7 @@ namespace vexlo {
 
 class ActionButton;
 class BulkDownloadViewModel;
+class MoreOptionsSection;
 struct DroppedContent;
 class SegmentControl;
 class NoticeBar;
@@ -73,6 +74,7 @@ private:
     SwitchToggle *m_skipToggle = nullptr;
     QLineEdit *m_cookiesField = nullptr;
     ActionButton *m_cookiesBrowse = nullptr;
+    MoreOptionsSection *m_moreOptions = nullptr;
     NoticeBar *m_notice = nullptr;
     QLabel *m_queueHeading = nullptr;
     QTableView *m_table = nullptr;

@@ -338,7 +338,7 @@ QCoro::Task<void> BulkDownloadViewModel::startRun(RunKind kind)
 
 QCoro::Task<bool> BulkDownloadViewModel::prepareRun()
 {
-    if (!validateConnectionOptions())
+    if (!m_options->validateOptions())
         co_return false;
     saveConnectionSettings();
     setIsDownloading(true);

@@ -20,12 +20,6 @@ namespace vexlo {
 
 namespace {
 
-bool isClockTime(const QString &text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^\\d{2}:\\d{2}:\\d{2}$"));
-    return pattern.match(text).hasMatch();
-}
-
 QString logPathLine()
 {
     return QStringLiteral("Debug log saved at: ") + DebugLogger::shared().logFileURL();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/more_options.h"
+
 #include <QString>
 
 namespace vexlo {
@@ -23,6 +25,10 @@ struct DownloadOptions
 
     // Pass yt-dlp the one download archive, so what it recorded is skipped.
     bool skipAlreadyDownloaded = false;
+
+    // Subtitles, SponsorBlock, embedding, a time range, a speed limit and
+    // the file name: the "More Options" section.
+    MoreOptions more;
 
     bool operator==(const DownloadOptions &) const = default;
 };

@@ -4,8 +4,10 @@
 #include "platform/app_paths.h"
 #include "platform/observable.h"
 #include "platform/settings_keys.h"
+#include "storage/debug_logger.h"
 
 #include <QPointer>
+#include <QUrl>
 
 namespace vexlo {
 
@@ -26,6 +28,7 @@ DownloadOptionsModel::DownloadOptionsModel(Storage storage, QObject *parent)
             setOutputPath(stored.toString());
     }
     loadConnectionSettings();
+    loadMoreOptions();
 }
 
 void DownloadOptionsModel::setSelectedFormat(const QString &value)
@@ -133,6 +136,99 @@ void DownloadOptionsModel::saveOutputPath()
 bool DownloadOptionsModel::validateConnectionOptions()
 {
     const std::optional<ConnectionProblem> problem = connectionOptionsProblem(m_options);
+    if (problem)
+        showAlert(problem->title, problem->message);
+    return !problem;
+}
+
+void DownloadOptionsModel::setMoreOptions(const MoreOptions &value)
+{
+    if (m_options.more == value)
+        return;
+    m_options.more = value;
+    // Writes are coalesced off the main thread: one per change is cheap.
+    saveMoreOptions();
+    emit moreOptionsChanged();
+}
+
+namespace {
+
+// Only an http(s) address is handed to yt-dlp; anything else leaves its own.
+QString sponsorBlockAPIFromSettings()
+{
+    const QString text = settings::get(setting_keys::sponsorBlockAPIURL).trimmed();
+    if (text.isEmpty())
+        return {};
+    const QUrl url(text, QUrl::StrictMode);
+    if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
+        && !url.host().isEmpty())
+        return url.toString();
+    DebugLogger::shared().log(QStringLiteral("Ignoring the SponsorBlock address setting: it is no http(s) address."),
+                              QStringLiteral("Download"));
+    return {};
+}
+
+QStringList knownCategories(const QString &stored)
+{
+    QStringList categories;
+    for (const OptionValue &category : more_option_values::sponsorBlockCategories()) {
+        if (stored.split(QLatin1Char(',')).contains(category.key))
+            categories << category.key;
+    }
+    return categories;
+}
+
+} // namespace
+
+void DownloadOptionsModel::loadMoreOptions()
+{
+    namespace values = more_option_values;
+    const QString &prefix = m_storage.keyPrefix;
+    MoreOptions more;
+    more.subtitles = values::subtitleModeOf(settings::get(setting_keys::subtitleMode(prefix)));
+    more.subtitleLanguages = settings::get(setting_keys::subtitleLanguages(prefix));
+    more.automaticCaptions = settings::get(setting_keys::automaticCaptions(prefix));
+    more.sponsorBlock = values::sponsorBlockModeOf(settings::get(setting_keys::sponsorBlockMode(prefix)));
+    const SettingKey<QString> categories = setting_keys::sponsorBlockCategories(prefix);
+    if (settings::contains(categories.name))
+        more.sponsorBlockCategories = knownCategories(settings::get(categories));
+    more.sponsorBlockAPI = sponsorBlockAPIFromSettings();
+    more.embedThumbnail = settings::get(setting_keys::embedThumbnail(prefix));
+    more.embedMetadata = settings::get(setting_keys::embedMetadata(prefix));
+    more.embedChapters = settings::get(setting_keys::embedChapters(prefix));
+    more.speedLimitKilobytes = qMax(0, settings::get(setting_keys::speedLimitKilobytes(prefix)));
+    more.fileNamePattern = values::fileNamePatternOf(settings::get(setting_keys::fileNamePattern(prefix)));
+    // Read back, not a change: nothing is written.
+    if (more != m_options.more) {
+        m_options.more = more;
+        emit moreOptionsChanged();
+    }
+}
+
+void DownloadOptionsModel::saveMoreOptions()
+{
+    namespace values = more_option_values;
+    const QString &prefix = m_storage.keyPrefix;
+    const MoreOptions &more = m_options.more;
+    const settings::Batch together;
+    settings::set(setting_keys::subtitleMode(prefix), values::keyOf(more.subtitles));
+    settings::set(setting_keys::subtitleLanguages(prefix), more.subtitleLanguages);
+    settings::set(setting_keys::automaticCaptions(prefix), more.automaticCaptions);
+    settings::set(setting_keys::sponsorBlockMode(prefix), values::keyOf(more.sponsorBlock));
+    settings::set(setting_keys::sponsorBlockCategories(prefix),
+                  more.sponsorBlockCategories.join(QLatin1Char(',')));
+    settings::set(setting_keys::embedThumbnail(prefix), more.embedThumbnail);
+    settings::set(setting_keys::embedMetadata(prefix), more.embedMetadata);
+    settings::set(setting_keys::embedChapters(prefix), more.embedChapters);
+    settings::set(setting_keys::speedLimitKilobytes(prefix), more.speedLimitKilobytes);
+    settings::set(setting_keys::fileNamePattern(prefix), values::keyOf(more.fileNamePattern));
+}
+
+bool DownloadOptionsModel::validateOptions()
+{
+    if (!validateConnectionOptions())
+        return false;
+    const std::optional<MoreOptionsProblem> problem = moreOptionsProblem(m_options.more, m_knownLength);
     if (problem)
         showAlert(problem->title, problem->message);
     return !problem;

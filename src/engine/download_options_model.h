@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace vexlo {
 
@@ -70,6 +71,14 @@ public:
     void setCookiesFilePath(const QString &value);
     void setSkipAlreadyDownloaded(bool value);
 
+    // The "More Options" section. Each change is stored under the window's
+    // prefix at once, apart from the time range, which is one download's.
+    MoreOptions moreOptions() const { return m_options.more; }
+    void setMoreOptions(const MoreOptions &value);
+    // The item's length in seconds when the window knows it, so that a time
+    // range past it is refused.
+    void setKnownLength(std::optional<double> seconds) { m_knownLength = seconds; }
+
     void setUserPrompts(std::shared_ptr<UserPrompts> prompts) { m_prompts = std::move(prompts); }
     void showAlert(const QString &title, const QString &message);
     // The alert of a run whose components could not be installed.
@@ -81,6 +90,11 @@ public:
     void saveOutputPath();
     // The proxy and cookies check; false after an alert that says why.
     bool validateConnectionOptions();
+    // Every check before a start: the connection options, then the section's
+    // time range, subtitle languages and SponsorBlock categories.
+    bool validateOptions();
+    void loadMoreOptions();
+    void saveMoreOptions();
 
     void chooseOutputFolder();
     void chooseCookiesFile();
@@ -96,11 +110,13 @@ signals:
     void useCookiesChanged();
     void cookiesFilePathChanged();
     void skipAlreadyDownloadedChanged();
+    void moreOptionsChanged();
 
 private:
     const Storage m_storage;
     DownloadOptions m_options;
     std::shared_ptr<UserPrompts> m_prompts;
+    std::optional<double> m_knownLength;
 };
 
 } // namespace vexlo

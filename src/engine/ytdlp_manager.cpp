@@ -105,8 +105,11 @@ static QStringList videoQualityArguments(const QString &quality)
 QStringList YtdlpManager::buildArguments(const DownloadOptions &options)
 {
     const QString &format = options.format;
-    QStringList args{QStringLiteral("-o"), QStringLiteral("%(title)s.%(ext)s"),
-                     QStringLiteral("--add-metadata"), QStringLiteral("--newline")};
+    const bool audio = download_values::isAudioFormat(format);
+    QStringList args{QStringLiteral("-o"), outputTemplate(options.more.fileNamePattern)};
+    if (options.more.embedMetadata)
+        args << QStringLiteral("--add-metadata");
+    args << QStringLiteral("--newline");
     if (!options.downloadPlaylists)
         args << QStringLiteral("--no-playlist");
     if (options.useProxy) {
@@ -118,21 +121,22 @@ QStringList YtdlpManager::buildArguments(const DownloadOptions &options)
     // One archive for both windows: what either saved is skipped by both.
     if (options.skipAlreadyDownloaded)
         args << QStringLiteral("--download-archive") << processFolders().downloadArchivePath;
-    if (download_values::isAudioFormat(format)) {
+    if (audio) {
         args << QStringLiteral("--embed-thumbnail") << QStringLiteral("--extract-audio")
              << QStringLiteral("--audio-format") << format.toLower()
              << QStringLiteral("--audio-quality") << options.audioQuality
              << QStringLiteral("--convert-thumbnails") << QStringLiteral("jpg")
              << QStringLiteral("--ffmpeg-location") << processToolsFolderPath();
-        return args;
+    } else {
+        args << QStringLiteral("--merge-output-format") << QStringLiteral("mp4")
+             // Named for the merger alone: unnamed, they reach every post-processor
+             // (the metadata step then encodes the audio again).
+             << QStringLiteral("--postprocessor-args")
+             << QStringLiteral("Merger+ffmpeg:-c:v copy -c:a aac -b:a 192k")
+             << QStringLiteral("--ffmpeg-location") << processToolsFolderPath();
+        args << videoQualityArguments(options.videoQuality);
     }
-    args << QStringLiteral("--merge-output-format") << QStringLiteral("mp4")
-         // Named for the merger alone: unnamed, they reach every post-processor
-         // (the metadata step then encodes the audio again).
-         << QStringLiteral("--postprocessor-args")
-         << QStringLiteral("Merger+ffmpeg:-c:v copy -c:a aac -b:a 192k")
-         << QStringLiteral("--ffmpeg-location") << processToolsFolderPath();
-    args << videoQualityArguments(options.videoQuality);
+    args << moreOptionArguments(options.more, audio);
     return args;
 }
 

@@ -4,6 +4,7 @@
 #include "ui/button_styles.h"
 #include "ui/form_widgets.h"
 #include "ui/log_box.h"
+#include "ui/more_options_section.h"
 #include "ui/segment_control.h"
 #include "ui/switch_toggle.h"
 #include "ui/window_user_prompts.h"
@@ -274,6 +275,10 @@ void MainWindowView::buildRows()
     cookiesLine->addStretch(1);
     connectionRow->addLayout(cookiesLine);
 
+    // Row 5b: the folded "More Options".
+    m_moreOptions = new MoreOptionsSection(m_viewModel->downloadOptions(), this);
+    centredRow(0, true)->addWidget(m_moreOptions);
+
     // Row 6: actions, without side padding.
     auto *actions = centredRow(20, false);
     actions->setContentsMargins(0, 0, 0, 0);
@@ -339,8 +344,9 @@ void MainWindowView::buildRows()
         m_formatPicker->segments().at(0), m_formatPicker->segments().at(1),
         m_formatPicker->segments().at(2), m_videoQualityPicker, m_audioQualityPicker,
         m_outputField,    m_browseOutputButton, m_proxyToggle,      m_proxyField,
-        m_cookiesToggle,  m_cookiesField,     m_browseCookiesButton, m_playlistToggle, m_skipToggle,
-        m_downloadButton, m_stopButton};
+        m_cookiesToggle,  m_cookiesField,     m_browseCookiesButton};
+    order << m_moreOptions->focusOrder() << m_playlistToggle << m_skipToggle << m_downloadButton
+          << m_stopButton;
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
 }
@@ -486,6 +492,7 @@ void MainWindowView::updateEnabledStates()
     m_cookiesToggle->setEnabled(idle);
     m_cookiesField->setEnabled(idle && model->useCookies());
     m_browseCookiesButton->setEnabled(idle && model->useCookies());
+    m_moreOptions->setEnabled(idle);
     // Not trimmed: a link of spaces enables the button and the model answers.
     m_downloadButton->setEnabled(idle && !model->urlText().isEmpty());
     m_useClipboardButton->setEnabled(idle);

@@ -19,6 +19,7 @@ class LogBox;
 class LogoImage;
 class MainWindowViewModel;
 class MediaDetailsView;
+class MoreOptionsSection;
 class SegmentControl;
 class SwitchToggle;
 
@@ -87,6 +88,7 @@ private:
     SwitchToggle *m_cookiesToggle = nullptr;
     QLineEdit *m_cookiesField = nullptr;
     ActionButton *m_browseCookiesButton = nullptr;
+    MoreOptionsSection *m_moreOptions = nullptr;
     SwitchToggle *m_playlistToggle = nullptr;
     SwitchToggle *m_skipToggle = nullptr;
     ActionButton *m_downloadButton = nullptr;

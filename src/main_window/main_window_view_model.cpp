@@ -111,7 +111,7 @@ void MainWindowViewModel::startDownload()
         showAlert(QStringLiteral("Error"), QStringLiteral("Please enter a valid URL."));
         return;
     }
-    if (!validateConnectionOptions())
+    if (!m_options->validateOptions())
         return;
     if (m_mediaDetails->isPlaylistOf(m_urlText) && m_mediaDetails->entries()->chosenCount() == 0) {
         showAlert(QStringLiteral("No Entries Chosen"),

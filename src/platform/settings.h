@@ -62,6 +62,15 @@ inline QString get(const SettingKey<QString> &key)
     return stored.isValid() ? stored.toString() : key.fallback;
 }
 
+// A stored value that is no whole number reads as the fallback.
+inline int get(const SettingKey<int> &key)
+{
+    const QVariant stored = value(key.name);
+    bool ok = false;
+    const int number = stored.isValid() ? stored.toInt(&ok) : 0;
+    return ok ? number : key.fallback;
+}
+
 inline QByteArray get(const SettingKey<QByteArray> &key)
 {
     const QVariant stored = value(key.name);

@@ -34,6 +34,53 @@ inline SettingKey<QString> downloadOutputPath(const QString &prefix)
     return {prefix + QStringLiteral("DownloadOutputPath"), QString()};
 }
 
+// The "More Options" section of a download window (its time range is not
+// stored: it belongs to one download).
+inline SettingKey<QString> subtitleMode(const QString &prefix)
+{
+    return {prefix + QStringLiteral("SubtitleMode"), QStringLiteral("off")};
+}
+inline SettingKey<QString> subtitleLanguages(const QString &prefix)
+{
+    return {prefix + QStringLiteral("SubtitleLanguages"), QString()};
+}
+inline SettingKey<bool> automaticCaptions(const QString &prefix)
+{
+    return {prefix + QStringLiteral("AutomaticCaptions"), false};
+}
+inline SettingKey<QString> sponsorBlockMode(const QString &prefix)
+{
+    return {prefix + QStringLiteral("SponsorBlockMode"), QStringLiteral("off")};
+}
+// Comma-separated; absent: the default categories.
+inline SettingKey<QString> sponsorBlockCategories(const QString &prefix)
+{
+    return {prefix + QStringLiteral("SponsorBlockCategories"), QString()};
+}
+inline SettingKey<bool> embedThumbnail(const QString &prefix)
+{
+    return {prefix + QStringLiteral("EmbedThumbnail"), false};
+}
+inline SettingKey<bool> embedMetadata(const QString &prefix)
+{
+    return {prefix + QStringLiteral("EmbedMetadata"), true};
+}
+inline SettingKey<bool> embedChapters(const QString &prefix)
+{
+    return {prefix + QStringLiteral("EmbedChapters"), true};
+}
+inline SettingKey<int> speedLimitKilobytes(const QString &prefix)
+{
+    return {prefix + QStringLiteral("SpeedLimitKilobytes"), 0};
+}
+inline SettingKey<QString> fileNamePattern(const QString &prefix)
+{
+    return {prefix + QStringLiteral("FileNamePattern"), QStringLiteral("title")};
+}
+// The SponsorBlock service for both windows; empty: yt-dlp's own.
+inline const SettingKey<QString> sponsorBlockAPIURL{QStringLiteral("sponsorBlockAPIURL"),
+                                                    QString()};
+
 // Component records.
 inline SettingKey<QString> componentValidation(const QString &fileName)
 {

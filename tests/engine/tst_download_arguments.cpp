@@ -21,7 +21,15 @@ private slots:
     void connectionArguments();
     void cookiesPathIsNotTrimmed();
     void archiveInTheDataFolder();
+    void moreOptions_data();
+    void moreOptions();
+    void subtitleLanguages_data();
+    void subtitleLanguages();
+    void timeRange_data();
+    void timeRange();
 };
+
+Q_DECLARE_METATYPE(vexlo::MoreOptions)
 
 namespace {
 
@@ -186,6 +194,240 @@ void TestDownloadArguments::archiveInTheDataFolder()
     QVERIFY(at >= 0);
     QCOMPARE(args.at(at + 1), FileManagerHelper().downloadArchivePath);
     QVERIFY(args.at(at + 1).startsWith(test::Sandbox::current().home()));
+}
+
+void TestDownloadArguments::moreOptions_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<MoreOptions>("more");
+    QTest::addColumn<QString>("outputTemplate");
+    QTest::addColumn<bool>("metadata");
+    QTest::addColumn<QStringList>("added");
+
+    const auto with = [](auto edit) {
+        MoreOptions more;
+        edit(more);
+        return more;
+    };
+    const QString title = "%(title)s.%(ext)s";
+    const QStringList none;
+    QTest::newRow("defaults, video") << "MP4" << MoreOptions{} << title << true << none;
+    QTest::newRow("defaults, audio") << "M4A" << MoreOptions{} << title << true << none;
+
+    QTest::newRow("subtitles embedded, original language")
+        << "MP4" << with([](MoreOptions &m) { m.subtitles = SubtitleMode::embedded; }) << title
+        << true << QStringList{"--embed-subs"};
+    QTest::newRow("subtitles of audio go beside")
+        << "MP3" << with([](MoreOptions &m) { m.subtitles = SubtitleMode::embedded; }) << title
+        << true << QStringList{"--write-subs"};
+    QTest::newRow("subtitles beside, a list with blanks and a repeat")
+        << "MP4" << with([](MoreOptions &m) {
+               m.subtitles = SubtitleMode::beside;
+               m.subtitleLanguages = " en, pt-BR  en;";
+           })
+        << title << true << QStringList{"--write-subs", "--sub-langs", "en,pt-BR"};
+    QTest::newRow("automatic captions only when chosen")
+        << "MP4" << with([](MoreOptions &m) {
+               m.subtitles = SubtitleMode::embedded;
+               m.subtitleLanguages = "de";
+               m.automaticCaptions = true;
+           })
+        << title << true << QStringList{"--embed-subs", "--write-auto-subs", "--sub-langs", "de"};
+    QTest::newRow("a list of separators is the original language")
+        << "MP4" << with([](MoreOptions &m) {
+               m.subtitles = SubtitleMode::embedded;
+               m.subtitleLanguages = " , ;\t";
+           })
+        << title << true << QStringList{"--embed-subs"};
+    QTest::newRow("a pattern in the list is never passed")
+        << "MP4" << with([](MoreOptions &m) {
+               m.subtitles = SubtitleMode::embedded;
+               m.subtitleLanguages = "en,.*";
+           })
+        << title << true << none;
+    QTest::newRow("subtitles off ignore languages")
+        << "MP4" << with([](MoreOptions &m) { m.subtitleLanguages = "en"; }) << title << true << none;
+
+    QTest::newRow("SponsorBlock marks")
+        << "MP4" << with([](MoreOptions &m) { m.sponsorBlock = SponsorBlockMode::markChapters; })
+        << title << true << QStringList{"--sponsorblock-mark", "sponsor,selfpromo,interaction"};
+    QTest::newRow("SponsorBlock removes, at its own address")
+        << "MP4" << with([](MoreOptions &m) {
+               m.sponsorBlock = SponsorBlockMode::remove;
+               m.sponsorBlockCategories = {"intro", "outro"};
+               m.sponsorBlockAPI = "http://127.0.0.1:9";
+           })
+        << title << true
+        << QStringList{"--sponsorblock-remove", "intro,outro", "--sponsorblock-api", "http://127.0.0.1:9"};
+    QTest::newRow("SponsorBlock without categories adds nothing")
+        << "MP4" << with([](MoreOptions &m) {
+               m.sponsorBlock = SponsorBlockMode::remove;
+               m.sponsorBlockCategories = {};
+           })
+        << title << true << none;
+
+    QTest::newRow("thumbnail in a video")
+        << "MP4" << with([](MoreOptions &m) { m.embedThumbnail = true; }) << title << true
+        << QStringList{"--embed-thumbnail", "--convert-thumbnails", "jpg"};
+    QTest::newRow("audio has its cover already")
+        << "MP3" << with([](MoreOptions &m) { m.embedThumbnail = true; }) << title << true << none;
+    QTest::newRow("no metadata, chapters kept")
+        << "MP4" << with([](MoreOptions &m) { m.embedMetadata = false; }) << title << false
+        << QStringList{"--embed-chapters"};
+    QTest::newRow("no metadata, no chapters")
+        << "MP4" << with([](MoreOptions &m) {
+               m.embedMetadata = false;
+               m.embedChapters = false;
+           })
+        << title << false << none;
+    QTest::newRow("metadata without chapters")
+        << "MP4" << with([](MoreOptions &m) { m.embedChapters = false; }) << title << true
+        << QStringList{"--no-embed-chapters"};
+    QTest::newRow("marks need chapters")
+        << "MP4" << with([](MoreOptions &m) {
+               m.embedChapters = false;
+               m.sponsorBlock = SponsorBlockMode::markChapters;
+               m.sponsorBlockCategories = {"filler"};
+           })
+        << title << true << QStringList{"--sponsorblock-mark", "filler"};
+
+    QTest::newRow("a range")
+        << "MP4" << with([](MoreOptions &m) {
+               m.rangeStart = "00:00:01";
+               m.rangeEnd = "00:00:03";
+           })
+        << title << true << QStringList{"--download-sections", "*1-3"};
+    QTest::newRow("a range from a start to the end")
+        << "M4A" << with([](MoreOptions &m) { m.rangeStart = "01:01:30"; }) << title << true
+        << QStringList{"--download-sections", "*3690-inf"};
+    QTest::newRow("a range from the beginning")
+        << "MP4" << with([](MoreOptions &m) { m.rangeEnd = "00:00:02"; }) << title << true
+        << QStringList{"--download-sections", "*0-2"};
+    QTest::newRow("a range ending before its start is never passed")
+        << "MP4" << with([](MoreOptions &m) {
+               m.rangeStart = "00:00:05";
+               m.rangeEnd = "00:00:02";
+           })
+        << title << true << none;
+    QTest::newRow("a range of another shape is never passed")
+        << "MP4" << with([](MoreOptions &m) { m.rangeEnd = "1:00"; }) << title << true << none;
+
+    QTest::newRow("a speed limit")
+        << "MP4" << with([](MoreOptions &m) { m.speedLimitKilobytes = 500; }) << title << true
+        << QStringList{"--limit-rate", "500K"};
+
+    QTest::newRow("title and id")
+        << "MP4" << with([](MoreOptions &m) { m.fileNamePattern = FileNamePattern::titleAndId; })
+        << "%(title)s [%(id)s].%(ext)s" << true << none;
+    QTest::newRow("uploader and title")
+        << "MP4" << with([](MoreOptions &m) { m.fileNamePattern = FileNamePattern::uploaderAndTitle; })
+        << "%(uploader,channel|Unknown)s - %(title)s.%(ext)s" << true << none;
+    QTest::newRow("playlist index and title")
+        << "MP3" << with([](MoreOptions &m) { m.fileNamePattern = FileNamePattern::playlistIndexAndTitle; })
+        << "%(playlist_index|)s%(playlist_index& - |)s%(title)s.%(ext)s" << true << none;
+}
+
+// The section's options add their arguments after the path's own, and
+// leave the spec'd list as it was when they are at their defaults.
+void TestDownloadArguments::moreOptions()
+{
+    QFETCH(QString, format);
+    QFETCH(MoreOptions, more);
+    QFETCH(QString, outputTemplate);
+    QFETCH(bool, metadata);
+    QFETCH(QStringList, added);
+
+    DownloadOptions options;
+    options.format = format;
+    options.videoQuality = "Best";
+    options.audioQuality = "192k";
+    options.more = more;
+    QStringList expected{"-o", outputTemplate};
+    if (metadata)
+        expected << "--add-metadata";
+    expected << "--newline" << "--no-playlist";
+    if (download_values::isAudioFormat(format))
+        expected << "--embed-thumbnail" << "--extract-audio" << "--audio-format" << format.toLower()
+                 << "--audio-quality" << "192k" << "--convert-thumbnails" << "jpg";
+    else
+        expected << "--merge-output-format" << "mp4" << "--postprocessor-args"
+                 << "Merger+ffmpeg:-c:v copy -c:a aac -b:a 192k";
+    expected << "--ffmpeg-location" << processToolsFolderPath();
+    if (!download_values::isAudioFormat(format))
+        expected << "-f" << "bv*+ba/b";
+    expected << added;
+    QCOMPARE(YtdlpManager::buildArguments(options), expected);
+}
+
+void TestDownloadArguments::subtitleLanguages_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QStringList>("languages");
+    QTest::newRow("nothing") << "" << true << QStringList{};
+    QTest::newRow("blanks and commas") << " ,\t, ;" << true << QStringList{};
+    QTest::newRow("spaces and commas between codes") << "en  de,fr ,  ja" << true
+                                                     << QStringList{"en", "de", "fr", "ja"};
+    QTest::newRow("regions, scripts, repeats") << "pt-BR, zh-Hans, en-orig, pt-BR" << true
+                                               << QStringList{"pt-BR", "zh-Hans", "en-orig"};
+    QTest::newRow("a pattern") << "en.*" << false << QStringList{};
+    QTest::newRow("an exclusion") << "all,-live_chat" << false << QStringList{};
+    QTest::newRow("an option") << "--exec" << false << QStringList{};
+    QTest::newRow("a single letter") << "e" << false << QStringList{};
+}
+
+void TestDownloadArguments::subtitleLanguages()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, accepted);
+    QFETCH(QStringList, languages);
+    const std::optional<QStringList> list = subtitleLanguageList(text);
+    QCOMPARE(bool(list), accepted);
+    if (list)
+        QCOMPARE(*list, languages);
+    MoreOptions more;
+    more.subtitles = SubtitleMode::beside;
+    more.subtitleLanguages = text;
+    QCOMPARE(!moreOptionsProblem(more), accepted);
+}
+
+void TestDownloadArguments::timeRange_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<double>("length"); // 0: unknown
+    QTest::addColumn<QString>("problem");
+    const QString order = "Start time must be before end time.";
+    const QString past = "The time range goes past the end of the media (00:00:06).";
+    QTest::newRow("none") << "" << "" << 0.0 << "";
+    QTest::newRow("2 s") << "00:00:01" << "00:00:03" << 6.0 << "";
+    QTest::newRow("to the very end") << "00:00:01" << "00:00:06" << 6.0 << "";
+    QTest::newRow("unknown length") << "00:10:00" << "01:00:00" << 0.0 << "";
+    QTest::newRow("end before start") << "00:00:05" << "00:00:02" << 0.0 << order;
+    QTest::newRow("end at start") << "00:00:02" << "00:00:02" << 0.0 << order;
+    QTest::newRow("end beyond the length") << "00:00:01" << "00:00:07" << 6.0 << past;
+    QTest::newRow("start beyond the length") << "00:00:08" << "" << 6.0 << past;
+    QTest::newRow("start in another shape") << "1:00" << "" << 0.0
+                                            << "The start of the time range must be given as HH:MM:SS.";
+    QTest::newRow("end in another shape") << "" << "00:00:3" << 0.0
+                                          << "The end of the time range must be given as HH:MM:SS.";
+}
+
+void TestDownloadArguments::timeRange()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(double, length);
+    QFETCH(QString, problem);
+    const std::optional<double> known = length > 0 ? std::optional<double>(length) : std::nullopt;
+    QCOMPARE(timeRangeProblem(start, end, known).value_or(QString()), problem);
+    MoreOptions more;
+    more.rangeStart = start;
+    more.rangeEnd = end;
+    const auto refused = moreOptionsProblem(more, known);
+    QCOMPARE(refused ? refused->message : QString(), problem);
+    if (refused)
+        QCOMPARE(refused->title, QString("Invalid Time Range"));
 }
 
 VEXLO_TEST_MAIN(TestDownloadArguments)

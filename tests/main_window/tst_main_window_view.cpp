@@ -416,6 +416,19 @@ private slots:
             {"useCookiesToggle", "Use cookies.txt"},
             {"cookiesField", "cookies.txt path"},
             {"browseCookiesButton", "Browse"},
+            {"moreOptionsHeader", "More Options"},
+            {"subtitleModePicker", "Subtitles"},
+            {"subtitleLanguagesField", "Subtitle languages"},
+            {"automaticCaptionsToggle", "Automatic captions"},
+            {"sponsorBlockPicker", "SponsorBlock"},
+            {"embedThumbnailToggle", "Thumbnail"},
+            {"embedMetadataToggle", "Metadata"},
+            {"embedChaptersToggle", "Chapters"},
+            {"rangeStartField", "Time range start"},
+            {"rangeEndField", "Time range end"},
+            {"limitSpeedToggle", "Limit"},
+            {"speedLimitField", "Speed limit"},
+            {"fileNamePicker", "File name"},
             {"playlistToggle", "Download Playlists"},
             {"skipDownloadedToggle", "Skip downloads I already have"},
             {"downloadButton", "Download"},
@@ -430,7 +443,9 @@ private slots:
         QStringList chain;
         QWidget *widget = child(view, "bulkDownloadButton");
         for (int i = 0; i < 1000 && widget; ++i) {
-            if (!widget->objectName().isEmpty() && widget->focusPolicy() != Qt::NoFocus)
+            // Parts Qt names for itself (a spin box's line edit) are no controls of ours.
+            if (!widget->objectName().isEmpty() && !widget->objectName().startsWith(QLatin1String("qt_"))
+                && widget->focusPolicy() != Qt::NoFocus)
                 chain << widget->objectName();
             widget = widget->nextInFocusChain();
             if (widget == child(view, "bulkDownloadButton"))

@@ -46,6 +46,18 @@ QString writeVideoPage(const QString &folder, const QString &name, const VideoPa
     return writeText(folder, name, html);
 }
 
+QString writeSubtitledPage(const QString &folder, const QString &name, const QString &title,
+                           const QString &mediaUrl, const QList<SubtitleTrack> &tracks)
+{
+    QByteArray html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + escaped(title)
+        + "</title></head><body><video controls src=\"" + escaped(mediaUrl) + "\">";
+    for (const SubtitleTrack &track : tracks)
+        html += "<track kind=\"subtitles\" srclang=\"" + escaped(track.language) + "\" src=\""
+            + escaped(track.url) + "\">";
+    html += "</video></body></html>\n";
+    return writeText(folder, name, html);
+}
+
 QString writeFeed(const QString &folder, const QString &name, const QString &title,
                   const QList<FeedItem> &items)
 {

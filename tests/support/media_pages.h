@@ -19,6 +19,16 @@ struct VideoPage
 // Writes the page into `folder` as `name` and answers its path.
 QString writeVideoPage(const QString &folder, const QString &name, const VideoPage &page);
 
+// A page with one <video> element and a <track> of subtitles per language,
+// which yt-dlp's generic extractor reads as the video's subtitles.
+struct SubtitleTrack
+{
+    QString language;
+    QString url;
+};
+QString writeSubtitledPage(const QString &folder, const QString &name, const QString &title,
+                           const QString &mediaUrl, const QList<SubtitleTrack> &tracks);
+
 // An RSS feed with one media enclosure per item, which yt-dlp lists as a
 // playlist.
 struct FeedItem

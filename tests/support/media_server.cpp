@@ -336,6 +336,10 @@ QByteArray MediaServer::contentType(const QString &filePath)
         return "text/html; charset=utf-8";
     if (suffix == QLatin1String("rss"))
         return "application/rss+xml";
+    if (suffix == QLatin1String("vtt"))
+        return "text/vtt; charset=utf-8";
+    if (suffix == QLatin1String("json"))
+        return "application/json";
     if (suffix == QLatin1String("jpg"))
         return "image/jpeg";
     if (suffix == QLatin1String("png"))

@@ -1,4 +1,4 @@
-#include "cutter/clock_time.h"
+#include "platform/clock_time.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -7,6 +7,12 @@
 #include <limits>
 
 namespace vexlo {
+
+bool isClockTime(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\d{2}:\\d{2}:\\d{2}$"));
+    return pattern.match(text).hasMatch();
+}
 
 QString formatTime(double seconds)
 {
