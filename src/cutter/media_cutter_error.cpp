@@ -21,14 +21,12 @@ Error makeError(MediaCutterError error, const QString &text)
 {
     const QString description =
         error == MediaCutterError::ffmpegNotFound ? ffmpegNotFoundText() : text;
-    return Error(ErrorDomain::Application, int(error), description);
+    return Error(ErrorDomain::MediaCutter, int(error), description);
 }
 
 bool isError(const Error &error, MediaCutterError which)
 {
-    if (error.domain() != ErrorDomain::Application || error.code() != int(which))
-        return false;
-    return which != MediaCutterError::ffmpegNotFound || error.description() == ffmpegNotFoundText();
+    return error == makeError(which);
 }
 
 } // namespace vexlo

@@ -10,10 +10,10 @@ enum class MediaCutterError {
     ffmpegNotFound,
 };
 
-// The error value (application domain, code = the case's position). Only
+// The error value (the MediaCutter domain, code = the case's position). Only
 // cuttingFailed uses `text`, as its description.
 Error makeError(MediaCutterError error, const QString &text = {});
-// True when `error` is this case of MediaCutterError.
+// True when `error` is this case of MediaCutterError, whatever text it carries.
 bool isError(const Error &error, MediaCutterError which);
 
 // The text of a cut that ended without success.

@@ -186,7 +186,8 @@ QString DownloadFailure::userText() const
 Error DownloadFailure::toError() const
 {
     const Error base = makeError(YtdlpError::downloadFailed);
-    return Error(base.domain(), base.code(), userText());
+    // The kind rides along, so nothing reads the failure back from its text.
+    return Error(base.domain(), base.code(), userText()).withDetail(int(kind));
 }
 
 DownloadFailure classifyDownloadFailure(const QString &output)
@@ -209,26 +210,13 @@ DownloadFailure classifyDownloadFailure(const QString &output)
 
 std::optional<DownloadFailure> downloadFailureOf(const Error &error)
 {
-    const Error base = makeError(YtdlpError::downloadFailed);
-    if (error.domain() != base.domain() || error.code() != base.code())
+    if (!isError(error, YtdlpError::downloadFailed))
         return std::nullopt;
-    if (error.description() == base.description())
-        return unclassified();
     for (const DownloadFailureRow &row : downloadFailureRows()) {
-        DownloadFailure failure = fromRow(row, QString());
-        if (failure.userText() == error.description())
-            return failure;
+        if (int(row.kind) == error.detail())
+            return fromRow(row, QString());
     }
-    return std::nullopt;
-}
-
-bool isDownloadFailureText(const QString &text)
-{
-    for (const DownloadFailureRow &row : downloadFailureRows()) {
-        if (fromRow(row, QString()).userText() == text)
-            return true;
-    }
-    return false;
+    return unclassified();
 }
 
 QString downloadFailureKindName(DownloadFailureKind kind)

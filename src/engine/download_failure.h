@@ -79,8 +79,6 @@ DownloadFailure classifyDownloadFailure(const QString &output);
 
 // The failure an engine error carries, or nothing for any other error.
 std::optional<DownloadFailure> downloadFailureOf(const Error &error);
-// True when `text` is one of the texts a download failure is shown with.
-bool isDownloadFailureText(const QString &text);
 
 // A stable name for logs and tests, such as "botCheck".
 QString downloadFailureKindName(DownloadFailureKind kind);

@@ -1,7 +1,5 @@
 #include "engine/ytdlp_error.h"
 
-#include "engine/download_failure.h"
-
 namespace vexlo {
 
 QString description(YtdlpError error)
@@ -29,16 +27,12 @@ QString description(YtdlpError error)
 
 Error makeError(YtdlpError error)
 {
-    return Error(ErrorDomain::Application, int(error), description(error));
+    return Error(ErrorDomain::Download, int(error), description(error));
 }
 
 bool isError(const Error &error, YtdlpError which)
 {
-    if (error.domain() != ErrorDomain::Application || error.code() != int(which))
-        return false;
-    // A failed download carries the sentence of what yt-dlp printed.
-    return error.description() == description(which)
-        || (which == YtdlpError::downloadFailed && isDownloadFailureText(error.description()));
+    return error == makeError(which);
 }
 
 } // namespace vexlo

@@ -19,9 +19,9 @@ enum class YtdlpError {
 };
 
 QString description(YtdlpError error);
-// The error value (application domain, code = the case's position).
+// The error value (the Download domain, code = the case's position).
 Error makeError(YtdlpError error);
-// True when `error` is this case of YtdlpError.
+// True when `error` is this case of YtdlpError, whatever text it carries.
 bool isError(const Error &error, YtdlpError which);
 
 } // namespace vexlo

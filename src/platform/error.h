@@ -10,8 +10,12 @@ enum class ErrorDomain {
     UrlLoading,   // network transport and HTTP client failures
     Posix,        // errno values
     Storage,      // file reading and writing
-    Application,  // the application's own enumerations
+    Application,  // a failure of no enumeration (an unexpected exception)
     Support,      // a finished support sentence (SupportFailure)
+    // One per error enumeration, so that cases of two enumerations at the
+    // same position never compare equal.
+    Download,     // YtdlpError
+    MediaCutter,  // MediaCutterError
 };
 
 // One error value for the whole application: a domain, an integer code and a
@@ -28,9 +32,19 @@ public:
     const QString &description() const { return m_description; }
     const char *what() const noexcept override;
 
+    // The same case of the same domain; the texts play no part.
     bool operator==(const Error &other) const
     {
         return m_domain == other.m_domain && m_code == other.m_code;
+    }
+    // A finer kind inside one case (a download failure's row), for the
+    // errors that carry one; 0 for none.
+    int detail() const { return m_detail; }
+    Error withDetail(int detail) const
+    {
+        Error copy = *this;
+        copy.m_detail = detail;
+        return copy;
     }
 
     static Error urlLoading(int code, const QString &description = {});
@@ -42,6 +56,7 @@ public:
 private:
     ErrorDomain m_domain = ErrorDomain::Application;
     int m_code = 0;
+    int m_detail = 0;
     QString m_description;
     mutable QByteArray m_what;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/platform_words.h"
 
+#include <cerrno>
 #include <initializer_list>
 
 namespace vexlo {
@@ -37,15 +38,19 @@ QString sentenceFor(ErrorDomain domain, int code)
         return platform_words::secureConnectionSentence();
     if (domain == D::Storage && in(code, {513, 257}))
         return platform_words::accessDeniedSentence();
-    if (domain == D::Posix && in(code, {13, 1}))
+    if (domain == D::Posix && in(code, {EACCES, EPERM}))
         return platform_words::accessDeniedSentence();
     if (domain == D::Storage && code == 640)
         return QStringLiteral("There is not enough free disk space.");
-    if (domain == D::Posix && code == 28)
+    if (domain == D::Posix && code == ENOSPC)
         return QStringLiteral("There is not enough free disk space.");
-    if (domain == D::Posix && code == 86)
+#ifdef EBADARCH
+    // macOS's "Bad CPU type in executable". Linux has no such errno: its 86
+    // is ESTRPIPE, and a program for another processor fails with ENOEXEC.
+    if (domain == D::Posix && code == EBADARCH)
         return platform_words::wrongProcessorSentence();
-    if (domain == D::Posix && code == 8)
+#endif
+    if (domain == D::Posix && code == ENOEXEC)
         return platform_words::notRunnableSentence();
     if (domain == D::UrlLoading && in(code, {-1016, -1014}))
         return QStringLiteral("The server returned an incomplete or incompatible component. Please contact support.");

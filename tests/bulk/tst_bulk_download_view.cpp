@@ -3,6 +3,8 @@
 // with the real programs.
 #include "bulk/bulk_download_table_model.h"
 #include "bulk/bulk_download_view.h"
+#include "ui/more_options_section.h"
+#include "platform/settings_keys.h"
 #include "bulk/bulk_download_view_model.h"
 #include "bulk/bulk_queue_delegate.h"
 #include "bulk_test_support.h"
@@ -162,6 +164,28 @@ private slots:
         w.model()->setUseProxy(false);
         QVERIFY(!proxy->isEnabled());
         QCOMPARE(proxy->text(), QStringLiteral("http://p:1"));
+    }
+
+    // The shared More Options section sits in the bulk window too, bound to
+    // this window's options and stored under its prefix.
+    void moreOptionsAreTheBulkWindows()
+    {
+        Window w;
+        auto *section = w.view.findChild<MoreOptionsSection *>();
+        QVERIFY(section);
+        QVERIFY(!section->isExpanded());
+        section->setExpanded(true);
+        auto *names = section->findChild<QComboBox *>(QStringLiteral("fileNamePicker"));
+        QVERIFY(names);
+        const int index = names->findText(QStringLiteral("Title and ID"));
+        names->setCurrentIndex(index);
+        emit names->activated(index);
+        QCOMPARE(w.model()->downloadOptions()->moreOptions().fileNamePattern, FileNamePattern::titleAndId);
+        QCOMPARE(settings::get(setting_keys::fileNamePattern(QStringLiteral("bulk"))),
+                 QStringLiteral("titleAndId"));
+        QCOMPARE(settings::get(setting_keys::fileNamePattern(QStringLiteral("main"))), QStringLiteral("title"));
+        // Open to changes while no run goes on.
+        QVERIFY(section->isEnabled());
     }
 
     // Keys: Tab leaves the links box, the queue is one tab stop, Delete

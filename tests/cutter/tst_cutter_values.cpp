@@ -1,6 +1,7 @@
 // The cutter's pure rules: clock times, the ffmpeg arguments, the errors, and
 // the model's checks, naming and progress rule, without running ffmpeg.
 #include "cutter/clock_time.h"
+#include "engine/ytdlp_error.h"
 #include "cutter/media_cut_job.h"
 #include "cutter/media_cutter_error.h"
 #include "cutter/media_cutter_view_model.h"
@@ -112,6 +113,33 @@ private slots:
         QCOMPARE(failed.code(), 0);
         QVERIFY(isError(failed, MediaCutterError::cuttingFailed));
         QVERIFY(!isError(failed, MediaCutterError::ffmpegNotFound));
+    }
+
+    // Each enumeration has a domain of its own: cases at the same position
+    // of two enumerations are different errors, and a case is told by its
+    // domain and code whatever text it carries.
+    void errorsOfTwoEnumerationsDiffer_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::newRow("first cases") << 0;
+        QTest::newRow("second cases") << 1;
+    }
+
+    void errorsOfTwoEnumerationsDiffer()
+    {
+        QFETCH(int, position);
+        const Error download = makeError(YtdlpError(position));
+        const Error cut = makeError(MediaCutterError(position), QStringLiteral("text"));
+        QCOMPARE(download.code(), cut.code());
+        QVERIFY(!(download == cut));
+        QCOMPARE(download.domain(), ErrorDomain::Download);
+        QCOMPARE(cut.domain(), ErrorDomain::MediaCutter);
+        QVERIFY(!isError(cut, YtdlpError(position)));
+        QVERIFY(!isError(download, MediaCutterError(position)));
+        // Another text is still the same case.
+        const Error retold(download.domain(), download.code(), QStringLiteral("Another sentence."));
+        QVERIFY(retold == download);
+        QVERIFY(isError(retold, YtdlpError(position)));
     }
 
     void startsWithItsDefaults()

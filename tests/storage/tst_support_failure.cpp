@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <cerrno>
+
 using namespace vexlo;
 
 Q_DECLARE_METATYPE(vexlo::ErrorDomain)
@@ -44,14 +46,20 @@ void TestSupportFailure::sentenceAndCode_data()
     QTest::newRow("untrusted certificate") << D::UrlLoading << -1202 << secure + " [Network -1202]";
     QTest::newRow("storage write denied") << D::Storage << 513 << denied + " [Storage 513]";
     QTest::newRow("storage read denied") << D::Storage << 257 << denied + " [Storage 257]";
-    QTest::newRow("posix EACCES") << D::Posix << 13 << denied + " [System 13]";
-    QTest::newRow("posix EPERM") << D::Posix << 1 << denied + " [System 1]";
+    QTest::newRow("posix EACCES") << D::Posix << EACCES << denied + QString(" [System %1]").arg(EACCES);
+    QTest::newRow("posix EPERM") << D::Posix << EPERM << denied + QString(" [System %1]").arg(EPERM);
     QTest::newRow("storage out of space") << D::Storage << 640 << space + " [Storage 640]";
-    QTest::newRow("posix ENOSPC") << D::Posix << 28 << space + " [System 28]";
-    QTest::newRow("bad processor") << D::Posix << 86
-        << "This component does not support this computer's processor. Please contact support. [System 86]";
-    QTest::newRow("exec format") << D::Posix << 8
-        << "The downloaded component is not a runnable program for this system. Please contact support. [System 8]";
+    QTest::newRow("posix ENOSPC") << D::Posix << ENOSPC << space + QString(" [System %1]").arg(ENOSPC);
+#ifdef EBADARCH
+    QTest::newRow("bad processor") << D::Posix << EBADARCH
+        << QString("This component does not support this Mac's processor. Please contact support. [System %1]").arg(EBADARCH);
+#endif
+#ifdef ESTRPIPE
+    // Linux's 86 is a broken stream pipe, no processor at all.
+    QTest::newRow("ESTRPIPE") << D::Posix << ESTRPIPE << other + QString(" [System %1]").arg(ESTRPIPE);
+#endif
+    QTest::newRow("exec format") << D::Posix << ENOEXEC
+        << QString("The downloaded component is not a runnable program for this system. Please contact support. [System %1]").arg(ENOEXEC);
     QTest::newRow("cannot decode") << D::UrlLoading << -1016 << incomplete + " [Network -1016]";
     QTest::newRow("zero bytes") << D::UrlLoading << -1014 << incomplete + " [Network -1014]";
     QTest::newRow("bad server response") << D::UrlLoading << -1011 << other + " [Network -1011]";

@@ -1,5 +1,6 @@
-// Makes the README's pictures of the main window (with its details area and playlist picker), Bulk Download,
-// Media Cutter and About windows on the offscreen
+// Makes the README's pictures of the main window (also with its More Options
+// open, its details area and its playlist picker), Bulk Download, Media Cutter
+// and About windows on the offscreen
 // platform, in a throw-away home so the user's settings stay untouched.
 //   vexlo-screenshots <output folder>
 #include "app/about_view.h"
@@ -10,6 +11,8 @@
 #include "cutter/media_cutter_view_model.h"
 #include "ui/appearance.h"
 #include "ui/system_appearance.h"
+#include "ui/more_options_section.h"
+#include "engine/download_options_model.h"
 #include "main_window/main_window_view.h"
 #include "main_window/main_window_view_model.h"
 #include "main_window/media_details_model.h"
@@ -277,6 +280,25 @@ int main(int argc, char **argv)
         pickerModel->mediaDetails()->entries()->setChosen(1, false);
         pickerModel->mediaDetails()->entries()->setChosen(4, false);
         ok &= save(picker, QStringLiteral("%1/playlist-picker-%2.png").arg(outputFolder, QLatin1String(name)));
+
+        // The same window with its More Options open and a few chosen.
+        vexlo::MainWindowView withOptions;
+        withOptions.resize(680, 1040);
+        vexlo::DownloadOptionsModel *options = withOptions.viewModel()->downloadOptions();
+        options->setSelectedFormat(QStringLiteral("MP4"));
+        vexlo::MoreOptions more;
+        more.subtitles = vexlo::SubtitleMode::embedded;
+        more.subtitleLanguages = QStringLiteral("en, de");
+        more.sponsorBlock = vexlo::SponsorBlockMode::markChapters;
+        more.embedThumbnail = true;
+        more.rangeStart = QStringLiteral("00:01:30");
+        more.rangeEnd = QStringLiteral("00:04:10");
+        more.fileNamePattern = vexlo::FileNamePattern::uploaderAndTitle;
+        options->setMoreOptions(more);
+        withOptions.viewModel()->setUrlText(QStringLiteral("https://www.youtube.com/watch?v=aqz-KE-bpKQ"));
+        withOptions.viewModel()->setOutputPath(QStringLiteral("/home/robin/Downloads"));
+        withOptions.findChild<vexlo::MoreOptionsSection *>()->setExpanded(true);
+        ok &= save(withOptions, QStringLiteral("%1/more-options-%2.png").arg(outputFolder, QLatin1String(name)));
 
         vexlo::BulkDownloadView bulk;
         bulk.resize(840, 760);
