@@ -271,7 +271,7 @@ int main(int argc, char **argv)
         ok &= save(details, QStringLiteral("%1/details-area-%2.png").arg(outputFolder, QLatin1String(name)));
 
         vexlo::MainWindowView picker;
-        picker.resize(680, 920);
+        picker.resize(680, 960);
         vexlo::MainWindowViewModel *pickerModel = picker.viewModel();
         const QString list = QStringLiteral("https://media.example/lisbon-by-tram");
         pickerModel->setUrlText(list);
