@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace vexlo {
@@ -71,6 +72,10 @@ QString AboutView::defaultWebsiteURL()
 AboutView::AboutView(BundleInfo info, QWidget *parent) : QWidget(parent)
 {
     m_websiteBase = settings::get(setting_keys::aboutWebsiteURL);
+    // Escape closes the window, as it does a dialog.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close,
+                                 Qt::WindowShortcut);
+    Q_UNUSED(escape);
 
     // The content keeps its fixed frame, centred, however the window is sized.
     auto *outer = new QVBoxLayout(this);

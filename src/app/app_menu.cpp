@@ -2,6 +2,7 @@
 
 #include "app/auxiliary_windows.h"
 #include "app/vexlo_app.h"
+#include "ui/close_guard.h"
 #include "main_window/clipboard_offer.h"
 
 #include <QApplication>
@@ -13,11 +14,15 @@ namespace vexlo {
 
 void quitApplication()
 {
-    // A window that keeps running work refuses its close and stays.
+    // Quit ends every window's work without a question; the windows' own
+    // close asks only when a window alone is closed.
+    setQuitting(true);
     QApplication::closeAllWindows();
     for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() && window->isWindow() && !window->inherits("QMenu"))
+        if (window->isVisible() && window->isWindow() && !window->inherits("QMenu")) {
+            setQuitting(false);
             return;
+        }
     }
     QCoreApplication::quit();
 }

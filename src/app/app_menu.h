@@ -10,8 +10,8 @@ namespace vexlo {
 // way back to it), and About. Placed above the window's content.
 QMenuBar *installAppMenu(QWidget *window);
 
-// Closes every window, each asking first when its work would be lost, and
-// ends the application once all have closed.
+// Closes every window, ending its work without a question, and ends the
+// application once all have closed.
 void quitApplication();
 
 } // namespace vexlo

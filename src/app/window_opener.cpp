@@ -9,7 +9,8 @@ namespace vexlo {
 
 namespace {
 
-// Takes its window out of the list as soon as the window closes.
+// Takes its window out of the list as soon as the window has closed. A
+// window whose running work holds the close stays in it.
 class CloseWatcher : public QObject
 {
 public:
@@ -18,8 +19,12 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_window && event->type() == QEvent::Close)
-            openWindowControllers().removeAll(m_window);
+        if (watched == m_window && event->type() == QEvent::Close) {
+            QMetaObject::invokeMethod(this, [this] {
+                if (!m_window->isVisible())
+                    openWindowControllers().removeAll(m_window);
+            }, Qt::QueuedConnection);
+        }
         return false;
     }
 

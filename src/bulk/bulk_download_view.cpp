@@ -10,6 +10,8 @@
 #include "ui/appearance.h"
 #include "ui/notice_bar.h"
 #include "ui/button_styles.h"
+#include "ui/close_guard.h"
+#include "ui/window_layout.h"
 #include "ui/form_widgets.h"
 #include "ui/more_options_section.h"
 #include "ui/segment_control.h"
@@ -75,7 +77,6 @@ BulkDownloadView::BulkDownloadView(QWidget *parent)
     : QWidget(parent), m_viewModel(new BulkDownloadViewModel(this))
 {
     m_viewModel->setUserPrompts(std::make_shared<WindowUserPrompts>(this));
-    setMinimumSize(minimumContentWidth, minimumContentHeight);
 
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(20);
@@ -105,6 +106,10 @@ BulkDownloadView::BulkDownloadView(QWidget *parent)
     showEnablement();
     showQueueCount();
     takeDrops();
+    keepContentMinimum(this, QSize(minimumContentWidth, minimumContentHeight));
+    guardClose(this, [this](std::function<void()> close) {
+        return m_viewModel->askToClose(std::move(close));
+    });
 }
 
 void BulkDownloadView::takeDrops()
@@ -339,6 +344,8 @@ QWidget *BulkDownloadView::queueRow()
     m_queueHeading = headline(QString(), row);
     layout->addWidget(m_queueHeading);
     m_notice = new NoticeBar(row);
+    // Its line is kept, so a notice moves and resizes nothing.
+    reserveRoom(m_notice);
     layout->addWidget(m_notice);
 
     m_table = new QTableView(row);
@@ -350,7 +357,6 @@ QWidget *BulkDownloadView::queueRow()
     m_table->setWordWrap(false);
     // One tab stop: the arrow keys move inside, Tab moves on.
     m_table->setTabKeyNavigation(false);
-    m_table->setMinimumHeight(200);
     m_table->setAccessibleName(QStringLiteral("Download Queue"));
     m_table->setStyleSheet(borderSheet("QTableView", palette(), 6));
     m_table->verticalHeader()->hide();
@@ -372,6 +378,8 @@ QWidget *BulkDownloadView::queueRow()
     // is elided, whole in the tooltip.
     header->setSectionResizeMode(BulkDownloadTableModel::detailColumn, QHeaderView::Stretch);
     m_table->setTextElideMode(Qt::ElideRight);
+    // Never fewer than five rows in view; the rest of the height is the table's.
+    m_table->setMinimumHeight(header->sizeHint().height() + 5 * 24 + 2 * m_table->frameWidth());
     layout->addWidget(m_table, 1);
     return row;
 }

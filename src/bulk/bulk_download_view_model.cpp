@@ -487,6 +487,26 @@ void BulkDownloadViewModel::undoRemoval()
     setNotice(QStringLiteral("Put back %1.").arg(entriesText(count)));
 }
 
+bool BulkDownloadViewModel::askToClose(std::function<void()> close)
+{
+    if (!m_runInProgress)
+        return false;
+    if (!m_prompts) {
+        stopAllDownloads();
+        return false;
+    }
+    QPointer<BulkDownloadViewModel> self(this);
+    m_prompts->confirm(QStringLiteral("Downloads are running."),
+                       QStringLiteral("Closing the window stops them. The queue keeps its entries."),
+                       QStringLiteral("Stop and Close"), [self, close = std::move(close)] {
+                           if (!self)
+                               return;
+                           self->stopAllDownloads();
+                           close();
+                       });
+    return true;
+}
+
 void BulkDownloadViewModel::setNotice(const QString &text)
 {
     assignAndNotify(this, m_notice, text, &BulkDownloadViewModel::noticeChanged);

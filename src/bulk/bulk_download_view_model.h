@@ -110,6 +110,10 @@ public:
     QCoro::Task<void> startAllDownloads();
     QCoro::Task<void> startSelectedDownloads();
     void stopAllDownloads();
+    // Closing the window during a run asks first: false when none runs (the
+    // close goes on); else true, and `close` runs once the user agreed and
+    // the run was stopped.
+    bool askToClose(std::function<void()> close);
     void stopSelectedDownloads();
     void deleteSelected();
     void clearQueue();

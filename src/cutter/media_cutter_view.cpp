@@ -4,6 +4,7 @@
 #include "cutter/media_cutter_view_model.h"
 #include "ui/appearance.h"
 #include "ui/button_styles.h"
+#include "ui/close_guard.h"
 #include "ui/desktop_notifier.h"
 #include "ui/drop_target.h"
 #include "ui/taskbar_progress.h"
@@ -97,6 +98,9 @@ MediaCutterView::MediaCutterView(QWidget *parent)
     bindModel();
     keepContentMinimum(this, QSize(minimumContentWidth, minimumContentHeight));
     takeFileDrops();
+    guardClose(this, [this](std::function<void()> close) {
+        return m_viewModel->askToClose(std::move(close));
+    });
     reportToDesktop();
 }
 

@@ -164,6 +164,16 @@ QCoro::Task<void> MediaCutterViewModel::loadMediaInfo(QString path)
     emit self->mediaInfoLoaded();
 }
 
+bool MediaCutterViewModel::askToClose(std::function<void()> close)
+{
+    if (!m_isCutting || !m_prompts)
+        return false;
+    m_prompts->confirm(QStringLiteral("A cut is running."),
+                       QStringLiteral("Closing the window stops it, and nothing of it is kept."),
+                       QStringLiteral("Stop and Close"), std::move(close));
+    return true;
+}
+
 void MediaCutterViewModel::addLog(const QString &message)
 {
     m_logMessages.append(timestampedLogLine(message));

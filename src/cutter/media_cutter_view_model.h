@@ -88,6 +88,10 @@ public:
     QCoro::Task<void> loadMediaInfo(QString path);
     // Checks the input and starts the cut's task; returns at once.
     void cutMedia();
+    // Closing the window during a cut asks first: false when none runs (the
+    // close goes on); else true, and `close` runs once the user agreed. The
+    // cut ends with its model and leaves nothing behind.
+    bool askToClose(std::function<void()> close);
     void addLog(const QString &message);
 
     // One run of ffmpeg for the clip, with progress from its "time=" reports.

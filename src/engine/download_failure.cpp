@@ -185,9 +185,8 @@ QString DownloadFailure::userText() const
 
 Error DownloadFailure::toError() const
 {
-    const Error base = makeError(YtdlpError::downloadFailed);
     // The kind rides along, so nothing reads the failure back from its text.
-    return Error(base.domain(), base.code(), userText()).withDetail(int(kind));
+    return makeError(YtdlpError::downloadFailed, userText()).withDetail(int(kind));
 }
 
 DownloadFailure classifyDownloadFailure(const QString &output)

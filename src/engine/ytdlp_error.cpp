@@ -27,7 +27,12 @@ QString description(YtdlpError error)
 
 Error makeError(YtdlpError error)
 {
-    return Error(ErrorDomain::Download, int(error), description(error));
+    return makeError(error, description(error));
+}
+
+Error makeError(YtdlpError error, const QString &text)
+{
+    return Error(ErrorDomain::Download, int(error), text);
 }
 
 bool isError(const Error &error, YtdlpError which)

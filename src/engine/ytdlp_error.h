@@ -21,6 +21,8 @@ enum class YtdlpError {
 QString description(YtdlpError error);
 // The error value (the Download domain, code = the case's position).
 Error makeError(YtdlpError error);
+// The same case told with a sentence of its own (what yt-dlp printed, say).
+Error makeError(YtdlpError error, const QString &text);
 // True when `error` is this case of YtdlpError, whatever text it carries.
 bool isError(const Error &error, YtdlpError which);
 

@@ -2,11 +2,15 @@
 
 #include "ui/appearance.h"
 #include "ui/button_styles.h"
+#include "ui/close_guard.h"
 #include "ui/form_widgets.h"
 #include "ui/log_box.h"
 #include "ui/more_options_section.h"
+#include "ui/notice_bar.h"
 #include "ui/segment_control.h"
+#include "ui/show_in_folder.h"
 #include "ui/switch_toggle.h"
+#include "ui/window_layout.h"
 #include "ui/window_user_prompts.h"
 #include "engine/download_request.h"
 #include "main_window/clipboard_offer.h"
@@ -24,10 +28,12 @@
 #include <QGuiApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -52,7 +58,10 @@ MainWindowView::MainWindowView(QWidget *parent)
     takeLinkDrops();
     bindClipboardOffer();
     reportToDesktop();
-    followContentMinimum();
+    keepContentMinimum(this, QSize(minimumContentWidth, minimumContentHeight));
+    guardClose(this, [this](std::function<void()> close) {
+        return m_viewModel->askToClose(std::move(close));
+    });
 }
 
 void MainWindowView::bindClipboardOffer()
@@ -122,14 +131,13 @@ MainWindowView::~MainWindowView() = default;
 
 void MainWindowView::buildRows()
 {
-    const int pad = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
-    const int defaultSpacing = style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing) > 0
-        ? style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing)
-        : 6;
+    const WindowGrid grid = WindowGrid::of(style());
+    const int pad = grid.pad;
+    const int defaultSpacing = grid.spacing;
     const auto &secondary = SecondaryActionButtonStyle::shared();
 
     auto *column = new QVBoxLayout(this);
-    column->setSpacing(20);
+    column->setSpacing(grid.rowSpacing);
     column->setContentsMargins(0, pad, 0, pad);
 
     // Row 1: header.
@@ -303,8 +311,12 @@ void MainWindowView::buildRows()
     actions->addWidget(m_downloadButton, 0, Qt::AlignVCenter);
     actions->addWidget(m_stopButton, 0, Qt::AlignVCenter);
 
-    // Row 7: progress, only while downloading.
-    m_progressRow = new QWidget(this);
+    // Row 7: progress while downloading, then what was saved. The slot keeps
+    // the room of its largest page, so nothing moves or resizes between them.
+    m_statusSlot = new QStackedWidget(this);
+    m_statusSlot->setObjectName(QStringLiteral("statusSlot"));
+    m_statusSlot->addWidget(new QWidget(m_statusSlot));
+    m_progressRow = new QWidget(m_statusSlot);
     m_progressRow->setObjectName(QStringLiteral("progressRow"));
     auto *progressLayout = new QVBoxLayout(m_progressRow);
     progressLayout->setContentsMargins(pad, 0, pad, 0);
@@ -322,20 +334,28 @@ void MainWindowView::buildRows()
     m_percentLabel->setFont(captionFont());
     m_percentLabel->setForegroundRole(QPalette::PlaceholderText);
     progressLayout->addWidget(m_percentLabel);
-    column->addWidget(m_progressRow);
+    m_statusSlot->addWidget(m_progressRow);
+    auto *savedRow = new QWidget(m_statusSlot);
+    auto *savedLayout = new QVBoxLayout(savedRow);
+    savedLayout->setContentsMargins(pad, 0, pad, 0);
+    m_savedNotice = new NoticeBar(savedRow);
+    m_savedNotice->setObjectName(QStringLiteral("savedNotice"));
+    m_savedNotice->setAction(QStringLiteral("Show in Folder"));
+    savedLayout->addWidget(m_savedNotice, 0, Qt::AlignTop);
+    savedLayout->addStretch(1);
+    m_statusSlot->addWidget(savedRow);
+    column->addWidget(m_statusSlot);
 
     // Row 8: log.
     auto *logRow = new QVBoxLayout;
     logRow->setContentsMargins(pad, 0, pad, 0);
     logRow->setSpacing(8);
     logRow->addWidget(headline(QStringLiteral("Log:"), this));
+    // The log takes the free height.
     m_logBox = new LogBox(this);
-    m_logBox->setFixedHeight(150);
-    logRow->addWidget(m_logBox);
-    column->addLayout(logRow);
-
-    // Row 9: the rest of the height.
-    column->addStretch(1);
+    m_logBox->setMinimumHeight(150);
+    logRow->addWidget(m_logBox, 1);
+    column->addLayout(logRow, 1);
 
     QList<QWidget *> order{m_bulkButton, m_cutterButton, m_aboutButton, m_urlField,
                            m_useClipboardButton};
@@ -346,7 +366,7 @@ void MainWindowView::buildRows()
         m_outputField,    m_browseOutputButton, m_proxyToggle,      m_proxyField,
         m_cookiesToggle,  m_cookiesField,     m_browseCookiesButton};
     order << m_moreOptions->focusOrder() << m_playlistToggle << m_skipToggle << m_downloadButton
-          << m_stopButton;
+          << m_stopButton << m_savedNotice->actionButton();
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
 }
@@ -434,6 +454,14 @@ void MainWindowView::bindModel()
     connect(m_browseCookiesButton, &QPushButton::clicked, options,
             &DownloadOptionsModel::chooseCookiesFile);
     connect(m_downloadButton, &QPushButton::clicked, model, &MainWindowViewModel::startDownload);
+    // Enter in the link field is the Download button.
+    connect(m_urlField, &QLineEdit::returnPressed, this, [this] {
+        if (m_downloadButton->isEnabled())
+            m_downloadButton->click();
+    });
+    connect(model, &MainWindowViewModel::savedFileChanged, this, &MainWindowView::updateProgress);
+    connect(m_savedNotice, &NoticeBar::actionTriggered, this,
+            [model] { showInFolder(model->savedFile()); });
     connect(m_stopButton, &QPushButton::clicked, model, &MainWindowViewModel::stopDownload);
 
     connect(model, &MainWindowViewModel::isDownloadingChanged, this,
@@ -508,8 +536,19 @@ void MainWindowView::updateQualityColumn()
 
 void MainWindowView::updateProgress()
 {
-    const double progress = m_viewModel->downloadProgress();
-    m_progressRow->setVisible(m_viewModel->isDownloading());
+    const MainWindowViewModel *model = m_viewModel;
+    const double progress = model->downloadProgress();
+    const QString saved = model->savedFile();
+    const QString name = QFileInfo(saved).fileName();
+    m_savedNotice->setText(saved.isEmpty() ? QString()
+                           : model->savedFileWasThere()
+                               ? QStringLiteral("Already downloaded: ") + name
+                               : QStringLiteral("Saved ") + name);
+    m_savedNotice->setToolTip(saved);
+    QWidget *page = model->isDownloading() ? m_progressRow
+                    : !saved.isEmpty()     ? m_savedNotice->parentWidget()
+                                           : m_statusSlot->widget(0);
+    m_statusSlot->setCurrentWidget(page);
     m_progressBar->setValue(qBound(0, int(progress * 10), 1000));
     m_percentLabel->setText(QString::number(qint64(progress)) + QLatin1Char('%'));
 }
@@ -524,20 +563,7 @@ bool MainWindowView::event(QEvent *event)
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::WindowActivate)
         readClipboardOnActivation();
-    // The layout has just measured its rows (a row appeared, a font changed).
-    if (event->type() == QEvent::LayoutRequest)
-        followContentMinimum();
     return handled;
-}
-
-void MainWindowView::followContentMinimum()
-{
-    // Never smaller than the rows need, so nothing is clipped or overlaps.
-    const QSize content = layout() ? layout()->totalMinimumSize() : QSize();
-    const QSize minimum =
-        content.expandedTo(QSize(minimumContentWidth, minimumContentHeight));
-    if (minimum != minimumSize())
-        setMinimumSize(minimum);
 }
 
 void MainWindowView::showEvent(QShowEvent *event)
@@ -546,6 +572,8 @@ void MainWindowView::showEvent(QShowEvent *event)
     if (m_appeared)
         return;
     m_appeared = true;
+    // The link is what the window is for.
+    m_urlField->setFocus(Qt::OtherFocusReason);
     // Runs on its own; the window does not wait for it.
     QCoro::Task<void> check = m_viewModel->checkComponents();
     Q_UNUSED(check);

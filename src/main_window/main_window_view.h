@@ -11,12 +11,14 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QStackedWidget;
 
 namespace vexlo {
 
 class ActionButton;
 class LogBox;
 class LogoImage;
+class NoticeBar;
 class MainWindowViewModel;
 class MediaDetailsView;
 class MoreOptionsSection;
@@ -51,7 +53,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void followContentMinimum();
     void takeLinkDrops();
     void bindClipboardOffer();
     void readClipboardOnActivation();
@@ -93,7 +94,9 @@ private:
     SwitchToggle *m_skipToggle = nullptr;
     ActionButton *m_downloadButton = nullptr;
     ActionButton *m_stopButton = nullptr;
+    QStackedWidget *m_statusSlot = nullptr;
     QWidget *m_progressRow = nullptr;
+    NoticeBar *m_savedNotice = nullptr;
     QProgressBar *m_progressBar = nullptr;
     QLabel *m_percentLabel = nullptr;
     LogBox *m_logBox = nullptr;

@@ -40,6 +40,7 @@ MainWindowViewModel::MainWindowViewModel(QObject *parent)
         m_mediaDetails->setLink(m_urlText, DownloadRequest::of({}, m_options->options()));
     });
     fileManager.createDirectories();
+    connect(m_ytdlpManager, &YtdlpManager::downloadSaved, this, &MainWindowViewModel::setSavedFile);
 }
 
 MainWindowViewModel::~MainWindowViewModel() = default;
@@ -77,8 +78,16 @@ void MainWindowViewModel::setIsDownloading(bool value)
     assignAndNotify(this, m_isDownloading, value, &MainWindowViewModel::isDownloadingChanged);
 }
 
+void MainWindowViewModel::setSavedFile(const QString &path, bool wasThere)
+{
+    m_savedFile = path;
+    m_savedFileWasThere = wasThere;
+    emit savedFileChanged();
+}
+
 void MainWindowViewModel::setUserPrompts(std::shared_ptr<UserPrompts> prompts)
 {
+    m_prompts = prompts;
     m_options->setUserPrompts(std::move(prompts));
 }
 
@@ -123,6 +132,7 @@ void MainWindowViewModel::startDownload()
 
     setIsDownloading(true);
     setDownloadProgress(0);
+    setSavedFile(QString(), false);
     m_logMessages.clear();
     emit logMessagesChanged();
     addLog(QStringLiteral("Preparing your download..."));
@@ -194,7 +204,13 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
         self->handleDownloadFailure(*failure);
         emit self->downloadFinished(false, request.outputPath);
     } else {
-        // An archived link's own line already says how it ended.
+        // Said before the closing line, which stays the last one.
+        if (!self->m_savedFile.isEmpty())
+            self->addLog((self->m_savedFileWasThere ? QStringLiteral("Already downloaded: ")
+                                                    : QStringLiteral("Saved: "))
+                         + self->m_savedFile);
+        // A link the download archive held has said so in its own line,
+        // which then ends the log: it is no plain success.
         if (!run->outcome.onlyAlreadyDownloaded())
             self->addLog(QStringLiteral("Download completed successfully."));
         self->setDownloadProgress(100);
@@ -245,6 +261,26 @@ void MainWindowViewModel::stopDownload()
         m_ytdlpManager->cancelActiveDownloads();
     setIsDownloading(false);
     addLog(QStringLiteral("Download was stopped by the user."));
+}
+
+bool MainWindowViewModel::askToClose(std::function<void()> close)
+{
+    if (!m_isDownloading)
+        return false;
+    if (!m_prompts) {
+        stopDownload();
+        return false;
+    }
+    QPointer<MainWindowViewModel> self(this);
+    m_prompts->confirm(QStringLiteral("A download is running."),
+                       QStringLiteral("Closing the window stops it, and its partial files are removed."),
+                       QStringLiteral("Stop and Close"), [self, close = std::move(close)] {
+                           if (!self)
+                               return;
+                           self->stopDownload();
+                           close();
+                       });
+    return true;
 }
 
 } // namespace vexlo

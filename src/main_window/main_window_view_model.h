@@ -13,6 +13,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -53,6 +54,10 @@ public:
     QStringList logMessages() const { return m_logMessages; }
     double downloadProgress() const { return m_downloadProgress; }
     bool isDownloading() const { return m_isDownloading; }
+    // The file the last download saved (absolute), empty until one ends
+    // well, and whether it was there already so nothing was downloaded.
+    QString savedFile() const { return m_savedFile; }
+    bool savedFileWasThere() const { return m_savedFileWasThere; }
 
     void setUrlText(const QString &value);
 
@@ -93,6 +98,10 @@ public:
     // Checks the input and starts the download task; returns at once.
     void startDownload();
     void stopDownload();
+    // Closing the window while a download runs asks first: false when nothing
+    // runs (the close goes on); else true, and `close` runs once the user
+    // agreed and the download was stopped.
+    bool askToClose(std::function<void()> close);
     void chooseOutputFolder() { m_options->chooseOutputFolder(); }
     void chooseCookiesFile() { m_options->chooseCookiesFile(); }
     void addLog(const QString &message);
@@ -122,6 +131,7 @@ signals:
     void logMessagesChanged();
     void downloadProgressChanged();
     void isDownloadingChanged();
+    void savedFileChanged();
     // The download task has ended, however it ended.
     void downloadTaskEnded();
     // A download ended by itself (not stopped): whether it succeeded, and
@@ -146,11 +156,14 @@ private:
     void endRun(const std::shared_ptr<DownloadRun> &run);
     void setDownloadProgress(double value);
     void setIsDownloading(bool value);
+    void setSavedFile(const QString &path, bool wasThere);
 
     QString m_urlText;
     QStringList m_logMessages;
     double m_downloadProgress = 0;
     bool m_isDownloading = false;
+    QString m_savedFile;
+    bool m_savedFileWasThere = false;
 
     // Children of the model: they go with it, and the engine's download
     // children with the engine. A pass under way keeps its own installer.
@@ -160,6 +173,7 @@ private:
     std::optional<QCoro::Task<void>> m_downloadTask;
     std::shared_ptr<DownloadRun> m_currentRun;
     DownloadOptionsModel *m_options;
+    std::shared_ptr<UserPrompts> m_prompts;
     ClipboardOffer *m_clipboardOffer;
 };
 

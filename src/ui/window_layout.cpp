@@ -25,9 +25,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        // A row appeared or changed: the layout measures itself afresh.
+        // A row appeared or changed: once the layout has measured itself
+        // afresh, which it does after this filter.
         if (watched == m_window && event->type() == QEvent::LayoutRequest)
-            follow();
+            QMetaObject::invokeMethod(this, &ContentMinimum::follow, Qt::QueuedConnection);
         return false;
     }
 

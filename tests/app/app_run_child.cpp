@@ -3,6 +3,7 @@
 //   app_run_child <quit|wait> <link> <output folder> <format>
 // Once the download shows progress it prints "groups <pid> ..." (the yt-dlp
 // groups it started) and then quits ("quit") or runs on until it is killed.
+#include "app/app_menu.h"
 #include "app/vexlo_app.h"
 #include "main_window/main_window_view.h"
 #include "main_window/main_window_view_model.h"
@@ -51,7 +52,7 @@ int main(int argc, char **argv)
                              std::printf("\n");
                              std::fflush(stdout);
                              if (mode == QLatin1String("quit"))
-                                 QCoreApplication::quit();
+                                 vexlo::quitApplication();
                          });
         QObject::connect(model, &vexlo::MainWindowViewModel::downloadTaskEnded, model, [] {
             std::printf("ended\n");

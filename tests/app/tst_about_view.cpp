@@ -99,6 +99,15 @@ private slots:
         QCOMPARE(view.findChild<QLabel *>(QStringLiteral("buildLabel"))->text(), buildText);
     }
 
+    void escapeClosesTheWindow()
+    {
+        AboutView view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QTest::keyClick(&view, Qt::Key_Escape);
+        QVERIFY(!view.isVisible());
+    }
+
     void logoFollowsTheAppearance()
     {
         AboutView view;

@@ -7,6 +7,7 @@
 #include "main_window/main_window_view_model.h"
 #include "platform/process_launcher.h"
 #include "support/media_fixtures.h"
+#include "support/recording_prompts.h"
 #include "support/media_server.h"
 #include "support/test_sandbox.h"
 #include "support/tool_fixtures.h"
@@ -71,6 +72,9 @@ private slots:
     {
         QPointer<MainWindowView> view = VexloApp::openMainWindow();
         QPointer<MainWindowViewModel> model = view->viewModel();
+        auto prompts = std::make_shared<RecordingPrompts>();
+        prompts->confirmAnswer = true;
+        model->setUserPrompts(prompts);
         model->setUrlText(slowLink());
         model->setOutputPath(Sandbox::current().makeFolder(QStringLiteral("closed")));
         model->startDownload();
@@ -78,7 +82,9 @@ private slots:
         const QList<pid_t> groups = ProcessLauncher::recordedGroups(ChildTool::YtDlp);
         QCOMPARE(groups.size(), 1);
 
+        // The window asks first; the answer is Stop and Close.
         view->close();
+        QCOMPARE(prompts->questions.size(), 1);
         QTRY_VERIFY(model.isNull());
         QTRY_VERIFY_WITH_TIMEOUT(leftoverProcesses(groups).isEmpty(), 2000);
         QTRY_VERIFY(ProcessLauncher::recordedGroups(ChildTool::YtDlp).isEmpty());

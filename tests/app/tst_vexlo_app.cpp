@@ -68,7 +68,7 @@ private slots:
             QCOMPARE(window->size() - QSize(0, bar->sizeHint().height()), size);
         }
         first->close();
-        QCOMPARE(openWindowControllers(), QList<QWidget *>{second});
+        QTRY_COMPARE(openWindowControllers(), QList<QWidget *>{second});
         QTRY_VERIFY(first.isNull());
         QVERIFY(second->isVisible());
         view->close();

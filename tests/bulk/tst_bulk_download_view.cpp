@@ -8,6 +8,7 @@
 #include "bulk/bulk_download_view_model.h"
 #include "bulk/bulk_queue_delegate.h"
 #include "bulk_test_support.h"
+#include "support/layout_check.h"
 #include "support/recording_prompts.h"
 #include "support/component_hosts.h"
 #include "support/media_fixtures.h"
@@ -19,7 +20,9 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -273,6 +276,83 @@ private slots:
         }
         QVERIFY2(filled > image.width() * 0.4 && filled < image.width() * 0.65,
                  qPrintable(QStringLiteral("%1 of %2").arg(filled).arg(image.width())));
+    }
+
+    void nothingOverlapsOrIsClipped_data()
+    {
+        QTest::addColumn<QSize>("size"); // empty: the window's minimum
+        QTest::addColumn<bool>("notice"); // entries added, and a line that says so
+        QTest::newRow("minimum, empty") << QSize() << false;
+        QTest::newRow("minimum, with a notice") << QSize() << true;
+        QTest::newRow("800x600, with a notice") << QSize(800, 600) << true;
+        QTest::newRow("default, with a notice") << QSize(840, 760) << true;
+        QTest::newRow("large, empty") << QSize(2560, 1440) << false;
+        QTest::newRow("4K, with a notice") << QSize(3840, 2160) << true;
+    }
+
+    void nothingOverlapsOrIsClipped()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, notice);
+        Window w;
+        if (notice) {
+            QStringList links;
+            for (int i = 0; i < 12; ++i)
+                links << media->url(QStringLiteral("/a.mp4?n=%1").arg(i));
+            w.paste(links);
+            w.click("Add URLs to Queue");
+        }
+        QCOMPARE(w.view.findChild<NoticeBar *>()->isVisibleTo(&w.view), notice);
+        QVERIFY(QTest::qWaitForWindowExposed(&w.view));
+        w.view.layout()->activate();
+        // A size below the window's minimum gives the minimum.
+        const QSize wanted = size.expandedTo(w.view.minimumSize());
+        w.view.resize(wanted);
+        QTRY_COMPARE(w.view.size(), wanted);
+        // Every row's own layout has had its turn.
+        QTest::qWait(50);
+        w.view.layout()->activate();
+        const QStringList faults = layoutFaults(w.view);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        // The queue shows several rows at least, and takes the free height.
+        QTableView *table = w.view.queueTable();
+        QVERIFY(table->viewport()->height() >= 5 * table->verticalHeader()->defaultSectionSize());
+        if (!size.isEmpty() && size.height() > 1000)
+            QVERIFY(table->height() > size.height() / 2);
+    }
+
+    void closingDuringARunAsks_data()
+    {
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("kept open") << false;
+        QTest::newRow("stopped and closed") << true;
+    }
+
+    void closingDuringARunAsks()
+    {
+        QFETCH(bool, agree);
+        Window w;
+        w.prompts->confirmAnswer = agree;
+        w.model()->setOutputPath(Sandbox::current().makeFolder(QStringLiteral("close-run")));
+        w.paste({media->url(QStringLiteral("/a.mp4"))});
+        w.click("Add URLs to Queue");
+        w.click("Start All Downloads");
+        QTRY_COMPARE_WITH_TIMEOUT(w.cell(0, 3), QStringLiteral("Downloading"), 120000);
+
+        w.view.close();
+        QCOMPARE(w.prompts->questions.size(), 1);
+        QCOMPARE(w.prompts->questions.first().first, QStringLiteral("Downloads are running."));
+        QTest::qWait(50);
+        QCOMPARE(w.view.isVisible(), !agree);
+        QCOMPARE(w.cell(0, 3), agree ? QStringLiteral("Cancelled") : QStringLiteral("Downloading"));
+        if (!agree)
+            w.model()->stopAllDownloads();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.model()->isRunInProgress(), 30000);
+        // Once nothing runs the window closes without a question.
+        w.view.show();
+        w.view.close();
+        QVERIFY(!w.view.isVisible());
+        QCOMPARE(w.prompts->questions.size(), 1);
     }
 
     void pasteAddStartAllAndWatchTheRows()

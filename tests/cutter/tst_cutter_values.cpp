@@ -137,7 +137,8 @@ private slots:
         QVERIFY(!isError(cut, YtdlpError(position)));
         QVERIFY(!isError(download, MediaCutterError(position)));
         // Another text is still the same case.
-        const Error retold(download.domain(), download.code(), QStringLiteral("Another sentence."));
+        const Error retold = makeError(YtdlpError(position), QStringLiteral("Another sentence."));
+        QCOMPARE(retold.description(), QStringLiteral("Another sentence."));
         QVERIFY(retold == download);
         QVERIFY(isError(retold, YtdlpError(position)));
     }

@@ -3,6 +3,7 @@
 #include "cutter/media_cutter_view.h"
 #include "cutter/media_cutter_view_model.h"
 #include "cutter_fixtures.h"
+#include "support/layout_check.h"
 #include "support/recording_prompts.h"
 #include "ui/appearance.h"
 #include "ui/button_styles.h"
@@ -200,6 +201,67 @@ private slots:
             QVERIFY(field->height() >= field->minimumSizeHint().height());
         }
         MediaCutterViewModelAccess::setCutting(w.model(), false);
+    }
+
+    void nothingOverlapsOrIsClipped_data()
+    {
+        QTest::addColumn<QSize>("size"); // empty: the window's minimum
+        QTest::addColumn<bool>("cutting");
+        QTest::newRow("minimum") << QSize() << false;
+        QTest::newRow("minimum, cutting") << QSize() << true;
+        QTest::newRow("default, cutting") << QSize(640, 720) << true;
+        QTest::newRow("large") << QSize(2560, 1440) << false;
+        QTest::newRow("4K, cutting") << QSize(3840, 2160) << true;
+    }
+
+    void nothingOverlapsOrIsClipped()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, cutting);
+        Window w;
+        w.chooseFile(fiveSecondVideo());
+        QVERIFY(QTest::qWaitForWindowExposed(&w.view));
+        MediaCutterViewModelAccess::setCutting(w.model(), cutting);
+        MediaCutterViewModelAccess::setProgress(w.model(), 42);
+        w.view.layout()->activate();
+        const QSize wanted = size.isEmpty() ? w.view.minimumSize() : size;
+        w.view.resize(wanted);
+        QTRY_COMPARE(w.view.size(), wanted);
+        // Every row's own layout has had its turn.
+        QTest::qWait(50);
+        w.view.layout()->activate();
+        const QStringList faults = layoutFaults(w.view);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        // The log takes the free height.
+        if (!size.isEmpty() && size.height() > 1000)
+            QVERIFY(w.view.findChild<LogBox *>()->height() > size.height() / 3);
+        MediaCutterViewModelAccess::setCutting(w.model(), false);
+    }
+
+    void closingDuringACutAsks_data()
+    {
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("kept open") << false;
+        QTest::newRow("closed") << true;
+    }
+
+    void closingDuringACutAsks()
+    {
+        QFETCH(bool, agree);
+        Window w;
+        w.prompts->confirmAnswer = agree;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.view));
+        MediaCutterViewModelAccess::setCutting(w.model(), true);
+        w.view.close();
+        QCOMPARE(w.prompts->questions.size(), 1);
+        QCOMPARE(w.prompts->questions.first().first, QStringLiteral("A cut is running."));
+        QTest::qWait(20);
+        QCOMPARE(w.view.isVisible(), !agree);
+        MediaCutterViewModelAccess::setCutting(w.model(), false);
+        w.view.show();
+        w.view.close();
+        QVERIFY(!w.view.isVisible());
+        QCOMPARE(w.prompts->questions.size(), 1);
     }
 
     void longLogFollowsItsNewestLine()

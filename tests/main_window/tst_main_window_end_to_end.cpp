@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTextBlock>
@@ -88,6 +89,29 @@ private slots:
         auto *logBox = window->findChild<QTextEdit *>(QStringLiteral("logBox"));
         QCOMPARE(logBox->document()->lastBlock().text(), log.last());
         qInfo().noquote() << "window log:\n" + log.join('\n');
+
+        // The end names the file, with a way to it.
+        const QString saved = output + QStringLiteral("/manifest.mp4");
+        QCOMPARE(model->savedFile(), saved);
+        QVERIFY(isLogLine(log.at(log.size() - 2), QStringLiteral("Saved: ") + saved));
+        auto *notice = window->findChild<QWidget *>(QStringLiteral("savedNotice"));
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->findChild<QLabel *>(QStringLiteral("noticeText"))->text(),
+                 QStringLiteral("Saved manifest.mp4"));
+        auto *show = notice->findChild<QAbstractButton *>(QStringLiteral("noticeAction"));
+        QVERIFY(show->isVisible());
+        QCOMPARE(show->text(), QStringLiteral("Show in Folder"));
+
+        // The same link again: the file is there, and the window says so.
+        QTest::keyClick(window->findChild<QLineEdit *>(QStringLiteral("urlField")), Qt::Key_Return);
+        QVERIFY(model->isDownloading());
+        QTRY_VERIFY_WITH_TIMEOUT(!model->isDownloadTaskRunning(), 180000);
+        QVERIFY(model->savedFileWasThere());
+        QVERIFY2(isLogLine(model->logMessages().at(model->logMessages().size() - 2),
+                           QStringLiteral("Already downloaded: ") + saved),
+                 qPrintable(model->logMessages().join('\n')));
+        QCOMPARE(notice->findChild<QLabel *>(QStringLiteral("noticeText"))->text(),
+                 QStringLiteral("Already downloaded: manifest.mp4"));
 
         window->close();
         QTRY_VERIFY(window.isNull());

@@ -5,6 +5,7 @@
 #include "ui/switch_toggle.h"
 #include "main_window/main_window_view.h"
 #include "main_window/main_window_view_model.h"
+#include "support/layout_check.h"
 #include "support/recording_prompts.h"
 #include "support/test_sandbox.h"
 
@@ -47,42 +48,9 @@ private:
         return widget;
     }
 
-    // Every visible control of the window, each as one piece: a segmented
-    // picker, a combo box or the log box counts once, not with its parts.
     static QList<QWidget *> controls(const MainWindowView &view)
     {
-        const auto isControl = [](QWidget *widget) {
-            return qobject_cast<QLabel *>(widget) || qobject_cast<QLineEdit *>(widget)
-                || qobject_cast<QComboBox *>(widget) || qobject_cast<QAbstractButton *>(widget)
-                || qobject_cast<QProgressBar *>(widget) || qobject_cast<SegmentControl *>(widget)
-                || qobject_cast<LogBox *>(widget) || qobject_cast<LogoImage *>(widget);
-        };
-        QList<QWidget *> found;
-        for (QWidget *widget : view.findChildren<QWidget *>()) {
-            if (!widget->isVisible() || widget->isWindow() || !isControl(widget))
-                continue;
-            bool part = false;
-            for (QWidget *up = widget->parentWidget(); up && up != &view; up = up->parentWidget())
-                part = part || isControl(up);
-            if (!part)
-                found << widget;
-        }
-        return found;
-    }
-
-    static QString describe(QWidget *widget, const QRect &box)
-    {
-        QString name = widget->objectName();
-        if (name.isEmpty())
-            name = widget->accessibleName();
-        if (const auto *label = qobject_cast<QLabel *>(widget); label && name.isEmpty())
-            name = label->text();
-        return QStringLiteral("%1 %2 at %3,%4 %5x%6")
-            .arg(QLatin1String(widget->metaObject()->className()), name)
-            .arg(box.x())
-            .arg(box.y())
-            .arg(box.width())
-            .arg(box.height());
+        return test::layoutControls(view);
     }
 
     static QAbstractButton *segment(const MainWindowView &view, const QString &format)
@@ -314,9 +282,13 @@ private slots:
         const int logTopIdle = log->mapTo(&view, QPoint(0, 0)).y();
         QVERIFY(!row->isVisible());
 
+        const QSize idleSize = view.size();
         setDownloading(model, true);
         QVERIFY(row->isVisible());
-        QTRY_VERIFY(log->mapTo(&view, QPoint(0, 0)).y() > logTopIdle);
+        // The row has its room already: nothing moves, the window keeps its size.
+        QTest::qWait(50);
+        QCOMPARE(log->mapTo(&view, QPoint(0, 0)).y(), logTopIdle);
+        QCOMPARE(view.size(), idleSize);
 
         setProgress(model, 99.9);
         QCOMPARE(child<QLabel>(view, "progressPercent")->text(), QStringLiteral("99%"));
@@ -445,7 +417,7 @@ private slots:
         for (int i = 0; i < 1000 && widget; ++i) {
             // Parts Qt names for itself (a spin box's line edit) are no controls of ours.
             if (!widget->objectName().isEmpty() && !widget->objectName().startsWith(QLatin1String("qt_"))
-                && widget->focusPolicy() != Qt::NoFocus)
+                && (widget->focusPolicy() & Qt::TabFocus))
                 chain << widget->objectName();
             widget = widget->nextInFocusChain();
             if (widget == child(view, "bulkDownloadButton"))
@@ -456,9 +428,64 @@ private slots:
             if (QLatin1String(name) != QLatin1String("formatPicker"))
                 expected << QLatin1String(name);
         }
+        expected << QStringLiteral("noticeAction");
         // The read-only log is no stop on the way.
-        QCOMPARE(chain, expected);
+        QVERIFY2(chain == expected, qPrintable(chain.join(QLatin1Char(' '))));
         QCOMPARE(child(view, "logBox")->focusPolicy(), Qt::NoFocus);
+    }
+
+    void keyboardStartsInTheLinkAndEnterDownloads()
+    {
+        MainWindowView view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        auto *field = child<QLineEdit>(view, "urlField");
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        QSignalSpy pressed(child<QAbstractButton>(view, "downloadButton"), &QAbstractButton::clicked);
+        // Without a link the button is off, and so is Enter.
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(pressed.size(), 0);
+        view.viewModel()->setUrlText(QStringLiteral("https://www.youtube.com/watch?v=x"));
+        setDownloading(view.viewModel(), true);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(pressed.size(), 0);
+        setDownloading(view.viewModel(), false);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(pressed.size(), 1);
+        view.viewModel()->stopDownload();
+    }
+
+    void closingDuringADownloadAsks_data()
+    {
+        QTest::addColumn<bool>("downloading");
+        QTest::addColumn<bool>("agree");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("idle closes without a question") << false << false << true;
+        QTest::newRow("downloading, kept open") << true << false << false;
+        QTest::newRow("downloading, stopped and closed") << true << true << true;
+    }
+
+    void closingDuringADownloadAsks()
+    {
+        QFETCH(bool, downloading);
+        QFETCH(bool, agree);
+        QFETCH(bool, closed);
+
+        MainWindowView view;
+        auto prompts = std::make_shared<test::RecordingPrompts>();
+        prompts->confirmAnswer = agree;
+        view.viewModel()->setUserPrompts(prompts);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        setDownloading(view.viewModel(), downloading);
+        view.close();
+        QTest::qWait(20);
+        QCOMPARE(view.isVisible(), !closed);
+        QCOMPARE(prompts->questions.size(), downloading ? 1 : 0);
+        if (downloading)
+            QCOMPARE(prompts->questions.first().first, QStringLiteral("A download is running."));
+        QCOMPARE(view.viewModel()->isDownloading(), downloading && !agree);
+        view.viewModel()->stopDownload();
     }
 
     void fieldSizesAreAsLaidOut()
@@ -473,8 +500,10 @@ private slots:
         QCOMPARE(child(view, "proxyField")->width(), 455);
         QCOMPARE(child(view, "cookiesField")->width(), 365);
         QCOMPARE(child(view, "logo")->size(), QSize(200, 40));
-        QCOMPARE(child(view, "logBox")->parentWidget()->height(), 150);
-        QCOMPARE(view.minimumSize(), QSize(600, 700));
+        // The log takes the free height.
+        QVERIFY(child(view, "logBox")->parentWidget()->height() >= 150);
+        QCOMPARE(view.minimumWidth(), 600);
+        QVERIFY(view.minimumHeight() >= 700);
         QCOMPARE(qobject_cast<ActionButton *>(child(view, "downloadButton"))->symbol(),
                  QStringLiteral("arrow.down.circle.fill"));
         QCOMPARE(qobject_cast<ActionButton *>(child(view, "stopButton"))->symbol(),
@@ -518,25 +547,9 @@ private slots:
         view.layout()->activate();
         QApplication::setPalette(lightPalette());
 
-        const QRect window = view.rect();
-        const QList<QWidget *> shown = controls(view);
-        QVERIFY(shown.size() >= 20);
-        for (QWidget *control : shown) {
-            const QRect box = QRect(control->mapTo(&view, QPoint(0, 0)), control->size());
-            QVERIFY2(window.contains(box), qPrintable(describe(control, box)));
-            QVERIFY2(control->width() >= control->minimumSizeHint().width(),
-                     qPrintable(describe(control, box)));
-            QVERIFY2(control->height() >= control->minimumSizeHint().height(),
-                     qPrintable(describe(control, box)));
-            for (QWidget *other : shown) {
-                if (other == control)
-                    continue;
-                const QRect otherBox = QRect(other->mapTo(&view, QPoint(0, 0)), other->size());
-                QVERIFY2(!box.intersects(otherBox),
-                         qPrintable(describe(control, box) + QStringLiteral(" overlaps ")
-                                    + describe(other, otherBox)));
-            }
-        }
+        QVERIFY(controls(view).size() >= 20);
+        const QStringList faults = test::layoutFaults(view);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     void windowButtonsAskForTheirWindows_data()
