@@ -260,7 +260,15 @@ QWidget *BulkDownloadView::connectionRow()
 {
     auto *row = new QWidget(this);
     auto *layout = column(row, 10);
-    layout->addWidget(headline(QStringLiteral("Connection Options:"), row));
+    // The archive switch shares the headline's line: the window's rows keep their height.
+    auto *headlineLine = new QHBoxLayout;
+    headlineLine->setSpacing(12);
+    headlineLine->addWidget(headline(QStringLiteral("Connection Options:"), row));
+    headlineLine->addStretch(1);
+    m_skipToggle = new SwitchToggle(QStringLiteral("Skip downloads I already have"), row);
+    m_skipToggle->setObjectName(QStringLiteral("skipDownloadedToggle"));
+    headlineLine->addWidget(m_skipToggle);
+    layout->addLayout(headlineLine);
 
     auto *proxyLine = new QHBoxLayout;
     proxyLine->setSpacing(12);
@@ -283,9 +291,6 @@ QWidget *BulkDownloadView::connectionRow()
     cookiesLine->addWidget(m_cookiesBrowse);
     layout->addLayout(cookiesLine);
 
-    m_skipToggle = new SwitchToggle(QStringLiteral("Skip downloads I already have"), row);
-    m_skipToggle->setObjectName(QStringLiteral("skipDownloadedToggle"));
-    layout->addWidget(m_skipToggle, 0, Qt::AlignLeft);
     m_moreOptions = new MoreOptionsSection(m_viewModel->downloadOptions(), row);
     layout->addWidget(m_moreOptions);
     return row;

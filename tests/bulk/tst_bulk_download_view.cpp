@@ -337,14 +337,14 @@ private slots:
         w.paste({media->url(QStringLiteral("/a.mp4"))});
         w.click("Add URLs to Queue");
         w.click("Start All Downloads");
-        QTRY_COMPARE_WITH_TIMEOUT(w.cell(0, 3), QStringLiteral("Downloading"), 120000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.cell(0, BulkDownloadTableModel::statusColumn), QStringLiteral("Downloading"), 120000);
 
         w.view.close();
         QCOMPARE(w.prompts->questions.size(), 1);
         QCOMPARE(w.prompts->questions.first().first, QStringLiteral("Downloads are running."));
         QTest::qWait(50);
         QCOMPARE(w.view.isVisible(), !agree);
-        QCOMPARE(w.cell(0, 3), agree ? QStringLiteral("Cancelled") : QStringLiteral("Downloading"));
+        QCOMPARE(w.cell(0, BulkDownloadTableModel::statusColumn), agree ? QStringLiteral("Cancelled") : QStringLiteral("Downloading"));
         if (!agree)
             w.model()->stopAllDownloads();
         QTRY_VERIFY_WITH_TIMEOUT(!w.model()->isRunInProgress(), 30000);
