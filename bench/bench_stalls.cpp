@@ -6,6 +6,7 @@
 // Download window, a cut in the Media Cutter window, and opening every window. The media and the release service are served by
 // vexlo-stall-services, a process of its own, so none of their work counts.
 //   bench_stalls [ROUNDS]   (default 3; each round is a fresh process and home)
+// One more round starts with a settings file padded to 100 MB.
 #include "app/auxiliary_windows.h"
 #include "app/vexlo_app.h"
 #include "app/window_opener.h"
@@ -23,6 +24,7 @@
 #include "platform/process_launcher.h"
 #include "loopback_services.h"
 #include "stall_meter.h"
+#include "platform/settings.h"
 #include "system_interpreter.h"
 #include "storage/debug_logger.h"
 #include "storage/file_manager_helper.h"
@@ -57,6 +59,23 @@ using namespace vexlo::test;
 namespace {
 
 constexpr const char *roundArgument = "--round";
+constexpr const char *bigSettingsArgument = "--big-settings";
+constexpr qint64 bigSettingsBytes = 100ll * 1024 * 1024;
+
+// A settings file an older version, or another program, padded: one key
+// whose value is 100 MB.
+void padSettingsFile(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write("[padding]\nblob=");
+    const QByteArray chunk(1024 * 1024, 'x');
+    for (qint64 written = 0; written < bigSettingsBytes; written += chunk.size())
+        file.write(chunk);
+    file.write("\n");
+}
 // VEXLO_BENCH_QUEUE sets another queue length, for a quicker look.
 int queueLength()
 {
@@ -259,8 +278,20 @@ int runRound(int argc, char **argv)
     VexloApp app(argc, argv);
     const QString settingsFile =
         QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/Kitra/Vexlo.conf");
+    const bool bigSettings = argc > 2 && std::strcmp(argv[2], bigSettingsArgument) == 0;
+    if (bigSettings)
+        padSettingsFile(settingsFile);
     bench::LoopbackServices services(sandbox.makeFolder(QStringLiteral("services")), settingsFile,
                                      queueLength());
+    if (bigSettings) {
+        // The one read of the file, at start, before any window.
+        QElapsedTimer reading;
+        reading.start();
+        settings::contains(QStringLiteral("padding/blob"));
+        std::printf("    | settings file of %lld MB read once at start in %lld ms\n",
+                    static_cast<long long>(QFileInfo(settingsFile).size() >> 20),
+                    static_cast<long long>(reading.elapsed()));
+    }
     StallTrace trace;
     const QString input = longMedia(sandbox.makeFolder(QStringLiteral("media")));
     const QString downloads = sandbox.makeFolder(QStringLiteral("downloads"));
@@ -455,7 +486,8 @@ int main(int argc, char **argv)
     if (argc > 1 && std::strcmp(argv[1], roundArgument) == 0)
         return runRound(argc, argv);
 
-    const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 3;
+    const int plainRounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 3;
+    const int rounds = plainRounds + 1;
     // Each round is a child of this process and inherits this PATH.
     bench::useSystemInterpreter();
     QCoreApplication app(argc, argv);
@@ -465,12 +497,16 @@ int main(int argc, char **argv)
     for (int round = 0; round < rounds; ++round) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {QLatin1String(roundArgument)});
+        const bool big = round == plainRounds;
+        QStringList arguments{QLatin1String(roundArgument)};
+        if (big)
+            arguments << QLatin1String(bigSettingsArgument);
+        child.start(QCoreApplication::applicationFilePath(), arguments);
         if (!child.waitForFinished(3600000) || child.exitCode() != 0) {
             std::printf("round %d failed:\n%s\n", round + 1, child.readAllStandardOutput().constData());
             return 1;
         }
-        std::printf("round %d:\n", round + 1);
+        std::printf("round %d%s:\n", round + 1, big ? " (a 100 MB settings file)" : "");
         for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
             const QList<QByteArray> fields = line.split('\t');
             if (fields.size() != 5 || fields[0] != "figure") {
@@ -478,7 +514,8 @@ int main(int argc, char **argv)
                     std::printf("%s\n", line.constData());
                 continue;
             }
-            const QString job = QString::fromUtf8(fields[1]);
+            const QString job = QString::fromUtf8(fields[1])
+                + (big ? QStringLiteral(", 100 MB settings") : QString());
             if (std::find(order.begin(), order.end(), job) == order.end())
                 order.push_back(job);
             gaps[job].push_back(fields[2].toDouble());
@@ -491,7 +528,9 @@ int main(int argc, char **argv)
         std::fflush(stdout);
     }
     std::printf("(the time of \"opening every window\" is the sum of each window's time to its first paint)\n");
-    std::printf("medians of %d rounds (goal: longest gap < 50 ms for each):\n", rounds);
+    std::printf("medians of %d rounds, and the round with a 100 MB settings file (goal: longest gap "
+                "< 50 ms for each):\n",
+                plainRounds);
     for (const QString &job : order) {
         std::printf("  %-34s longest gap %6.1f ms, took %7.2f s%s\n", qPrintable(job), median(gaps[job]),
                     median(seconds[job]),

@@ -1,4 +1,5 @@
-// Downloader output: line splitting, progress values and status lines.
+// Downloader output: line splitting, redaction, progress values and status
+// lines.
 #include "engine/ytdlp_manager.h"
 #include "fuzz_support.h"
 #include "platform/line_stream.h"
@@ -12,6 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto handle = [](const QStringList &pieces) {
         for (const QString &piece : pieces) {
             if (piece.size() > LineStream::maxLineLength)
+                __builtin_trap();
+            // However the input is cut, the secret never comes through.
+            if (piece.contains(QLatin1String("secret")))
                 __builtin_trap();
             for (const double value : YtdlpManager::progressValues(piece)) {
                 if (!std::isfinite(value))

@@ -15,6 +15,8 @@ build=(
   qcoro-qt6-dev libavformat-dev libsodium-dev libarchive-dev
   # verifies the OpenPGP signature of yt-dlp's SHA2-256SUMS in process
   librnp-dev
+  # a proxy's password goes to the desktop's secret store through QtKeychain
+  qtkeychain-qt6-dev
 )
 # What the running app uses.
 runtime=(
@@ -22,6 +24,8 @@ runtime=(
   # the release service and component hosts are https
   ca-certificates
   qt6-gtk-platformtheme fonts-dejavu-core
+  # QtKeychain reaches the Secret Service through libsecret
+  libsecret-1-0
 )
 # xvfb-run needs xauth.
 headless=(
@@ -39,6 +43,10 @@ tests=(
   dbus-daemon
   # the browser-cookie tests write Firefox and Chromium cookie stores
   sqlite3
+  # the secret-store tests run a real Secret Service on a private bus
+  gnome-keyring
+  # and ask it with secret-tool what it holds
+  libsecret-tools
   # the launcher entry and metainfo checks
   desktop-file-utils appstream
   # cpack's Debian package: dpkg-shlibdeps, and file for its checks

@@ -94,10 +94,8 @@ namespace bulk_queue_codec {
 
 namespace {
 
-void appendString(QByteArray &out, const QString &text)
+void appendUtf8(QByteArray &out, const QByteArray &utf8)
 {
-    out.append('"');
-    const QByteArray utf8 = text.toUtf8();
     for (const char c : utf8) {
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
@@ -135,6 +133,29 @@ void appendString(QByteArray &out, const QString &text)
             }
         }
     }
+}
+
+void appendString(QByteArray &out, const QString &text)
+{
+    out.append('"');
+    // UTF-8 cannot hold a lone surrogate (toUtf8 would write U+FFFD); JSON's
+    // escape can, and reads back as the same text.
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!c.isSurrogate())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        appendUtf8(out, QStringView(text).mid(start, i - start).toUtf8());
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c.unicode()));
+        out.append(escape);
+        start = i + 1;
+    }
+    appendUtf8(out, QStringView(text).mid(start).toUtf8());
     out.append('"');
 }
 

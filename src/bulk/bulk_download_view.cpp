@@ -99,17 +99,25 @@ BulkDownloadView::BulkDownloadView(QWidget *parent)
             &BulkDownloadView::showQueueCount);
     connect(m_viewModel, &BulkDownloadViewModel::runEnded, this,
             &BulkDownloadView::notifyRunEnded);
+    connect(m_viewModel, &BulkDownloadViewModel::saveProblemChanged, this,
+            &BulkDownloadView::showSaveProblem);
     connect(m_viewModel, &BulkDownloadViewModel::isDownloadingChanged, this,
             &BulkDownloadView::showTaskbarProgress);
     connect(m_viewModel->tableModel(), &QAbstractItemModel::dataChanged, this,
             &BulkDownloadView::showTaskbarProgress);
     showEnablement();
     showQueueCount();
+    showSaveProblem();
     takeDrops();
     keepContentMinimum(this, QSize(minimumContentWidth, minimumContentHeight));
     guardClose(this, [this](std::function<void()> close) {
         return m_viewModel->askToClose(std::move(close));
     });
+}
+
+void BulkDownloadView::showSaveProblem()
+{
+    m_saveProblem->setText(m_viewModel->saveProblem());
 }
 
 void BulkDownloadView::takeDrops()
@@ -352,6 +360,10 @@ QWidget *BulkDownloadView::queueRow()
     // Its line is kept, so a notice moves and resizes nothing.
     reserveRoom(m_notice);
     layout->addWidget(m_notice);
+    // Apart from the notice, which the next action replaces: this one stays
+    // while the queue cannot be saved.
+    m_saveProblem = new NoticeBar(row);
+    layout->addWidget(m_saveProblem);
 
     m_table = new QTableView(row);
     m_table->setModel(m_viewModel->tableModel());

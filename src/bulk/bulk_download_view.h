@@ -37,6 +37,7 @@ public:
     QPlainTextEdit *linksBox() const { return m_linksBox; }
     QTableView *queueTable() const { return m_table; }
     QLabel *queueHeading() const { return m_queueHeading; }
+    NoticeBar *saveProblemLine() const { return m_saveProblem; }
     QComboBox *videoQualityPicker() const { return m_videoQuality; }
     QComboBox *audioQualityPicker() const { return m_audioQuality; }
     SegmentControl *formatPicker() const { return m_formatPicker; }
@@ -55,6 +56,7 @@ private:
     void bindSelection();
     void showEnablement();
     void showQueueCount();
+    void showSaveProblem();
     void showSelection();
     void selectionChangedInTable();
     void notifyRunEnded(int completed, int failed);
@@ -77,6 +79,7 @@ private:
     MoreOptionsSection *m_moreOptions = nullptr;
     NoticeBar *m_notice = nullptr;
     QLabel *m_queueHeading = nullptr;
+    NoticeBar *m_saveProblem = nullptr;
     QTableView *m_table = nullptr;
     QList<ActionButton *> m_buttons;
     bool m_showingSelection = false;

@@ -58,6 +58,9 @@ BulkDownloadViewModel::BulkDownloadViewModel(QObject *parent)
     connect(m_runner, &BulkQueueRunner::outcomeRecorded, this,
             &BulkDownloadViewModel::saveDownloadItems);
     bindTitleProbes();
+    m_store.onWritten(this, [this](const QString &failure) { takeWriteOutcome(failure); });
+    connect(m_options, &DownloadOptionsModel::saveProblemChanged, this,
+            &BulkDownloadViewModel::saveProblemChanged);
 
     // Read off the main thread, and started from the event loop, so the
     // queue is always empty when the constructor returns and fills later.
@@ -184,6 +187,13 @@ void BulkDownloadViewModel::saveDownloadItems()
     if (!m_isQueueLoaded)
         return;
     m_store.save(m_table->items());
+}
+
+void BulkDownloadViewModel::takeWriteOutcome(const QString &failure)
+{
+    const QString line =
+        failure.isEmpty() ? QString() : QStringLiteral("Your queue could not be saved: ") + failure;
+    assignAndNotify(this, m_queueProblem, line, &BulkDownloadViewModel::saveProblemChanged);
 }
 
 // Intake

@@ -31,6 +31,7 @@ class BulkDownloadViewModel : public QObject
     Q_OBJECT
     Q_PROPERTY(QString urlsText READ urlsText WRITE setUrlsText NOTIFY urlsTextChanged)
     Q_PROPERTY(bool isDownloading READ isDownloading NOTIFY isDownloadingChanged)
+    Q_PROPERTY(QString saveProblem READ saveProblem NOTIFY saveProblemChanged)
 
 public:
     explicit BulkDownloadViewModel(QObject *parent = nullptr);
@@ -87,6 +88,14 @@ public:
     QCoro::Task<void> loadDownloadItems();
     bool isQueueLoaded() const { return m_isQueueLoaded; }
     void saveDownloadItems();
+    // The line the window shows while the queue cannot be saved ("Your
+    // queue could not be saved: <reason>"); empty again once a write
+    // succeeds. Each change of the queue writes it again.
+    // A settings write that failed is said the same way.
+    QString saveProblem() const
+    {
+        return m_queueProblem.isEmpty() ? m_options->saveProblem() : m_queueProblem;
+    }
     void saveOutputPath() { m_options->saveOutputPath(); }
     void loadConnectionSettings() { m_options->loadConnectionSettings(); }
     void saveConnectionSettings() { m_options->saveConnectionSettings(); }
@@ -163,6 +172,7 @@ signals:
     void urlsTextChanged();
     void isDownloadingChanged();
     void selectionChanged();
+    void saveProblemChanged();
     // Something an enable rule reads has changed.
     void enablementChanged();
     // A run that downloaded entries has ended, however it ended.
@@ -183,6 +193,7 @@ private:
     void setRunInProgress(bool value);
     void takeStoredQueue(BulkQueueStore::Loaded loaded);
     void bindTitleProbes();
+    void takeWriteOutcome(const QString &failure);
     void setNotice(const QString &text);
     // Keeps the removed entries, with their places, for one undo.
     void keepForUndo(const QSet<QUuid> &ids);
@@ -198,6 +209,7 @@ private:
     DownloadOptionsModel *m_options;
 
     QString m_urlsText;
+    QString m_queueProblem;
     bool m_isDownloading = false;
     bool m_runInProgress = false;
     bool m_isQueueLoaded = false;

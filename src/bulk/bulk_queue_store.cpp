@@ -3,12 +3,14 @@
 #include "platform/app_paths.h"
 #include "platform/save_file_leftovers.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QPointer>
 #include <QSaveFile>
 #include <QtConcurrent>
 
@@ -50,6 +52,13 @@ public:
         return read();
     }
 
+    void listen(const QString &path, QObject *context,
+                std::function<void(const QString &)> handler)
+    {
+        QMutexLocker lock(&m_stateMutex);
+        m_listeners[path].append({context, std::move(handler)});
+    }
+
     std::optional<QList<BulkDownloadItem>> pending(const QString &path)
     {
         QMutexLocker lock(&m_stateMutex);
@@ -77,18 +86,25 @@ public:
                 path = m_pending.begin().key();
                 items = m_pending.take(path);
             }
-            write(path, items);
+            tell(path, write(path, items));
         }
     }
 
 private:
-    static void write(const QString &path, const QList<BulkDownloadItem> &items)
+    struct Listener
+    {
+        QPointer<QObject> context;
+        std::function<void(const QString &)> handler;
+    };
+
+    // Empty when the file was written, else the reason.
+    static QString write(const QString &path, const QList<BulkDownloadItem> &items)
     {
         const bulk_queue_codec::Encoded encoded = bulk_queue_codec::encode(items);
         if (!encoded.error.isEmpty()) {
             std::printf("Error encoding download items: %s\n", qPrintable(encoded.error));
             std::fflush(stdout);
-            return;
+            return encoded.error;
         }
         QDir().mkpath(QFileInfo(path).absolutePath());
         QSaveFile file(path);
@@ -96,12 +112,36 @@ private:
             || !file.commit()) {
             std::printf("Error saving download items: %s\n", qPrintable(file.errorString()));
             std::fflush(stdout);
+            return file.errorString();
+        }
+        return {};
+    }
+
+    void tell(const QString &path, const QString &failure)
+    {
+        QMutexLocker lock(&m_stateMutex);
+        QList<Listener> &listeners = m_listeners[path];
+        listeners.removeIf([](const Listener &listener) { return listener.context.isNull(); });
+        // Posted to the application object and checked there: a context
+        // may go on its own thread while this one posts.
+        QCoreApplication *application = QCoreApplication::instance();
+        if (!application)
+            return;
+        for (const Listener &listener : std::as_const(listeners)) {
+            QMetaObject::invokeMethod(
+                application,
+                [context = listener.context, handler = listener.handler, failure] {
+                    if (context)
+                        handler(failure);
+                },
+                Qt::QueuedConnection);
         }
     }
 
     QMutex m_stateMutex;
     QMutex m_writeMutex;
     QHash<QString, QList<BulkDownloadItem>> m_pending;
+    QHash<QString, QList<Listener>> m_listeners;
     bool m_workerQueued = false;
 };
 
@@ -173,6 +213,12 @@ QCoro::Task<BulkQueueStore::Loaded> BulkQueueStore::loadInBackground() const
 void BulkQueueStore::save(const QList<BulkDownloadItem> &items)
 {
     QueueFileWriter::shared().request(m_filePath, items);
+}
+
+void BulkQueueStore::onWritten(QObject *context,
+                               std::function<void(const QString &failure)> handler) const
+{
+    QueueFileWriter::shared().listen(m_filePath, context, std::move(handler));
 }
 
 void BulkQueueStore::flushAll()

@@ -3,10 +3,12 @@
 #include "bulk/bulk_download_item.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 
 namespace vexlo {
@@ -48,6 +50,11 @@ public:
     QCoro::Task<Loaded> loadInBackground() const;
 
     void save(const QList<BulkDownloadItem> &items);
+
+    // After each write of this store's file, `handler` runs on the main
+    // thread with an empty text when the write succeeded, else the reason.
+    // It stops when `context` goes.
+    void onWritten(QObject *context, std::function<void(const QString &failure)> handler) const;
 
     // Writes every waiting snapshot of every store now, on the calling
     // thread, after any write in progress. The application calls it before

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <unistd.h>
 #include <utility>
@@ -47,5 +48,23 @@ struct CookiesCopy
 // writes its cookies back into the file it was given, and the user's file
 // must stay as it is. Blocking file work: call it away from the main thread.
 CookiesCopy makePrivateCookiesCopy(const QByteArray &cookies, const QString &folder);
+
+// The same for any bytes, named <prefix><uuid><suffix>.
+CookiesCopy makePrivateFile(const QByteArray &bytes, const QString &folder, const QString &prefix,
+                            const QString &suffix);
+
+// The proxy reaches yt-dlp through a private configuration file given with
+// "--config-locations": other users can read a child's command line (ps),
+// never this file. Takes the "--proxy" pair out of `arguments` and answers
+// the address, or empty when there is none.
+QString takeProxyArgument(QStringList &arguments);
+// The configuration file for `proxy`, made like a cookies copy (and swept
+// like one). Blocking file work.
+CookiesCopy makePrivateProxyConfig(const QString &proxy, const QString &folder);
+
+// `text` without yt-dlp's "skipping cookie file entry" warnings, each of
+// which quotes a line of the cookies file (a file chosen by mistake, notes
+// with a password, must not reach the log that way); counts them.
+QString withoutCookieWarnings(const QString &text, int &skipped);
 
 } // namespace vexlo

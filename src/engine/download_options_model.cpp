@@ -3,6 +3,7 @@
 #include "engine/connection_check.h"
 #include "platform/app_paths.h"
 #include "platform/observable.h"
+#include "platform/secret_store.h"
 #include "platform/settings_keys.h"
 #include "storage/debug_logger.h"
 
@@ -29,6 +30,19 @@ DownloadOptionsModel::DownloadOptionsModel(Storage storage, QObject *parent)
     }
     loadConnectionSettings();
     loadMoreOptions();
+    settings::onWritten(this, [this](const QString &failure) { takeWriteOutcome(failure); });
+}
+
+void DownloadOptionsModel::takeWriteOutcome(const QString &failure)
+{
+    // Another window's write is that window's to tell.
+    if (!m_awaitingWrite)
+        return;
+    m_awaitingWrite = !failure.isEmpty();
+    const QString line = failure.isEmpty()
+        ? QString()
+        : QStringLiteral("Your settings could not be saved: ") + failure;
+    assignAndNotify(this, m_saveProblem, line, &DownloadOptionsModel::saveProblemChanged);
 }
 
 void DownloadOptionsModel::setSelectedFormat(const QString &value)
@@ -112,14 +126,32 @@ void DownloadOptionsModel::loadConnectionSettings()
     setUseCookies(settings::get(setting_keys::useCookies(prefix)));
     setCookiesFilePath(settings::get(setting_keys::cookiesFilePath(prefix)));
     setSkipAlreadyDownloaded(settings::get(setting_keys::skipAlreadyDownloaded(prefix)));
+    restoreProxyPasswords();
+}
+
+QCoro::Task<void> DownloadOptionsModel::restoreProxyPasswords()
+{
+    QPointer<DownloadOptionsModel> self(this);
+    const QString shown = m_options.proxyURL;
+    m_proxyPasswordsPending = true;
+    const QString full = co_await loadProxyText(setting_keys::proxyURL(m_storage.keyPrefix));
+    if (!self)
+        co_return;
+    m_proxyPasswordsPending = false;
+    // Unless the user has typed another text meanwhile.
+    if (m_options.proxyURL == shown)
+        setProxyURL(full);
+    emit proxyPasswordsRestored();
 }
 
 void DownloadOptionsModel::saveConnectionSettings()
 {
     const QString &prefix = m_storage.keyPrefix;
     const settings::Batch together;
+    m_awaitingWrite = true;
     settings::set(setting_keys::useProxy(prefix), m_options.useProxy);
-    settings::set(setting_keys::proxyURL(prefix), m_options.proxyURL);
+    // Its password goes to the secret store where one runs.
+    storeProxyText(setting_keys::proxyURL(prefix), m_options.proxyURL);
     settings::set(setting_keys::useCookies(prefix), m_options.useCookies);
     settings::set(setting_keys::cookiesFilePath(prefix), m_options.cookiesFilePath);
     // Written once it has been on, so a file from before the switch stays as it was.
@@ -130,6 +162,7 @@ void DownloadOptionsModel::saveConnectionSettings()
 
 void DownloadOptionsModel::saveOutputPath()
 {
+    m_awaitingWrite = true;
     settings::set(setting_keys::downloadOutputPath(m_storage.keyPrefix), m_options.outputPath);
 }
 
@@ -211,6 +244,7 @@ void DownloadOptionsModel::saveMoreOptions()
     const QString &prefix = m_storage.keyPrefix;
     const MoreOptions &more = m_options.more;
     const settings::Batch together;
+    m_awaitingWrite = true;
     settings::set(setting_keys::subtitleMode(prefix), values::keyOf(more.subtitles));
     settings::set(setting_keys::subtitleLanguages(prefix), more.subtitleLanguages);
     settings::set(setting_keys::automaticCaptions(prefix), more.automaticCaptions);

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <QCoroTask>
+
 #include <memory>
 #include <optional>
 
@@ -35,6 +37,7 @@ class DownloadOptionsModel : public QObject
                    cookiesFilePathChanged)
     Q_PROPERTY(bool skipAlreadyDownloaded READ skipAlreadyDownloaded WRITE
                    setSkipAlreadyDownloaded NOTIFY skipAlreadyDownloadedChanged)
+    Q_PROPERTY(QString saveProblem READ saveProblem NOTIFY saveProblemChanged)
 
 public:
     struct Storage
@@ -85,9 +88,16 @@ public:
     void showSetupFailedAlert();
 
     void setDefaultOutputPath();
+    // The proxy's passwords come back from the desktop's secret store a
+    // moment later (proxyPasswordsRestored).
     void loadConnectionSettings();
+    bool proxyPasswordsPending() const { return m_proxyPasswordsPending; }
     void saveConnectionSettings();
     void saveOutputPath();
+    // The line the window shows while what it stored could not be written
+    // ("Your settings could not be saved: <reason>"); empty again once a
+    // write succeeds. The next change writes it again.
+    QString saveProblem() const { return m_saveProblem; }
     // The proxy and cookies check; false after an alert that says why.
     bool validateConnectionOptions();
     // Every check before a start: the connection options, then the section's
@@ -110,12 +120,21 @@ signals:
     void useCookiesChanged();
     void cookiesFilePathChanged();
     void skipAlreadyDownloadedChanged();
+    void saveProblemChanged();
+    void proxyPasswordsRestored();
     void moreOptionsChanged();
 
 private:
+    void takeWriteOutcome(const QString &failure);
+    QCoro::Task<void> restoreProxyPasswords();
+
     const Storage m_storage;
     DownloadOptions m_options;
     std::shared_ptr<UserPrompts> m_prompts;
+    QString m_saveProblem;
+    // This window changed the settings and has not seen them written.
+    bool m_awaitingWrite = false;
+    bool m_proxyPasswordsPending = false;
     std::optional<double> m_knownLength;
 };
 

@@ -194,9 +194,22 @@ QCoro::Task<MediaDetailsOutcome> MediaDetailsFetcher::runProbe(QString url,
     QStringList arguments{QStringLiteral("-J"), QStringLiteral("--flat-playlist")};
     if (!connection.downloadPlaylists)
         arguments << QStringLiteral("--no-playlist");
+    // As for a download: the proxy goes through a private file, never the
+    // command line.
+    CookiesCopy proxyConfig;
     if (connection.useProxy) {
-        if (const auto proxy = YtdlpManager::pickProxy(connection.proxyURL))
-            arguments << QStringLiteral("--proxy") << *proxy;
+        if (const auto proxy = YtdlpManager::pickProxy(connection.proxyURL)) {
+            const QString folder = fileManager.tempFolderPath;
+            QFuture<std::shared_ptr<CookiesCopy>> writing = QtConcurrent::run([address = *proxy, folder] {
+                return std::make_shared<CookiesCopy>(makePrivateProxyConfig(address, folder));
+            });
+            proxyConfig = std::move(*(co_await writing));
+            if (!self || !token)
+                co_return cancelledOutcome();
+            if (proxyConfig.path.isEmpty())
+                co_return failed(QStringLiteral("The proxy settings could not be written."));
+            arguments << QStringLiteral("--config-locations") << proxyConfig.path;
+        }
     }
     if (passCookies)
         arguments << QStringLiteral("--cookies") << cookiesCopy.path;
@@ -224,7 +237,10 @@ QCoro::Task<MediaDetailsOutcome> MediaDetailsFetcher::runProbe(QString url,
         }
         json.append(piece);
     };
-    run.onStandardError = [&messages](const QString &piece) { messages.append(piece); };
+    int skippedCookieLines = 0;
+    run.onStandardError = [&messages, &skippedCookieLines](const QString &piece) {
+        messages.append(withoutCookieWarnings(piece, skippedCookieLines));
+    };
     QCoro::Task<ChildEnding> running = runChild(std::move(run));
     const ChildEnding ending = co_await std::move(running);
     if (!self || !token || ending.ownerGone) {

@@ -21,6 +21,7 @@
 #include <QFuture>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QUrl>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -249,6 +250,10 @@ namespace {
 
 const QString cookiesCopyPrefix = QStringLiteral("cookies-");
 const QString cookiesCopySuffix = QStringLiteral(".txt");
+// The proxy reaches yt-dlp through a configuration file like these: other
+// users can read a child's command line (ps), not this file.
+const QString proxyConfigPrefix = QStringLiteral("proxy-");
+const QString proxyConfigSuffix = QStringLiteral(".conf");
 
 // The file at `path` is still the one open as `fd`.
 bool stillNamed(int fd, const QByteArray &path)
@@ -281,11 +286,17 @@ bool writeAll(int fd, const QByteArray &bytes)
 // back into the file it was given, and the user's file must stay as it is.
 CookiesCopy makePrivateCookiesCopy(const QByteArray &cookies, const QString &folder)
 {
+    return makePrivateFile(cookies, folder, cookiesCopyPrefix, cookiesCopySuffix);
+}
+
+CookiesCopy makePrivateFile(const QByteArray &cookies, const QString &folder,
+                            const QString &prefix, const QString &suffix)
+{
     CookiesCopy copy;
     QDir().mkpath(folder);
     for (int attempt = 0; attempt < 5; ++attempt) {
-        const QString target = folder + u'/' + cookiesCopyPrefix
-            + QUuid::createUuid().toString(QUuid::WithoutBraces) + cookiesCopySuffix;
+        const QString target = folder + u'/' + prefix
+            + QUuid::createUuid().toString(QUuid::WithoutBraces) + suffix;
         const QByteArray native = QFile::encodeName(target);
         const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0)
@@ -305,13 +316,103 @@ CookiesCopy makePrivateCookiesCopy(const QByteArray &cookies, const QString &fol
     return copy;
 }
 
+QString withoutCookieWarnings(const QString &text, int &skipped)
+{
+    if (!text.contains(u"skipping cookie file entry"))
+        return text;
+    QString kept;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && !LineStream::isLineBreak(text.at(end)))
+            ++end;
+        if (end < text.size())
+            ++end;
+        const QStringView line = QStringView(text).mid(start, end - start);
+        if (line.contains(u"skipping cookie file entry"))
+            ++skipped;
+        else
+            kept += line;
+        start = end;
+    }
+    return kept;
+}
+
+QString takeProxyArgument(QStringList &arguments)
+{
+    const qsizetype at = arguments.indexOf(QStringLiteral("--proxy"));
+    if (at < 0 || at + 1 >= arguments.size())
+        return {};
+    const QString proxy = arguments.at(at + 1);
+    arguments.remove(at, 2);
+    return proxy;
+}
+
+CookiesCopy makePrivateProxyConfig(const QString &proxy, const QString &folder)
+{
+    // One option line of a yt-dlp configuration file, which yt-dlp splits
+    // the way a POSIX shell does: inside single quotes nothing is special.
+    QString quoted = proxy;
+    quoted.replace(u'\'', QStringLiteral("'\\''"));
+    const QByteArray text = QByteArrayLiteral("--proxy '") + quoted.toUtf8() + QByteArrayLiteral("'\n");
+    return makePrivateFile(text, folder, proxyConfigPrefix, proxyConfigSuffix);
+}
+
+namespace {
+
+// A proxy's password and its user:password pair, as written and decoded:
+// yt-dlp may print either on its own.
+QStringList proxyCredentials(const QString &proxy)
+{
+    // Taken from the text itself: a parser would write it back otherwise.
+    const qsizetype scheme = proxy.indexOf(QLatin1String("://"));
+    const qsizetype hostStart = proxy.indexOf(u'/', scheme < 0 ? 0 : scheme + 3);
+    const QString authority = proxy.mid(scheme < 0 ? 0 : scheme + 3,
+                                        hostStart < 0 ? -1 : hostStart - (scheme + 3));
+    const qsizetype at = authority.lastIndexOf(u'@');
+    if (at < 0)
+        return {};
+    const QString userInfo = authority.left(at);
+    const qsizetype colon = userInfo.indexOf(u':');
+    if (colon < 0 || colon + 1 == userInfo.size())
+        return {};
+    const QString password = userInfo.mid(colon + 1);
+    QStringList found{userInfo, password};
+    for (const QString &raw : {userInfo, password})
+        found << QUrl::fromPercentEncoding(raw.toUtf8());
+    return found;
+}
+
+// The values of a Netscape cookies file's entries (the seventh field of a
+// tab-separated line); short ones are left, they name no session.
+QStringList cookieValues(const QByteArray &cookies)
+{
+    constexpr qsizetype shortestSecret = 8;
+    constexpr qsizetype mostValues = 4000;
+    QStringList values;
+    for (const QByteArray &line : cookies.split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split('\t');
+        if (fields.size() < 7 || line.startsWith('#'))
+            continue;
+        const QString value = QString::fromUtf8(fields.at(6));
+        if (value.size() >= shortestSecret && !values.contains(value))
+            values << value;
+        if (values.size() >= mostValues)
+            break;
+    }
+    return values;
+}
+
+} // namespace
+
 // Texts of the request that must never reach the debug log.
 QStringList YtdlpManager::connectionSecrets(const DownloadRequest &request,
                                              const QString &cookiesCopyPath)
 {
     QStringList secrets;
     if (request.useProxy) {
-        secrets << parseProxyList(request.proxyURL);
+        for (const QString &proxy : parseProxyList(request.proxyURL))
+            secrets << proxy << proxyCredentials(proxy);
         for (const QString &piece : request.proxyURL.split(QLatin1Char(',')))
             secrets << piece.trimmed();
     }
@@ -425,7 +526,8 @@ int YtdlpManager::removeUnusedCookiesCopies(const QString &folder)
 {
     int removed = 0;
     const QStringList names = QDir(folder).entryList(
-        {cookiesCopyPrefix + u'*' + cookiesCopySuffix}, QDir::Files | QDir::Hidden | QDir::System);
+        {cookiesCopyPrefix + u'*' + cookiesCopySuffix, proxyConfigPrefix + u'*' + proxyConfigSuffix},
+        QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
         const QByteArray native = QFile::encodeName(folder + u'/' + name);
         const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
@@ -470,7 +572,8 @@ QString YtdlpManager::redactedArguments(const QStringList &arguments)
             continue;
         }
         shown << argument;
-        redactNext = argument == QLatin1String("--proxy") || argument == QLatin1String("--cookies");
+        redactNext = argument == QLatin1String("--proxy") || argument == QLatin1String("--cookies")
+            || argument == QLatin1String("--config-locations");
     }
     return shown.join(QLatin1Char(' '));
 }
@@ -693,6 +796,7 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     // The cookies pair is added only when the path exists exactly as given;
     // yt-dlp then gets a private copy that it may overwrite.
     CookiesCopy cookiesCopy;
+    QStringList secretCookieValues;
     const bool passCookies = request.useCookies && QFileInfo::exists(request.cookiesFilePath);
     if (passCookies) {
         QCoro::Task<user_file::Read> reading =
@@ -705,6 +809,7 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
                             .arg(id, cookies.reason()));
             throw makeError(YtdlpError::cookiesFileNotFound);
         }
+        secretCookieValues = cookieValues(cookies.data);
         const QString folder = fileManager.tempFolderPath;
         // A named future: g++ 12 mishandles temporaries inside co_await.
         QFuture<std::shared_ptr<CookiesCopy>> copying = QtConcurrent::run([data = cookies.data, folder] {
@@ -723,6 +828,22 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     passed.useCookies = passCookies;
     passed.cookiesFilePath = cookiesCopy.path;
     QStringList arguments = buildArguments(passed);
+    // The proxy (and any password in it) goes into a private file.
+    CookiesCopy proxyConfig;
+    if (const QString proxy = takeProxyArgument(arguments); !proxy.isEmpty()) {
+        const QString folder = fileManager.tempFolderPath;
+        QFuture<std::shared_ptr<CookiesCopy>> writing = QtConcurrent::run([proxy, folder] {
+            return std::make_shared<CookiesCopy>(makePrivateProxyConfig(proxy, folder));
+        });
+        proxyConfig = std::move(*(co_await writing));
+        if (!self)
+            throw makeError(YtdlpError::downloadFailed);
+        if (proxyConfig.path.isEmpty()) {
+            logDownload(QStringLiteral("Download %1 could not write its proxy settings.").arg(id));
+            throw makeError(YtdlpError::downloadFailed);
+        }
+        arguments << QStringLiteral("--config-locations") << proxyConfig.path;
+    }
     arguments << runtimeArguments(fileManager);
     if (!request.playlistItems.isEmpty())
         arguments << QStringLiteral("--playlist-items") << request.playlistItems;
@@ -740,8 +861,15 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     SavedFile saved;
     // What this run creates outlives an application killed meanwhile.
     DownloadJournal journal(fileManager.tempFolderPath, request.outputPath);
+    int skippedCookieLines = 0;
     const auto deliver = [self, &collector, &state, &progressHandler, &logHandler,
-                          &createdFiles, &journal, &saved](const QString &piece) {
+                          &createdFiles, &journal, &saved,
+                          &skippedCookieLines](const QString &output) {
+        // yt-dlp quotes every cookies line it cannot read; a file chosen by
+        // mistake (notes with a password) must not reach the log that way.
+        const QString piece = withoutCookieWarnings(output, skippedCookieLines);
+        if (piece.isEmpty())
+            return;
         collector.append(piece);
         const QStringList created = createdFileNames(piece);
         if (!created.isEmpty()) {
@@ -760,13 +888,17 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     run.workingDirectory = request.outputPath;
     // yt-dlp finds the JavaScript runtime kept in the tools folder.
     run.environment = ProcessLauncher::environmentWithFolderFirst(fileManager.toolsFolderPath);
-    run.redactions = connectionSecrets(request, cookiesCopy.path);
+    run.redactions = connectionSecrets(request, cookiesCopy.path) + secretCookieValues;
     run.onStandardOutput = deliver;
     run.onStandardError = deliver;
     run.owner = this;
     QCoro::Task<ChildEnding> running = runChild(std::move(run));
     const ChildEnding ending = co_await std::move(running);
     // From here on the engine may be gone: only locals are used.
+    if (skippedCookieLines > 0)
+        logDownload(QStringLiteral("Download %1: yt-dlp skipped %2 cookie lines.")
+                        .arg(id)
+                        .arg(skippedCookieLines));
 
     if (ending.kind == ChildEnding::Kind::FailedToStart) {
         const Error error = Error::posix(ending.startErrno);

@@ -113,8 +113,9 @@ public:
                               const ProgressHandler &progressHandler,
                               const LogHandler &logHandler);
 
-    // Removes the private cookies copies in `folder` that no running
-    // download holds (left by a killed application); the number removed.
+    // Removes the private cookies copies and proxy settings files in
+    // `folder` that no running download holds (left by a killed
+    // application); the number removed.
     // Blocking file work: call it away from the main thread.
     static int removeUnusedCookiesCopies(const QString &folder);
 

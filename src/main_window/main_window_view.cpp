@@ -311,11 +311,11 @@ void MainWindowView::buildRows()
     actions->addWidget(m_downloadButton, 0, Qt::AlignVCenter);
     actions->addWidget(m_stopButton, 0, Qt::AlignVCenter);
 
-    // Row 7: progress while downloading, then what was saved. The slot keeps
-    // the room of its largest page, so nothing moves or resizes between them.
+    // Row 7: progress while downloading, then what was saved. The slot has
+    // the room of its larger page; while it is hidden the log holds that
+    // room, so the window's minimum stays and a start never resizes it.
     m_statusSlot = new QStackedWidget(this);
     m_statusSlot->setObjectName(QStringLiteral("statusSlot"));
-    m_statusSlot->addWidget(new QWidget(m_statusSlot));
     m_progressRow = new QWidget(m_statusSlot);
     m_progressRow->setObjectName(QStringLiteral("progressRow"));
     auto *progressLayout = new QVBoxLayout(m_progressRow);
@@ -353,7 +353,7 @@ void MainWindowView::buildRows()
     logRow->addWidget(headline(QStringLiteral("Log:"), this));
     // The log takes the free height.
     m_logBox = new LogBox(this);
-    m_logBox->setMinimumHeight(150);
+    m_logBox->setMinimumHeight(logMinimumHeight);
     logRow->addWidget(m_logBox, 1);
     column->addLayout(logRow, 1);
 
@@ -547,8 +547,12 @@ void MainWindowView::updateProgress()
     m_savedNotice->setToolTip(saved);
     QWidget *page = model->isDownloading() ? m_progressRow
                     : !saved.isEmpty()     ? m_savedNotice->parentWidget()
-                                           : m_statusSlot->widget(0);
-    m_statusSlot->setCurrentWidget(page);
+                                           : nullptr;
+    if (page)
+        m_statusSlot->setCurrentWidget(page);
+    m_statusSlot->setVisible(page != nullptr);
+    const int slotRoom = m_statusSlot->minimumSizeHint().height() + layout()->spacing();
+    m_logBox->setMinimumHeight(logMinimumHeight + (page ? 0 : slotRoom));
     m_progressBar->setValue(qBound(0, int(progress * 10), 1000));
     m_percentLabel->setText(QString::number(qint64(progress)) + QLatin1Char('%'));
 }

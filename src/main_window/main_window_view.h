@@ -39,6 +39,7 @@ public:
     // The smallest the window gets; it grows when its rows need more.
     static constexpr int minimumContentWidth = 600;
     static constexpr int minimumContentHeight = 700;
+    static constexpr int logMinimumHeight = 150;
 
 signals:
     // The header buttons ask for the other windows; the application opens them.

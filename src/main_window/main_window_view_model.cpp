@@ -41,6 +41,11 @@ MainWindowViewModel::MainWindowViewModel(QObject *parent)
     });
     fileManager.createDirectories();
     connect(m_ytdlpManager, &YtdlpManager::downloadSaved, this, &MainWindowViewModel::setSavedFile);
+    // The window's log is where it says what went wrong.
+    connect(m_options, &DownloadOptionsModel::saveProblemChanged, this, [this] {
+        if (!m_options->saveProblem().isEmpty())
+            addLog(m_options->saveProblem());
+    });
 }
 
 MainWindowViewModel::~MainWindowViewModel() = default;

@@ -143,6 +143,8 @@ signals:
 private:
     // The view's tests show states a real download would reach.
     friend class ::MainWindowViewTest;
+    // The README's pictures show a finished download's end.
+    friend class MainWindowModelAccess;
 
     struct DownloadRun
     {

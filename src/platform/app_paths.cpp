@@ -1,7 +1,10 @@
 #include "platform/app_paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 namespace vexlo::app_paths {
 
@@ -17,6 +20,22 @@ QString downloadsFolderPath()
     if (!locations.isEmpty())
         return locations.first();
     return QDir::homePath() + QStringLiteral("/Downloads");
+}
+
+bool makePrivateFolder(const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    return true;
+}
+
+void removeForeignWrite(const QString &folder)
+{
+    const QByteArray native = QFile::encodeName(folder);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & 022))
+        ::chmod(native.constData(), st.st_mode & 07755 & ~mode_t(022));
 }
 
 } // namespace vexlo::app_paths

@@ -13,6 +13,34 @@ LineStream::LineStream(QStringList redactions) : m_decoder(QStringDecoder::Utf8)
     // Longest first, so a text that contains another is replaced whole.
     std::sort(m_redactions.begin(), m_redactions.end(),
               [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    m_longestSecret = m_redactions.isEmpty() ? 0 : m_redactions.first().size();
+}
+
+namespace {
+const QString redactedMark = QStringLiteral("<redacted>");
+}
+
+qsizetype LineStream::cutOutsideSecrets(qsizetype start, qsizetype end) const
+{
+    // Moving the cut before one secret can put it inside another.
+    for (int round = 0; round < 8; ++round) {
+        qsizetype moved = end;
+        for (const QString &secret : m_redactions) {
+            const qsizetype from = std::max(start, end - secret.size() + 1);
+            const qsizetype at = m_pending.indexOf(secret, from);
+            if (at < 0 || at >= end || at + secret.size() <= end)
+                continue;
+            moved = at > start ? at : at + secret.size();
+            break;
+        }
+        if (moved == end)
+            break;
+        end = moved;
+    }
+    // Keep a surrogate pair together.
+    if (end > start + 1 && end < m_pending.size() && m_pending.at(end - 1).isHighSurrogate())
+        --end;
+    return end;
 }
 
 void LineStream::emitPiece(QString piece, QStringList &out)
@@ -20,8 +48,21 @@ void LineStream::emitPiece(QString piece, QStringList &out)
     if (piece.isEmpty())
         return;
     for (const QString &secret : std::as_const(m_redactions))
-        piece.replace(secret, QStringLiteral("<redacted>"));
-    out.append(std::move(piece));
+        piece.replace(secret, redactedMark);
+    // A mark longer than what it replaced can take a piece past the bound.
+    while (piece.size() > maxLineLength) {
+        qsizetype end = maxLineLength;
+        const qsizetype mark = piece.lastIndexOf(u'<', end - 1);
+        if (mark > 0 && mark + redactedMark.size() > end
+            && QStringView(piece).mid(mark).startsWith(redactedMark))
+            end = mark;
+        if (piece.at(end - 1).isHighSurrogate())
+            --end;
+        out.append(piece.left(end));
+        piece.remove(0, end);
+    }
+    if (!piece.isEmpty())
+        out.append(std::move(piece));
 }
 
 QStringList LineStream::feed(QByteArrayView chunk)
@@ -58,13 +99,17 @@ QStringList LineStream::feed(QByteArrayView chunk)
             qsizetype inside = start + maxLineLength - 1;
             while (inside >= start && !isLineBreak(m_pending.at(inside)))
                 --inside;
-            end = inside >= start ? inside + 1 : boundedEnd(start);
+            // The whole line is here, so no secret is cut in two.
+            end = inside >= start ? inside + 1 : cutOutsideSecrets(start, boundedEnd(start));
         }
         emitPiece(m_pending.mid(start, end - start), out);
         start = end;
     }
-    while (m_pending.size() - start > maxLineLength) {
-        const qsizetype end = boundedEnd(start);
+    // A line still without its end: a cut leaves room for the longest
+    // secret behind it, so one that spans the cut is here whole and the cut
+    // moves off it.
+    while (m_pending.size() - start > maxLineLength + m_longestSecret) {
+        const qsizetype end = cutOutsideSecrets(start, boundedEnd(start));
         emitPiece(m_pending.mid(start, end - start), out);
         start = end;
     }

@@ -13,7 +13,8 @@ namespace vexlo {
 // break, so a line split between two reads is seen once, whole. A line that
 // never ends is handed on in pieces of at most maxLineLength, which keeps
 // memory bounded. Each of `redactions` (non-empty texts) is replaced by
-// "<redacted>" in everything handed on.
+// "<redacted>" in everything handed on, also where a long line is cut (the
+// cut never falls inside one), and no piece grows past maxLineLength by it.
 class LineStream
 {
 public:
@@ -36,8 +37,12 @@ public:
 
 private:
     void emitPiece(QString piece, QStringList &out);
+    // `end`, or the nearest place before (else after) it that cuts no
+    // secret in m_pending in two.
+    qsizetype cutOutsideSecrets(qsizetype start, qsizetype end) const;
 
     QStringList m_redactions;
+    qsizetype m_longestSecret = 0;
     QStringDecoder m_decoder;
     QString m_pending;
     bool m_sawInvalidText = false;

@@ -3,8 +3,11 @@
 #include "platform/save_file_leftovers.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QPointer>
 #include <QSettings>
 #include <QStringList>
 
@@ -17,7 +20,11 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace vexlo::settings {
 
@@ -43,6 +50,43 @@ void removeAbandonedLock(const QString &settingsFile)
     ::close(fd);
 }
 
+// The settings hold links, paths and proxy addresses: the file is the
+// user's alone. Qt's writes keep the mode of the file they replace, so a
+// file made here first, empty and 0600, stays 0600.
+void makePrivate(const QString &settingsFile)
+{
+    const QByteArray native = QFile::encodeName(settingsFile);
+    const QByteArray folder = QFile::encodeName(QFileInfo(settingsFile).path());
+    QDir().mkpath(QFile::decodeName(folder));
+    ::chmod(folder.constData(), 0700);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077))
+        ::fchmod(fd, 0600);
+    ::close(fd);
+}
+
+// Why a write of `settingsFile` failed, as far as one can tell afterwards:
+// QSettings says only that it could not.
+QString writeFailureReason(const QString &settingsFile)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(settingsFile).absolutePath());
+    if (::access(folder.constData(), W_OK) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    struct statvfs space {};
+    if (::statvfs(folder.constData(), &space) == 0 && space.f_bavail == 0)
+        return QString::fromLocal8Bit(std::strerror(ENOSPC));
+    return QStringLiteral("the settings file could not be written");
+}
+
+struct Listener
+{
+    QPointer<QObject> context;
+    std::function<void(const QString &)> handler;
+};
+
 using Changes = QHash<QString, std::optional<QVariant>>;
 
 // The values of the file in memory, and the changes not yet written. One per
@@ -55,6 +99,7 @@ public:
         // What killed writers of earlier runs left beside the file goes once.
         removeSaveFileLeftovers(m_fileName);
         removeAbandonedLock(m_fileName);
+        makePrivate(m_fileName);
         readFile();
         // What was written last is in the file before the application object
         // goes (and with it, in tests, the sandboxed home).
@@ -135,6 +180,12 @@ public:
         return m_lastWriteSucceeded;
     }
 
+    void listen(QObject *context, std::function<void(const QString &)> handler)
+    {
+        std::lock_guard lock(m_mutex);
+        m_listeners.append({context, std::move(handler)});
+    }
+
 private:
     static QHash<QString, QVariant> valuesOf(const QSettings &file)
     {
@@ -163,8 +214,12 @@ private:
             });
             if (m_pending.isEmpty() && m_stopping)
                 break;
-            // Everything asked for meanwhile goes in one write.
-            const Changes batch = std::exchange(m_pending, {});
+            // Everything asked for meanwhile goes in one write, after what
+            // a failed write left.
+            Changes batch = std::exchange(m_retry, {});
+            for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
+                batch.insert(it.key(), it.value());
+            m_pending.clear();
             m_writing = true;
             lock.unlock();
             // A QSettings keeps the first error it met for good: a fresh one
@@ -178,21 +233,48 @@ private:
             }
             file.sync();
             const bool succeeded = file.status() == QSettings::NoError;
+            const QString failure = succeeded ? QString() : writeFailureReason(m_fileName);
             // The write also read what others put in the file meanwhile.
-            QHash<QString, QVariant> merged = valuesOf(file);
+            QHash<QString, QVariant> merged = succeeded ? valuesOf(file) : QHash<QString, QVariant>();
             lock.lock();
-            for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
-                if (it.value())
-                    merged.insert(it.key(), *it.value());
-                else
-                    merged.remove(it.key());
+            if (succeeded) {
+                for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
+                    if (it.value())
+                        merged.insert(it.key(), *it.value());
+                    else
+                        merged.remove(it.key());
+                }
+                m_values = std::move(merged);
+            } else {
+                // Memory holds what the write could not store; it goes
+                // again with the next one.
+                m_retry = batch;
             }
-            m_values = std::move(merged);
             m_writing = false;
             m_lastWriteSucceeded = succeeded;
+            tell(failure);
             m_drained.notify_all();
         }
         m_drained.notify_all();
+    }
+
+    // Called with the mutex held. Posted to the application object and
+    // checked there: a context may go on the main thread meanwhile.
+    void tell(const QString &failure)
+    {
+        m_listeners.removeIf([](const Listener &listener) { return listener.context.isNull(); });
+        QCoreApplication *application = QCoreApplication::instance();
+        if (!application)
+            return;
+        for (const Listener &listener : std::as_const(m_listeners)) {
+            QMetaObject::invokeMethod(
+                application,
+                [context = listener.context, handler = listener.handler, failure] {
+                    if (context)
+                        handler(failure);
+                },
+                Qt::QueuedConnection);
+        }
     }
 
     const QString m_fileName;
@@ -201,6 +283,8 @@ private:
     std::condition_variable m_drained;
     QHash<QString, QVariant> m_values;
     Changes m_pending;
+    Changes m_retry;
+    QList<Listener> m_listeners;
     bool m_writing = false;
     int m_openBatches = 0;
     bool m_stopping = false;
@@ -259,6 +343,11 @@ void reload()
 bool lastWriteSucceeded()
 {
     return store().lastWriteSucceeded();
+}
+
+void onWritten(QObject *context, std::function<void(const QString &failure)> handler)
+{
+    store().listen(context, std::move(handler));
 }
 
 QString fileName()

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QVariant>
+
+#include <functional>
 
 namespace vexlo {
 
@@ -45,8 +48,13 @@ void flush();
 // Reads the file again, after every change made so far is in it. For tests
 // that change the file behind the module's back.
 void reload();
-// Whether the latest write of the file succeeded.
+// Whether the latest write of the file succeeded. Changes a failed write
+// could not store go again with the next write.
 bool lastWriteSucceeded();
+// After each write of the file, `handler` runs on the main thread with an
+// empty text when the write succeeded, else the reason. It stops when
+// `context` goes.
+void onWritten(QObject *context, std::function<void(const QString &failure)> handler);
 // Where the file lives.
 QString fileName();
 

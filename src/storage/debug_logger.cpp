@@ -23,8 +23,10 @@ DebugLogger &DebugLogger::shared()
 
 DebugLogger::DebugLogger()
 {
+    // The log holds links and paths: the folders and files are the user's alone.
     const QString folder = app_paths::productFolderPath() + QStringLiteral("/Logs");
-    QDir().mkpath(folder);
+    app_paths::makePrivateFolder(folder);
+    ::chmod(QFile::encodeName(app_paths::productFolderPath()).constData(), 0700);
     m_logFilePath = folder + QStringLiteral("/debug.log");
     m_worker = std::thread([this] { run(); });
 }
@@ -89,11 +91,15 @@ bool sameFile(const struct stat &a, const struct stat &b)
 int DebugLogger::openLog()
 {
     const QByteArray path = QFile::encodeName(m_logFilePath);
-    m_fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    m_fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (m_fd < 0)
         return errno;
     struct stat st {};
-    m_fileSize = ::fstat(m_fd, &st) == 0 ? st.st_size : 0;
+    const bool known = ::fstat(m_fd, &st) == 0;
+    m_fileSize = known ? st.st_size : 0;
+    // A log an older version wrote may still be readable by others.
+    if (known && (st.st_mode & 077))
+        ::fchmod(m_fd, 0600);
     return 0;
 }
 
@@ -118,6 +124,9 @@ void DebugLogger::followMovedLog()
         return;
     }
     m_fileSize = open.st_size;
+    // Made readable by others meanwhile (by an older version, or a copy).
+    if (open.st_mode & 077)
+        ::fchmod(m_fd, 0600);
 }
 
 int DebugLogger::rotateIfNeeded()
@@ -133,6 +142,7 @@ int DebugLogger::rotateIfNeeded()
         const QByteArray backup = QFile::encodeName(backupFilePath());
         ::unlink(backup.constData());
         ::rename(path.constData(), backup.constData());
+        ::chmod(backup.constData(), 0600);
     }
     closeLog();
     return openLog();
@@ -173,21 +183,48 @@ void DebugLogger::writeLine(const Entry &entry)
         return;
 
     if (m_fd < 0) {
-        std::printf("Debug log write failed: %s\n", std::strerror(openError));
-        std::fflush(stdout);
+        noteFailedWrite(openError);
         return;
     }
+    const QByteArray all = failuresLine(timestamp) + line;
     qsizetype offset = 0;
-    while (offset < line.size()) {
-        const ssize_t n = ::write(m_fd, line.constData() + offset, size_t(line.size() - offset));
+    while (offset < all.size()) {
+        const ssize_t n = ::write(m_fd, all.constData() + offset, size_t(all.size() - offset));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            noteFailedWrite(errno);
             break;
         }
         offset += n;
     }
     m_fileSize += offset;
+    if (offset == all.size())
+        m_unreported = 0;
+}
+
+void DebugLogger::noteFailedWrite(int error)
+{
+    m_writeFailures.fetch_add(1, std::memory_order_relaxed);
+    // Said once on standard output for a run of failures, then once in the
+    // log itself when it can be written again.
+    if (m_unreported++ == 0) {
+        m_lastFailure = QString::fromLocal8Bit(std::strerror(error));
+        std::printf("Debug log write failed: %s\n", std::strerror(error));
+        std::fflush(stdout);
+    }
+}
+
+QByteArray DebugLogger::failuresLine(const QString &timestamp) const
+{
+    if (m_unreported == 0)
+        return {};
+    return (QLatin1Char('[') + timestamp + QStringLiteral("] [App] ")
+            + QStringLiteral("%1 earlier lines could not be written to the debug log: %2")
+                  .arg(m_unreported)
+                  .arg(m_lastFailure)
+            + QLatin1Char('\n'))
+        .toUtf8();
 }
 
 } // namespace vexlo

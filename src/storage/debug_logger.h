@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -32,6 +33,11 @@ public:
 
     static constexpr qint64 maxLogFileSize = 2000000;
 
+    // Lines that could not be written since the start. A run of failures is
+    // said once on standard output and, when the log takes lines again, in
+    // one line of the log ("N earlier lines could not be written ...").
+    quint64 writeFailures() const { return m_writeFailures.load(std::memory_order_relaxed); }
+
     DebugLogger(const DebugLogger &) = delete;
     DebugLogger &operator=(const DebugLogger &) = delete;
     ~DebugLogger();
@@ -53,6 +59,9 @@ private:
     int openLog();
     void closeLog();
     void followMovedLog();
+    // Worker thread only, like the two fields after m_fileSize.
+    void noteFailedWrite(int error);
+    QByteArray failuresLine(const QString &timestamp) const;
 
     QString m_logFilePath;
     std::mutex m_mutex;
@@ -65,6 +74,9 @@ private:
     std::thread m_worker;
     int m_fd = -1;
     qint64 m_fileSize = 0; // of the open file, as far as this process knows
+    quint64 m_unreported = 0;
+    QString m_lastFailure;
+    std::atomic<quint64> m_writeFailures{0};
 };
 
 } // namespace vexlo

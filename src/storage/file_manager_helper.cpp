@@ -60,6 +60,12 @@ void FileManagerHelper::createDirectories() const
             std::fflush(stdout);
         }
     }
+    // The data folder and the temp folder (cookies copies, proxy settings)
+    // are the user's alone; the programs' folder is nobody else's to write,
+    // whatever mode it was found with.
+    for (const QString &folder : {productFolder(), tempFolderPath})
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+    app_paths::removeForeignWrite(toolsFolderPath);
 }
 
 bool FileManagerHelper::isToolUsable(const QString &path)

@@ -15,11 +15,14 @@
 #include "support/media_server.h"
 #include "support/test_sandbox.h"
 #include "ui/button_styles.h"
+#include "ui/notice_bar.h"
 #include "ui/segment_control.h"
 #include "ui/switch_toggle.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLayout>
@@ -31,6 +34,8 @@
 #include "ui/button_styles.h"
 
 #include <QtTest/QtTest>
+
+#include <unistd.h>
 
 using namespace vexlo;
 using namespace vexlo::test;
@@ -97,6 +102,48 @@ private slots:
     }
 
     void init() { removeStoredQueue(); }
+
+    // A queue write that fails is said in the window, and the next change
+    // writes the queue again.
+    void failedSaveIsShownAndRetried_data()
+    {
+        QTest::addColumn<bool>("readOnlyFolder");
+        QTest::newRow("a folder in the file's place") << false;
+        QTest::newRow("read-only data folder") << true;
+    }
+
+    void failedSaveIsShownAndRetried()
+    {
+        QFETCH(bool, readOnlyFolder);
+        if (readOnlyFolder && ::geteuid() == 0)
+            QSKIP("Permissions do not bind root.");
+        Window w;
+        const QString file = BulkQueueStore::defaultFilePath();
+        const QString folder = QFileInfo(file).absolutePath();
+        if (readOnlyFolder)
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        else
+            QVERIFY(QDir().mkpath(file));
+        w.paste({media->url(QStringLiteral("/a.mp4"))});
+        w.click("Add URLs to Queue");
+        QTRY_VERIFY(w.view.saveProblemLine()->isVisible());
+        QVERIFY2(w.view.saveProblemLine()->text().startsWith(
+                     QLatin1String("Your queue could not be saved: ")),
+                 qPrintable(w.view.saveProblemLine()->text()));
+        QVERIFY(w.view.saveProblemLine()->text().size() > 31);
+
+        if (readOnlyFolder)
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                      | QFileDevice::ExeOwner));
+        else
+            QVERIFY(QDir(file).removeRecursively());
+        w.paste({media->url(QStringLiteral("/b.mp4"))});
+        w.click("Add URLs to Queue");
+        QTRY_VERIFY(w.view.saveProblemLine()->isHidden());
+        BulkQueueStore::flushAll();
+        const BulkQueueStore::Loaded stored = BulkQueueStore().load();
+        QCOMPARE(stored.items.size(), 2);
+    }
 
     void emptyQueue()
     {

@@ -96,6 +96,12 @@ private slots:
         QTest::newRow("combining mark and right-to-left mark")
             << QStringLiteral("https://youtu.be/e\u0301\u200F") << 57.9;
         QTest::newRow("beyond the basic plane") << QStringLiteral("https://youtu.be/\U0001F600") << 1e-7;
+        QTest::newRow("lone high surrogate")
+            << QStringLiteral("https://youtu.be/a") + QChar(0xD800) << 3.0;
+        QTest::newRow("lone low surrogate before text")
+            << QChar(0xDC00) + QStringLiteral("https://youtu.be/a") << 3.0;
+        QTest::newRow("pair in the wrong order")
+            << QStringLiteral("https://youtu.be/") + QChar(0xDE00) + QChar(0xD83D) << 3.0;
     }
 
     void roundTrip()
@@ -162,6 +168,9 @@ private slots:
         QTest::newRow("status in lower case")
             << QByteArray('[' + QByteArray(entry).replace("Pending", "pending") + ']')
             << QStringLiteral("is not a download status");
+        QTest::newRow("bytes of a surrogate, which UTF-8 cannot hold")
+            << QByteArray('[' + QByteArray(entry).replace("youtu.be\\/a", "youtu.be\\/\xed\xa0\x80") + ']')
+            << QStringLiteral("invalid UTF8 string");
         QTest::newRow("id not a UUID")
             << QByteArray('[' + QByteArray(entry).replace("0F8FAD5B-", "") + ']')
             << QStringLiteral("is not a UUID");

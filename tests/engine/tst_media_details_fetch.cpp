@@ -136,7 +136,8 @@ private slots:
         QVERIFY2(outcome.failure.contains(QLatin1String("404")), qPrintable(outcome.failure));
     }
 
-    // The proxy address never reaches the debug log.
+    // The proxy address never reaches the debug log, nor yt-dlp's command
+    // line: it goes through a private file.
     void connectionOptionsRedacted()
     {
         DownloadRequest connection;
@@ -148,7 +149,8 @@ private slots:
         QVERIFY(!outcome.details);
         QVERIFY(!outcome.failure.isEmpty());
         const QString log = debugLogSince(logStart);
-        QVERIFY(log.contains(QLatin1String("--proxy <redacted>")));
+        QVERIFY2(log.contains(QLatin1String("--config-locations <redacted>")), qPrintable(log));
+        QVERIFY(!log.contains(QLatin1String("--proxy")));
         QVERIFY(!log.contains(QLatin1String("127.0.0.1:9")));
     }
 

@@ -234,7 +234,11 @@ private slots:
     {
         YtdlpManager engine;
         installFakeTools(engine.fileManager,
-                         "printf 'proxy in use: %s\\n' \"$7\"\nprintf 'cookies at %s\\n' \"$9\" >&2\n"
+                         "while [ $# -gt 0 ]; do case \"$1\" in --config-locations) conf=\"$2\";;"
+                         " --cookies) cookies=\"$2\";; esac; shift; done\n"
+                         "printf 'proxy in use: %s\\n' \"$(cat \"$conf\")\"\n"
+                         "printf 'settings mode %s\\n' \"$(stat -c %a \"$conf\")\"\n"
+                         "printf 'cookies at %s\\n' \"$cookies\" >&2\n"
                          "printf 'pieces: 10.1.2.3:3128 /x\\n'\nexit 3");
         const QString work = Sandbox::current().makeFolder(QStringLiteral("secrets"));
         const QString cookies = work + QStringLiteral("/my cookies.txt");
@@ -256,8 +260,13 @@ private slots:
         QVERIFY(!log.contains(QLatin1String("10.1.2.3")));
         QVERIFY(!log.contains(cookies));
         QVERIFY(!log.contains(engine.fileManager.tempFolderPath + QStringLiteral("/cookies-")));
-        QVERIFY(log.contains(QLatin1String("--newline --no-playlist --proxy <redacted> --cookies <redacted>")));
-        QVERIFY(log.contains(QLatin1String("[DownloadOutput] proxy in use: <redacted>")));
+        QVERIFY2(log.contains(QLatin1String("--newline --no-playlist --cookies <redacted>")), qPrintable(log));
+        QVERIFY(log.contains(QLatin1String(" --config-locations <redacted> -- ")));
+        QVERIFY(!log.contains(QLatin1String(" --proxy <redacted>")));
+        // (Lines that arrive in one read are logged as one entry.)
+        QVERIFY(log.contains(QLatin1String("proxy in use: --proxy '<redacted>'")));
+        QVERIFY(log.contains(QLatin1String("settings mode 600")));
+        QVERIFY(QDir(engine.fileManager.tempFolderPath).entryList({QStringLiteral("proxy-*")}).isEmpty());
         QVERIFY(log.contains(QLatin1String("[DownloadOutput] cookies at <redacted>")));
         QVERIFY(log.contains(QLatin1String("failed with status 3. Last output: ")));
         QVERIFY(log.contains(QLatin1String("pieces: <redacted> /x")));
@@ -265,6 +274,37 @@ private slots:
 
     // yt-dlp writes cookies back into the file it is given: it gets a
     // private copy, which is gone when the download ends.
+    // A proxy's password, or a cookie's value, printed on its own.
+    void secretsPrintedAloneAreRedacted()
+    {
+        YtdlpManager engine;
+        installFakeTools(engine.fileManager,
+                         "printf 'auth with p@ss:w0rd-x for bob\\n'\nprintf '%s\\n' 'user bob:p%40ss:w0rd-x'\n"
+                         "printf 'value Zx81SessionValue42 sent\\n' >&2\nexit 3");
+        const QString work = Sandbox::current().makeFolder(QStringLiteral("alone"));
+        const QString cookies = work + QStringLiteral("/cookies.txt");
+        QFile file(cookies);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("# Netscape HTTP Cookie File\n"
+                   ".example.com\tTRUE\t/\tTRUE\t0\tSID\tZx81SessionValue42\n"
+                   ".example.com\tTRUE\t/\tFALSE\t0\tlang\ten\n");
+        file.close();
+        DownloadRequest request = requestFor(work);
+        request.useProxy = true;
+        request.proxyURL = QStringLiteral("http://bob:p%40ss:w0rd-x@10.1.2.3:3128");
+        request.useCookies = true;
+        request.cookiesFilePath = cookies;
+        const qsizetype logStart = debugLogText().size();
+        Received received;
+        QVERIFY(runDownload(engine, request, received));
+        const QString log = debugLogSince(logStart);
+        QVERIFY2(log.contains(QLatin1String("[DownloadOutput] auth with <redacted> for bob")), qPrintable(log));
+        QVERIFY2(log.contains(QLatin1String("user <redacted>\n")), qPrintable(log));
+        QVERIFY(log.contains(QLatin1String("[DownloadOutput] value <redacted> sent")));
+        QVERIFY(!log.contains(QLatin1String("w0rd")));
+        QVERIFY(!log.contains(QLatin1String("Zx81")));
+    }
+
     void cookiesFileIsLeftAlone()
     {
         YtdlpManager engine;

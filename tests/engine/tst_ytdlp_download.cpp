@@ -347,6 +347,85 @@ private slots:
     // Stopping a running download ends it with downloadStopped and leaves no
     // process of ours behind, nor its partial file; a yt-dlp the test started
     // itself lives on.
+    // The proxy, password and all, reaches yt-dlp through a private file
+    // that is gone after the run; the command line, which every user of the
+    // machine can read, never holds it.
+    void proxyStaysOffTheCommandLine()
+    {
+        DownloadRequest r = request(QStringLiteral("/slow/clip.mp4"), QStringLiteral("MP4"),
+                                    QStringLiteral("proxied"));
+        r.useProxy = true;
+        r.proxyURL = QStringLiteral("http://vexlo:s3cr'et@127.0.0.1:%1").arg(server->port());
+        QByteArray commandLine;
+        QString configPath;
+        QFileDevice::Permissions configMode;
+        bool looked = false;
+        const auto task = [&]() -> QCoro::Task<std::optional<Error>> {
+            QCoro::Task<void> download = engine->downloadVideo(
+                r,
+                [&](double) {
+                    if (looked)
+                        return;
+                    looked = true;
+                    const QList<pid_t> groups = ProcessLauncher::recordedGroups(ChildTool::YtDlp);
+                    QFile file(QStringLiteral("/proc/%1/cmdline").arg(groups.value(0)));
+                    if (file.open(QIODevice::ReadOnly))
+                        commandLine = file.readAll();
+                    const QList<QByteArray> arguments = commandLine.split('\0');
+                    const qsizetype at = arguments.indexOf("--config-locations");
+                    if (at >= 0) {
+                        configPath = QFile::decodeName(arguments.value(at + 1));
+                        configMode = QFileInfo(configPath).permissions();
+                    }
+                },
+                [](const QString &) {});
+            co_return co_await captureError(std::move(download));
+        };
+        const std::optional<Error> result = QCoro::waitFor(task());
+        QVERIFY2(!result, result ? qPrintable(result->description()) : "");
+        QVERIFY(looked);
+        QVERIFY(!commandLine.isEmpty());
+        QVERIFY(!commandLine.contains("s3cr"));
+        QVERIFY(!commandLine.contains("--proxy"));
+        QVERIFY(!configPath.isEmpty());
+        QCOMPARE(configMode, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                 | QFileDevice::WriteUser);
+        QVERIFY(!QFile::exists(configPath));
+        // yt-dlp did go through the proxy, with the password.
+        QCOMPARE(server->lastHeader(QStringLiteral("/slow/clip.mp4"), "proxy-authorization"),
+                 "Basic " + QByteArray("vexlo:s3cr'et").toBase64());
+    }
+
+    // A file chosen as cookies.txt that is none (notes with a password):
+    // yt-dlp quotes each line it skips, and none of them reaches the log.
+    void skippedCookieLinesAreOnlyCounted()
+    {
+        const QString work = Sandbox::current().makeFolder(QStringLiteral("notes"));
+        const QString notes = work + QStringLiteral("/notes.txt");
+        QFile file(notes);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // The header passes the format check; the lines after it do not.
+        file.write("# Netscape HTTP Cookie File\nbank password: hunter22secret\nsecond\tline\tof notes\n");
+        file.close();
+        DownloadRequest r = request(QStringLiteral("/clip.mp4"), QStringLiteral("MP4"),
+                                    QStringLiteral("notes-out"));
+        r.useCookies = true;
+        r.cookiesFilePath = notes;
+        const qsizetype logStart = debugLogText().size();
+        QStringList lines;
+        const auto task = [&]() -> QCoro::Task<std::optional<Error>> {
+            QCoro::Task<void> download = engine->downloadVideo(
+                r, [](double) {}, [&](const QString &line) { lines << line; });
+            co_return co_await captureError(std::move(download));
+        };
+        QCoro::waitFor(task());
+        const QString log = debugLogSince(logStart);
+        QVERIFY2(log.contains(QLatin1String("skipped 2 cookie lines")), qPrintable(log));
+        QVERIFY(!log.contains(QLatin1String("hunter22")));
+        QVERIFY(!log.contains(QLatin1String("of notes")));
+        QVERIFY(!lines.join(u'\n').contains(QLatin1String("hunter22")));
+    }
+
     void cancelWhileRunning()
     {
         const QString work = Sandbox::current().makeFolder(QStringLiteral("outsider"));

@@ -411,6 +411,67 @@ private slots:
         QVERIFY(!log.contains(path));
     }
 
+    // A line longer than the piece bound is cut, but never inside a secret,
+    // wherever the secret falls and however the chunks arrive; and a short
+    // secret's longer mark never takes a piece past the bound.
+    void redactionSurvivesLongLines_data()
+    {
+        QTest::addColumn<qsizetype>("secretAt");
+        QTest::addColumn<int>("chunk");
+        QTest::addColumn<bool>("ended");
+        const qsizetype bound = LineStream::maxLineLength;
+        for (const qsizetype offset : {qsizetype(-20), qsizetype(-1), qsizetype(0), qsizetype(-10)}) {
+            for (const int chunk : {4096, 1 << 20}) {
+                for (const bool ended : {true, false}) {
+                    const QByteArray name = "secret at bound" + QByteArray::number(offset) + ", chunks of "
+                        + QByteArray::number(chunk) + (ended ? ", line ended" : ", unended");
+                    QTest::newRow(name.constData()) << bound + offset << chunk << ended;
+                }
+            }
+        }
+    }
+
+    void redactionSurvivesLongLines()
+    {
+        QFETCH(qsizetype, secretAt);
+        QFETCH(int, chunk);
+        QFETCH(bool, ended);
+        const QString secret = QStringLiteral("http://u:p4ssw0rd@10.9.8.7:3128");
+        QString line(secretAt, u'x');
+        line += secret + QString(3 * LineStream::maxLineLength, u'y');
+        if (ended)
+            line += u'\n';
+        const QByteArray bytes = line.toUtf8();
+        LineStream stream({secret});
+        QStringList pieces;
+        for (qsizetype at = 0; at < bytes.size(); at += chunk)
+            pieces += stream.feed(bytes.mid(at, chunk));
+        pieces += stream.finish();
+        const QString all = pieces.join(QString());
+        QVERIFY(!all.contains(QLatin1String("p4ssw0rd")));
+        QCOMPARE(all.count(QLatin1String("<redacted>")), 1);
+        for (const QString &piece : pieces)
+            QVERIFY(!piece.contains(QLatin1String("10.9.8.7")) && !piece.contains(QLatin1String("u:p4")));
+        QCOMPARE(all.size(), line.size() - secret.size() + 10);
+    }
+
+    void shortSecretsKeepPiecesInBounds()
+    {
+        // "<redacted>" is longer than what it replaces.
+        const QString secret = QStringLiteral("pw");
+        QString line;
+        while (line.size() < 2 * LineStream::maxLineLength)
+            line += secret + u' ';
+        LineStream stream({secret});
+        QStringList pieces = stream.feed(line.toUtf8());
+        pieces += stream.finish();
+        for (const QString &piece : pieces)
+            QVERIFY2(piece.size() <= LineStream::maxLineLength, qPrintable(QString::number(piece.size())));
+        const QString all = pieces.join(QString());
+        QVERIFY(!all.contains(QLatin1String("pw ")));
+        QCOMPARE(all.count(QLatin1String("<redacted>")), line.count(secret));
+    }
+
     // The collector's cluster counting, which the output path leans on, agrees
     // with a plain boundary walk over the whole text.
     void collectorCountsClusters_data()

@@ -190,6 +190,12 @@ void TestFullDisk::storedState()
     settings::setValue(QStringLiteral("bulkDownloadOutputPath"), QStringLiteral("/srv/old"));
     settings::flush();
     QVERIFY(settings::lastWriteSucceeded());
+    // What the windows are told, and why.
+    QObject window;
+    QStringList queueTold, settingsTold;
+    store.onWritten(&window, [&queueTold](const QString &failure) { queueTold << failure; });
+    settings::onWritten(&window, [&settingsTold](const QString &failure) { settingsTold << failure; });
+    const QString noSpace = QString::fromLocal8Bit(std::strerror(ENOSPC));
     const QString filler = fillDisk(home());
 
     // The queue write fails with its line and the old queue stays.
@@ -203,10 +209,14 @@ void TestFullDisk::storedState()
     });
     QVERIFY2(printed.startsWith(QStringLiteral("Error saving download items: ")), qPrintable(printed));
     QCOMPARE(store.load().items, oldQueue);
+    QTRY_COMPARE(queueTold.size(), 1);
+    QVERIFY2(queueTold.first().contains(noSpace), qPrintable(queueTold.first()));
     // So does a settings write, which reports the failure.
     settings::setValue(QStringLiteral("bulkDownloadOutputPath"), QString(100000, QLatin1Char('n')));
     settings::flush();
     QVERIFY(!settings::lastWriteSucceeded());
+    QTRY_COMPARE(settingsTold.size(), 1);
+    QCOMPARE(settingsTold.first(), noSpace);
     // (This process keeps the unwritten value in memory; the file is the test.)
     const QByteArray settingsFile = readFile(appSettings().fileName());
     QVERIFY2(settingsFile.contains("bulkDownloadOutputPath=/srv/old\n"), settingsFile.constData());
@@ -218,6 +228,15 @@ void TestFullDisk::storedState()
     store.save(newQueue);
     BulkQueueStore::flushAll();
     QCOMPARE(store.load().items, newQueue);
+    QTRY_COMPARE(queueTold.size(), 2);
+    QCOMPARE(queueTold.last(), QString());
+    // The next settings write also stores what the failed one could not.
+    settings::setValue(QStringLiteral("mainUseProxy"), false);
+    settings::flush();
+    QVERIFY(settings::lastWriteSucceeded());
+    QVERIFY(readFile(appSettings().fileName()).contains("bulkDownloadOutputPath=nnnn"));
+    QTRY_COMPARE(settingsTold.size(), 2);
+    QCOMPARE(settingsTold.last(), QString());
 }
 
 // The test runs itself again in a user and mount namespace of its own, where

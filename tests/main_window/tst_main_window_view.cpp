@@ -283,12 +283,13 @@ private slots:
         QVERIFY(!row->isVisible());
 
         const QSize idleSize = view.size();
+        const QSize minimumIdle = view.minimumSize();
         setDownloading(model, true);
         QVERIFY(row->isVisible());
-        // The row has its room already: nothing moves, the window keeps its size.
-        QTest::qWait(50);
-        QCOMPARE(log->mapTo(&view, QPoint(0, 0)).y(), logTopIdle);
+        // The row takes the log's room: the log moves down, the window keeps its size.
+        QTRY_VERIFY(log->mapTo(&view, QPoint(0, 0)).y() > logTopIdle);
         QCOMPARE(view.size(), idleSize);
+        QCOMPARE(view.minimumSize(), minimumIdle);
 
         setProgress(model, 99.9);
         QCOMPARE(child<QLabel>(view, "progressPercent")->text(), QStringLiteral("99%"));

@@ -8,6 +8,8 @@
 #include <QSettings>
 #include <QtTest/QtTest>
 
+#include <unistd.h>
+
 using namespace vexlo;
 
 namespace {
@@ -103,6 +105,60 @@ private slots:
         // And a fresh read of the file gives the same.
         settings::reload();
         QCOMPARE(settings::get(key), QStringLiteral("p199:8080"));
+    }
+
+    // A write that fails is said in the window that made the change; what
+    // it held stays in memory and goes with the next write.
+    void failedWriteIsSaidAndRetried_data()
+    {
+        QTest::addColumn<bool>("readOnlyFolder");
+        QTest::newRow("a folder in the file's place") << false;
+        QTest::newRow("read-only settings folder") << true;
+    }
+
+    void failedWriteIsSaidAndRetried()
+    {
+        QFETCH(bool, readOnlyFolder);
+        if (readOnlyFolder && ::geteuid() == 0)
+            QSKIP("Permissions do not bind root.");
+        settings::flush();
+        const QString file = settings::fileName();
+        const QString folder = QFileInfo(file).absolutePath();
+        const QByteArray before = readAll(file);
+        if (readOnlyFolder) {
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        } else {
+            QVERIFY(QFile::remove(file));
+            QVERIFY(QDir().mkpath(file));
+        }
+        DownloadOptionsModel main({QStringLiteral("main")});
+        DownloadOptionsModel other({QStringLiteral("bulk"), true});
+        main.setProxyURL(QStringLiteral("retried.example:3128"));
+        main.saveConnectionSettings();
+        QTRY_VERIFY(!main.saveProblem().isEmpty());
+        QVERIFY2(main.saveProblem().startsWith(QLatin1String("Your settings could not be saved: ")),
+                 qPrintable(main.saveProblem()));
+        QVERIFY(!settings::lastWriteSucceeded());
+        QCOMPARE(settings::get(setting_keys::proxyURL(QStringLiteral("main"))),
+                 QStringLiteral("retried.example:3128"));
+        QVERIFY(other.saveProblem().isEmpty());
+
+        if (readOnlyFolder) {
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                      | QFileDevice::ExeOwner));
+        } else {
+            QVERIFY(QDir(file).removeRecursively());
+            QFile restored(file);
+            QVERIFY(restored.open(QIODevice::WriteOnly));
+            restored.write(before);
+        }
+        settings::set(setting_keys::aboutWebsiteURL, QStringLiteral("https://example.org/next"));
+        settings::flush();
+        QTRY_VERIFY(main.saveProblem().isEmpty());
+        QVERIFY(settings::lastWriteSucceeded());
+        const QByteArray written = readAll(file);
+        QVERIFY2(written.contains("mainProxyURL=retried.example:3128"), written.constData());
+        QVERIFY(written.contains("example.org/next"));
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -46,13 +47,13 @@ void writeFile(const QString &path, const QByteArray &content)
 
 // Runs this binary in child mode with a different data folder and returns
 // what it printed.
-QString runChild(const QString &dataHome, int *exitCode)
+QString runChild(const QString &dataHome, int *exitCode, const QString &mode = "-child")
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_DATA_HOME", dataHome);
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {"-child"});
+    child.start(QCoreApplication::applicationFilePath(), {mode});
     child.waitForFinished(30000);
     *exitCode = child.exitCode();
     return QString::fromUtf8(child.readAllStandardOutput());
@@ -73,6 +74,8 @@ private slots:
     void rotation();
     void unwritableLogCostsOnlyTheLine();
     void missingLogFolderDoesNotFailTheCaller();
+    void lostLinesAreCountedOnce();
+    void logIsPrivate();
 };
 
 void TestDebugLogger::logLivesInTheProductFolder()
@@ -194,8 +197,48 @@ void TestDebugLogger::unwritableLogCostsOnlyTheLine()
     int exitCode = -1;
     const QString out = runChild(data, &exitCode);
     QCOMPARE(exitCode, 0);
-    QCOMPARE(out.count("Debug log write failed: "), 2);
+    // A run of failures is said once.
+    QCOMPARE(out.count("Debug log write failed: "), 1);
     QVERIFY(out.contains("caller went on"));
+}
+
+// Once the log takes lines again, it says how many it lost, once.
+void TestDebugLogger::lostLinesAreCountedOnce()
+{
+    const QString data = test::Sandbox::current().makeFolder("recovering-log");
+    QDir().mkpath(data + "/Vexlo/Logs/debug.log");
+    int exitCode = -1;
+    const QString out = runChild(data, &exitCode, "-child-recover");
+    QCOMPARE(exitCode, 0);
+    QCOMPARE(out.count("Debug log write failed: "), 1);
+    QVERIFY(out.contains("failures 2"));
+    const QByteArray log = readLog(data + "/Vexlo/Logs/debug.log");
+    QCOMPARE(log.count("earlier lines could not be written"), 1);
+    QVERIFY2(log.contains("] [App] 2 earlier lines could not be written to the debug log: Is a directory\n"),
+             log.constData());
+    QVERIFY(log.contains("] [Download] three\n"));
+    QVERIFY(log.contains("] [Download] four\n"));
+}
+
+// The log holds links and paths: nobody else may read it.
+void TestDebugLogger::logIsPrivate()
+{
+    resetLog("written by an older version\n");
+    QVERIFY(QFile::setPermissions(logger().logFilePath(), QFile::Permissions(0x6444)));
+    logger().log("private", "Download");
+    logger().waitUntilWritten();
+    const QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    QCOMPARE(QFileInfo(logger().logFilePath()).permissions(), own);
+    const QString folder = QFileInfo(logger().logFilePath()).path();
+    QCOMPARE(QFileInfo(folder).permissions() & 0x0077, QFile::Permissions());
+    QCOMPARE(QFileInfo(QFileInfo(folder).path()).permissions() & 0x0077, QFile::Permissions());
+    // The backup keeps the mode.
+    resetLog({}, DebugLogger::maxLogFileSize + 1);
+    QVERIFY(QFile::setPermissions(logger().logFilePath(), QFile::Permissions(0x6444)));
+    logger().log("rotated", "Download");
+    logger().waitUntilWritten();
+    QCOMPARE(QFileInfo(logger().backupFilePath()).permissions(), own);
+    QCOMPARE(QFileInfo(logger().logFilePath()).permissions(), own);
 }
 
 void TestDebugLogger::missingLogFolderDoesNotFailTheCaller()
@@ -211,6 +254,18 @@ void TestDebugLogger::missingLogFolderDoesNotFailTheCaller()
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && QByteArray(argv[1]) == "-child-recover") {
+        QCoreApplication app(argc, argv);
+        DebugLogger::shared().log("one", "Download");
+        DebugLogger::shared().log("two", "Download");
+        DebugLogger::shared().waitUntilWritten();
+        QDir(DebugLogger::shared().logFilePath()).removeRecursively();
+        DebugLogger::shared().log("three", "Download");
+        DebugLogger::shared().log("four", "Download");
+        DebugLogger::shared().waitUntilWritten();
+        std::printf("failures %d\n", int(DebugLogger::shared().writeFailures()));
+        return 0;
+    }
     if (argc > 1 && QByteArray(argv[1]) == "-child") {
         QCoreApplication app(argc, argv);
         DebugLogger::shared().log("one", "Download");

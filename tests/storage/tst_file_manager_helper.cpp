@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace vexlo;
@@ -19,6 +20,8 @@ private slots:
     void creationFailureIsPrintedAndSkipped_data();
     void creationFailureIsPrintedAndSkipped();
     void existingFoldersPrintNothing();
+    void foldersAreNobodyElses_data();
+    void foldersAreNobodyElses();
     void toolUsability_data();
     void toolUsability();
 };
@@ -34,6 +37,34 @@ void TestFileManagerHelper::pathsLieInTheProductFolder()
     QCOMPARE(helper.ffprobePath, product + "/tools/ffprobe");
     QVERIFY(QFileInfo(helper.tempFolderPath).isDir());
     QVERIFY(QFileInfo(helper.toolsFolderPath).isDir());
+}
+
+void TestFileManagerHelper::foldersAreNobodyElses_data()
+{
+    QTest::addColumn<int>("toolsMode");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("world-writable tools") << 0777 << 0755;
+    QTest::newRow("group-writable tools") << 0770 << 0750;
+    QTest::newRow("private tools") << 0700 << 0700;
+    QTest::newRow("usual tools") << 0755 << 0755;
+}
+
+void TestFileManagerHelper::foldersAreNobodyElses()
+{
+    QFETCH(int, toolsMode);
+    QFETCH(int, expected);
+    const FileManagerHelper first;
+    QVERIFY(::chmod(QFile::encodeName(first.toolsFolderPath).constData(), mode_t(toolsMode)) == 0);
+    QVERIFY(::chmod(QFile::encodeName(first.tempFolderPath).constData(), 0777) == 0);
+    const FileManagerHelper helper;
+    const auto modeOf = [](const QString &path) {
+        struct stat st {};
+        ::stat(QFile::encodeName(path).constData(), &st);
+        return int(st.st_mode & 07777);
+    };
+    QCOMPARE(modeOf(helper.toolsFolderPath), expected);
+    QCOMPARE(modeOf(helper.tempFolderPath), 0700);
+    QCOMPARE(modeOf(QFileInfo(helper.toolsFolderPath).path()), 0700);
 }
 
 void TestFileManagerHelper::secondHelperChangesNothing()

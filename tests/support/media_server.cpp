@@ -90,6 +90,11 @@ private:
         QString path = QString::fromUtf8(QByteArray::fromPercentEncoding(first.value(1)));
         if (const qsizetype query = path.indexOf(QLatin1Char('?')); query >= 0)
             path.truncate(query);
+        // The absolute form a client sends to a proxy: this server is one.
+        if (path.startsWith(QLatin1String("http://"))) {
+            const qsizetype slash = path.indexOf(QLatin1Char('/'), 7);
+            path = slash < 0 ? QStringLiteral("/") : path.mid(slash);
+        }
         QByteArray range;
         QHash<QByteArray, QByteArray> requestHeaders;
         for (const QByteArray &line : lines.mid(1)) {

@@ -63,6 +63,17 @@ public:
         emit model.thumbnailChanged();
     }
 };
+
+// Gives the main window's model the end of a download without running one.
+class MainWindowModelAccess
+{
+public:
+    static void finish(MainWindowViewModel &model, const QString &savedFile)
+    {
+        model.setSavedFile(savedFile, false);
+        model.setDownloadProgress(100);
+    }
+};
 } // namespace vexlo
 
 namespace {
@@ -157,7 +168,8 @@ void fillCutLog(vexlo::MediaCutterViewModel &model, int percent)
 
 void prepareCutter(vexlo::MediaCutterView &view, bool cutting, double progress)
 {
-    view.resize(640, 800);
+    // The size the window opens with, so a cut shows as users get it.
+    view.resize(640, 720);
     vexlo::MediaCutterViewModel &model = *view.viewModel();
     model.setSelectedFilePath(QStringLiteral("/home/robin/Videos/Lecture.mp4"));
     model.setOutputFileName(QStringLiteral("Lecture_cut"));
@@ -181,6 +193,7 @@ const char *const finishedDownloadLog[] = {
     "Downloading... 70%",
     "Downloading... 100%",
     "Processing media...",
+    "Saved: /home/robin/Downloads/Big Buck Bunny.mp4",
     "Download completed successfully.",
 };
 
@@ -201,6 +214,8 @@ void fillBulkQueue(vexlo::BulkDownloadViewModel *model)
     // The stored queue arrives from a worker thread.
     while (!model->isQueueLoaded())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // The second appearance finds the first one's stored queue.
+    model->clearQueue();
     model->setUrlsText(QStringLiteral("https://www.youtube.com/watch?v=aqz-KE-bpKQ\nhttps://youtu.be/YE7VzlLtp-4\n"
                                       "https://www.youtube.com/watch?v=eRsGyueVLvQ\nhttps://youtu.be/TLkA0RELQ1g\n"
                                       "https://www.youtube.com/watch?v=WhWc3b3KhnY"));
@@ -212,6 +227,7 @@ void fillBulkQueue(vexlo::BulkDownloadViewModel *model)
     const QList<vexlo::BulkDownloadItem> items = model->downloadItems();
     for (int i = 0; i < 5; ++i)
         model->tableModel()->setStatus(items.at(i).id, statuses[i], progress[i]);
+    model->tableModel()->setDetail(items.at(1).id, QStringLiteral("This video is private."));
     model->setUrlsText(QStringLiteral("https://www.youtube.com/watch?v=9bZkp7q19f0"));
 }
 
@@ -245,14 +261,17 @@ int main(int argc, char **argv)
 
         // Not shown on screen, so no component check runs; the log is the
         // one a finished download leaves.
+        // At the size the application opens it with.
         vexlo::MainWindowView window;
-        window.resize(680, 820);
+        window.resize(window.sizeHint().expandedTo(window.minimumSize()));
         vexlo::MainWindowViewModel *model = window.viewModel();
         model->setUrlText(QStringLiteral("https://www.youtube.com/watch?v=aqz-KE-bpKQ"));
         model->setSelectedFormat(QStringLiteral("MP4"));
         model->setOutputPath(QStringLiteral("/home/robin/Downloads"));
         for (const char *line : finishedDownloadLog)
             model->addLog(QString::fromLatin1(line));
+        vexlo::MainWindowModelAccess::finish(*model,
+                                             QStringLiteral("/home/robin/Downloads/Big Buck Bunny.mp4"));
         ok &= save(window, QStringLiteral("%1/main-window-%2.png").arg(outputFolder, QLatin1String(name)));
 
         // The details area of a video whose highest quality is 1080p, with
