@@ -90,7 +90,7 @@ private slots:
                 ++observed;
             }
         }
-        QCOMPARE(observed, 14);
+        QCOMPARE(observed, 15);
 
         QSignalSpy spy(&model, &MainWindowViewModel::urlTextChanged);
         model.setUrlText(QStringLiteral("a"));
