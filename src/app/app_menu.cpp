@@ -4,6 +4,7 @@
 #include "app/vexlo_app.h"
 #include "ui/close_guard.h"
 #include "main_window/clipboard_offer.h"
+#include "platform/settings_keys.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -46,6 +47,16 @@ QMenuBar *installAppMenu(QWidget *window)
     QObject::connect(file, &QMenu::aboutToShow, clipboard,
                      [clipboard] { clipboard->setChecked(ClipboardOffer::isEnabled()); });
     QObject::connect(clipboard, &QAction::toggled, window, [](bool on) { ClipboardOffer::setEnabled(on); });
+    // The queue's slower fallback: a yt-dlp for each entry, as it used to run.
+    QAction *perEntry = file->addAction(QStringLiteral("Run each queue entry in its own yt-dlp"));
+    perEntry->setObjectName(QStringLiteral("oneProcessPerEntryAction"));
+    perEntry->setCheckable(true);
+    perEntry->setChecked(settings::get(setting_keys::bulkOneProcessPerEntry));
+    QObject::connect(file, &QMenu::aboutToShow, perEntry, [perEntry] {
+        perEntry->setChecked(settings::get(setting_keys::bulkOneProcessPerEntry));
+    });
+    QObject::connect(perEntry, &QAction::toggled, window,
+                     [](bool on) { settings::set(setting_keys::bulkOneProcessPerEntry, on); });
     file->addSeparator();
     QAction *quit = file->addAction(QStringLiteral("&Quit"));
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));

@@ -13,6 +13,8 @@ namespace vexlo {
 
 namespace {
 
+constexpr qsizetype shownRefusals = 10;
+
 void logLine(const QString &message)
 {
     DebugLogger::shared().log(message, QStringLiteral("App"));
@@ -41,9 +43,13 @@ void deliverHandedLinks(const HandoffMessage &message)
             taken.append(checked.link);
     }
     MainWindowView *front = VexloApp::showMainWindow();
-    // The window's log also reaches the debug log.
-    for (const QString &line : std::as_const(refusals))
-        front->viewModel()->addLog(line);
+    // The window's log also reaches the debug log. Hundreds of bad lines
+    // must not bury it: the first few are said, the rest counted.
+    for (qsizetype i = 0; i < refusals.size() && i < shownRefusals; ++i)
+        front->viewModel()->addLog(refusals.at(i));
+    if (refusals.size() > shownRefusals)
+        front->viewModel()->addLog(QStringLiteral("Refused %1 more handed-over links.")
+                                       .arg(refusals.size() - shownRefusals));
     if (taken.isEmpty())
         return;
     if (message.target == HandoffMessage::Target::mainWindow && taken.size() == 1) {
@@ -55,7 +61,10 @@ void deliverHandedLinks(const HandoffMessage &message)
     }
     BulkDownloadView *bulk = raiseBulkDownloadWindow();
     bulk->viewModel()->addURLsFromText(taken.join(u'\n'));
-    logLine(QStringLiteral("%1 handed-over links went to the Bulk Download intake.").arg(taken.size()));
+    // The intake's own count of what it took and why it skipped the rest.
+    logLine(QStringLiteral("%1 handed-over links went to the Bulk Download intake: %2")
+                .arg(taken.size())
+                .arg(bulk->viewModel()->notice()));
 }
 
 } // namespace vexlo

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdio>
 
 namespace vexlo {
 
@@ -67,7 +68,17 @@ QCoro::Task<SingleInstance::Role> SingleInstance::claim(HandoffMessage message)
         co_return runUnguarded(QStringLiteral("cannot write the runtime folder ") + folder);
 
     QPointer<SingleInstance> self(this);
-    const bool asked = co_await handOver(socketPath, message.encoded());
+    qsizetype leftOut = 0;
+    const QByteArray encoded = message.encoded(&leftOut);
+    if (leftOut > 0) {
+        // Said where the user typed the command, and in the log.
+        const QString line = QStringLiteral("Left out %1 links: one hand-over carries at most %2 KB.")
+                                 .arg(leftOut)
+                                 .arg(HandoffMessage::maximumSize / 1024);
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+        logLine(line);
+    }
+    const bool asked = co_await handOver(socketPath, encoded);
     if (!self)
         co_return Role::unguarded;
     if (asked)

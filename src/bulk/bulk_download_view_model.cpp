@@ -3,6 +3,7 @@
 #include "bulk/bulk_download_table_model.h"
 #include "bulk/bulk_queue_runner.h"
 #include "bulk/bulk_title_probes.h"
+#include "platform/settings_keys.h"
 #include "components/app_updater.h"
 #include "engine/connection_check.h"
 #include "engine/ytdlp_manager.h"
@@ -334,6 +335,7 @@ QCoro::Task<void> BulkDownloadViewModel::startRun(RunKind kind)
         return values;
     };
     m_runOrder = order;
+    m_runner->setBatchMode(!settings::get(setting_keys::bulkOneProcessPerEntry));
     QCoro::Task<BulkQueueRunner::Outcome> running = m_runner->run(order, request);
     const BulkQueueRunner::Outcome outcome = co_await running;
     if (!self)

@@ -51,6 +51,22 @@ QCoro::Task<BulkQueueRunner::Outcome> BulkQueueRunner::run(QList<QUuid> order,
     auto run = std::make_shared<Run>();
     m_run = run;
     m_wait->reset();
+    if (m_batchMode) {
+        QCoro::Task<void> running = runBatches(std::move(order), run, std::move(request));
+        co_await std::move(running);
+    } else {
+        QCoro::Task<void> running = runEachEntry(std::move(order), run, std::move(request));
+        co_await std::move(running);
+    }
+    if (self && self->m_run == run)
+        self->m_run.reset();
+    co_return run->outcome;
+}
+
+QCoro::Task<void> BulkQueueRunner::runEachEntry(QList<QUuid> order, std::shared_ptr<Run> run,
+                                                RequestTemplate request)
+{
+    QPointer<BulkQueueRunner> self(this);
     bool startedOne = false;
 
     for (const QUuid &id : order) {
@@ -94,9 +110,6 @@ QCoro::Task<BulkQueueRunner::Outcome> BulkQueueRunner::run(QList<QUuid> order,
             break;
     }
 
-    if (self && self->m_run == run)
-        self->m_run.reset();
-    co_return run->outcome;
 }
 
 QCoro::Task<bool> BulkQueueRunner::waitBetweenEntries(QString url)
@@ -232,6 +245,266 @@ void BulkQueueRunner::skipEntries(const QSet<QUuid> &ids)
     if (!m_run)
         return;
     m_run->skipped.unite(ids);
+}
+
+} // namespace vexlo
+
+namespace vexlo {
+
+namespace {
+
+// Entries one yt-dlp can take together: the same options on yt-dlp's
+// command line, and the same politeness (YouTube's sleeps or none).
+struct BatchKey
+{
+    QString format;
+    QString quality;
+    bool youtube = false;
+
+    static BatchKey of(const BulkDownloadItem &entry)
+    {
+        return {entry.format, entry.shownQuality(), isYouTubeLink(entry.url)};
+    }
+    bool operator==(const BatchKey &) const = default;
+};
+
+// The command line stays far below the system's limit.
+constexpr qsizetype maximumBatchCharacters = 256 * 1024;
+
+QString seconds(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+} // namespace
+
+QList<QUuid> BulkQueueRunner::nextBatch(const QList<QUuid> &order, const Run &run) const
+{
+    QList<QUuid> batch;
+    std::optional<BatchKey> key;
+    qsizetype characters = 0;
+    for (const QUuid &id : order) {
+        const BulkDownloadItem *entry = startable(id, run);
+        if (!entry || run.ended.contains(id))
+            continue;
+        if (key && (!(BatchKey::of(*entry) == *key) || batch.size() >= maximumBatchSize
+                    || characters + entry->url.size() > maximumBatchCharacters))
+            break;
+        key = BatchKey::of(*entry);
+        characters += entry->url.size();
+        batch.append(id);
+    }
+    return batch;
+}
+
+QStringList BulkQueueRunner::sleepArguments(const QueuePoliteness &politeness, bool youtube)
+{
+    // The waits between YouTube entries become yt-dlp's own sleeps.
+    QStringList arguments;
+    if (!youtube)
+        return arguments;
+    if (politeness.maxWaitSeconds > 0) {
+        arguments << QStringLiteral("--sleep-interval") << seconds(politeness.minWaitSeconds)
+                  << QStringLiteral("--max-sleep-interval")
+                  << seconds(std::max(politeness.minWaitSeconds, politeness.maxWaitSeconds));
+    }
+    if (politeness.sleepRequestsSeconds > 0)
+        arguments << QStringLiteral("--sleep-requests") << seconds(politeness.sleepRequestsSeconds);
+    return arguments;
+}
+
+QCoro::Task<void> BulkQueueRunner::runBatches(QList<QUuid> order, std::shared_ptr<Run> run,
+                                              RequestTemplate request)
+{
+    QPointer<BulkQueueRunner> self(this);
+    while (self && self->m_queue) {
+        // Entries added meanwhile are not in `order`: they wait for the next run.
+        const QList<QUuid> batch = self->nextBatch(order, *run);
+        if (batch.isEmpty())
+            break;
+        if (run->stopped) {
+            self->m_queue->setStatus(batch.first(), DownloadStatus::cancelled, 0);
+            break;
+        }
+        const QString firstUrl = self->m_queue->find(batch.first())->url;
+        QCoro::Task<BatchEnd> downloading = self->downloadBatch(batch, run, request());
+        const BatchEnd end = co_await std::move(downloading);
+        if (!self || !self->m_queue || end == BatchEnd::died)
+            break;
+        if (end == BatchEnd::rateLimited) {
+            // The entry went back to Pending; the rest follow it after the pause.
+            const bool goOn = co_await self->pauseForRateLimit(firstUrl);
+            if (!self)
+                break;
+            if (!goOn)
+                run->stopped = true;
+        }
+    }
+}
+
+QCoro::Task<BulkQueueRunner::BatchEnd> BulkQueueRunner::downloadBatch(QList<QUuid> ids,
+                                                                      std::shared_ptr<Run> run,
+                                                                      DownloadRequest request)
+{
+    QPointer<BulkQueueRunner> self(this);
+    QPointer<YtdlpManager> engine(m_engine);
+    QStringList links;
+    for (const QUuid &id : std::as_const(ids))
+        links << m_queue->find(id)->url;
+    const BulkDownloadItem first = *m_queue->find(ids.first());
+    request.url.clear();
+    request.format = first.format;
+    request.videoQuality = first.videoQuality;
+    request.audioQuality = first.audioQuality;
+    request.downloadPlaylists = false;
+    run->endingBatch = false;
+    run->rateLimited = QUuid();
+    logBulk(QStringLiteral("Starting one download process for %1 entries.").arg(ids.size()));
+
+    BatchHandlers handlers;
+    handlers.started = [self, run, ids](int item) {
+        if (self && self->m_queue)
+            self->batchItemStarted(ids.at(item), *run);
+    };
+    handlers.progress = [self, run, ids](int item, double value) {
+        const QUuid &id = ids.at(item);
+        if (!self || !self->m_queue || run->current != id)
+            return;
+        const BulkDownloadItem *now = self->m_queue->find(id);
+        if (now && now->status == DownloadStatus::downloading)
+            self->m_queue->setProgress(id, value);
+    };
+    handlers.log = [ids](int item, const QString &line) {
+        logBulk(QStringLiteral("Bulk item ") + ids.at(item).toString(QUuid::WithoutBraces).toUpper()
+                + QStringLiteral(": ") + line);
+    };
+    handlers.ended = [self, run, ids](int item, const BatchHandlers::ItemEnd &end) {
+        if (self && self->m_queue)
+            self->batchItemEnded(ids.at(item), *run, end);
+    };
+
+    BatchEnding ending;
+    std::optional<Error> setupFailure;
+    try {
+        QCoro::Task<BatchEnding> running =
+            engine->downloadBatch(request, links, sleepArguments(m_politeness, BatchKey::of(first).youtube),
+                                  std::move(handlers));
+        ending = co_await std::move(running);
+    } catch (const Error &error) {
+        setupFailure = error;
+    } catch (const std::exception &error) {
+        setupFailure = Error(ErrorDomain::Application, -1, QString::fromUtf8(error.what()));
+    }
+    if (!self || !self->m_queue)
+        co_return BatchEnd::died;
+    if (setupFailure) {
+        // As each entry's own run would have failed before yt-dlp started.
+        for (const QUuid &id : std::as_const(ids)) {
+            self->batchItemStarted(id, *run);
+            self->batchItemEnded(id, *run, {setupFailure, {}, false});
+        }
+        co_return BatchEnd::goOn;
+    }
+    co_return self->batchEnded(ending, *run);
+}
+
+void BulkQueueRunner::batchItemStarted(const QUuid &id, Run &run)
+{
+    run.current = QUuid();
+    if (run.endingBatch)
+        return;
+    const BulkDownloadItem *entry = startable(id, run);
+    if (!entry || run.stopped) {
+        // Cancelled after the batch began: yt-dlp must not fetch it, so this
+        // batch ends here and a new one takes the entries after it.
+        endBatchEarly(run);
+        return;
+    }
+    m_queue->setStatus(id, DownloadStatus::downloading, entry->progress);
+    run.current = id;
+}
+
+void BulkQueueRunner::batchItemEnded(const QUuid &id, Run &run, const BatchHandlers::ItemEnd &end)
+{
+    const std::optional<Error> &failure = end.failure;
+    const QString &file = end.file;
+    const BulkDownloadItem *entry = m_queue->find(id);
+    // Only the entry this run started counts; a Stop keeps its Cancelled.
+    if (run.current != id || !entry || entry->status != DownloadStatus::downloading)
+        return;
+    run.current = QUuid();
+    const QString url = entry->url;
+    if (!failure) {
+        m_queue->setStatus(id, DownloadStatus::completed, 100);
+        m_queue->setDetail(id, end.wasAlreadyThere ? QStringLiteral("Already downloaded") : QString());
+        ++run.outcome.completed;
+        run.ended.insert(id);
+        logBulk(QStringLiteral("Bulk item completed: ") + url
+                + (file.isEmpty() ? QString() : QStringLiteral(" (") + file + u')'));
+    } else if (isRateLimited(*failure)) {
+        // Not the entry's fault: it waits out the pause, stored as Pending,
+        // and the rest of the batch waits with it.
+        logBulk(QStringLiteral("Bulk item rate-limited: ") + url);
+        m_queue->setStatus(id, DownloadStatus::pending, 0);
+        run.rateLimited = id;
+        endBatchEarly(run);
+    } else {
+        logBulk(QStringLiteral("Bulk item failed: ") + url + QStringLiteral(": ")
+                + failure->description());
+        m_queue->setStatus(id, DownloadStatus::failed, 0);
+        m_queue->setDetail(id, failure->description());
+        ++run.outcome.failed;
+        run.ended.insert(id);
+    }
+    emit outcomeRecorded();
+}
+
+BulkQueueRunner::BatchEnd BulkQueueRunner::batchEnded(const BatchEnding &ending, Run &run)
+{
+    const QUuid running = run.current;
+    run.current = QUuid();
+    const BulkDownloadItem *entry = running.isNull() ? nullptr : m_queue->find(running);
+    const bool stillRunning = entry && entry->status == DownloadStatus::downloading;
+    const bool ours = run.endingBatch || run.stopped || (entry && !stillRunning);
+    if (!run.rateLimited.isNull()) {
+        if (stillRunning)
+            m_queue->setStatus(running, DownloadStatus::pending, 0);
+        return BatchEnd::rateLimited;
+    }
+    if (ending.kind == BatchEnding::Kind::finished)
+        return BatchEnd::goOn;
+    if (ours) {
+        // A Stop of this entry (it stays Cancelled) or of the whole run, or
+        // the runner's own end of the batch: an entry it had just begun is
+        // taken again by the next batch.
+        if (entry && !stillRunning)
+            run.ended.insert(running);
+        else if (stillRunning)
+            m_queue->setStatus(running, DownloadStatus::pending, 0);
+        return BatchEnd::goOn;
+    }
+    // yt-dlp died on its own: the entry it ran failed, the rest stay
+    // Pending and the next Start All goes on from there.
+    const Error reason = ending.reason.value_or(makeError(YtdlpError::downloadFailed));
+    if (stillRunning) {
+        logBulk(QStringLiteral("Bulk item failed: ") + entry->url + QStringLiteral(": ")
+                + reason.description());
+        m_queue->setStatus(running, DownloadStatus::failed, 0);
+        m_queue->setDetail(running, reason.description());
+        ++run.outcome.failed;
+        run.ended.insert(running);
+        emit outcomeRecorded();
+    }
+    logBulk(QStringLiteral("The download process ended unexpectedly; the run stops."));
+    return BatchEnd::died;
+}
+
+void BulkQueueRunner::endBatchEarly(Run &run)
+{
+    if (run.endingBatch)
+        return;
+    run.endingBatch = true;
+    m_engine->cancelActiveDownloads();
 }
 
 } // namespace vexlo

@@ -3,6 +3,7 @@
 #include "bulk/bulk_download_item.h"
 #include "bulk/queue_politeness.h"
 #include "engine/download_request.h"
+#include "engine/ytdlp_manager.h"
 
 #include <QDateTime>
 #include <QList>
@@ -69,6 +70,16 @@ public:
 
     YtdlpManager *engine() const { return m_engine; }
 
+    // One yt-dlp for each run of consecutive entries that share their
+    // options (the default), or one per entry. Read when a run starts.
+    void setBatchMode(bool batch) { m_batchMode = batch; }
+    bool batchMode() const { return m_batchMode; }
+    // At most this many links go to one yt-dlp.
+    static constexpr int maximumBatchSize = 100;
+    // yt-dlp's own waits for a batch: between YouTube entries the polite
+    // wait, and before each of its requests; none for other sites.
+    static QStringList sleepArguments(const QueuePoliteness &politeness, bool youtube);
+
 signals:
     // An entry's outcome was written; the queue should be stored.
     void outcomeRecorded();
@@ -82,9 +93,29 @@ private:
         QSet<QUuid> skipped;  // cancelled by the user after the run began
         QUuid current;
         Outcome outcome;
+        // Batch mode: entries this run has finished with, and why the
+        // runner itself ended a batch's yt-dlp early.
+        QSet<QUuid> ended;
+        QUuid rateLimited;
+        bool endingBatch = false;
     };
 
     enum class ItemEnd { completed, failed, stopped, rateLimited };
+    QCoro::Task<void> runEachEntry(QList<QUuid> order, std::shared_ptr<Run> run,
+                                   RequestTemplate request);
+    QCoro::Task<void> runBatches(QList<QUuid> order, std::shared_ptr<Run> run,
+                                 RequestTemplate request);
+    // The next entries of `order` that one yt-dlp can take together.
+    QList<QUuid> nextBatch(const QList<QUuid> &order, const Run &run) const;
+    enum class BatchEnd { goOn, rateLimited, died };
+    QCoro::Task<BatchEnd> downloadBatch(QList<QUuid> ids, std::shared_ptr<Run> run,
+                                        DownloadRequest request);
+    void batchItemStarted(const QUuid &id, Run &run);
+    void batchItemEnded(const QUuid &id, Run &run, const BatchHandlers::ItemEnd &end);
+    BatchEnd batchEnded(const BatchEnding &ending, Run &run);
+    // Ends the batch's yt-dlp; the run goes on with a new one.
+    void endBatchEarly(Run &run);
+
     QCoro::Task<ItemEnd> downloadItem(QUuid id, std::shared_ptr<Run> run, DownloadRequest request);
     // The entry the run may start now, or none (gone, finished or skipped).
     const BulkDownloadItem *startable(const QUuid &id, const Run &run) const;
@@ -100,6 +131,7 @@ private:
     QueueWait *m_wait;
     std::shared_ptr<Run> m_run;
     QueuePoliteness m_politeness;
+    bool m_batchMode = true;
     QDateTime m_pausedUntil;
     QString m_pauseMessage;
 };

@@ -2,6 +2,7 @@
 
 #include "components/component_records.h"
 #include "components/release_channel.h"
+#include "engine/batch_output.h"
 #include "engine/connection_check.h"
 #include "engine/cookies_copy.h"
 #include "engine/download_journal.h"
@@ -769,12 +770,11 @@ YtdlpManager::YtdlpManager(QObject *parent) : QObject(parent) {}
 // children end with it.
 YtdlpManager::~YtdlpManager() = default;
 
-QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
-                                              ProgressHandler progressHandler,
-                                              LogHandler logHandler)
+QCoro::Task<std::shared_ptr<YtdlpManager::PreparedDownload>> YtdlpManager::prepareDownload(DownloadRequest request)
 {
-    const QString url = request.url.trimmed();
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    auto prepared = std::make_shared<PreparedDownload>();
+    prepared->id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString &id = prepared->id;
 
     if (!FileManagerHelper::isToolUsable(fileManager.ytDlpPath)) {
         logDownload(QStringLiteral("Download component missing at %1.").arg(fileManager.ytDlpPath));
@@ -791,11 +791,9 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
         throw makeError(*connection);
 
     const QPointer<YtdlpManager> self(this);
-    const QString ytDlpPath = fileManager.ytDlpPath;
 
     // The cookies pair is added only when the path exists exactly as given;
     // yt-dlp then gets a private copy that it may overwrite.
-    CookiesCopy cookiesCopy;
     QStringList secretCookieValues;
     const bool passCookies = request.useCookies && QFileInfo::exists(request.cookiesFilePath);
     if (passCookies) {
@@ -815,10 +813,10 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
         QFuture<std::shared_ptr<CookiesCopy>> copying = QtConcurrent::run([data = cookies.data, folder] {
             return std::make_shared<CookiesCopy>(makePrivateCookiesCopy(data, folder));
         });
-        cookiesCopy = std::move(*(co_await copying));
+        prepared->cookiesCopy = std::move(*(co_await copying));
         if (!self)
             throw makeError(YtdlpError::downloadFailed);
-        if (cookiesCopy.path.isEmpty()) {
+        if (prepared->cookiesCopy.path.isEmpty()) {
             logDownload(QStringLiteral("Download %1 could not copy the cookies file.").arg(id));
             throw makeError(YtdlpError::cookiesFileNotFound);
         }
@@ -826,25 +824,41 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
 
     DownloadOptions passed = request.options();
     passed.useCookies = passCookies;
-    passed.cookiesFilePath = cookiesCopy.path;
-    QStringList arguments = buildArguments(passed);
+    passed.cookiesFilePath = prepared->cookiesCopy.path;
+    prepared->arguments = buildArguments(passed);
     // The proxy (and any password in it) goes into a private file.
-    CookiesCopy proxyConfig;
-    if (const QString proxy = takeProxyArgument(arguments); !proxy.isEmpty()) {
+    if (const QString proxy = takeProxyArgument(prepared->arguments); !proxy.isEmpty()) {
         const QString folder = fileManager.tempFolderPath;
         QFuture<std::shared_ptr<CookiesCopy>> writing = QtConcurrent::run([proxy, folder] {
             return std::make_shared<CookiesCopy>(makePrivateProxyConfig(proxy, folder));
         });
-        proxyConfig = std::move(*(co_await writing));
+        prepared->proxyConfig = std::move(*(co_await writing));
         if (!self)
             throw makeError(YtdlpError::downloadFailed);
-        if (proxyConfig.path.isEmpty()) {
+        if (prepared->proxyConfig.path.isEmpty()) {
             logDownload(QStringLiteral("Download %1 could not write its proxy settings.").arg(id));
             throw makeError(YtdlpError::downloadFailed);
         }
-        arguments << QStringLiteral("--config-locations") << proxyConfig.path;
+        prepared->arguments << QStringLiteral("--config-locations") << prepared->proxyConfig.path;
     }
-    arguments << runtimeArguments(fileManager);
+    prepared->arguments << runtimeArguments(fileManager);
+    prepared->redactions = connectionSecrets(request, prepared->cookiesCopy.path) + secretCookieValues;
+    co_return prepared;
+}
+
+QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
+                                              ProgressHandler progressHandler,
+                                              LogHandler logHandler)
+{
+    const QString url = request.url.trimmed();
+    const QPointer<YtdlpManager> self(this);
+    const QString ytDlpPath = fileManager.ytDlpPath;
+    QCoro::Task<std::shared_ptr<PreparedDownload>> preparing = prepareDownload(request);
+    const std::shared_ptr<PreparedDownload> prepared = co_await std::move(preparing);
+    if (!self)
+        throw makeError(YtdlpError::downloadStopped);
+    const QString id = prepared->id;
+    QStringList arguments = prepared->arguments;
     if (!request.playlistItems.isEmpty())
         arguments << QStringLiteral("--playlist-items") << request.playlistItems;
     arguments << QStringLiteral("--") << url;
@@ -888,7 +902,7 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     run.workingDirectory = request.outputPath;
     // yt-dlp finds the JavaScript runtime kept in the tools folder.
     run.environment = ProcessLauncher::environmentWithFolderFirst(fileManager.toolsFolderPath);
-    run.redactions = connectionSecrets(request, cookiesCopy.path) + secretCookieValues;
+    run.redactions = prepared->redactions;
     run.onStandardOutput = deliver;
     run.onStandardError = deliver;
     run.owner = this;
@@ -940,6 +954,150 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     if (self && !saved.name.isEmpty())
         emit self->downloadSaved(QDir(request.outputPath).absoluteFilePath(saved.name),
                                  saved.wasAlreadyThere);
+}
+
+QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QStringList links,
+                                                     QStringList extraArguments,
+                                                     BatchHandlers handlers)
+{
+    const QPointer<YtdlpManager> self(this);
+    const QString ytDlpPath = fileManager.ytDlpPath;
+    QCoro::Task<std::shared_ptr<PreparedDownload>> preparing = prepareDownload(request);
+    const std::shared_ptr<PreparedDownload> prepared = co_await std::move(preparing);
+    if (!self)
+        throw makeError(YtdlpError::downloadStopped);
+    const QString id = prepared->id;
+
+    // Each item keeps its own output, so its failure is told from what
+    // yt-dlp printed for it alone.
+    struct Item
+    {
+        Item() : collector(QStringLiteral("DownloadOutput"), outputBound) {}
+        ProcessOutputCollector collector;
+        DownloadOutputState state;
+        QStringList createdFiles;
+        SavedFile saved;
+    };
+    std::vector<std::unique_ptr<Item>> items;
+    for (qsizetype i = 0; i < links.size(); ++i)
+        items.push_back(std::make_unique<Item>());
+    DownloadJournal journal(fileManager.tempFolderPath, request.outputPath);
+
+    BatchOutput::Handlers mapped;
+    mapped.started = [&handlers](int item) {
+        if (handlers.started)
+            handlers.started(item);
+    };
+    mapped.line = [self, &items, &handlers, &journal](int item, const QString &line) {
+        Item &state = *items[size_t(item)];
+        state.collector.append(line + u'\n');
+        const QStringList created = createdFileNames(line);
+        if (!created.isEmpty()) {
+            state.createdFiles << created;
+            journal.add(created);
+        }
+        noteSavedFile(line, state.saved);
+        if (!self)
+            return;
+        const ProgressHandler progress = [&handlers, item](double value) {
+            if (handlers.progress)
+                handlers.progress(item, value);
+        };
+        const LogHandler log = [&handlers, item](const QString &text) {
+            if (handlers.log)
+                handlers.log(item, text);
+        };
+        self->handleDownloadOutput(line, state.state, progress, log);
+    };
+    const QString folder = request.outputPath;
+    mapped.ended = [&items, &handlers, id, folder](int item, bool failed, const QString &file) {
+        const Item &state = *items[size_t(item)];
+        BatchHandlers::ItemEnd end;
+        if (failed) {
+            const DownloadFailure found = classifyDownloadFailure(state.collector.output());
+            logDownload(QStringLiteral("Download %1 item %2 failure: %3").arg(id).arg(item + 1)
+                            .arg(downloadFailureKindName(found.kind)));
+            end.failure = found.toError();
+        } else {
+            end.file = file;
+            if (end.file.isEmpty() && !state.saved.name.isEmpty())
+                end.file = QDir(folder).absoluteFilePath(state.saved.name);
+            end.wasAlreadyThere = state.saved.wasAlreadyThere;
+        }
+        if (handlers.ended)
+            handlers.ended(item, end);
+    };
+    BatchOutput output(links, std::move(mapped), BatchOutput::randomWord());
+
+    QStringList arguments = prepared->arguments;
+    arguments << QStringLiteral("--ignore-errors") << output.markerArguments() << extraArguments
+              << QStringLiteral("--");
+    for (const QString &link : std::as_const(links))
+        arguments << link.trimmed();
+    logDownload(QStringLiteral("Starting download %1 of %2 links with %3. Output folder: %4")
+                    .arg(id)
+                    .arg(links.size())
+                    .arg(ytDlpDescription(ytDlpPath), request.outputPath));
+    logDownload(QStringLiteral("Download %1 arguments: %2").arg(id, redactedArguments(arguments)));
+
+    ProcessOutputCollector tail(QStringLiteral("DownloadOutput"), failureTailLength);
+    ChildRun run;
+    run.program = ytDlpPath;
+    run.arguments = arguments;
+    run.tool = ChildTool::YtDlp;
+    run.workingDirectory = request.outputPath;
+    run.environment = ProcessLauncher::environmentWithFolderFirst(fileManager.toolsFolderPath);
+    run.redactions = prepared->redactions;
+    // One pipe keeps yt-dlp's errors in order with its markers.
+    run.mergeStandardError = true;
+    run.onStandardOutput = [&output, &tail](const QString &piece) {
+        tail.append(piece);
+        output.feed(piece);
+    };
+    run.owner = this;
+    output.start();
+    QCoro::Task<ChildEnding> running = runChild(std::move(run));
+    const ChildEnding ending = co_await std::move(running);
+
+    if (ending.kind == ChildEnding::Kind::FailedToStart) {
+        const Error error = Error::posix(ending.startErrno);
+        logDownload(QStringLiteral("Download %1 failed to start: %2").arg(id, error.description()));
+        throw error;
+    }
+    BatchEnding result;
+    result.item = output.current();
+    const bool wentThrough = ending.kind == ChildEnding::Kind::Exited
+        && (ending.exitStatus == 0 || ending.exitStatus == 1) && !ending.ownerGone;
+    if (wentThrough) {
+        output.finishAll();
+        result.item = -1;
+        logDownload(QStringLiteral("Download %1 went through its links (status %2).")
+                        .arg(id).arg(ending.exitStatus));
+        co_return result;
+    }
+    logDownload(QStringLiteral("Download %1 ended at item %2. Last output: %3")
+                    .arg(id).arg(result.item + 1).arg(tail.lastCharacters(failureTailLength)));
+    if (result.item >= 0) {
+        const QString folder = request.outputPath;
+        const QStringList created = items[size_t(result.item)]->createdFiles;
+        QFuture<void> removing = QtConcurrent::run([folder, created] {
+            removePartialFiles(folder, created);
+        });
+        co_await removing;
+    }
+    if (endedFromOutside(ending)) {
+        result.kind = BatchEnding::Kind::stopped;
+        co_return result;
+    }
+    result.kind = BatchEnding::Kind::died;
+    if (ending.kind == ChildEnding::Kind::Signalled) {
+        result.reason = makeError(YtdlpError::downloadFailed);
+    } else {
+        const QString output = result.item >= 0 ? items[size_t(result.item)]->collector.output()
+                                                : tail.output();
+        result.reason = classifyDownloadFailure(output).toError();
+    }
+    co_return result;
 }
 
 void YtdlpManager::cancelActiveDownloads()

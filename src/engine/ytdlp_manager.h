@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/cookies_copy.h"
 #include "engine/download_request.h"
 #include "engine/ytdlp_error.h"
 #include "storage/file_manager_helper.h"
@@ -11,6 +12,7 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace vexlo {
@@ -47,6 +49,35 @@ struct DownloadLines
     bool onlyAlreadyDownloaded() const { return !alreadyDownloaded.isEmpty() && !wroteFile; }
 };
 
+// What one yt-dlp that downloads several links in turn reports, by the
+// link's position in the list; on the main thread.
+struct BatchHandlers
+{
+    std::function<void(int item)> started;
+    std::function<void(int item, double percent)> progress;
+    std::function<void(int item, const QString &line)> log;
+    struct ItemEnd
+    {
+        std::optional<Error> failure; // none: the item is done
+        QString file;                 // its file, when yt-dlp named it
+        bool wasAlreadyThere = false; // the file was there, nothing was downloaded
+    };
+    std::function<void(int item, const ItemEnd &end)> ended;
+};
+
+// How a batch's yt-dlp ended.
+struct BatchEnding
+{
+    enum class Kind {
+        finished, // it went through every link; each item has ended
+        stopped,  // a termination signal ended it (a Stop, the quit)
+        died,     // it ended any other way before the last link
+    };
+    Kind kind = Kind::finished;
+    int item = -1;            // stopped or died: the item that was running, or -1
+    std::optional<Error> reason; // died: what to tell the user
+};
+
 // The download engine: turns a request into yt-dlp's command line, runs it,
 // and reports progress and phase lines. Its owners start one download at a
 // time; a download's state lives in its call, and an engine that goes away
@@ -64,6 +95,13 @@ public:
     // delivered before it returns.
     QCoro::Task<void> downloadVideo(DownloadRequest request, ProgressHandler progressHandler,
                                     LogHandler logHandler);
+
+    // Downloads `links` with one yt-dlp, one after another, with the
+    // request's options and yt-dlp's `extraArguments` (its sleeps). An item's
+    // failure does not end the run. Throws what downloadVideo throws before
+    // yt-dlp starts.
+    QCoro::Task<BatchEnding> downloadBatch(DownloadRequest request, QStringList links,
+                                           QStringList extraArguments, BatchHandlers handlers);
 
     // Stops this engine's running download (yt-dlp and the ffmpeg it runs);
     // the downloads of other engines, in other windows, go on. The stopped
@@ -126,6 +164,18 @@ signals:
     // was there already so nothing was downloaded. Sent before the call
     // returns; not sent when yt-dlp named no file.
     void downloadSaved(const QString &filePath, bool wasAlreadyThere);
+
+private:
+    struct PreparedDownload
+    {
+        QString id;
+        QStringList arguments; // without the links
+        QStringList redactions;
+        CookiesCopy cookiesCopy;
+        CookiesCopy proxyConfig; // the proxy's private configuration file
+    };
+    // The checks and the private cookies copy every download starts with.
+    QCoro::Task<std::shared_ptr<PreparedDownload>> prepareDownload(DownloadRequest request);
 };
 
 // The tools folder handed to yt-dlp as its ffmpeg location, from one helper

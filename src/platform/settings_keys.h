@@ -155,6 +155,10 @@ inline const SettingKey<bool> offerClipboardLinks{QStringLiteral("offerClipboard
 inline const SettingKey<QString> bulkAcceptedLinkDomains{QStringLiteral("bulkAcceptedLinkDomains"),
                                                          QString()};
 
+// The bulk queue starts one yt-dlp per entry instead of one for each run of
+// entries that share their options (slower; for comparison and as a fallback).
+inline const SettingKey<bool> bulkOneProcessPerEntry{QStringLiteral("bulkOneProcessPerEntry"), false};
+
 inline const SettingKey<QString> aboutWebsiteURL{QStringLiteral("aboutWebsiteURL"),
                                                  QStringLiteral("https://vexlo.app")};
 

@@ -199,6 +199,44 @@ private slots:
         QCOMPARE(first->state(), QProcess::Running);
     }
 
+    // Hundreds of links, control characters, other schemes, repeats and an
+    // argument of 120 KB: the intake takes what it takes and counts the
+    // rest, the refusals are a few lines and a count, and what one message
+    // cannot carry is said.
+    void badAndManyLinksGoThroughTheIntakeLimits()
+    {
+        QProcess *first = launchFirst();
+        QVERIFY(first);
+        QStringList arguments{QStringLiteral("--queue")};
+        QStringList expected;
+        for (int i = 0; i < 250; ++i) {
+            expected << QStringLiteral("https://www.youtube.com/watch?v=many%1").arg(i, 5, 10, QLatin1Char('0'));
+            arguments << expected.last();
+        }
+        for (int i = 0; i < 10; ++i)
+            arguments << expected.at(i);
+        for (int i = 0; i < 30; ++i)
+            arguments << QStringLiteral("https://youtu.be/a\x07\x1b[2J%1").arg(i);
+        for (int i = 0; i < 20; ++i)
+            arguments << QStringLiteral("vexlo:javascript:alert(%1)").arg(i);
+        arguments << QStringLiteral("https://youtu.be/") + QString(120 * 1024, u'x');
+        QProcess second;
+        second.start(QStringLiteral(VEXLO_APP_EXECUTABLE), arguments);
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitCode(), 0);
+        const QString said = QString::fromLocal8Bit(second.readAllStandardError());
+        QVERIFY2(said.contains(QStringLiteral("Left out 1 links: one hand-over carries at most 128 KB.")),
+                 qPrintable(said.right(300)));
+        QTRY_COMPARE_WITH_TIMEOUT(storedQueue(), expected, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            logCount(QStringLiteral("260 handed-over links went to the Bulk Download intake: Added 250 links. "
+                                    "Skipped 10: 10 links are in the queue already.")),
+            1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(logCount(QStringLiteral("Refused 40 more handed-over links.")), 1, 10000);
+        QCOMPARE(logCount(QStringLiteral("Refused the link \"")), 10);
+        QCOMPARE(first->state(), QProcess::Running);
+    }
+
     void firstLaunchTakesItsOwnLinks()
     {
         QProcess *first = launchWith({watchLink});

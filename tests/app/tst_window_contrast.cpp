@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyleFactory>
+#include <QAbstractButton>
 #include <QtTest/QtTest>
 
 #include <functional>
@@ -166,6 +167,33 @@ private slots:
 
     // Outlines and the focus ring against the window and the text
     // background, as drawn: a field's left edge, with and without focus.
+    void everyTabStopHasAName_data()
+    {
+        QTest::addColumn<WindowMaker>("make");
+        QTest::newRow("main") << WindowMaker([] { return std::unique_ptr<QWidget>(std::make_unique<MainWindowView>()); });
+        QTest::newRow("bulk") << WindowMaker([] { return std::unique_ptr<QWidget>(std::make_unique<BulkDownloadView>()); });
+        QTest::newRow("cutter") << WindowMaker([] { return std::unique_ptr<QWidget>(std::make_unique<MediaCutterView>()); });
+        QTest::newRow("about") << WindowMaker([] { return std::unique_ptr<QWidget>(std::make_unique<AboutView>()); });
+    }
+
+    // A screen reader names every control the keyboard reaches.
+    void everyTabStopHasAName()
+    {
+        QFETCH(WindowMaker, make);
+        std::unique_ptr<QWidget> window = make();
+        QStringList unnamed;
+        for (QWidget *widget : window->findChildren<QWidget *>()) {
+            if (!(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy() || widget->isHidden()
+                || widget->objectName().startsWith(QLatin1String("qt_")))
+                continue;
+            const auto *button = qobject_cast<QAbstractButton *>(widget);
+            if (widget->accessibleName().isEmpty() && !(button && !button->text().isEmpty()))
+                unnamed << QLatin1String(widget->metaObject()->className()) + QLatin1Char(' ')
+                               + widget->objectName();
+        }
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+    }
+
     void edgesShow_data()
     {
         QTest::addColumn<bool>("dark");
