@@ -43,7 +43,7 @@ void BulkTitleProbes::setPaused(bool paused)
 
 void BulkTitleProbes::startNext()
 {
-    while (!m_paused && m_table && m_running.size() < maxRunning && !m_waiting.empty()) {
+    while (m_enabled && !m_paused && m_table && m_running.size() < maxRunning && !m_waiting.empty()) {
         const QUuid id = m_waiting.front();
         m_waiting.pop_front();
         m_queued.remove(id);

@@ -36,6 +36,8 @@ public:
     // Entries that have no title yet; others, and those gone, are skipped.
     void enqueue(const QList<QUuid> &ids);
     void setPaused(bool paused);
+    // Off, nothing more is probed (for runs that count the children they start).
+    void setEnabled(bool enabled) { m_enabled = enabled; }
     bool isPaused() const { return m_paused; }
     int runningCount() const { return int(m_running.size()); }
     int waitingCount() const { return int(m_waiting.size()); }
@@ -57,6 +59,7 @@ private:
     QSet<QUuid> m_queued;
     QHash<QUuid, QString> m_running; // id -> link
     bool m_paused = false;
+    bool m_enabled = true;
 };
 
 } // namespace vexlo

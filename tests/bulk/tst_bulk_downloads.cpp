@@ -3,6 +3,7 @@
 #include "bulk/bulk_download_table_model.h"
 #include "bulk/bulk_download_view_model.h"
 #include "bulk/bulk_title_probes.h"
+#include "platform/settings_keys.h"
 #include "bulk_test_support.h"
 #include "support/recording_prompts.h"
 #include "platform/process_launcher.h"
@@ -13,6 +14,7 @@
 #include "support/test_sandbox.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -244,6 +246,9 @@ private slots:
     // Completed with the line that says so, and nothing is written.
     void archiveSkipsASecondDownload()
     {
+        // One yt-dlp per entry: a shared run does not say this yet.
+        settings::set(setting_keys::bulkOneProcessPerEntry, true);
+        const auto shared = qScopeGuard([] { settings::remove(setting_keys::bulkOneProcessPerEntry.name); });
         Fixture f(QStringLiteral("archive"));
         f.model->downloadOptions()->setSkipAlreadyDownloaded(true);
         const QString link = media->url(QStringLiteral("/kept/song.mp4"));
