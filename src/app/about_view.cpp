@@ -1,5 +1,6 @@
 #include "app/about_view.h"
 
+#include "app/auxiliary_windows.h"
 #include "ui/appearance.h"
 #include "ui/button_styles.h"
 #include "platform/settings_keys.h"
@@ -143,6 +144,11 @@ AboutView::AboutView(BundleInfo info, QWidget *parent) : QWidget(parent)
     linkRow->addStretch(1);
     linkRow->addWidget(support);
     linkRow->addWidget(privacy);
+    // Which download component is in use, from where, and a way back.
+    auto *components =
+        new ActionButton(SecondaryActionButtonStyle::shared(), QStringLiteral("Components"), frame);
+    components->setObjectName(QStringLiteral("componentsButton"));
+    linkRow->addWidget(components);
     linkRow->addStretch(1);
     linksBlock->addLayout(linkRow);
     column->addLayout(linksBlock);
@@ -153,6 +159,7 @@ AboutView::AboutView(BundleInfo info, QWidget *parent) : QWidget(parent)
             [this] { openPage(QStringLiteral("/contact/")); });
     connect(privacy, &QPushButton::clicked, this,
             [this] { openPage(QStringLiteral("/privacy-policy/")); });
+    connect(components, &QPushButton::clicked, this, [] { openComponentsWindow(); });
 }
 
 QUrl AboutView::websiteURL(const QString &path) const

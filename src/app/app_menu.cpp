@@ -70,6 +70,7 @@ QMenuBar *installAppMenu(QWidget *window)
     QObject::connect(bulk, &QAction::triggered, window, [] { openBulkDownloadWindow(); });
     QAction *cutter = windows->addAction(QStringLiteral("Media &Cutter"));
     QObject::connect(cutter, &QAction::triggered, window, [] { openMediaCutterWindow(); });
+    QObject::connect(windows->addAction(QStringLiteral("C&omponents...")), &QAction::triggered, window, [] { openComponentsWindow(); });
 
     QMenu *help = bar->addMenu(QStringLiteral("&Help"));
     QAction *about = help->addAction(QStringLiteral("&About Vexlo"));

@@ -2,6 +2,7 @@
 
 #include "app/about_view.h"
 #include "app/app_menu.h"
+#include "app/components_view.h"
 #include "app/window_opener.h"
 #include "bulk/bulk_download_view.h"
 #include "cutter/media_cutter_view.h"
@@ -45,6 +46,21 @@ void openAboutWindow()
     auto *view = new AboutView;
     installAppMenu(view);
     openWindow(view, QStringLiteral("About"), 500, 700, QStringLiteral("aboutWindowGeometry"));
+}
+
+void openComponentsWindow()
+{
+    for (QWidget *open : openWindowControllers()) {
+        if (qobject_cast<ComponentsView *>(open)) {
+            open->show();
+            open->raise();
+            open->activateWindow();
+            return;
+        }
+    }
+    auto *view = new ComponentsView;
+    installAppMenu(view);
+    openWindow(view, QStringLiteral("Components"), 900, 560, QStringLiteral("componentsWindowGeometry"));
 }
 
 } // namespace vexlo

@@ -11,5 +11,7 @@ BulkDownloadView *openBulkDownloadWindow();
 BulkDownloadView *raiseBulkDownloadWindow();
 void openMediaCutterWindow();
 void openAboutWindow();
+// The Components window; the open one comes to the front.
+void openComponentsWindow();
 
 } // namespace vexlo

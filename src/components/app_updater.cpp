@@ -49,6 +49,61 @@ QCoro::Task<bool> AppUpdater::runPass(bool includeDownloadComponent, StatusHandl
     }
 }
 
+QString BreakageCheck::line() const
+{
+    switch (result) {
+    case Result::updated:
+        return QStringLiteral("The download component %1 is now installed. Retry the download to use it.")
+            .arg(version);
+    case Result::noneNewer:
+        return QStringLiteral("No newer download component is out on the %1 channel yet.")
+            .arg(release_channel::rawValue(channel));
+    case Result::checkFailed:
+        break;
+    }
+    return QStringLiteral("Could not check for a newer download component.");
+}
+
+QString BreakageCheck::failureAdvice() const
+{
+    if (result != Result::noneNewer || channel != ReleaseChannel::stable)
+        return {};
+    return QStringLiteral("The nightly channel usually has fixes for YouTube first: choose it in Components, "
+                          "then try again.");
+}
+
+QCoro::Task<BreakageCheck> AppUpdater::checkAfterBreakage(StatusHandler statusHandler)
+{
+    const std::shared_ptr<ComponentInstaller> installer = m_installer;
+    const QString path = installer->fileManager.ytDlpPath;
+    const ToolSource &source = installer->downloadComponentSource;
+    BreakageCheck check;
+    check.channel = installer->channelOf(source);
+    const std::optional<QString> before = installer->storedComponentVersion(path, source);
+    DebugLogger::shared().log(QStringLiteral("A download failed the way a changed site makes it fail; checking "
+                                             "the %1 channel for a newer download component (installed: %2).")
+                                  .arg(release_channel::rawValue(check.channel),
+                                       before.value_or(QStringLiteral("unknown"))),
+                              QStringLiteral("Components"));
+    UpdateOutcome outcome = UpdateOutcome::notHandled;
+    try {
+        outcome = co_await installer->updateDownloadComponentIfNeeded(path, source, downloadComponentArguments,
+                                                                     std::move(statusHandler));
+    } catch (...) {
+        outcome = UpdateOutcome::notHandled;
+    }
+    const std::optional<QString> after = installer->storedComponentVersion(path, source);
+    check.version = after.value_or(QString());
+    if (outcome != UpdateOutcome::handled)
+        check.result = BreakageCheck::Result::checkFailed;
+    else if (after && (!before || component_files::normalizeVersion(*after)
+                                      != component_files::normalizeVersion(*before)))
+        check.result = BreakageCheck::Result::updated;
+    else
+        check.result = BreakageCheck::Result::noneNewer;
+    co_return check;
+}
+
 QCoro::Task<RollbackOutcome> AppUpdater::rollBackDownloadComponent()
 {
     const std::shared_ptr<ComponentInstaller> installer = m_installer;

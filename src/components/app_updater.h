@@ -111,6 +111,26 @@ struct ComponentSummary
     bool isInstalled = false;
 };
 
+// What the release check found after a download failed the way a site
+// change makes yt-dlp fail.
+struct BreakageCheck
+{
+    enum class Result {
+        updated,    // another yt-dlp is installed now: a retry may work
+        noneNewer,  // the channel has nothing newer
+        checkFailed // the release service could not be asked, or the update failed
+    };
+    Result result = Result::checkFailed;
+    QString version; // the yt-dlp in use after the check; empty when unknown
+    ReleaseChannel channel = ReleaseChannel::stable;
+
+    // The window's log line for the result.
+    QString line() const;
+    // What the failure's text gains: on stable with nothing newer, the
+    // nightly channel, which has YouTube fixes first.
+    QString failureAdvice() const;
+};
+
 class ComponentInstaller;
 
 // Fetches, proves, installs and updates yt-dlp, ffmpeg, ffprobe and the
@@ -131,6 +151,11 @@ public:
     QCoro::Task<bool> ensureRequiredComponents(StatusHandler statusHandler);
     // True when ffmpeg and ffprobe ended ready. Never throws.
     QCoro::Task<bool> ensureMediaComponents(StatusHandler statusHandler);
+
+    // After a download failed because the site changed: asks for a newer
+    // yt-dlp at once (a conditional request, free when nothing changed) and
+    // installs it. Never throws.
+    QCoro::Task<BreakageCheck> checkAfterBreakage(StatusHandler statusHandler);
 
     // The user's roll back of yt-dlp to the copy kept at its last update.
     // Never throws.

@@ -14,6 +14,7 @@
 #include "ui/window_user_prompts.h"
 #include "engine/download_request.h"
 #include "main_window/clipboard_offer.h"
+#include "ui/notice_bar.h"
 #include "main_window/main_window_view_model.h"
 #include "main_window/media_details_model.h"
 #include "main_window/media_details_view.h"
@@ -344,6 +345,18 @@ void MainWindowView::buildRows()
     savedLayout->addWidget(m_savedNotice, 0, Qt::AlignTop);
     savedLayout->addStretch(1);
     m_statusSlot->addWidget(savedRow);
+    // After a site change broke a download and a newer download component
+    // came in: one press tries again.
+    auto *retryRow = new QWidget(m_statusSlot);
+    auto *retryLayout = new QVBoxLayout(retryRow);
+    retryLayout->setContentsMargins(pad, 0, pad, 0);
+    m_retryNotice = new NoticeBar(retryRow);
+    m_retryNotice->setObjectName(QStringLiteral("retryNotice"));
+    m_retryNotice->setAction(QStringLiteral("Retry"));
+    m_retryNotice->actionButton()->setObjectName(QStringLiteral("retryButton"));
+    retryLayout->addWidget(m_retryNotice, 0, Qt::AlignTop);
+    retryLayout->addStretch(1);
+    m_statusSlot->addWidget(retryRow);
     column->addWidget(m_statusSlot);
 
     // Row 8: log.
@@ -366,7 +379,7 @@ void MainWindowView::buildRows()
         m_outputField,    m_browseOutputButton, m_proxyToggle,      m_proxyField,
         m_cookiesToggle,  m_cookiesField,     m_browseCookiesButton};
     order << m_moreOptions->focusOrder() << m_playlistToggle << m_skipToggle << m_downloadButton
-          << m_stopButton << m_savedNotice->actionButton();
+          << m_stopButton << m_savedNotice->actionButton() << m_retryNotice->actionButton();
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
 }
@@ -378,6 +391,9 @@ void MainWindowView::bindModel()
     connect(m_bulkButton, &QPushButton::clicked, this, &MainWindowView::bulkDownloadRequested);
     connect(m_cutterButton, &QPushButton::clicked, this, &MainWindowView::mediaCutterRequested);
     connect(m_aboutButton, &QPushButton::clicked, this, &MainWindowView::aboutRequested);
+
+    connect(model, &MainWindowViewModel::isRetryOfferedChanged, this, &MainWindowView::updateProgress);
+    connect(m_retryNotice, &NoticeBar::actionTriggered, model, &MainWindowViewModel::retryDownload);
 
     DownloadOptionsModel *options = model->downloadOptions();
 
@@ -545,9 +561,12 @@ void MainWindowView::updateProgress()
                                ? QStringLiteral("Already downloaded: ") + name
                                : QStringLiteral("Saved ") + name);
     m_savedNotice->setToolTip(saved);
-    QWidget *page = model->isDownloading() ? m_progressRow
-                    : !saved.isEmpty()     ? m_savedNotice->parentWidget()
-                                           : nullptr;
+    m_retryNotice->setText(model->isRetryOffered() ? QStringLiteral("A newer download component is installed.")
+                                                   : QString());
+    QWidget *page = model->isDownloading()   ? m_progressRow
+                    : !saved.isEmpty()       ? m_savedNotice->parentWidget()
+                    : model->isRetryOffered() ? m_retryNotice->parentWidget()
+                                             : nullptr;
     if (page)
         m_statusSlot->setCurrentWidget(page);
     m_statusSlot->setVisible(page != nullptr);

@@ -78,6 +78,7 @@ private:
     QLabel *m_clipboardOfferLabel = nullptr;
     ActionButton *m_useClipboardButton = nullptr;
     MediaDetailsView *m_detailsView = nullptr;
+    NoticeBar *m_retryNotice = nullptr;
     SegmentControl *m_formatPicker = nullptr;
     QWidget *m_videoQualityColumn = nullptr;
     QWidget *m_audioQualityColumn = nullptr;

@@ -5,6 +5,7 @@
 #include "storage/log_line.h"
 #include "components/app_updater.h"
 #include "engine/connection_check.h"
+#include "engine/download_failure.h"
 #include "engine/ytdlp_manager.h"
 #include "main_window/media_details_model.h"
 #include "main_window/playlist_entries_model.h"
@@ -136,6 +137,7 @@ void MainWindowViewModel::startDownload()
     m_mediaDetails->dropPendingProbe();
 
     setIsDownloading(true);
+    setIsRetryOffered(false);
     setDownloadProgress(0);
     setSavedFile(QString(), false);
     m_logMessages.clear();
@@ -206,7 +208,21 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
         co_return;
     }
     if (failure) {
-        self->handleDownloadFailure(*failure);
+        // A site change: a newer download component may be out already.
+        std::optional<BreakageCheck> check;
+        const std::optional<DownloadFailure> classified = downloadFailureOf(*failure);
+        if (classified && classified->kind == DownloadFailureKind::brokenExtractor && self->m_appUpdater) {
+            self->addLog(QStringLiteral("Checking for a newer download component..."));
+            QCoro::Task<BreakageCheck> checking = self->m_appUpdater->checkAfterBreakage(logInto(self));
+            check = co_await std::move(checking);
+            if (!self)
+                co_return;
+            if (run->stopped) {
+                self->endRun(run);
+                co_return;
+            }
+        }
+        self->handleDownloadFailure(*failure, check ? &*check : nullptr);
         emit self->downloadFinished(false, request.outputPath);
     } else {
         // Said before the closing line, which stays the last one.
@@ -240,15 +256,26 @@ void MainWindowViewModel::handleSetupFailure()
     m_options->showSetupFailedAlert();
 }
 
-void MainWindowViewModel::handleDownloadFailure(const Error &error)
+void MainWindowViewModel::handleDownloadFailure(const Error &error, const BreakageCheck *check)
 {
-    addLog(QStringLiteral("Download failed. ") + error.description());
+    QString text = error.description();
+    if (check) {
+        addLog(check->line());
+        if (const QString advice = check->failureAdvice(); !advice.isEmpty())
+            text += QLatin1Char(' ') + advice;
+    }
+    addLog(QStringLiteral("Download failed. ") + text);
     addLog(QStringLiteral("Debug log saved at: ") + DebugLogger::shared().logFileURL());
-    DebugLogger::shared().log(QStringLiteral("Download failed in main window: ")
-                                  + error.description(),
+    DebugLogger::shared().log(QStringLiteral("Download failed in main window: ") + text,
                               QStringLiteral("Download"));
     setIsDownloading(false);
-    showAlert(QStringLiteral("Download Failed"), error.description());
+    setIsRetryOffered(check && check->result == BreakageCheck::Result::updated);
+    showAlert(QStringLiteral("Download Failed"), text);
+}
+
+void MainWindowViewModel::setIsRetryOffered(bool value)
+{
+    assignAndNotify(this, m_isRetryOffered, value, &MainWindowViewModel::isRetryOfferedChanged);
 }
 
 void MainWindowViewModel::addChosenEntriesToQueue()

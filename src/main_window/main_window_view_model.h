@@ -22,6 +22,7 @@ class MainWindowViewTest;
 namespace vexlo {
 
 class AppUpdater;
+struct BreakageCheck;
 class ClipboardOffer;
 class MediaDetailsModel;
 class YtdlpManager;
@@ -36,6 +37,7 @@ class MainWindowViewModel : public QObject
     Q_PROPERTY(QStringList logMessages READ logMessages NOTIFY logMessagesChanged)
     Q_PROPERTY(double downloadProgress READ downloadProgress NOTIFY downloadProgressChanged)
     Q_PROPERTY(bool isDownloading READ isDownloading NOTIFY isDownloadingChanged)
+    Q_PROPERTY(bool isRetryOffered READ isRetryOffered NOTIFY isRetryOfferedChanged)
 
 public:
     explicit MainWindowViewModel(QObject *parent = nullptr);
@@ -54,6 +56,9 @@ public:
     QStringList logMessages() const { return m_logMessages; }
     double downloadProgress() const { return m_downloadProgress; }
     bool isDownloading() const { return m_isDownloading; }
+    // A download broke on a changed site and a newer download component is
+    // installed since: the window offers to try it again.
+    bool isRetryOffered() const { return m_isRetryOffered; }
     // The file the last download saved (absolute), empty until one ends
     // well, and whether it was there already so nothing was downloaded.
     QString savedFile() const { return m_savedFile; }
@@ -98,6 +103,8 @@ public:
     // Checks the input and starts the download task; returns at once.
     void startDownload();
     void stopDownload();
+    // Starts the failed download again, with what the fields hold now.
+    void retryDownload() { startDownload(); }
     // Closing the window while a download runs asks first: false when nothing
     // runs (the close goes on); else true, and `close` runs once the user
     // agreed and the download was stopped.
@@ -131,6 +138,7 @@ signals:
     void logMessagesChanged();
     void downloadProgressChanged();
     void isDownloadingChanged();
+    void isRetryOfferedChanged();
     void savedFileChanged();
     // The download task has ended, however it ended.
     void downloadTaskEnded();
@@ -154,7 +162,8 @@ private:
 
     QCoro::Task<void> runDownload(std::shared_ptr<DownloadRun> run);
     void handleSetupFailure();
-    void handleDownloadFailure(const Error &error);
+    void handleDownloadFailure(const Error &error, const BreakageCheck *check = nullptr);
+    void setIsRetryOffered(bool value);
     void endRun(const std::shared_ptr<DownloadRun> &run);
     void setDownloadProgress(double value);
     void setIsDownloading(bool value);
@@ -164,6 +173,7 @@ private:
     QStringList m_logMessages;
     double m_downloadProgress = 0;
     bool m_isDownloading = false;
+    bool m_isRetryOffered = false;
     QString m_savedFile;
     bool m_savedFileWasThere = false;
 

@@ -429,7 +429,8 @@ private slots:
             if (QLatin1String(name) != QLatin1String("formatPicker"))
                 expected << QLatin1String(name);
         }
-        expected << QStringLiteral("noticeAction");
+        expected << QStringLiteral("noticeAction") << QStringLiteral("retryButton");
+        QCOMPARE(child(view, "retryButton")->accessibleName(), QStringLiteral("Retry"));
         // The read-only log is no stop on the way.
         QVERIFY2(chain == expected, qPrintable(chain.join(QLatin1Char(' '))));
         QCOMPARE(child(view, "logBox")->focusPolicy(), Qt::NoFocus);

@@ -4,6 +4,10 @@
 // platform, in a throw-away home so the user's settings stay untouched.
 //   vexlo-screenshots <output folder>
 #include "app/about_view.h"
+#include "app/components_view.h"
+#include "components/components_panel_model.h"
+#include "platform/settings_keys.h"
+#include "storage/log_line.h"
 #include "bulk/bulk_download_table_model.h"
 #include "bulk/bulk_download_view.h"
 #include "bulk/bulk_download_view_model.h"
@@ -32,6 +36,39 @@
 #include <cstdio>
 
 namespace vexlo {
+// Puts the Components window's model in the state of a nightly update.
+class ComponentsPanelModelAccess
+{
+public:
+    static void show(ComponentsPanelModel &model)
+    {
+        const QDateTime checked = QDateTime(QDate(2026, 12, 30), QTime(11, 2), Qt::UTC);
+        const auto item = [&](const char *name, const char *version, const char *origin) {
+            ComponentSummary summary;
+            summary.name = QString::fromLatin1(name);
+            summary.version = QString::fromLatin1(version);
+            summary.origin = QString::fromLatin1(origin);
+            summary.checkedAt = checked;
+            summary.provedAt = checked;
+            summary.isInstalled = true;
+            return summary;
+        };
+        model.m_summaries = {item("Download component", "2026.12.29.232804", "Nightly channel"),
+                             item("Media conversion component", "", "System (/usr/bin/ffmpeg)"),
+                             item("Media inspection component", "", "System (/usr/bin/ffprobe)"),
+                             item("JavaScript runtime component", "2.9.10", "Latest release")};
+        model.m_rollbackVersion = QStringLiteral("2026.12.09");
+        for (const char *line : {"Checking required components...", "Updating download component...",
+                                 "Download component is ready.", "Component check completed."})
+            model.m_logMessages << timestampedLogLine(QString::fromLatin1(line));
+        settings::set(setting_keys::componentsDownloadChannel, QStringLiteral("nightly"));
+        emit model.channelChanged();
+        emit model.summariesChanged();
+        emit model.rollbackVersionChanged();
+        emit model.logMessagesChanged();
+    }
+};
+
 // Puts the cutter's model in the states of a cut without running one.
 class MediaCutterViewModelAccess
 {
@@ -335,6 +372,11 @@ int main(int argc, char **argv)
         vexlo::AboutView about;
         about.resize(500, 700);
         ok &= save(about, QStringLiteral("%1/about-%2.png").arg(outputFolder, QLatin1String(name)));
+
+        vexlo::ComponentsView components;
+        components.resize(900, 560);
+        vexlo::ComponentsPanelModelAccess::show(*components.model());
+        ok &= save(components, QStringLiteral("%1/components-%2.png").arg(outputFolder, QLatin1String(name)));
     }
     return ok ? 0 : 1;
 }
