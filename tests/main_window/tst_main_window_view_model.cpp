@@ -90,7 +90,7 @@ private slots:
                 ++observed;
             }
         }
-        QCOMPARE(observed, 15);
+        QCOMPARE(observed, 16);
 
         QSignalSpy spy(&model, &MainWindowViewModel::urlTextChanged);
         model.setUrlText(QStringLiteral("a"));
