@@ -1,10 +1,10 @@
-// A queue of small entries three ways, paired round by round: the queue with
+// A queue of small entries three ways, paired round by round: the queue's runner with
 // one yt-dlp for the run, the queue with one yt-dlp per entry, and yt-dlp
 // itself given the same links in a batch file (-a) with the same arguments.
 //   bench_queue_batch [ENTRIES [ROUNDS]]   (default 10 entries, 5 rounds)
 // Goal: the batch-mode queue within 1.10 times raw yt-dlp's batch run.
-#include "bulk/bulk_download_view_model.h"
-#include "bulk/bulk_queue_store.h"
+#include "bulk/bulk_download_table_model.h"
+#include "bulk/bulk_queue_runner.h"
 #include "engine/download_request.h"
 #include "engine/ytdlp_manager.h"
 #include "loopback_services.h"
@@ -13,12 +13,15 @@
 #include "platform/settings_keys.h"
 #include "storage/file_manager_helper.h"
 #include "support/test_sandbox.h"
+#include "support/tool_fixtures.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QtTest/QtTest>
+
+#include <QCoroTask>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,32 +37,31 @@ double median(QList<double> values)
     return values.isEmpty() ? 0 : values.at(values.size() / 2);
 }
 
-// Seconds for the whole queue, from Start All until the run has ended.
+// Seconds for the whole queue through the queue's runner, from its start
+// until the run has ended.
 double queueRun(const QStringList &links, const QString &folder, bool batch, int *completed)
 {
-    settings::set(setting_keys::bulkOneProcessPerEntry, !batch);
-    BulkDownloadViewModel model;
-    if (!QTest::qWaitFor([&model] { return model.isQueueLoaded(); }, 10000))
-        qFatal("the stored queue did not load");
-    model.clearQueue();
-    UrlIntakeRules rules;
-    rules.domains = {QStringLiteral("127.0.0.1")};
-    model.setIntakeRules(rules);
-    model.setOutputPath(folder);
-    model.setUrlsText(links.join(u'\n'));
-    model.addURLs();
+    BulkDownloadTableModel queue;
+    BulkQueueRunner runner(&queue);
+    runner.setBatchMode(batch);
+    QList<BulkDownloadItem> items;
+    QList<QUuid> order;
+    for (const QString &link : links) {
+        items << BulkDownloadItem::make(link, QStringLiteral("MP3"), QStringLiteral("Best"),
+                                        QStringLiteral("192k"));
+        order << items.last().id;
+    }
+    queue.append(items);
     QElapsedTimer timer;
     timer.start();
-    model.startAllDownloads();
-    QTest::qWait(1);
-    while (model.isRunInProgress())
-        QTest::qWait(5);
+    const BulkQueueRunner::Outcome outcome = QCoro::waitFor(runner.run(order, [folder] {
+        DownloadRequest request;
+        request.format = QStringLiteral("MP3");
+        request.outputPath = folder;
+        return request;
+    }));
     const double seconds = timer.nsecsElapsed() / 1e9;
-    *completed = 0;
-    for (const BulkDownloadItem &item : model.downloadItems())
-        *completed += item.status == DownloadStatus::completed ? 1 : 0;
-    model.clearQueue();
-    BulkQueueStore::flushAll();
+    *completed = outcome.completed;
     return seconds;
 }
 
@@ -108,7 +110,9 @@ int main(int argc, char **argv)
                                             settingsFile, entries);
     const QStringList links = services.queue;
 
-    // The first run installs the components; it is not counted.
+    // The components as the tests install them, the current yt-dlp; the
+    // first run warms the caches and is not counted.
+    installTools(FileManagerHelper(), currentYtDlpProgram());
     int completed = 0;
     queueRun({services.clip}, sandbox.makeFolder(QStringLiteral("warm-up")), true, &completed);
     if (completed != 1)
