@@ -8,6 +8,7 @@
 #include "ui/drop_target.h"
 #include "engine/download_request.h"
 #include "ui/appearance.h"
+#include "ui/browser_cookies_picker.h"
 #include "ui/notice_bar.h"
 #include "ui/button_styles.h"
 #include "ui/close_guard.h"
@@ -267,7 +268,9 @@ QWidget *BulkDownloadView::choicesRow()
 QWidget *BulkDownloadView::connectionRow()
 {
     auto *row = new QWidget(this);
-    auto *layout = column(row, 10);
+    // Tighter than the other rows: the browser line fits in the window's
+    // opening height.
+    auto *layout = column(row, 5);
     // The archive switch shares the headline's line: the window's rows keep their height.
     auto *headlineLine = new QHBoxLayout;
     headlineLine->setSpacing(12);
@@ -290,6 +293,7 @@ QWidget *BulkDownloadView::connectionRow()
     auto *cookiesLine = new QHBoxLayout;
     cookiesLine->setSpacing(12);
     m_cookiesToggle = new SwitchToggle(QStringLiteral("Use cookies.txt"), row);
+    m_cookiesToggle->setObjectName(QStringLiteral("useCookiesToggle"));
     m_cookiesField = textField(QStringLiteral("cookies.txt path"), 0, row);
     m_cookiesBrowse = new ActionButton(SecondaryActionButtonStyle::shared(), QStringLiteral("Browse"), row);
     connect(m_cookiesBrowse, &QPushButton::clicked, m_viewModel->downloadOptions(),
@@ -298,7 +302,8 @@ QWidget *BulkDownloadView::connectionRow()
     cookiesLine->addWidget(m_cookiesField, 1);
     cookiesLine->addWidget(m_cookiesBrowse);
     layout->addLayout(cookiesLine);
-
+    m_browserCookies = new BrowserCookiesPicker(m_viewModel->downloadOptions(), row);
+    layout->addWidget(m_browserCookies);
     m_moreOptions = new MoreOptionsSection(m_viewModel->downloadOptions(), row);
     layout->addWidget(m_moreOptions);
     return row;
@@ -354,8 +359,33 @@ QWidget *BulkDownloadView::queueRow()
     auto *row = new QWidget(this);
     auto *layout = column(row, 8);
     layout->setAlignment(Qt::Alignment());
+    auto *headingLine = new QHBoxLayout;
     m_queueHeading = headline(QString(), row);
-    layout->addWidget(m_queueHeading);
+    headingLine->addWidget(m_queueHeading);
+    headingLine->addStretch(1);
+    // Shown after an entry failed in a way cookies from a browser would mend.
+    m_openBrowserCookiesButton = new ActionButton(SecondaryActionButtonStyle::shared(),
+                                                  QStringLiteral("Use Browser Cookies..."), row);
+    m_openBrowserCookiesButton->setObjectName(QStringLiteral("openBrowserCookiesButton"));
+    headingLine->addWidget(m_openBrowserCookiesButton);
+    layout->addLayout(headingLine);
+
+    // While a rate limit pauses the run: its line, and the way on at once.
+    m_pauseRow = new QWidget(row);
+    m_pauseRow->setObjectName(QStringLiteral("pauseRow"));
+    auto *pauseLine = new QHBoxLayout(m_pauseRow);
+    pauseLine->setContentsMargins(0, 0, 0, 0);
+    m_pauseLine = new QLabel(m_pauseRow);
+    m_pauseLine->setObjectName(QStringLiteral("pauseLine"));
+    m_pauseLine->setTextFormat(Qt::PlainText);
+    auto *resume = new ActionButton(SecondaryActionButtonStyle::shared(), QStringLiteral("Resume Now"),
+                                    m_pauseRow);
+    resume->setObjectName(QStringLiteral("resumeNowButton"));
+    connect(resume, &QPushButton::clicked, m_viewModel, &BulkDownloadViewModel::resumeNow);
+    pauseLine->addWidget(m_pauseLine);
+    pauseLine->addWidget(resume);
+    pauseLine->addStretch(1);
+    layout->addWidget(m_pauseRow);
     m_notice = new NoticeBar(row);
     // Its line is kept, so a notice moves and resizes nothing.
     reserveRoom(m_notice);
@@ -466,6 +496,21 @@ void BulkDownloadView::bindFields()
     connect(options, &DownloadOptionsModel::useProxyChanged, this, showToggles);
     connect(options, &DownloadOptionsModel::useCookiesChanged, this, showToggles);
     connect(m_proxyToggle, &QAbstractButton::toggled, options, &DownloadOptionsModel::setUseProxy);
+    connect(m_openBrowserCookiesButton, &QPushButton::clicked, this, [this, options] {
+        options->clearBrowserCookiesSuggestion();
+        m_browserCookies->openChoice();
+    });
+    const auto showSuggestion = [this, options] {
+        m_openBrowserCookiesButton->setVisible(options->browserCookiesSuggested());
+    };
+    connect(options, &DownloadOptionsModel::browserCookiesSuggestedChanged, this, showSuggestion);
+    showSuggestion();
+    const auto showPause = [this, model] {
+        m_pauseLine->setText(model->pauseMessage());
+        m_pauseRow->setVisible(model->isPaused());
+    };
+    connect(model, &BulkDownloadViewModel::pauseChanged, this, showPause);
+    showPause();
     connect(m_cookiesToggle, &QAbstractButton::toggled, options, &DownloadOptionsModel::setUseCookies);
     m_skipToggle->setCheckable(true);
     m_skipToggle->setChecked(options->skipAlreadyDownloaded());
@@ -527,6 +572,7 @@ void BulkDownloadView::showEnablement()
     m_skipToggle->setEnabled(idle);
     m_cookiesField->setEnabled(idle && model->useCookies());
     m_cookiesBrowse->setEnabled(idle && model->useCookies());
+    m_browserCookies->setIdle(idle);
     m_moreOptions->setEnabled(idle);
     button(QStringLiteral("Add URLs to Queue"))->setEnabled(model->canAddURLs());
     button(QStringLiteral("Start All Downloads"))->setEnabled(model->canStartAll());

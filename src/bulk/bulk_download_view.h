@@ -12,6 +12,7 @@ class QTableView;
 namespace vexlo {
 
 class ActionButton;
+class BrowserCookiesPicker;
 class BulkDownloadViewModel;
 class MoreOptionsSection;
 struct DroppedContent;
@@ -76,6 +77,10 @@ private:
     SwitchToggle *m_skipToggle = nullptr;
     QLineEdit *m_cookiesField = nullptr;
     ActionButton *m_cookiesBrowse = nullptr;
+    BrowserCookiesPicker *m_browserCookies = nullptr;
+    ActionButton *m_openBrowserCookiesButton = nullptr;
+    QWidget *m_pauseRow = nullptr;
+    QLabel *m_pauseLine = nullptr;
     MoreOptionsSection *m_moreOptions = nullptr;
     NoticeBar *m_notice = nullptr;
     QLabel *m_queueHeading = nullptr;

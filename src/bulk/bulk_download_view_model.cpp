@@ -59,6 +59,9 @@ BulkDownloadViewModel::BulkDownloadViewModel(QObject *parent)
     connect(m_runner, &BulkQueueRunner::outcomeRecorded, this,
             &BulkDownloadViewModel::saveDownloadItems);
     bindTitleProbes();
+    connect(m_runner, &BulkQueueRunner::pauseChanged, this, &BulkDownloadViewModel::pauseChanged);
+    connect(m_runner, &BulkQueueRunner::entryFailed, this,
+            [this](const QUuid &, const Error &error) { m_options->noteFailure(error); });
     m_store.onWritten(this, [this](const QString &failure) { takeWriteOutcome(failure); });
     connect(m_options, &DownloadOptionsModel::saveProblemChanged, this,
             &BulkDownloadViewModel::saveProblemChanged);
@@ -348,11 +351,28 @@ QCoro::Task<void> BulkDownloadViewModel::startRun(RunKind kind)
     emit self->runEnded(outcome.completed, outcome.failed);
 }
 
+bool BulkDownloadViewModel::isPaused() const
+{
+    return m_runner->isPaused();
+}
+
+QString BulkDownloadViewModel::pauseMessage() const
+{
+    return m_runner->pauseMessage();
+}
+
+void BulkDownloadViewModel::resumeNow()
+{
+    m_runner->resumeNow();
+}
+
 QCoro::Task<bool> BulkDownloadViewModel::prepareRun()
 {
     if (!m_options->validateOptions())
         co_return false;
     saveConnectionSettings();
+    m_options->clearBrowserCookiesSuggestion();
+    m_runner->setPoliteness(QueuePoliteness::fromSettings());
     setIsDownloading(true);
     setRunInProgress(true);
 

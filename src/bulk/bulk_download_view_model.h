@@ -144,6 +144,13 @@ public:
         m_options->showAlert(title, message);
     }
 
+    // While a rate limit pauses the run: the line the window shows
+    // ("Paused until HH:MM because YouTube is limiting requests").
+    bool isPaused() const;
+    QString pauseMessage() const;
+    // Ends the pause (or a wait between entries) at once.
+    void resumeNow();
+
     // True from a start until its run has ended, which after Stop All
     // Downloads can be a little later than isDownloading turning false.
     bool isRunInProgress() const { return m_runInProgress; }
@@ -177,6 +184,8 @@ signals:
     void enablementChanged();
     // A run that downloaded entries has ended, however it ended.
     void runEnded(int completed, int failed);
+    // A pause of the run began or ended.
+    void pauseChanged();
     // A links file was read into urlsText (true) or could not be (false).
     void linksFileRead(bool succeeded);
     void noticeChanged();

@@ -157,6 +157,8 @@ QCoro::Task<BulkQueueRunner::ItemEnd> BulkQueueRunner::downloadItem(QUuid id, st
     request.videoQuality = entry.videoQuality;
     request.audioQuality = entry.audioQuality;
     request.downloadPlaylists = false;
+    if (isYouTubeLink(entry.url))
+        request.sleepRequestsSeconds = m_politeness.sleepRequestsSeconds;
 
     // A stopped entry keeps its Cancelled and 0%, whatever arrives late.
     const auto isLive = [self, id] {
@@ -227,6 +229,7 @@ QCoro::Task<BulkQueueRunner::ItemEnd> BulkQueueRunner::downloadItem(QUuid id, st
         queue->setStatus(id, DownloadStatus::failed, 0);
         queue->setDetail(id, failure->description());
         ++run->outcome.failed;
+        emit self->entryFailed(id, *failure);
     }
     emit self->outcomeRecorded();
     co_return end;

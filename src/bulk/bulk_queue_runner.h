@@ -3,6 +3,7 @@
 #include "bulk/bulk_download_item.h"
 #include "bulk/queue_politeness.h"
 #include "engine/download_request.h"
+#include "platform/error.h"
 #include "engine/ytdlp_manager.h"
 
 #include <QDateTime>
@@ -85,6 +86,8 @@ signals:
     void outcomeRecorded();
     // A pause began or ended.
     void pauseChanged();
+    // An entry failed with this error (its text is the failure table's).
+    void entryFailed(const QUuid &id, const vexlo::Error &error);
 
 private:
     struct Run

@@ -1,5 +1,7 @@
 #include "bulk/queue_politeness.h"
 
+#include "platform/settings_keys.h"
+
 #include <QLocale>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -20,6 +22,19 @@ std::chrono::milliseconds QueuePoliteness::waitBefore(const QString &url) const
     const double high = std::max(low, std::max(minWaitSeconds, maxWaitSeconds));
     const double seconds = low + QRandomGenerator::global()->generateDouble() * (high - low);
     return std::chrono::milliseconds(qint64(seconds * 1000));
+}
+
+QueuePoliteness QueuePoliteness::fromSettings()
+{
+    const auto atLeastZero = [](const SettingKey<double> &key) {
+        return std::max(0.0, settings::get(key));
+    };
+    QueuePoliteness politeness;
+    politeness.minWaitSeconds = atLeastZero(setting_keys::queueWaitMinSeconds);
+    politeness.maxWaitSeconds = atLeastZero(setting_keys::queueWaitMaxSeconds);
+    politeness.sleepRequestsSeconds = atLeastZero(setting_keys::queueSleepRequestsSeconds);
+    politeness.pauseSeconds = atLeastZero(setting_keys::queueRateLimitPauseMinutes) * 60;
+    return politeness;
 }
 
 bool isYouTubeLink(const QString &url)
@@ -60,6 +75,13 @@ QCoro::Task<bool> QueueWait::wait(std::chrono::milliseconds length)
         co_return false;
     m_waiting = false;
     co_return !m_stopped;
+}
+
+QueueWait::~QueueWait()
+{
+    m_stopped = true;
+    if (m_waiting)
+        emit finished();
 }
 
 void QueueWait::resumeNow()

@@ -23,6 +23,10 @@ struct QueuePoliteness
     // The wait before starting `url` after another entry of the same run:
     // a uniform pick between the bounds for YouTube, none for other sites.
     std::chrono::milliseconds waitBefore(const QString &url) const;
+
+    // The values the settings file holds (the defaults above when absent);
+    // negative ones count as 0.
+    static QueuePoliteness fromSettings();
 };
 
 // Links of YouTube (youtube.com and its subdomains, youtu.be,
@@ -40,6 +44,8 @@ class QueueWait : public QObject
     Q_OBJECT
 public:
     using QObject::QObject;
+    // A wait under way ends as after stop(), so the run awaiting it ends too.
+    ~QueueWait() override;
 
     // Waits `length`; true when the run goes on (time is up or Resume Now),
     // false after stop(). A stop before the wait makes it end at once.

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cstring>
 #include <unistd.h>
 
 namespace vexlo {
@@ -272,7 +273,89 @@ void scanChromium(const BrowserRoot &root, BrowserScan &scan)
         scan.browsers.append(std::move(browser));
 }
 
+QStringList storeNames(const QString &browserId)
+{
+    if (browserId == QLatin1String("firefox"))
+        return {QStringLiteral("cookies.sqlite")};
+    return {QStringLiteral("Cookies"), QStringLiteral("Network/Cookies")};
+}
+
+// A Chromium profile's list sits in the browser folder above it (Opera's in
+// the profile folder itself); missing is no fault, unreadable JSON is.
+QString localStateProblem(const QString &browserName, const QString &profile)
+{
+    for (const QString &folder : {QFileInfo(profile).absolutePath(), profile}) {
+        const QString path = folder + QStringLiteral("/Local State");
+        if (!QFileInfo::exists(path))
+            continue;
+        const user_file::Read read = user_file::readNow(path, listSizeCap);
+        QJsonParseError error{};
+        if (read.ok() && QJsonDocument::fromJson(read.data, &error).isObject())
+            return {};
+        return QStringLiteral("The %1 profile list (%2) is damaged or cannot be read.")
+            .arg(browserName, path);
+    }
+    return {};
+}
+
+QString storeProblem(const QString &browserName, const QString &store, const QString &path)
+{
+    user_file::Failure failure = user_file::Failure::none;
+    int errnoValue = 0;
+    const int fd = user_file::openRegular(path, &failure, &errnoValue);
+    if (fd < 0 && failure == user_file::Failure::system) {
+        return QStringLiteral("The cookies of the %1 profile cannot be read (%2: %3).")
+            .arg(browserName, store, QString::fromLocal8Bit(std::strerror(errnoValue)));
+    }
+    QByteArray header(16, '\0');
+    const ssize_t n = fd < 0 ? -1 : ::read(fd, header.data(), size_t(header.size()));
+    if (fd >= 0)
+        ::close(fd);
+    if (n == header.size() && header == QByteArrayLiteral("SQLite format 3\0"))
+        return {};
+    return QStringLiteral("The cookies of the %1 profile are damaged (%2 is no cookie database).")
+        .arg(browserName, store);
+}
+
 } // namespace
+
+QString browserDisplayName(const QString &browserId)
+{
+    if (browserId == QLatin1String("firefox"))
+        return QStringLiteral("Firefox");
+    for (const ChromiumBrowser &b : chromiumBrowsers) {
+        if (browserId == QLatin1String(b.id))
+            return QLatin1String(b.displayName);
+    }
+    return browserId;
+}
+
+QString browserCookiesProblem(const BrowserCookiesChoice &choice)
+{
+    if (!choice.isSet() || choice.profile.isEmpty())
+        return {};
+    const QString name = browserDisplayName(choice.browser);
+    const QString &folder = choice.profile;
+    if (!QFileInfo(folder).isDir())
+        return QStringLiteral("The %1 profile folder %2 is gone.").arg(name, folder);
+    if (!isReadableFolder(folder))
+        return QStringLiteral("The %1 profile folder %2 cannot be read.").arg(name, folder);
+    if (!isPassable(folder)) {
+        return QStringLiteral("The %1 profile folder %2 has a name the download component cannot "
+                              "take.")
+            .arg(name, folder);
+    }
+    if (choice.browser != QLatin1String("firefox")) {
+        if (const QString problem = localStateProblem(name, folder); !problem.isEmpty())
+            return problem;
+    }
+    for (const QString &store : storeNames(choice.browser)) {
+        const QString path = folder + u'/' + store;
+        if (QFileInfo::exists(path))
+            return storeProblem(name, store, path);
+    }
+    return QStringLiteral("The %1 profile in %2 holds no cookies yet.").arg(name, folder);
+}
 
 BrowserScan scanInstalledBrowsers(const QString &home, const QString &configHome)
 {

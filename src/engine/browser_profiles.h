@@ -63,4 +63,14 @@ struct BrowserCookiesChoice
 // yt-dlp's value for --cookies-from-browser: BROWSER[+KEYRING][:PROFILE].
 QString cookiesFromBrowserValue(const BrowserCookiesChoice &choice);
 
+// The name shown for a browser: "Firefox", "Google Chrome", ...
+QString browserDisplayName(const QString &browserId);
+
+// Before a download with the browser's cookies: one clear line when the
+// chosen profile's store cannot be used (its folder unreadable or gone, the
+// store missing, unreadable or damaged, the Chromium profile list not
+// JSON), or empty. yt-dlp would otherwise go on without the cookies or fail
+// with its own words. Blocking file work: call it away from the main thread.
+QString browserCookiesProblem(const BrowserCookiesChoice &choice);
+
 } // namespace vexlo

@@ -10,6 +10,8 @@ std::optional<YtdlpError> connectionOptionsError(const DownloadOptions &options)
 {
     if (options.useProxy && YtdlpManager::parseProxyList(options.proxyURL).isEmpty())
         return YtdlpError::proxyRequired;
+    if (options.useBrowserCookies && !options.useCookies && !options.browserCookies.isSet())
+        return YtdlpError::browserRequired;
     if (!options.useCookies)
         return std::nullopt;
     const QString cookies = options.cookiesFilePath.trimmed();
@@ -24,8 +26,9 @@ std::optional<ConnectionProblem> connectionOptionsProblem(const DownloadOptions 
     const std::optional<YtdlpError> error = connectionOptionsError(options);
     if (!error)
         return std::nullopt;
-    const QString title = *error == YtdlpError::proxyRequired ? QStringLiteral("Proxy Required")
-                                                              : QStringLiteral("cookies.txt Required");
+    const QString title = *error == YtdlpError::proxyRequired     ? QStringLiteral("Proxy Required")
+                          : *error == YtdlpError::browserRequired ? QStringLiteral("Browser Required")
+                                                                  : QStringLiteral("cookies.txt Required");
     return ConnectionProblem{title, description(*error)};
 }
 

@@ -10,7 +10,7 @@
 namespace vexlo {
 
 // Proxies switched on need at least one address; cookies switched on need a
-// file that exists (the path taken trimmed). The engine refuses a download
+// file that exists (the path taken trimmed); browser cookies a browser. The engine refuses a download
 // with this error; the windows show it first as an alert.
 std::optional<YtdlpError> connectionOptionsError(const DownloadOptions &options);
 

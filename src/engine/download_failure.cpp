@@ -2,12 +2,24 @@
 
 #include "engine/ytdlp_error.h"
 
+#include <QRegularExpression>
+
 namespace vexlo {
 
 namespace {
 
 using K = DownloadFailureKind;
 using N = DownloadNextStep;
+
+} // namespace
+
+QString browserCookiesAdvice()
+{
+    return QStringLiteral("Close the browser, or choose another profile or keyring under "
+                          "Connection Options (or no cookies), then try again.");
+}
+
+namespace {
 
 QString cookiesAdvice()
 {
@@ -32,8 +44,7 @@ QList<DownloadFailureRow> makeRows()
           QStringLiteral("kwallet-query"), QStringLiteral("secretstorage not available"),
           QStringLiteral("unsupported keyring"), QStringLiteral("unsupported browser")},
          QStringLiteral("The cookies of the chosen browser could not be read."),
-         QStringLiteral("Close the browser, or choose another profile or keyring under Connection "
-                        "Options (or no cookies), then try again."),
+         browserCookiesAdvice(),
          {QStringLiteral("cannot decrypt v1"), QStringLiteral("failed to decrypt cookie")}},
         {K::botCheck, N::useBrowserCookies,
          {QStringLiteral("confirm you're not a bot"), QStringLiteral("confirm you are not a bot"),
@@ -135,6 +146,15 @@ bool hasPrefix(QStringView line, QLatin1StringView prefix)
     return line.trimmed().startsWith(prefix, Qt::CaseInsensitive);
 }
 
+// The last line of a traceback, where an older yt-dlp fails without its
+// own ERROR line ("sqlite3.DatabaseError: database disk image is malformed").
+bool isUncaughtException(QStringView line)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*(Error|Exception): "));
+    return pattern.match(line).hasMatch();
+}
+
 const DownloadFailureRow *matchingRow(const QStringList &lines, QString &matchedLine,
                                       QStringList DownloadFailureRow::*needles)
 {
@@ -194,7 +214,7 @@ DownloadFailure classifyDownloadFailure(const QString &output)
     QStringList errors;
     QStringList warnings;
     for (const QStringView line : QStringView(output).split(u'\n')) {
-        if (hasPrefix(line, QLatin1StringView("ERROR:")))
+        if (hasPrefix(line, QLatin1StringView("ERROR:")) || isUncaughtException(line))
             errors << line.toString();
         else if (hasPrefix(line, QLatin1StringView("WARNING:")))
             warnings << line.toString();
@@ -209,6 +229,13 @@ DownloadFailure classifyDownloadFailure(const QString &output)
 
 std::optional<DownloadFailure> downloadFailureOf(const Error &error)
 {
+    if (isError(error, YtdlpError::browserCookiesUnreadable)) {
+        DownloadFailure failure;
+        failure.kind = K::cookiesUnreadable;
+        failure.nextStep = N::chooseOtherCookies;
+        failure.sentence = error.description();
+        return failure;
+    }
     if (!isError(error, YtdlpError::downloadFailed))
         return std::nullopt;
     for (const DownloadFailureRow &row : downloadFailureRows()) {
@@ -216,6 +243,13 @@ std::optional<DownloadFailure> downloadFailureOf(const Error &error)
             return fromRow(row, QString());
     }
     return unclassified();
+}
+
+bool suggestsBrowserCookies(const Error &error)
+{
+    const std::optional<DownloadFailure> failure = downloadFailureOf(error);
+    return failure
+        && (failure->nextStep == N::useBrowserCookies || failure->nextStep == N::chooseOtherCookies);
 }
 
 QString downloadFailureKindName(DownloadFailureKind kind)

@@ -80,6 +80,12 @@ DownloadFailure classifyDownloadFailure(const QString &output);
 // The failure an engine error carries, or nothing for any other error.
 std::optional<DownloadFailure> downloadFailureOf(const Error &error);
 
+// True when the failure's next step is a browser's cookies (or other ones).
+bool suggestsBrowserCookies(const Error &error);
+
+// What to do when the chosen browser's cookies cannot be read.
+QString browserCookiesAdvice();
+
 // A stable name for logs and tests, such as "botCheck".
 QString downloadFailureKindName(DownloadFailureKind kind);
 

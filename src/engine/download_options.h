@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/browser_profiles.h"
 #include "engine/more_options.h"
 
 #include <QString>
@@ -22,6 +23,10 @@ struct DownloadOptions
     QString proxyURL;
     bool useCookies = false;
     QString cookiesFilePath;
+    // Cookies read by yt-dlp from a browser's own store; never together
+    // with a cookies.txt file.
+    bool useBrowserCookies = false;
+    BrowserCookiesChoice browserCookies;
 
     // Pass yt-dlp the one download archive, so what it recorded is skipped.
     bool skipAlreadyDownloaded = false;

@@ -1,16 +1,32 @@
 #include "engine/download_options_model.h"
 
 #include "engine/connection_check.h"
+#include "engine/download_failure.h"
 #include "platform/app_paths.h"
 #include "platform/observable.h"
 #include "platform/secret_store.h"
 #include "platform/settings_keys.h"
 #include "storage/debug_logger.h"
 
+#include <QCoroFuture>
+#include <QFuture>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QUrl>
 
 namespace vexlo {
+
+namespace {
+
+// A choice never made adds nothing to the settings file.
+template<typename T>
+void setOnceChosen(const SettingKey<T> &key, const T &value)
+{
+    if (value != key.fallback || settings::contains(key.name))
+        settings::set(key, value);
+}
+
+} // namespace
 
 DownloadOptionsModel::DownloadOptionsModel(Storage storage, QObject *parent)
     : QObject(parent), m_storage(std::move(storage))
@@ -86,6 +102,41 @@ void DownloadOptionsModel::setProxyURL(const QString &value)
 void DownloadOptionsModel::setUseCookies(bool value)
 {
     assignAndNotify(this, m_options.useCookies, value, &DownloadOptionsModel::useCookiesChanged);
+    if (value)
+        setUseBrowserCookies(false);
+}
+
+void DownloadOptionsModel::setUseBrowserCookies(bool value)
+{
+    assignAndNotify(this, m_options.useBrowserCookies, value,
+                    &DownloadOptionsModel::useBrowserCookiesChanged);
+    if (value)
+        setUseCookies(false);
+}
+
+void DownloadOptionsModel::setBrowserCookies(const BrowserCookiesChoice &value)
+{
+    BrowserCookiesChoice choice = value;
+    if (!browserUsesKeyring(choice.browser))
+        choice.keyring.clear();
+    assignAndNotify(this, m_options.browserCookies, choice,
+                    &DownloadOptionsModel::browserCookiesChanged);
+}
+
+QCoro::Task<void> DownloadOptionsModel::scanBrowsers()
+{
+    QPointer<DownloadOptionsModel> self(this);
+    QFuture<BrowserScan> scanning = QtConcurrent::run([] { return scanInstalledBrowsers(); });
+    BrowserScan scan = co_await scanning;
+    if (!self)
+        co_return;
+    m_browsers = std::move(scan);
+    m_browsersScanned = true;
+    if (!m_options.browserCookies.isSet() && !m_browsers.browsers.isEmpty()) {
+        const InstalledBrowser &first = m_browsers.browsers.first();
+        setBrowserCookies({first.id, first.profiles.first().path, QString()});
+    }
+    emit installedBrowsersChanged();
 }
 
 void DownloadOptionsModel::setCookiesFilePath(const QString &value)
@@ -98,6 +149,20 @@ void DownloadOptionsModel::setSkipAlreadyDownloaded(bool value)
 {
     assignAndNotify(this, m_options.skipAlreadyDownloaded, value,
                     &DownloadOptionsModel::skipAlreadyDownloadedChanged);
+}
+
+void DownloadOptionsModel::noteFailure(const Error &error)
+{
+    if (suggestsBrowserCookies(error)) {
+        assignAndNotify(this, m_browserCookiesSuggested, true,
+                        &DownloadOptionsModel::browserCookiesSuggestedChanged);
+    }
+}
+
+void DownloadOptionsModel::clearBrowserCookiesSuggestion()
+{
+    assignAndNotify(this, m_browserCookiesSuggested, false,
+                    &DownloadOptionsModel::browserCookiesSuggestedChanged);
 }
 
 void DownloadOptionsModel::showAlert(const QString &title, const QString &message)
@@ -126,6 +191,12 @@ void DownloadOptionsModel::loadConnectionSettings()
     setUseCookies(settings::get(setting_keys::useCookies(prefix)));
     setCookiesFilePath(settings::get(setting_keys::cookiesFilePath(prefix)));
     setSkipAlreadyDownloaded(settings::get(setting_keys::skipAlreadyDownloaded(prefix)));
+    setBrowserCookies({settings::get(setting_keys::cookiesBrowser(prefix)),
+                       settings::get(setting_keys::cookiesBrowserProfile(prefix)),
+                       settings::get(setting_keys::cookiesBrowserKeyring(prefix))});
+    // A file stored on as well (a hand-edited settings file) wins.
+    setUseBrowserCookies(settings::get(setting_keys::useBrowserCookies(prefix))
+                         && !m_options.useCookies);
     restoreProxyPasswords();
 }
 
@@ -158,6 +229,11 @@ void DownloadOptionsModel::saveConnectionSettings()
     const SettingKey<bool> skip = setting_keys::skipAlreadyDownloaded(prefix);
     if (m_options.skipAlreadyDownloaded || settings::contains(skip.name))
         settings::set(skip, m_options.skipAlreadyDownloaded);
+    const BrowserCookiesChoice &browser = m_options.browserCookies;
+    setOnceChosen(setting_keys::useBrowserCookies(prefix), m_options.useBrowserCookies);
+    setOnceChosen(setting_keys::cookiesBrowser(prefix), browser.browser);
+    setOnceChosen(setting_keys::cookiesBrowserProfile(prefix), browser.profile);
+    setOnceChosen(setting_keys::cookiesBrowserKeyring(prefix), browser.keyring);
 }
 
 void DownloadOptionsModel::saveOutputPath()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/browser_profiles.h"
 #include "engine/download_options.h"
+#include "platform/error.h"
 #include "platform/user_prompts.h"
 
 #include <QObject>
@@ -37,6 +39,10 @@ class DownloadOptionsModel : public QObject
                    cookiesFilePathChanged)
     Q_PROPERTY(bool skipAlreadyDownloaded READ skipAlreadyDownloaded WRITE
                    setSkipAlreadyDownloaded NOTIFY skipAlreadyDownloadedChanged)
+    Q_PROPERTY(bool useBrowserCookies READ useBrowserCookies WRITE setUseBrowserCookies NOTIFY
+                   useBrowserCookiesChanged)
+    Q_PROPERTY(bool browserCookiesSuggested READ browserCookiesSuggested NOTIFY
+                   browserCookiesSuggestedChanged)
     Q_PROPERTY(QString saveProblem READ saveProblem NOTIFY saveProblemChanged)
 
 public:
@@ -62,6 +68,8 @@ public:
     bool useCookies() const { return m_options.useCookies; }
     QString cookiesFilePath() const { return m_options.cookiesFilePath; }
     bool skipAlreadyDownloaded() const { return m_options.skipAlreadyDownloaded; }
+    bool useBrowserCookies() const { return m_options.useBrowserCookies; }
+    BrowserCookiesChoice browserCookies() const { return m_options.browserCookies; }
 
     void setSelectedFormat(const QString &value);
     void setSelectedVideoQuality(const QString &value);
@@ -73,6 +81,25 @@ public:
     void setUseCookies(bool value);
     void setCookiesFilePath(const QString &value);
     void setSkipAlreadyDownloaded(bool value);
+    // One source of cookies at a time: turning on the file turns off the
+    // browser, and the other way round.
+    void setUseBrowserCookies(bool value);
+    void setBrowserCookies(const BrowserCookiesChoice &value);
+
+    // The browsers and profiles on this machine, once scanBrowsers() has
+    // looked (the scan reads files on a worker thread), with a line for each
+    // one that cannot be used. Before the first scan ends a chosen browser
+    // keeps its choice; without one the first profile found is chosen.
+    const BrowserScan &installedBrowsers() const { return m_browsers; }
+    bool hasScannedBrowsers() const { return m_browsersScanned; }
+    QCoro::Task<void> scanBrowsers();
+
+    // After a failure whose next step is a browser's cookies (a bot check,
+    // an age check, an unreadable store), the window offers the way there.
+    bool browserCookiesSuggested() const { return m_browserCookiesSuggested; }
+    // Takes a failure's error (on from it when it asks for cookies).
+    void noteFailure(const Error &error);
+    void clearBrowserCookiesSuggestion();
 
     // The "More Options" section. Each change is stored under the window's
     // prefix at once, apart from the time range, which is one download's.
@@ -120,6 +147,10 @@ signals:
     void useCookiesChanged();
     void cookiesFilePathChanged();
     void skipAlreadyDownloadedChanged();
+    void useBrowserCookiesChanged();
+    void browserCookiesChanged();
+    void installedBrowsersChanged();
+    void browserCookiesSuggestedChanged();
     void saveProblemChanged();
     void proxyPasswordsRestored();
     void moreOptionsChanged();
@@ -131,6 +162,9 @@ private:
     const Storage m_storage;
     DownloadOptions m_options;
     std::shared_ptr<UserPrompts> m_prompts;
+    BrowserScan m_browsers;
+    bool m_browsersScanned = false;
+    bool m_browserCookiesSuggested = false;
     QString m_saveProblem;
     // This window changed the settings and has not seen them written.
     bool m_awaitingWrite = false;

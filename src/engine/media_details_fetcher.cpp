@@ -91,7 +91,8 @@ QString MediaDetailsFetcher::keyOf(const QString &url, const DownloadRequest &co
     return QStringList{url,
                        connection.downloadPlaylists ? QStringLiteral("1") : QStringLiteral("0"),
                        connection.useProxy ? connection.proxyURL : QString(),
-                       connection.useCookies ? connection.cookiesFilePath : QString()}
+                       connection.useCookies ? connection.cookiesFilePath : QString(),
+                       YtdlpManager::browserCookiesArguments(connection).join(QChar(0))}
         .join(QChar(0));
 }
 
@@ -190,6 +191,12 @@ QCoro::Task<MediaDetailsOutcome> MediaDetailsFetcher::runProbe(QString url,
     }
     if (!token)
         co_return cancelledOutcome();
+    QCoro::Task<QString> checking = YtdlpManager::checkBrowserCookies(
+        connection.options(), QStringLiteral("Media details %1 cannot use the browser's cookies: ").arg(id));
+    if (const QString problem = co_await std::move(checking); !problem.isEmpty())
+        co_return failed(browserCookiesError(problem).description());
+    if (!self || !token)
+        co_return cancelledOutcome();
 
     QStringList arguments{QStringLiteral("-J"), QStringLiteral("--flat-playlist")};
     if (!connection.downloadPlaylists)
@@ -213,6 +220,7 @@ QCoro::Task<MediaDetailsOutcome> MediaDetailsFetcher::runProbe(QString url,
     }
     if (passCookies)
         arguments << QStringLiteral("--cookies") << cookiesCopy.path;
+    arguments << YtdlpManager::browserCookiesArguments(connection);
     arguments << QStringLiteral("--") << url;
     logProbe(QStringLiteral("Media details %1 arguments: %2")
                  .arg(id, YtdlpManager::redactedArguments(arguments)));

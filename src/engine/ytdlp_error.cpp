@@ -1,5 +1,7 @@
 #include "engine/ytdlp_error.h"
 
+#include "engine/download_failure.h"
+
 namespace vexlo {
 
 QString description(YtdlpError error)
@@ -21,6 +23,11 @@ QString description(YtdlpError error)
         return QStringLiteral("The download could not be completed. Please check the link and your connection, then try again.");
     case YtdlpError::downloadStopped:
         return QStringLiteral("The download was stopped before it finished.");
+    case YtdlpError::browserRequired:
+        return QStringLiteral("Please choose a browser to take cookies from, or turn off browser cookies.");
+    case YtdlpError::browserCookiesUnreadable:
+        return QStringLiteral("The cookies of the chosen browser could not be read. ")
+            + browserCookiesAdvice();
     }
     return {};
 }
@@ -38,6 +45,12 @@ Error makeError(YtdlpError error, const QString &text)
 bool isError(const Error &error, YtdlpError which)
 {
     return error == makeError(which);
+}
+
+Error browserCookiesError(const QString &problem)
+{
+    return makeError(YtdlpError::browserCookiesUnreadable,
+                     problem + QLatin1Char(' ') + browserCookiesAdvice());
 }
 
 } // namespace vexlo

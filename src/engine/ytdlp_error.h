@@ -16,6 +16,11 @@ enum class YtdlpError {
     // Ended from outside (a Stop, the application quitting), not by its own
     // failure.
     downloadStopped,
+    // Browser cookies switched on without a browser chosen.
+    browserRequired,
+    // The chosen browser profile's cookies cannot be used; the error's text
+    // says what is wrong with them.
+    browserCookiesUnreadable,
 };
 
 QString description(YtdlpError error);
@@ -25,5 +30,7 @@ Error makeError(YtdlpError error);
 Error makeError(YtdlpError error, const QString &text);
 // True when `error` is this case of YtdlpError, whatever text it carries.
 bool isError(const Error &error, YtdlpError which);
+// The browserCookiesUnreadable error: `problem`, one clear line, and what to do.
+Error browserCookiesError(const QString &problem);
 
 } // namespace vexlo

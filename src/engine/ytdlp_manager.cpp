@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QFuture>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
 #include <QUuid>
@@ -123,6 +124,7 @@ QStringList YtdlpManager::buildArguments(const DownloadOptions &options)
     // One archive for both windows: what either saved is skipped by both.
     if (options.skipAlreadyDownloaded)
         args << QStringLiteral("--download-archive") << processFolders().downloadArchivePath;
+    args << browserCookiesArguments(options);
     if (audio) {
         args << QStringLiteral("--embed-thumbnail") << QStringLiteral("--extract-audio")
              << QStringLiteral("--audio-format") << format.toLower()
@@ -317,6 +319,30 @@ CookiesCopy makePrivateFile(const QByteArray &cookies, const QString &folder,
     return copy;
 }
 
+QStringList YtdlpManager::browserCookiesArguments(const DownloadOptions &options)
+{
+    if (!options.useBrowserCookies || options.useCookies || !options.browserCookies.isSet())
+        return {};
+    return {QStringLiteral("--cookies-from-browser"),
+            cookiesFromBrowserValue(options.browserCookies)};
+}
+
+QCoro::Task<QString> YtdlpManager::checkBrowserCookies(DownloadOptions options, QString logPrefix)
+{
+    if (browserCookiesArguments(options).isEmpty())
+        co_return QString();
+    const BrowserCookiesChoice choice = options.browserCookies;
+    QFuture<QString> checking = QtConcurrent::run([choice] { return browserCookiesProblem(choice); });
+    const QString problem = co_await checking;
+    if (!problem.isEmpty()) {
+        QString logged = problem;
+        for (const QString &secret : connectionSecrets(DownloadRequest::of(QString(), options), QString()))
+            logged.replace(secret, QStringLiteral("<redacted>"));
+        DebugLogger::shared().log(logPrefix + logged, QStringLiteral("Download"));
+    }
+    co_return problem;
+}
+
 QString withoutCookieWarnings(const QString &text, int &skipped)
 {
     if (!text.contains(u"skipping cookie file entry"))
@@ -419,6 +445,10 @@ QStringList YtdlpManager::connectionSecrets(const DownloadRequest &request,
     }
     if (request.useCookies) {
         secrets << request.cookiesFilePath << request.cookiesFilePath.trimmed() << cookiesCopyPath;
+    }
+    if (const QStringList browser = browserCookiesArguments(request); !browser.isEmpty()) {
+        // The value first: it holds the profile folder.
+        secrets << browser.last() << request.browserCookies.profile;
     }
     secrets.removeAll(QString());
     return secrets;
@@ -574,6 +604,7 @@ QString YtdlpManager::redactedArguments(const QStringList &arguments)
         }
         shown << argument;
         redactNext = argument == QLatin1String("--proxy") || argument == QLatin1String("--cookies")
+            || argument == QLatin1String("--cookies-from-browser")
             || argument == QLatin1String("--config-locations");
     }
     return shown.join(QLatin1Char(' '));
@@ -629,6 +660,13 @@ std::optional<QString> YtdlpManager::statusMessage(const QString &line)
         return QStringLiteral("Adding media details...");
     if (has("already been downloaded"))
         return QStringLiteral("This item is already downloaded.");
+    // yt-dlp reading the chosen browser's store is no sign of a problem:
+    // "[Cookies] Extracting cookies from firefox", "Extracted 3 cookies from chrome".
+    static const QRegularExpression browserStore(QStringLiteral(
+        "^(\\[cookies\\] )?extract(ing|ed \\d+) cookies from "
+        "(firefox|chrome|chromium|brave|edge|opera|vivaldi|safari|whale)\\b"));
+    if (browserStore.match(lower).hasMatch())
+        return QStringLiteral("Reading the browser's cookies...");
     if (has("sign in") || has("cookies") || has("login"))
         return QStringLiteral("This item needs account access. Add a cookies.txt file and try again.");
     if (has("proxy"))
@@ -822,10 +860,22 @@ QCoro::Task<std::shared_ptr<YtdlpManager::PreparedDownload>> YtdlpManager::prepa
         }
     }
 
+    // A store that cannot be read ends the download: it would otherwise
+    // run without the cookies the user chose.
+    QCoro::Task<QString> checking = checkBrowserCookies(request.options(), QStringLiteral("Download %1 cannot use the browser's cookies: ").arg(id));
+    if (const QString problem = co_await std::move(checking); !problem.isEmpty())
+        throw browserCookiesError(problem);
+    if (!self)
+        throw makeError(YtdlpError::downloadFailed);
+
     DownloadOptions passed = request.options();
     passed.useCookies = passCookies;
     passed.cookiesFilePath = prepared->cookiesCopy.path;
     prepared->arguments = buildArguments(passed);
+    if (request.sleepRequestsSeconds > 0) {
+        prepared->arguments << QStringLiteral("--sleep-requests")
+                            << QString::number(request.sleepRequestsSeconds, 'g', 4);
+    }
     // The proxy (and any password in it) goes into a private file.
     if (const QString proxy = takeProxyArgument(prepared->arguments); !proxy.isEmpty()) {
         const QString folder = fileManager.tempFolderPath;

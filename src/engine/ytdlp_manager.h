@@ -115,6 +115,13 @@ public:
     // yt-dlp's arguments for these options, without the link. The cookies
     // pair comes only when the path exists exactly as given.
     static QStringList buildArguments(const DownloadOptions &options);
+    // --cookies-from-browser and its value when browser cookies are chosen
+    // (a cookies.txt file, when also chosen, wins).
+    static QStringList browserCookiesArguments(const DownloadOptions &options);
+    // The clear line when the chosen browser's store cannot be used, logged
+    // with its secrets redacted; empty when it can or none is chosen.
+    // Awaited: the check reads files on a worker thread.
+    static QCoro::Task<QString> checkBrowserCookies(DownloadOptions options, QString logPrefix);
 
     // Throws outputFolderUnavailable / outputFolderNotWritable or the
     // folder creation's error.
@@ -126,7 +133,8 @@ public:
     // "yt-dlp 2026.10.26, stable channel", for the debug log's failure lines.
     static QString ytDlpDescription(const QString &ytDlpPath);
     // Texts of the request's connection options that must never reach the
-    // debug log (the proxy addresses, the cookies paths).
+    // debug log (the proxy addresses, the cookies paths, the browser's
+    // profile and yt-dlp's value naming it).
     static QStringList connectionSecrets(const DownloadRequest &request,
                                          const QString &cookiesCopyPath);
 

@@ -1,5 +1,6 @@
 #include "main_window/main_window_view.h"
 
+#include "ui/browser_cookies_picker.h"
 #include "ui/appearance.h"
 #include "ui/button_styles.h"
 #include "ui/close_guard.h"
@@ -283,6 +284,8 @@ void MainWindowView::buildRows()
     cookiesLine->addWidget(m_browseCookiesButton, 0, Qt::AlignVCenter);
     cookiesLine->addStretch(1);
     connectionRow->addLayout(cookiesLine);
+    m_browserCookies = new BrowserCookiesPicker(m_viewModel->downloadOptions(), this);
+    connectionRow->addWidget(m_browserCookies);
 
     // Row 5b: the folded "More Options".
     m_moreOptions = new MoreOptionsSection(m_viewModel->downloadOptions(), this);
@@ -363,7 +366,15 @@ void MainWindowView::buildRows()
     auto *logRow = new QVBoxLayout;
     logRow->setContentsMargins(pad, 0, pad, 0);
     logRow->setSpacing(8);
-    logRow->addWidget(headline(QStringLiteral("Log:"), this));
+    auto *logHeader = new QHBoxLayout;
+    logHeader->addWidget(headline(QStringLiteral("Log:"), this));
+    logHeader->addStretch(1);
+    // Shown after a failure that cookies from a browser would mend.
+    m_openBrowserCookiesButton =
+        new ActionButton(secondary, QStringLiteral("Use Browser Cookies..."), this);
+    m_openBrowserCookiesButton->setObjectName(QStringLiteral("openBrowserCookiesButton"));
+    logHeader->addWidget(m_openBrowserCookiesButton);
+    logRow->addLayout(logHeader);
     // The log takes the free height.
     m_logBox = new LogBox(this);
     m_logBox->setMinimumHeight(logMinimumHeight);
@@ -378,8 +389,9 @@ void MainWindowView::buildRows()
         m_formatPicker->segments().at(2), m_videoQualityPicker, m_audioQualityPicker,
         m_outputField,    m_browseOutputButton, m_proxyToggle,      m_proxyField,
         m_cookiesToggle,  m_cookiesField,     m_browseCookiesButton};
-    order << m_moreOptions->focusOrder() << m_playlistToggle << m_skipToggle << m_downloadButton
-          << m_stopButton << m_savedNotice->actionButton() << m_retryNotice->actionButton();
+    order << m_browserCookies->focusOrder() << m_moreOptions->focusOrder() << m_playlistToggle
+          << m_skipToggle << m_downloadButton << m_stopButton << m_openBrowserCookiesButton
+          << m_savedNotice->actionButton() << m_retryNotice->actionButton();
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
 }
@@ -469,6 +481,15 @@ void MainWindowView::bindModel()
             &DownloadOptionsModel::chooseOutputFolder);
     connect(m_browseCookiesButton, &QPushButton::clicked, options,
             &DownloadOptionsModel::chooseCookiesFile);
+    connect(m_openBrowserCookiesButton, &QPushButton::clicked, this, [this, options] {
+        options->clearBrowserCookiesSuggestion();
+        m_browserCookies->openChoice();
+    });
+    const auto showSuggestion = [this, options] {
+        m_openBrowserCookiesButton->setVisible(options->browserCookiesSuggested());
+    };
+    connect(options, &DownloadOptionsModel::browserCookiesSuggestedChanged, this, showSuggestion);
+    showSuggestion();
     connect(m_downloadButton, &QPushButton::clicked, model, &MainWindowViewModel::startDownload);
     // Enter in the link field is the Download button.
     connect(m_urlField, &QLineEdit::returnPressed, this, [this] {
@@ -536,6 +557,7 @@ void MainWindowView::updateEnabledStates()
     m_cookiesToggle->setEnabled(idle);
     m_cookiesField->setEnabled(idle && model->useCookies());
     m_browseCookiesButton->setEnabled(idle && model->useCookies());
+    m_browserCookies->setIdle(idle);
     m_moreOptions->setEnabled(idle);
     // Not trimmed: a link of spaces enables the button and the model answers.
     m_downloadButton->setEnabled(idle && !model->urlText().isEmpty());

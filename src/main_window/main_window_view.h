@@ -16,6 +16,7 @@ class QStackedWidget;
 namespace vexlo {
 
 class ActionButton;
+class BrowserCookiesPicker;
 class LogBox;
 class LogoImage;
 class NoticeBar;
@@ -91,6 +92,8 @@ private:
     SwitchToggle *m_cookiesToggle = nullptr;
     QLineEdit *m_cookiesField = nullptr;
     ActionButton *m_browseCookiesButton = nullptr;
+    BrowserCookiesPicker *m_browserCookies = nullptr;
+    ActionButton *m_openBrowserCookiesButton = nullptr;
     MoreOptionsSection *m_moreOptions = nullptr;
     SwitchToggle *m_playlistToggle = nullptr;
     SwitchToggle *m_skipToggle = nullptr;

@@ -135,6 +135,7 @@ void MainWindowViewModel::startDownload()
     }
     saveConnectionSettings();
     m_mediaDetails->dropPendingProbe();
+    m_options->clearBrowserCookiesSuggestion();
 
     setIsDownloading(true);
     setIsRetryOffered(false);
@@ -269,6 +270,7 @@ void MainWindowViewModel::handleDownloadFailure(const Error &error, const Breaka
     DebugLogger::shared().log(QStringLiteral("Download failed in main window: ") + text,
                               QStringLiteral("Download"));
     setIsDownloading(false);
+    m_options->noteFailure(error);
     setIsRetryOffered(check && check->result == BreakageCheck::Result::updated);
     showAlert(QStringLiteral("Download Failed"), text);
 }

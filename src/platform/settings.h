@@ -85,6 +85,14 @@ inline QByteArray get(const SettingKey<QByteArray> &key)
     return stored.isValid() ? stored.toByteArray() : key.fallback;
 }
 
+// A stored number that is no finite number means the default.
+inline double get(const SettingKey<double> &key)
+{
+    bool ok = false;
+    const double stored = value(key.name).toDouble(&ok);
+    return ok && qIsFinite(stored) ? stored : key.fallback;
+}
+
 template<typename T>
 void set(const SettingKey<T> &key, const T &stored)
 {

@@ -28,12 +28,38 @@ inline SettingKey<bool> skipAlreadyDownloaded(const QString &prefix)
 {
     return {prefix + QStringLiteral("SkipAlreadyDownloaded"), false};
 }
+// Cookies from a browser: the choice only (yt-dlp's browser name, the
+// profile folder, the keyring), never a cookie.
+inline SettingKey<bool> useBrowserCookies(const QString &prefix)
+{
+    return {prefix + QStringLiteral("UseBrowserCookies"), false};
+}
+inline SettingKey<QString> cookiesBrowser(const QString &prefix)
+{
+    return {prefix + QStringLiteral("CookiesBrowser"), QString()};
+}
+inline SettingKey<QString> cookiesBrowserProfile(const QString &prefix)
+{
+    return {prefix + QStringLiteral("CookiesBrowserProfile"), QString()};
+}
+inline SettingKey<QString> cookiesBrowserKeyring(const QString &prefix)
+{
+    return {prefix + QStringLiteral("CookiesBrowserKeyring"), QString()};
+}
 // Only the bulk window stores its output folder ("bulkDownloadOutputPath").
 inline SettingKey<QString> downloadOutputPath(const QString &prefix)
 {
     return {prefix + QStringLiteral("DownloadOutputPath"), QString()};
 }
 
+// The bulk queue's politeness: the random wait between YouTube entries, the
+// pause yt-dlp makes between its requests, the pause after a rate limit.
+inline const SettingKey<double> queueWaitMinSeconds{QStringLiteral("bulkQueueWaitMinSeconds"), 5};
+inline const SettingKey<double> queueWaitMaxSeconds{QStringLiteral("bulkQueueWaitMaxSeconds"), 10};
+inline const SettingKey<double> queueSleepRequestsSeconds{
+    QStringLiteral("bulkQueueSleepRequestsSeconds"), 0.75};
+inline const SettingKey<double> queueRateLimitPauseMinutes{
+    QStringLiteral("bulkQueueRateLimitPauseMinutes"), 60};
 // The "More Options" section of a download window (its time range is not
 // stored: it belongs to one download).
 inline SettingKey<QString> subtitleMode(const QString &prefix)

@@ -3,6 +3,7 @@
 #include "bulk/bulk_download_table_model.h"
 #include "bulk/bulk_download_view_model.h"
 #include "bulk/bulk_title_probes.h"
+#include "engine/ytdlp_error.h"
 #include "platform/settings_keys.h"
 #include "bulk_test_support.h"
 #include "support/recording_prompts.h"
@@ -132,6 +133,8 @@ private slots:
         QCOMPARE(ended.first().at(1).toInt(), 1);
         QCOMPARE(QDir(f.folder).entryList(QDir::Files),
                  (QStringList{QStringLiteral("one.mp3"), QStringLiteral("two.mp3")}));
+        // The failed row says why, in the failure table's words.
+        QCOMPARE(f.model->downloadItems().at(1).detail, description(YtdlpError::downloadFailed));
 
         // The stored queue says so to a model made afresh.
         const QList<BulkDownloadItem> before = f.model->downloadItems();
@@ -149,6 +152,39 @@ private slots:
                              + media->url(QStringLiteral("/missing.mp4")) + QStringLiteral(": ")));
         QVERIFY(log.contains(QStringLiteral("[BulkDownload] Bulk item ") + before.first().idText()
                              + QStringLiteral(": Downloading... 0%")));
+    }
+
+    // The site limits requests: the run pauses for the stored pause length
+    // with its line; a quit then loses nothing, and the next run, with the
+    // limit gone, ends with every entry Completed.
+    void quitDuringTheRateLimitPauseLosesNothing()
+    {
+        settings::set(setting_keys::queueRateLimitPauseMinutes, 60.0);
+        const QStringList links{media->url(QStringLiteral("/one.mp4")), media->url(QStringLiteral("/two.mp4")),
+                                media->url(QStringLiteral("/three.mp4"))};
+        media->serveFile(QStringLiteral("/three.mp4"), media::progressiveMp4());
+        QList<BulkDownloadItem> stored;
+        {
+            Fixture f(QStringLiteral("quit-in-pause"));
+            f.add(links);
+            media->limitRequests(2, 1000);
+            f.model->startAllDownloads();
+            QTRY_VERIFY_WITH_TIMEOUT(f.model->isPaused(), 120000);
+            QVERIFY2(f.model->pauseMessage().startsWith(QStringLiteral("Paused until ")),
+                     qPrintable(f.model->pauseMessage()));
+            QCOMPARE(statusesOf(f.model->downloadItems()), (QStringList{"Completed", "Pending", "Pending"}));
+            stored = f.model->downloadItems();
+            // The quit: the window's model goes while the run waits.
+        }
+        BulkQueueStore::flushAll();
+        media->limitRequests(-1, 0);
+        settings::set(setting_keys::queueRateLimitPauseMinutes, 0.01);
+
+        Fixture again(QStringLiteral("after-quit"));
+        QCOMPARE(again.model->downloadItems(), stored);
+        QCoro::waitFor(again.model->startAllDownloads());
+        QCOMPARE(statusesOf(again.model->downloadItems()), (QStringList{"Completed", "Completed", "Completed"}));
+        settings::remove(setting_keys::queueRateLimitPauseMinutes.name);
     }
 
     void startSelectedRunsOnlyTheUnfinishedSelected()

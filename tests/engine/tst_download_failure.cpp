@@ -126,6 +126,14 @@ private slots:
                                                << K::cookiesUnreadable << N::chooseOtherCookies;
         QTest::newRow("damaged store") << QStringLiteral("Extracting cookies from firefox\nERROR: file is not a database")
                                        << K::cookiesUnreadable << N::chooseOtherCookies;
+        QTest::newRow("damaged store, older yt-dlp's traceback")
+            << QStringLiteral("[Cookies] Extracting cookies from firefox\nTraceback (most recent call last):\n"
+                              "  File \"/usr/lib/python3/dist-packages/yt_dlp/cookies.py\", line 173, in _extract_firefox_cookies\n"
+                              "    cursor.execute('SELECT host, name, value, path, expiry, isSecure FROM moz_cookies')\n"
+                              "sqlite3.DatabaseError: database disk image is malformed")
+            << K::cookiesUnreadable << N::chooseOtherCookies;
+        QTest::newRow("locked store") << QStringLiteral("Extracting cookies from chrome\nERROR: database is locked")
+                                      << K::cookiesUnreadable << N::chooseOtherCookies;
         QTest::newRow("keyring") << QStringLiteral("ERROR: failed to read from keyring\nERROR: failed to load cookies")
                                  << K::cookiesUnreadable << N::chooseOtherCookies;
 

@@ -118,6 +118,10 @@ private slots:
                                             << "This item is already downloaded.";
         QTest::newRow("cookies info") << "[info] Extracting cookies from the file"
                                       << "This item needs account access. Add a cookies.txt file and try again.";
+        QTest::newRow("reading a browser's store") << "[Cookies] Extracting cookies from firefox"
+                                                   << "Reading the browser's cookies...";
+        QTest::newRow("read a browser's store") << "Extracted 3 cookies from chrome (1 could not be decrypted)"
+                                                << "Reading the browser's cookies...";
         QTest::newRow("sign in") << "ERROR: Sign in to confirm your age"
                                  << "This item needs account access. Add a cookies.txt file and try again.";
         QTest::newRow("proxy") << "ERROR: Unable to connect to proxy"

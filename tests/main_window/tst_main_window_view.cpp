@@ -389,6 +389,10 @@ private slots:
             {"useCookiesToggle", "Use cookies.txt"},
             {"cookiesField", "cookies.txt path"},
             {"browseCookiesButton", "Browse"},
+            {"useBrowserCookiesToggle", "Use Browser Cookies"},
+            {"cookiesBrowserPicker", "Browser"},
+            {"cookiesProfilePicker", "Browser profile"},
+            {"cookiesKeyringPicker", "Keyring"},
             {"moreOptionsHeader", "More Options"},
             {"subtitleModePicker", "Subtitles"},
             {"subtitleLanguagesField", "Subtitle languages"},
@@ -406,6 +410,7 @@ private slots:
             {"skipDownloadedToggle", "Skip downloads I already have"},
             {"downloadButton", "Download"},
             {"stopButton", "Stop"},
+            {"openBrowserCookiesButton", "Use Browser Cookies..."},
         };
         for (const auto &[name, accessible] : names)
             QCOMPARE(child(view, name)->accessibleName(), accessible);

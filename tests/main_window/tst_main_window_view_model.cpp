@@ -90,7 +90,7 @@ private slots:
                 ++observed;
             }
         }
-        QCOMPARE(observed, 16);
+        QCOMPARE(observed, 18);
 
         QSignalSpy spy(&model, &MainWindowViewModel::urlTextChanged);
         model.setUrlText(QStringLiteral("a"));

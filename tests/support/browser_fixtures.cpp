@@ -116,7 +116,8 @@ void writeChromiumCookie(const QString &profile, const QString &name, const QStr
                   " top_frame_site_key TEXT NOT NULL DEFAULT '', name TEXT NOT NULL, value TEXT NOT NULL,"
                   " encrypted_value BLOB NOT NULL DEFAULT '', path TEXT NOT NULL, expires_utc INTEGER NOT NULL,"
                   " is_secure INTEGER NOT NULL, is_httponly INTEGER NOT NULL, last_access_utc INTEGER NOT NULL);\n"
-                  "INSERT INTO cookies VALUES (0, '127.0.0.1', '', %2, '', X'%3', '/', 0, 0, 0, 0);\n")
+                  // Expiring in 2100, in Chromium's microseconds since 1601.
+                  "INSERT INTO cookies VALUES (0, '127.0.0.1', '', %2, '', X'%3', '/', 15746918400000000, 0, 0, 0);\n")
                   .arg(metaVersion)
                   .arg(quoted(name), QString::fromLatin1(encrypted.toHex())));
 }
