@@ -1,9 +1,9 @@
 // The main thread's longest stall during each long job of the application,
 // driven through the real windows: the component pass with installs (an
 // empty tools folder: yt-dlp and Deno from the release service, ffmpeg and
-// ffprobe linked from the system), a single download in the main window, a
-// queue run in the Bulk Download window, a cut in the Media Cutter window,
-// and opening every window. The media and the release service are served by
+// ffprobe linked from the system), a single download and a playlist of 5,000
+// entries listed in the picker in the main window, a queue run in the Bulk
+// Download window, a cut in the Media Cutter window, and opening every window. The media and the release service are served by
 // vexlo-stall-services, a process of its own, so none of their work counts.
 //   bench_stalls [ROUNDS]   (default 3; each round is a fresh process and home)
 // One more round starts with a settings file padded to 100 MB.
@@ -18,6 +18,8 @@
 #include "cutter/media_cutter_view_model.h"
 #include "main_window/main_window_view.h"
 #include "main_window/main_window_view_model.h"
+#include "main_window/media_details_model.h"
+#include "main_window/playlist_entries_model.h"
 #include "support/recording_prompts.h"
 #include "platform/process_launcher.h"
 #include "loopback_services.h"
@@ -33,6 +35,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QUrl>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
@@ -343,6 +347,25 @@ int runRound(int argc, char **argv)
     figures.back().succeeded = logEndsWith(single->logMessages(), QStringLiteral("Download completed successfully."));
     if (!figures.back().succeeded)
         printLog(single->logMessages());
+
+    // A playlist of 5,000 entries: probed, read and listed in the picker.
+    const QString playlist =
+        QUrl(services.clip).resolved(QUrl(QStringLiteral("/playlist.rss"))).toString();
+    MediaDetailsModel *details = single->mediaDetails();
+    figures.push_back(measure(
+        meter, QStringLiteral("playlist of 5,000 in the picker (main window)"),
+        [&main, &playlist] {
+            main->findChild<QLineEdit *>(QStringLiteral("urlField"))->setText(playlist);
+        },
+        [details] {
+            return details->state() == MediaDetailsModel::State::failed
+                || details->entries()->rowCount() == 5000;
+        },
+        120000));
+    figures.back().succeeded = details->entries()->rowCount() == 5000;
+    if (!figures.back().succeeded)
+        std::printf("    | the probe failed: %s\n", qPrintable(details->failure()));
+    single->setUrlText(QString());
 
     buttonIn(main, QStringLiteral("Bulk Download"))->click();
     QPointer<BulkDownloadView> bulk = openedWindow<BulkDownloadView>();

@@ -9,6 +9,7 @@
 // SIGTERM.
 #include "support/component_hosts.h"
 #include "support/media_fixtures.h"
+#include "support/media_pages.h"
 #include "support/media_server.h"
 #include "support/test_ca.h"
 #include "support/test_sandbox.h"
@@ -67,6 +68,17 @@ int main(int argc, char **argv)
         media.serveFile(path, clip);
         links << media.url(path);
     }
+
+    // A feed of 5,000 media entries, which yt-dlp lists as a playlist, at
+    // "/playlist.rss" beside the clip.
+    QList<pages::FeedItem> entries;
+    for (int i = 0; i < 5000; ++i)
+        entries.append({QStringLiteral("Entry %1").arg(i + 1),
+                        media.url(QStringLiteral("/feed/entry-%1.mp4").arg(i + 1))});
+    media.serveFile(QStringLiteral("/playlist.rss"),
+                    pages::writeFeed(sandbox.makeFolder(QStringLiteral("feed")),
+                                     QStringLiteral("playlist.rss"),
+                                     QStringLiteral("Five Thousand"), entries));
 
     LoopbackComponentHosts hosts;
     hosts.publishRelease(currentYtDlpVersion(), currentYtDlpProgram());

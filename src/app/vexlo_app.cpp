@@ -8,6 +8,8 @@
 #include "ui/appearance.h"
 #include "ui/system_appearance.h"
 #include "app/single_instance.h"
+#include "bulk/bulk_download_view.h"
+#include "bulk/bulk_download_view_model.h"
 #include "bulk/bulk_queue_store.h"
 #include "engine/download_journal.h"
 #include "engine/ytdlp_manager.h"
@@ -60,6 +62,10 @@ MainWindowView *VexloApp::openMainWindow()
         QSize(MainWindowView::minimumContentWidth, MainWindowView::minimumContentHeight)));
     rememberGeometry(window, QStringLiteral("mainWindowGeometry"));
     connect(window, &MainWindowView::bulkDownloadRequested, window, [] { openBulkDownloadWindow(); });
+    connect(window, &MainWindowView::queueEntriesRequested, window,
+            [](const QList<PlaylistEntry> &entries) {
+                raiseBulkDownloadWindow()->viewModel()->addEntries(entries);
+            });
     connect(window, &MainWindowView::mediaCutterRequested, window, [] { openMediaCutterWindow(); });
     connect(window, &MainWindowView::aboutRequested, window, [] { openAboutWindow(); });
     window->show();

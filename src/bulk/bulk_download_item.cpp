@@ -226,6 +226,10 @@ std::optional<BulkDownloadItem> decodeItem(const QJsonValue &value, qsizetype in
         return std::nullopt;
     }
     item.status = *status;
+    // Optional: queues written before titles were kept have none.
+    const QJsonValue title = object.value(QLatin1String("title"));
+    if (title.isString())
+        item.title = title.toString();
     return item;
 }
 
@@ -262,6 +266,10 @@ Encoded encode(const QList<BulkDownloadItem> &items)
         appendMember(out, "videoQuality", item.videoQuality);
         out.append(',');
         appendMember(out, "audioQuality", item.audioQuality);
+        if (!item.title.isEmpty()) {
+            out.append(',');
+            appendMember(out, "title", item.title);
+        }
         out.append('}');
     }
     out.append(']');

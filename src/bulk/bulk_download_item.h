@@ -22,6 +22,9 @@ struct BulkDownloadItem
     QString format;
     QString videoQuality;
     QString audioQuality;
+    // What the link is called, once known (a probe or the playlist it came
+    // from); empty until then. Stored only when known.
+    QString title;
     // Why it failed, or a word on how it ended ("Already downloaded"); shown
     // in the queue, not stored.
     QString detail;
@@ -53,7 +56,7 @@ struct BulkDownloadItem
 using DownloadStatus = BulkDownloadItem::DownloadStatus;
 
 // The stored form of the queue: one compact JSON array of seven-member
-// objects, slashes escaped.
+// objects, slashes escaped; an eighth member "title" where a title is known.
 namespace bulk_queue_codec {
 
 struct Decoded
@@ -70,7 +73,8 @@ struct Encoded
 };
 
 Encoded encode(const QList<BulkDownloadItem> &items);
-// Accepts any valid JSON; all seven members are required, others ignored.
+// Accepts any valid JSON; all seven members are required, "title" is
+// optional (a string), others are ignored.
 Decoded decode(const QByteArray &data);
 
 } // namespace bulk_queue_codec

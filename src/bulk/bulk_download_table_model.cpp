@@ -66,6 +66,18 @@ bool BulkDownloadTableModel::setProgress(const QUuid &id, double progress)
     return true;
 }
 
+bool BulkDownloadTableModel::setTitle(const QUuid &id, const QString &title)
+{
+    const qsizetype row = positionOf(id);
+    if (row < 0)
+        return false;
+    if (m_items.at(row).title != title) {
+        m_items[row].title = title;
+        rowChanged(row);
+    }
+    return true;
+}
+
 bool BulkDownloadTableModel::setDetail(const QUuid &id, const QString &detail)
 {
     const qsizetype row = positionOf(id);
@@ -110,7 +122,7 @@ QList<QUuid> BulkDownloadTableModel::setStatusWhere(
         ++m_statusCounts[int(status)];
         item.status = status;
         item.progress = progress;
-        if (first < 0)
+            if (first < 0)
             first = row;
         last = row;
     }
@@ -164,6 +176,8 @@ QString BulkDownloadTableModel::columnTitle(int column)
     switch (column) {
     case urlColumn:
         return QStringLiteral("URL");
+    case titleColumn:
+        return QStringLiteral("Title");
     case formatColumn:
         return QStringLiteral("Format");
     case qualityColumn:
@@ -210,6 +224,8 @@ QVariant BulkDownloadTableModel::data(const QModelIndex &index, int role) const
         switch (index.column()) {
         case urlColumn:
             return item.url;
+        case titleColumn:
+            return item.title;
         case formatColumn:
             return item.format;
         case qualityColumn:

@@ -12,14 +12,14 @@
 
 namespace vexlo {
 
-// The queue as a table: one row per entry in queue order, five columns. It
+// The queue as a table: one row per entry in queue order, six columns. It
 // owns the entries; every change goes through it, so a change to one entry
 // repaints only that entry's row. Entries are found by id in constant time.
 class BulkDownloadTableModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { urlColumn, formatColumn, qualityColumn, statusColumn, progressColumn, detailColumn, columnCount_ };
+    enum Column { urlColumn, titleColumn, formatColumn, qualityColumn, statusColumn, progressColumn, detailColumn, columnCount_ };
     enum Role { idRole = Qt::UserRole + 1, statusRole, progressRole };
 
     explicit BulkDownloadTableModel(QObject *parent = nullptr);
@@ -37,6 +37,7 @@ public:
     // False when no entry has this id.
     bool setStatus(const QUuid &id, DownloadStatus status, double progress);
     bool setProgress(const QUuid &id, double progress);
+    bool setTitle(const QUuid &id, const QString &title);
     // Why the entry failed, or how it ended; empty clears it.
     bool setDetail(const QUuid &id, const QString &detail);
     // Puts entries back at their old positions (clamped to the queue),
@@ -50,7 +51,7 @@ public:
     void remove(const QSet<QUuid> &ids);
     void clear();
 
-    // "URL", "Format", "Quality", "Status", "Progress".
+    // "URL", "Title", "Format", "Quality", "Status", "Progress".
     static QString columnTitle(int column);
     // The progress column's text: the whole percent, fraction dropped.
     static QString progressText(double progress);

@@ -271,7 +271,15 @@ QWidget *BulkDownloadView::connectionRow()
     // Tighter than the other rows: the browser line fits in the window's
     // opening height.
     auto *layout = column(row, 5);
-    layout->addWidget(headline(QStringLiteral("Connection Options:"), row));
+    // The archive switch shares the headline's line: the window's rows keep their height.
+    auto *headlineLine = new QHBoxLayout;
+    headlineLine->setSpacing(12);
+    headlineLine->addWidget(headline(QStringLiteral("Connection Options:"), row));
+    headlineLine->addStretch(1);
+    m_skipToggle = new SwitchToggle(QStringLiteral("Skip downloads I already have"), row);
+    m_skipToggle->setObjectName(QStringLiteral("skipDownloadedToggle"));
+    headlineLine->addWidget(m_skipToggle);
+    layout->addLayout(headlineLine);
 
     auto *proxyLine = new QHBoxLayout;
     proxyLine->setSpacing(12);
@@ -407,7 +415,8 @@ QWidget *BulkDownloadView::queueRow()
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setMinimumSectionSize(60);
     header->setSectionResizeMode(BulkDownloadTableModel::urlColumn, QHeaderView::Stretch);
-    const int widths[] = {220, 70, 80, 105, 105};
+    header->setSectionResizeMode(BulkDownloadTableModel::titleColumn, QHeaderView::Stretch);
+    const int widths[] = {220, 200, 70, 80, 105, 105};
     for (int c = BulkDownloadTableModel::formatColumn; c < BulkDownloadTableModel::detailColumn; ++c) {
         header->setSectionResizeMode(c, QHeaderView::Fixed);
         header->resizeSection(c, widths[c]);
@@ -503,6 +512,12 @@ void BulkDownloadView::bindFields()
     connect(model, &BulkDownloadViewModel::pauseChanged, this, showPause);
     showPause();
     connect(m_cookiesToggle, &QAbstractButton::toggled, options, &DownloadOptionsModel::setUseCookies);
+    m_skipToggle->setCheckable(true);
+    m_skipToggle->setChecked(options->skipAlreadyDownloaded());
+    connect(options, &DownloadOptionsModel::skipAlreadyDownloadedChanged, m_skipToggle,
+            [this, options] { m_skipToggle->setChecked(options->skipAlreadyDownloaded()); });
+    connect(m_skipToggle, &QAbstractButton::toggled, options,
+            &DownloadOptionsModel::setSkipAlreadyDownloaded);
 
     showText();
     showFormat();
@@ -554,6 +569,7 @@ void BulkDownloadView::showEnablement()
     m_proxyToggle->setEnabled(idle);
     m_proxyField->setEnabled(idle && model->useProxy());
     m_cookiesToggle->setEnabled(idle);
+    m_skipToggle->setEnabled(idle);
     m_cookiesField->setEnabled(idle && model->useCookies());
     m_cookiesBrowse->setEnabled(idle && model->useCookies());
     m_browserCookies->setIdle(idle);

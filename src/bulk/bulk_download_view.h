@@ -74,6 +74,7 @@ private:
     SwitchToggle *m_proxyToggle = nullptr;
     QLineEdit *m_proxyField = nullptr;
     SwitchToggle *m_cookiesToggle = nullptr;
+    SwitchToggle *m_skipToggle = nullptr;
     QLineEdit *m_cookiesField = nullptr;
     ActionButton *m_cookiesBrowse = nullptr;
     BrowserCookiesPicker *m_browserCookies = nullptr;

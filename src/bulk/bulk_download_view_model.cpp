@@ -2,6 +2,7 @@
 
 #include "bulk/bulk_download_table_model.h"
 #include "bulk/bulk_queue_runner.h"
+#include "bulk/bulk_title_probes.h"
 #include "platform/settings_keys.h"
 #include "components/app_updater.h"
 #include "engine/connection_check.h"
@@ -57,6 +58,7 @@ BulkDownloadViewModel::BulkDownloadViewModel(QObject *parent)
             &BulkDownloadViewModel::enablementChanged);
     connect(m_runner, &BulkQueueRunner::outcomeRecorded, this,
             &BulkDownloadViewModel::saveDownloadItems);
+    bindTitleProbes();
     connect(m_runner, &BulkQueueRunner::pauseChanged, this, &BulkDownloadViewModel::pauseChanged);
     connect(m_runner, &BulkQueueRunner::entryFailed, this,
             [this](const QUuid &, const Error &error) { m_options->noteFailure(error); });
@@ -70,6 +72,32 @@ BulkDownloadViewModel::BulkDownloadViewModel(QObject *parent)
 }
 
 BulkDownloadViewModel::~BulkDownloadViewModel() = default;
+
+void BulkDownloadViewModel::bindTitleProbes()
+{
+    m_titleProbes = new BulkTitleProbes(m_table, this);
+    m_titleProbes->setConnection([this] { return m_options->options(); });
+    // Only entries added now: a stored queue keeps what it had.
+    connect(m_table, &QAbstractItemModel::rowsInserted, m_titleProbes,
+            [this](const QModelIndex &, int first, int last) {
+                QList<QUuid> untitled;
+                for (int row = first; row <= last; ++row) {
+                    const BulkDownloadItem &item = m_table->items().at(row);
+                    if (item.title.isEmpty())
+                        untitled.append(item.id);
+                }
+                m_titleProbes->enqueue(untitled);
+            });
+    // A title is stored with its entry; a burst of them is one save.
+    auto *saving = new QTimer(this);
+    saving->setSingleShot(true);
+    saving->setInterval(1000);
+    connect(saving, &QTimer::timeout, this, &BulkDownloadViewModel::saveDownloadItems);
+    connect(m_titleProbes, &BulkTitleProbes::titleFound, saving, [saving] {
+        if (!saving->isActive())
+            saving->start();
+    });
+}
 
 const QList<BulkDownloadItem> &BulkDownloadViewModel::downloadItems() const
 {
@@ -98,6 +126,8 @@ void BulkDownloadViewModel::setIsDownloading(bool value)
 
 void BulkDownloadViewModel::setRunInProgress(bool value)
 {
+    // Probes wait while a run downloads: see the report of bench_bulk.
+    m_titleProbes->setPaused(value);
     if (m_runInProgress == value)
         return;
     m_runInProgress = value;
@@ -222,6 +252,29 @@ void BulkDownloadViewModel::addURLsFromText(const QString &text)
     if (!skipped.isEmpty())
         report += QStringLiteral(" Skipped %1: %2.").arg(notLinks + queuedAlready).arg(skipped.join(QStringLiteral(", ")));
     setNotice(report);
+}
+
+void BulkDownloadViewModel::addEntries(const QList<PlaylistEntry> &entries)
+{
+    bulk_intake::LinkSet queued;
+    queued.reserve(m_table->size() + entries.size());
+    for (const BulkDownloadItem &item : m_table->items())
+        queued.insert(item.url);
+    QList<BulkDownloadItem> added;
+    for (const PlaylistEntry &entry : entries) {
+        // yt-dlp named these links itself; the intake's link rules are for text.
+        const QString url = entry.url.trimmed();
+        if (url.isEmpty() || !queued.insert(url))
+            continue;
+        BulkDownloadItem item =
+            BulkDownloadItem::make(url, selectedFormat(), selectedVideoQuality(), selectedAudioQuality());
+        item.title = entry.title;
+        added.append(item);
+    }
+    if (added.isEmpty())
+        return;
+    m_table->append(added);
+    saveDownloadItems();
 }
 
 void BulkDownloadViewModel::loadURLsFromFile()

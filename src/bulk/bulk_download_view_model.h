@@ -4,6 +4,7 @@
 #include "bulk/bulk_queue_store.h"
 #include "bulk/bulk_url_intake.h"
 #include "engine/download_options_model.h"
+#include "engine/media_details.h"
 #include "platform/user_prompts.h"
 #include "storage/file_manager_helper.h"
 
@@ -21,6 +22,7 @@ namespace vexlo {
 class AppUpdater;
 class BulkDownloadTableModel;
 class BulkQueueRunner;
+class BulkTitleProbes;
 
 // The Bulk Download window's state: the queue and what the user entered,
 // the intake of links, and the runs over the queue. Lives on the main thread.
@@ -44,6 +46,8 @@ public:
 
     const QList<BulkDownloadItem> &downloadItems() const;
     BulkDownloadTableModel *tableModel() const { return m_table; }
+    // Fills in the titles of new entries while no run is under way.
+    BulkTitleProbes *titleProbes() const { return m_titleProbes; }
     QString urlsText() const { return m_urlsText; }
     bool isDownloading() const { return m_isDownloading; }
     const QSet<QUuid> &selection() const { return m_selection; }
@@ -101,6 +105,9 @@ public:
     // The same intake for links that come from elsewhere (a drop, the
     // command line); the text box keeps what the user is typing.
     void addURLsFromText(const QString &text);
+    // Entries of a playlist chosen in the main window, each with its title;
+    // links already queued are left out.
+    void addEntries(const QList<PlaylistEntry> &entries);
     // Opens the file panel; the chosen file is read off the main thread.
     void loadURLsFromFile();
     // What "Add URLs from File" does once a file is chosen (also a dropped one).
@@ -194,6 +201,7 @@ private:
     void setIsDownloading(bool value);
     void setRunInProgress(bool value);
     void takeStoredQueue(BulkQueueStore::Loaded loaded);
+    void bindTitleProbes();
     void takeWriteOutcome(const QString &failure);
     void setNotice(const QString &text);
     // Keeps the removed entries, with their places, for one undo.
@@ -202,6 +210,7 @@ private:
     BulkDownloadTableModel *m_table;
     QList<QUuid> m_runOrder;
     BulkQueueRunner *m_runner;
+    BulkTitleProbes *m_titleProbes = nullptr;
     std::shared_ptr<AppUpdater> m_appUpdater;
     BulkQueueStore m_store;
     UrlIntakeRules m_intakeRules;

@@ -170,7 +170,11 @@ QCoro::Task<BulkQueueRunner::ItemEnd> BulkQueueRunner::downloadItem(QUuid id, st
             self->m_queue->setProgress(id, value);
     };
     const QString prefix = QStringLiteral("Bulk item ") + entry.idText() + QStringLiteral(": ");
-    LogHandler onLog = [prefix](const QString &line) { logBulk(prefix + line); };
+    auto lines = std::make_shared<DownloadLines>();
+    LogHandler onLog = [prefix, lines](const QString &line) {
+        lines->note(line);
+        logBulk(prefix + line);
+    };
 
     // A file that was there already is no fresh download; the entry says so.
     bool alreadyThere = false;
@@ -195,7 +199,13 @@ QCoro::Task<BulkQueueRunner::ItemEnd> BulkQueueRunner::downloadItem(QUuid id, st
     ItemEnd end = ItemEnd::failed;
     if (!failure) {
         queue->setStatus(id, DownloadStatus::completed, 100);
-        queue->setDetail(id, alreadyThere ? QStringLiteral("Already downloaded") : QString());
+        QString detail = alreadyThere ? QStringLiteral("Already downloaded") : QString();
+        if (lines->onlyAlreadyDownloaded()) {
+            // Skipped by the archive: the line names what was already saved.
+            detail = now && !now->title.isEmpty() ? YtdlpManager::alreadyDownloadedLine(now->title)
+                                                  : lines->alreadyDownloaded;
+        }
+        queue->setDetail(id, detail);
         ++run->outcome.completed;
         logBulk(QStringLiteral("Bulk item completed: ") + entry.url);
         end = ItemEnd::completed;

@@ -28,6 +28,9 @@ struct DownloadOptions
     bool useBrowserCookies = false;
     BrowserCookiesChoice browserCookies;
 
+    // Pass yt-dlp the one download archive, so what it recorded is skipped.
+    bool skipAlreadyDownloaded = false;
+
     // Subtitles, SponsorBlock, embedding, a time range, a speed limit and
     // the file name: the "More Options" section.
     MoreOptions more;

@@ -145,6 +145,12 @@ void DownloadOptionsModel::setCookiesFilePath(const QString &value)
                     &DownloadOptionsModel::cookiesFilePathChanged);
 }
 
+void DownloadOptionsModel::setSkipAlreadyDownloaded(bool value)
+{
+    assignAndNotify(this, m_options.skipAlreadyDownloaded, value,
+                    &DownloadOptionsModel::skipAlreadyDownloadedChanged);
+}
+
 void DownloadOptionsModel::noteFailure(const Error &error)
 {
     if (suggestsBrowserCookies(error)) {
@@ -184,6 +190,7 @@ void DownloadOptionsModel::loadConnectionSettings()
     setProxyURL(settings::get(setting_keys::proxyURL(prefix)));
     setUseCookies(settings::get(setting_keys::useCookies(prefix)));
     setCookiesFilePath(settings::get(setting_keys::cookiesFilePath(prefix)));
+    setSkipAlreadyDownloaded(settings::get(setting_keys::skipAlreadyDownloaded(prefix)));
     setBrowserCookies({settings::get(setting_keys::cookiesBrowser(prefix)),
                        settings::get(setting_keys::cookiesBrowserProfile(prefix)),
                        settings::get(setting_keys::cookiesBrowserKeyring(prefix))});
@@ -218,6 +225,10 @@ void DownloadOptionsModel::saveConnectionSettings()
     storeProxyText(setting_keys::proxyURL(prefix), m_options.proxyURL);
     settings::set(setting_keys::useCookies(prefix), m_options.useCookies);
     settings::set(setting_keys::cookiesFilePath(prefix), m_options.cookiesFilePath);
+    // Written once it has been on, so a file from before the switch stays as it was.
+    const SettingKey<bool> skip = setting_keys::skipAlreadyDownloaded(prefix);
+    if (m_options.skipAlreadyDownloaded || settings::contains(skip.name))
+        settings::set(skip, m_options.skipAlreadyDownloaded);
     const BrowserCookiesChoice &browser = m_options.browserCookies;
     setOnceChosen(setting_keys::useBrowserCookies(prefix), m_options.useBrowserCookies);
     setOnceChosen(setting_keys::cookiesBrowser(prefix), browser.browser);

@@ -37,6 +37,8 @@ class DownloadOptionsModel : public QObject
     Q_PROPERTY(bool useCookies READ useCookies WRITE setUseCookies NOTIFY useCookiesChanged)
     Q_PROPERTY(QString cookiesFilePath READ cookiesFilePath WRITE setCookiesFilePath NOTIFY
                    cookiesFilePathChanged)
+    Q_PROPERTY(bool skipAlreadyDownloaded READ skipAlreadyDownloaded WRITE
+                   setSkipAlreadyDownloaded NOTIFY skipAlreadyDownloadedChanged)
     Q_PROPERTY(bool useBrowserCookies READ useBrowserCookies WRITE setUseBrowserCookies NOTIFY
                    useBrowserCookiesChanged)
     Q_PROPERTY(bool browserCookiesSuggested READ browserCookiesSuggested NOTIFY
@@ -65,6 +67,7 @@ public:
     QString proxyURL() const { return m_options.proxyURL; }
     bool useCookies() const { return m_options.useCookies; }
     QString cookiesFilePath() const { return m_options.cookiesFilePath; }
+    bool skipAlreadyDownloaded() const { return m_options.skipAlreadyDownloaded; }
     bool useBrowserCookies() const { return m_options.useBrowserCookies; }
     BrowserCookiesChoice browserCookies() const { return m_options.browserCookies; }
 
@@ -77,6 +80,7 @@ public:
     void setProxyURL(const QString &value);
     void setUseCookies(bool value);
     void setCookiesFilePath(const QString &value);
+    void setSkipAlreadyDownloaded(bool value);
     // One source of cookies at a time: turning on the file turns off the
     // browser, and the other way round.
     void setUseBrowserCookies(bool value);
@@ -142,6 +146,7 @@ signals:
     void proxyURLChanged();
     void useCookiesChanged();
     void cookiesFilePathChanged();
+    void skipAlreadyDownloadedChanged();
     void useBrowserCookiesChanged();
     void browserCookiesChanged();
     void installedBrowsersChanged();

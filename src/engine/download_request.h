@@ -47,6 +47,8 @@ inline bool isAudioFormat(const QString &format)
 struct DownloadRequest : DownloadOptions
 {
     QString url;
+    // yt-dlp's --playlist-items ("1,3-5"): only these entries of a playlist.
+    QString playlistItems;
     // yt-dlp's pause between the requests of one download (a polite queue
     // asks for one on YouTube); 0: none.
     double sleepRequestsSeconds = 0;

@@ -40,10 +40,19 @@
 
 namespace vexlo {
 
-const QString &processToolsFolderPath()
+namespace {
+
+const FileManagerHelper &processFolders()
 {
     static const FileManagerHelper helper;
-    return helper.toolsFolderPath;
+    return helper;
+}
+
+} // namespace
+
+const QString &processToolsFolderPath()
+{
+    return processFolders().toolsFolderPath;
 }
 
 QStringList YtdlpManager::parseProxyList(const QString &text)
@@ -112,6 +121,9 @@ QStringList YtdlpManager::buildArguments(const DownloadOptions &options)
     }
     if (options.useCookies && QFileInfo::exists(options.cookiesFilePath))
         args << QStringLiteral("--cookies") << options.cookiesFilePath;
+    // One archive for both windows: what either saved is skipped by both.
+    if (options.skipAlreadyDownloaded)
+        args << QStringLiteral("--download-archive") << processFolders().downloadArchivePath;
     args << browserCookiesArguments(options);
     if (audio) {
         args << QStringLiteral("--embed-thumbnail") << QStringLiteral("--extract-audio")
@@ -613,10 +625,13 @@ QStringList YtdlpManager::statusMessages(const QString &text)
     QStringList messages;
     forEachLine(text, [&](QStringView line) {
         // Most lines are progress lines, which never give a status line;
-        // a file found there already is news, though it carries the marker.
+        // a file found there already is news, though it carries the marker,
+        // and so is an entry the download archive holds.
         if (line.contains(u"[download]", Qt::CaseInsensitive)) {
             if (line.contains(u"has already been downloaded"))
                 messages.append(QStringLiteral("This item is already downloaded."));
+            else if (const auto archived = archivedEntry(line.trimmed().toString()))
+                messages.append(alreadyDownloadedLine(*archived));
             return;
         }
         if (auto message = statusMessage(line.toString()))
@@ -632,6 +647,8 @@ std::optional<QString> YtdlpManager::statusMessage(const QString &line)
         return std::nullopt;
     const QString lower = trimmed.toLower();
     const auto has = [&lower](const char *word) { return lower.contains(QLatin1String(word)); };
+    if (const auto archived = archivedEntry(trimmed))
+        return alreadyDownloadedLine(*archived);
     if (has("[download]"))
         return std::nullopt;
     if (has("destination:"))
@@ -657,6 +674,39 @@ std::optional<QString> YtdlpManager::statusMessage(const QString &line)
     if (has("error:") || has("unable to"))
         return errorLineMessage(trimmed);
     return std::nullopt;
+}
+
+std::optional<QString> YtdlpManager::archivedEntry(const QString &line)
+{
+    // "[download] <title> has already been recorded in the archive", or
+    // "[<extractor>] <id>: has already ..." when the link alone names it.
+    static const QLatin1String marker(" has already been recorded in the archive");
+    const qsizetype at = line.indexOf(marker);
+    const qsizetype close = line.indexOf(u']');
+    if (at < 0 || !line.startsWith(u'[') || close < 0 || close > at)
+        return std::nullopt;
+    QString name = line.mid(close + 1, at - close - 1).trimmed();
+    if (name.endsWith(u':'))
+        name.chop(1);
+    return name.trimmed();
+}
+
+void DownloadLines::note(const QString &line)
+{
+    if (YtdlpManager::isAlreadyDownloadedLine(line))
+        alreadyDownloaded = line;
+    else if (line == QLatin1String("Preparing output file..."))
+        wroteFile = true;
+}
+
+QString YtdlpManager::alreadyDownloadedLine(const QString &title)
+{
+    return QStringLiteral("Already downloaded: ") + title;
+}
+
+bool YtdlpManager::isAlreadyDownloadedLine(const QString &line)
+{
+    return line.startsWith(QLatin1String("Already downloaded: "));
 }
 
 QString YtdlpManager::errorLineMessage(const QString &line)
@@ -859,6 +909,8 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
         throw makeError(YtdlpError::downloadStopped);
     const QString id = prepared->id;
     QStringList arguments = prepared->arguments;
+    if (!request.playlistItems.isEmpty())
+        arguments << QStringLiteral("--playlist-items") << request.playlistItems;
     arguments << QStringLiteral("--") << url;
     const QString versionText = ytDlpDescription(ytDlpPath);
 

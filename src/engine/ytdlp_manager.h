@@ -37,6 +37,18 @@ struct DownloadOutputState
     QString lastStatus;         // a status line is not repeated
 };
 
+// What a download's status lines said about its end: whether its download
+// archive held the entries and whether it wrote a file at all.
+struct DownloadLines
+{
+    QString alreadyDownloaded; // the last "Already downloaded: ..." line
+    bool wroteFile = false;
+
+    void note(const QString &line);
+    // Nothing was saved because the archive held everything asked for.
+    bool onlyAlreadyDownloaded() const { return !alreadyDownloaded.isEmpty() && !wroteFile; }
+};
+
 // What one yt-dlp that downloads several links in turn reports, by the
 // link's position in the list; on the main thread.
 struct BatchHandlers
@@ -130,6 +142,12 @@ public:
     static QList<double> progressValues(const QString &text);
     static QStringList statusMessages(const QString &text);
     static std::optional<QString> statusMessage(const QString &line);
+    // The title (or id) in yt-dlp's line for an entry its download archive
+    // already holds, or none for any other line.
+    static std::optional<QString> archivedEntry(const QString &line);
+    // The status line for such an entry: "Already downloaded: <title>".
+    static QString alreadyDownloadedLine(const QString &title);
+    static bool isAlreadyDownloadedLine(const QString &line);
     static QString errorLineMessage(const QString &line);
 
     // Hands the percent values of a piece of whole output lines, bounded to

@@ -17,6 +17,9 @@
 #include "main_window/clipboard_offer.h"
 #include "ui/notice_bar.h"
 #include "main_window/main_window_view_model.h"
+#include "main_window/media_details_model.h"
+#include "main_window/media_details_view.h"
+#include "main_window/playlist_picker_view.h"
 #include "platform/incoming_links.h"
 #include "ui/desktop_notifier.h"
 #include "ui/drop_target.h"
@@ -194,6 +197,9 @@ void MainWindowView::buildRows()
     offerLine->addWidget(m_useClipboardButton, 0);
     m_clipboardOfferRow->setVisible(false);
     linkRow->addWidget(m_clipboardOfferRow);
+    m_detailsView = new MediaDetailsView(m_viewModel->mediaDetails(), this);
+    m_detailsView->setFixedWidth(600);
+    linkRow->addWidget(m_detailsView);
 
     // Row 3: format and quality.
     auto *formatRow = centredRow(40, false);
@@ -225,6 +231,8 @@ void MainWindowView::buildRows()
         qualityColumn(QStringLiteral("Audio Quality:"), QStringLiteral("Audio Quality"),
                       m_audioQualityPicker);
     m_videoQualityPicker->setObjectName(QStringLiteral("videoQualityPicker"));
+    // A quality the video lacks is marked in its text, which then needs room.
+    m_videoQualityPicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_audioQualityPicker->setObjectName(QStringLiteral("audioQualityPicker"));
     for (const QString &value : download_values::videoQualities()) {
         QString shown = value;
@@ -289,10 +297,13 @@ void MainWindowView::buildRows()
     m_playlistToggle = new SwitchToggle(QStringLiteral("Download Playlists"), this);
     m_playlistToggle->setObjectName(QStringLiteral("playlistToggle"));
     m_playlistToggle->setFont(headlineFont());
+    m_skipToggle = new SwitchToggle(QStringLiteral("Skip downloads I already have"), this);
+    m_skipToggle->setObjectName(QStringLiteral("skipDownloadedToggle"));
     auto *playlistHolder = new QWidget(this);
-    auto *playlistPadding = new QHBoxLayout(playlistHolder);
+    auto *playlistPadding = new QVBoxLayout(playlistHolder);
     playlistPadding->setContentsMargins(pad, pad, pad, pad);
     playlistPadding->addWidget(m_playlistToggle);
+    playlistPadding->addWidget(m_skipToggle);
     actions->addWidget(playlistHolder, 0, Qt::AlignVCenter);
     m_downloadButton =
         new ActionButton(PrimaryActionButtonStyle::shared(), QStringLiteral("Download"), this);
@@ -370,15 +381,16 @@ void MainWindowView::buildRows()
     logRow->addWidget(m_logBox, 1);
     column->addLayout(logRow, 1);
 
-    QList<QWidget *> order{
-        m_bulkButton,     m_cutterButton,     m_aboutButton,        m_urlField,
-        m_useClipboardButton,
+    QList<QWidget *> order{m_bulkButton, m_cutterButton, m_aboutButton, m_urlField,
+                           m_useClipboardButton};
+    order << m_detailsView->picker()->focusOrder();
+    order << QList<QWidget *>{
         m_formatPicker->segments().at(0), m_formatPicker->segments().at(1),
         m_formatPicker->segments().at(2), m_videoQualityPicker, m_audioQualityPicker,
         m_outputField,    m_browseOutputButton, m_proxyToggle,      m_proxyField,
         m_cookiesToggle,  m_cookiesField,     m_browseCookiesButton};
     order << m_browserCookies->focusOrder() << m_moreOptions->focusOrder() << m_playlistToggle
-          << m_downloadButton << m_stopButton << m_openBrowserCookiesButton
+          << m_skipToggle << m_downloadButton << m_stopButton << m_openBrowserCookiesButton
           << m_savedNotice->actionButton() << m_retryNotice->actionButton();
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
@@ -431,6 +443,9 @@ void MainWindowView::bindModel()
     bindToggle(m_playlistToggle, &DownloadOptionsModel::downloadPlaylists,
                &DownloadOptionsModel::setDownloadPlaylists,
                &DownloadOptionsModel::downloadPlaylistsChanged);
+    bindToggle(m_skipToggle, &DownloadOptionsModel::skipAlreadyDownloaded,
+               &DownloadOptionsModel::setSkipAlreadyDownloaded,
+               &DownloadOptionsModel::skipAlreadyDownloadedChanged);
 
     const auto showFormat = [this, options] {
         m_formatPicker->setCurrentText(options->selectedFormat());
@@ -503,6 +518,28 @@ void MainWindowView::bindModel()
     updateEnabledStates();
     updateProgress();
     syncLog();
+    bindDetails();
+}
+
+void MainWindowView::bindDetails()
+{
+    MainWindowViewModel *model = m_viewModel;
+    DownloadOptionsModel *options = model->downloadOptions();
+    const auto showChoice = [this, options] {
+        m_detailsView->setChoice(options->selectedFormat(), options->selectedVideoQuality(),
+                                 options->selectedAudioQuality());
+    };
+    for (auto changed : {&DownloadOptionsModel::selectedFormatChanged,
+                         &DownloadOptionsModel::selectedVideoQualityChanged,
+                         &DownloadOptionsModel::selectedAudioQualityChanged})
+        connect(options, changed, this, showChoice);
+    connect(model->mediaDetails(), &MediaDetailsModel::changed, this,
+            [this] { m_detailsView->markQualities(m_videoQualityPicker); });
+    connect(m_detailsView->picker(), &PlaylistPickerView::addToQueueRequested, model,
+            &MainWindowViewModel::addChosenEntriesToQueue);
+    connect(model, &MainWindowViewModel::queueEntriesRequested, this,
+            &MainWindowView::queueEntriesRequested);
+    showChoice();
 }
 
 void MainWindowView::updateEnabledStates()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/media_details.h"
+
+#include <QList>
 #include <QWidget>
 
 #include <memory>
@@ -18,7 +21,7 @@ class LogBox;
 class LogoImage;
 class NoticeBar;
 class MainWindowViewModel;
-class NoticeBar;
+class MediaDetailsView;
 class MoreOptionsSection;
 class SegmentControl;
 class SwitchToggle;
@@ -44,6 +47,8 @@ signals:
     void bulkDownloadRequested();
     void mediaCutterRequested();
     void aboutRequested();
+    // A playlist's chosen entries go to the Bulk Download queue.
+    void queueEntriesRequested(const QList<vexlo::PlaylistEntry> &entries);
 
 protected:
     bool event(QEvent *event) override;
@@ -60,6 +65,7 @@ private:
     void updateQualityColumn();
     void updateProgress();
     void syncLog();
+    void bindDetails();
 
     MainWindowViewModel *m_viewModel;
     bool m_appeared = false;
@@ -72,6 +78,7 @@ private:
     QWidget *m_clipboardOfferRow = nullptr;
     QLabel *m_clipboardOfferLabel = nullptr;
     ActionButton *m_useClipboardButton = nullptr;
+    MediaDetailsView *m_detailsView = nullptr;
     NoticeBar *m_retryNotice = nullptr;
     SegmentControl *m_formatPicker = nullptr;
     QWidget *m_videoQualityColumn = nullptr;
@@ -89,6 +96,7 @@ private:
     ActionButton *m_openBrowserCookiesButton = nullptr;
     MoreOptionsSection *m_moreOptions = nullptr;
     SwitchToggle *m_playlistToggle = nullptr;
+    SwitchToggle *m_skipToggle = nullptr;
     ActionButton *m_downloadButton = nullptr;
     ActionButton *m_stopButton = nullptr;
     QStackedWidget *m_statusSlot = nullptr;

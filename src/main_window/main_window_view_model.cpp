@@ -7,6 +7,8 @@
 #include "engine/connection_check.h"
 #include "engine/download_failure.h"
 #include "engine/ytdlp_manager.h"
+#include "main_window/media_details_model.h"
+#include "main_window/playlist_entries_model.h"
 #include "platform/app_paths.h"
 #include "platform/incoming_links.h"
 #include "platform/observable.h"
@@ -34,6 +36,10 @@ MainWindowViewModel::MainWindowViewModel(QObject *parent)
       m_options(new DownloadOptionsModel({QStringLiteral("main")}, this)),
       m_clipboardOffer(new ClipboardOffer(this))
 {
+    m_mediaDetails = new MediaDetailsModel(this);
+    connect(this, &MainWindowViewModel::urlTextChanged, m_mediaDetails, [this] {
+        m_mediaDetails->setLink(m_urlText, DownloadRequest::of({}, m_options->options()));
+    });
     fileManager.createDirectories();
     connect(m_ytdlpManager, &YtdlpManager::downloadSaved, this, &MainWindowViewModel::setSavedFile);
     // The window's log is where it says what went wrong.
@@ -122,7 +128,13 @@ void MainWindowViewModel::startDownload()
     }
     if (!m_options->validateOptions())
         return;
+    if (m_mediaDetails->isPlaylistOf(m_urlText) && m_mediaDetails->entries()->chosenCount() == 0) {
+        showAlert(QStringLiteral("No Entries Chosen"),
+                  QStringLiteral("Choose at least one entry of the playlist to download."));
+        return;
+    }
     saveConnectionSettings();
+    m_mediaDetails->dropPendingProbe();
     m_options->clearBrowserCookiesSuggestion();
 
     setIsDownloading(true);
@@ -160,14 +172,19 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
         co_return;
     }
 
-    const DownloadRequest request =
-        DownloadRequest::of(self->m_urlText, self->m_options->options());
+    DownloadRequest request = DownloadRequest::of(self->m_urlText, self->m_options->options());
+    if (self->m_mediaDetails->isPlaylistOf(request.url)) {
+        // The entries chosen in the picker, in playlist order.
+        request.downloadPlaylists = true;
+        request.playlistItems = self->m_mediaDetails->entries()->chosenItemsText();
+    }
 
     ProgressHandler onProgress = [self, run](double value) {
         if (self && !run->stopped)
             self->setDownloadProgress(value);
     };
     LogHandler onLog = [self, run](const QString &line) {
+        run->outcome.note(line);
         if (self && !run->stopped)
             self->addLog(line);
     };
@@ -214,7 +231,10 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
             self->addLog((self->m_savedFileWasThere ? QStringLiteral("Already downloaded: ")
                                                     : QStringLiteral("Saved: "))
                          + self->m_savedFile);
-        self->addLog(QStringLiteral("Download completed successfully."));
+        // A link the download archive held has said so in its own line,
+        // which then ends the log: it is no plain success.
+        if (!run->outcome.onlyAlreadyDownloaded())
+            self->addLog(QStringLiteral("Download completed successfully."));
         self->setDownloadProgress(100);
         self->setIsDownloading(false);
         emit self->downloadFinished(true, request.outputPath);
@@ -258,6 +278,13 @@ void MainWindowViewModel::handleDownloadFailure(const Error &error, const Breaka
 void MainWindowViewModel::setIsRetryOffered(bool value)
 {
     assignAndNotify(this, m_isRetryOffered, value, &MainWindowViewModel::isRetryOfferedChanged);
+}
+
+void MainWindowViewModel::addChosenEntriesToQueue()
+{
+    const QList<PlaylistEntry> chosen = m_mediaDetails->entries()->chosenEntries();
+    if (!chosen.isEmpty())
+        emit queueEntriesRequested(chosen);
 }
 
 void MainWindowViewModel::stopDownload()

@@ -3,6 +3,8 @@
 #include "engine/download_options_model.h"
 #include "platform/user_prompts.h"
 #include "platform/error.h"
+#include "engine/media_details.h"
+#include "engine/ytdlp_manager.h"
 #include "storage/file_manager_helper.h"
 
 #include <QObject>
@@ -22,6 +24,7 @@ namespace vexlo {
 class AppUpdater;
 struct BreakageCheck;
 class ClipboardOffer;
+class MediaDetailsModel;
 class YtdlpManager;
 
 // The single download of the main window: what the user entered, the log and
@@ -123,6 +126,11 @@ public:
     // a stop can be a little later than isDownloading turning false.
     bool isDownloadTaskRunning() const { return m_currentRun != nullptr; }
 
+    // What the link holds, probed while the user types or pastes.
+    MediaDetailsModel *mediaDetails() const { return m_mediaDetails; }
+    // Asks for the playlist's chosen entries in the Bulk Download queue.
+    void addChosenEntriesToQueue();
+
     FileManagerHelper fileManager;
 
 signals:
@@ -137,6 +145,8 @@ signals:
     // A download ended by itself (not stopped): whether it succeeded, and
     // the folder it saved into.
     void downloadFinished(bool succeeded, const QString &savedIn);
+    // These playlist entries go to the Bulk Download queue.
+    void queueEntriesRequested(const QList<vexlo::PlaylistEntry> &entries);
 
 private:
     // The view's tests show states a real download would reach.
@@ -147,6 +157,7 @@ private:
     struct DownloadRun
     {
         bool stopped = false;
+        DownloadLines outcome;
     };
 
     QCoro::Task<void> runDownload(std::shared_ptr<DownloadRun> run);
@@ -170,6 +181,7 @@ private:
     // children with the engine. A pass under way keeps its own installer.
     QPointer<YtdlpManager> m_ytdlpManager;
     QPointer<AppUpdater> m_appUpdater;
+    MediaDetailsModel *m_mediaDetails = nullptr;
     std::optional<QCoro::Task<void>> m_downloadTask;
     std::shared_ptr<DownloadRun> m_currentRun;
     DownloadOptionsModel *m_options;

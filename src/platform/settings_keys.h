@@ -24,6 +24,10 @@ inline SettingKey<QString> cookiesFilePath(const QString &prefix)
 {
     return {prefix + QStringLiteral("CookiesFilePath"), QString()};
 }
+inline SettingKey<bool> skipAlreadyDownloaded(const QString &prefix)
+{
+    return {prefix + QStringLiteral("SkipAlreadyDownloaded"), false};
+}
 // Cookies from a browser: the choice only (yt-dlp's browser name, the
 // profile folder, the keyring), never a cookie.
 inline SettingKey<bool> useBrowserCookies(const QString &prefix)

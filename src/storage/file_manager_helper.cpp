@@ -39,6 +39,7 @@ FileManagerHelper::FileManagerHelper()
     , ffprobePath(productFolder() + QStringLiteral("/tools/ffprobe"))
     , denoPath(productFolder() + QStringLiteral("/tools/deno"))
     , toolsFolderPath(productFolder() + QStringLiteral("/tools"))
+    , downloadArchivePath(productFolder() + QStringLiteral("/download-archive.txt"))
 {
     createDirectories();
 }

@@ -24,6 +24,8 @@ public:
     // The JavaScript runtime yt-dlp uses for YouTube; found through PATH.
     const QString denoPath;
     const QString toolsFolderPath;
+    // yt-dlp's record of what was downloaded, one for both windows.
+    const QString downloadArchivePath;
 };
 
 } // namespace vexlo

@@ -4,6 +4,7 @@
 // loopback.
 #include "bulk/bulk_download_table_model.h"
 #include "bulk/bulk_download_view_model.h"
+#include "bulk/bulk_title_probes.h"
 #include "bulk/bulk_queue_runner.h"
 #include "bulk_test_support.h"
 #include "engine/batch_output.h"
@@ -74,6 +75,8 @@ private:
               folder(Sandbox::current().makeFolder(folderName))
         {
             settings::set(setting_keys::bulkOneProcessPerEntry, !batch);
+            // Only the run's own children are counted here.
+            model->titleProbes()->setEnabled(false);
             model->setUserPrompts(prompts);
             model->setIntakeRules(loopbackRules());
             model->setOutputPath(folder);

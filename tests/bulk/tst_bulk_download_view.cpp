@@ -90,6 +90,8 @@ private:
 private slots:
     void initTestCase()
     {
+        // Its links name the video service; their title probes stay here.
+        sendOutsideHostsToAClosedPort();
         hosts = std::make_unique<LoopbackComponentHosts>();
         hosts->publishRelease(debianYtDlpVersion(), ytDlpProgram());
         hosts->writeSettings();
@@ -169,11 +171,11 @@ private slots:
         w.click("Add URLs to Queue");
         QCOMPARE(w.view.queueHeading()->text(), QStringLiteral("Download Queue (1 items):"));
         QVERIFY(w.view.linksBox()->toPlainText().isEmpty());
-        QCOMPARE(w.cell(0, 0), QStringLiteral("https://youtu.be/one"));
-        QCOMPARE(w.cell(0, 1), QStringLiteral("MP3"));
-        QCOMPARE(w.cell(0, 2), QStringLiteral("192k"));
-        QCOMPARE(w.cell(0, 3), QStringLiteral("Pending"));
-        QCOMPARE(w.cell(0, 4), QStringLiteral("0%"));
+        QCOMPARE(w.cell(0, BulkDownloadTableModel::urlColumn), QStringLiteral("https://youtu.be/one"));
+        QCOMPARE(w.cell(0, BulkDownloadTableModel::formatColumn), QStringLiteral("MP3"));
+        QCOMPARE(w.cell(0, BulkDownloadTableModel::qualityColumn), QStringLiteral("192k"));
+        QCOMPARE(w.cell(0, BulkDownloadTableModel::statusColumn), QStringLiteral("Pending"));
+        QCOMPARE(w.cell(0, BulkDownloadTableModel::progressColumn), QStringLiteral("0%"));
         QVERIFY(w.enabled("Start All Downloads"));
         QVERIFY(w.enabled("Stop All Downloads"));
     }
@@ -305,11 +307,11 @@ private slots:
         w.click("Add URLs to Queue");
         const QUuid id = w.model()->downloadItems().first().id;
         w.model()->tableModel()->setStatus(id, DownloadStatus::failed, 57.9);
-        QCOMPARE(w.cell(0, 4), QStringLiteral("57%"));
+        QCOMPARE(w.cell(0, BulkDownloadTableModel::progressColumn), QStringLiteral("57%"));
         // While downloading the cell is a bar a little over half full.
         w.model()->tableModel()->setStatus(id, DownloadStatus::downloading, 57.9);
         QTableView *table = w.view.queueTable();
-        const QRect cell = table->visualRect(table->model()->index(0, 4));
+        const QRect cell = table->visualRect(table->model()->index(0, BulkDownloadTableModel::progressColumn));
         const QImage image = table->viewport()->grab(cell).toImage();
         const QColor accent = palette.color(QPalette::Highlight);
         int filled = 0;
@@ -382,14 +384,14 @@ private slots:
         w.paste({media->url(QStringLiteral("/a.mp4"))});
         w.click("Add URLs to Queue");
         w.click("Start All Downloads");
-        QTRY_COMPARE_WITH_TIMEOUT(w.cell(0, 3), QStringLiteral("Downloading"), 120000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.cell(0, BulkDownloadTableModel::statusColumn), QStringLiteral("Downloading"), 120000);
 
         w.view.close();
         QCOMPARE(w.prompts->questions.size(), 1);
         QCOMPARE(w.prompts->questions.first().first, QStringLiteral("Downloads are running."));
         QTest::qWait(50);
         QCOMPARE(w.view.isVisible(), !agree);
-        QCOMPARE(w.cell(0, 3), agree ? QStringLiteral("Cancelled") : QStringLiteral("Downloading"));
+        QCOMPARE(w.cell(0, BulkDownloadTableModel::statusColumn), agree ? QStringLiteral("Cancelled") : QStringLiteral("Downloading"));
         if (!agree)
             w.model()->stopAllDownloads();
         QTRY_VERIFY_WITH_TIMEOUT(!w.model()->isRunInProgress(), 30000);
@@ -422,13 +424,13 @@ private slots:
         QVERIFY(w.view.formatPicker()->isEnabled());
         for (SwitchToggle *toggle : w.view.findChildren<SwitchToggle *>())
             QVERIFY(!toggle->isEnabled());
-        QTRY_COMPARE_WITH_TIMEOUT(w.cell(0, 3), QStringLiteral("Downloading"), 120000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.cell(0, BulkDownloadTableModel::statusColumn), QStringLiteral("Downloading"), 120000);
         QTRY_COMPARE_WITH_TIMEOUT(w.statuses(), (QStringList{"Completed", "Downloading", "Pending"}), 120000);
         w.view.queueTable()->selectRow(2);
         QVERIFY(w.enabled("Stop Selected"));
         QTRY_COMPARE_WITH_TIMEOUT(w.statuses(), (QStringList{"Completed", "Completed", "Completed"}), 120000);
         QTRY_VERIFY_WITH_TIMEOUT(w.enabled("Start All Downloads"), 10000);
-        QCOMPARE(w.cell(2, 4), QStringLiteral("100%"));
+        QCOMPARE(w.cell(2, BulkDownloadTableModel::progressColumn), QStringLiteral("100%"));
         QVERIFY(w.prompts->alerts.isEmpty());
     }
 };

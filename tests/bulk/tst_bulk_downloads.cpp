@@ -2,6 +2,7 @@
 // components from loopback hosts, media from a loopback server.
 #include "bulk/bulk_download_table_model.h"
 #include "bulk/bulk_download_view_model.h"
+#include "bulk/bulk_title_probes.h"
 #include "engine/ytdlp_error.h"
 #include "platform/settings_keys.h"
 #include "bulk_test_support.h"
@@ -14,6 +15,7 @@
 #include "support/test_sandbox.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -44,6 +46,15 @@ QList<double> progressOf(const QList<BulkDownloadItem> &items)
 bool groupIsGone(pid_t group)
 {
     return ::kill(-group, 0) == -1 && errno == ESRCH;
+}
+
+// Downloads the engine has started in this process so far (title probes,
+// which start children too, are not downloads).
+int downloadsStarted()
+{
+    DebugLogger::shared().waitUntilWritten();
+    return int(QString::fromUtf8(readFile(DebugLogger::shared().logFilePath()))
+                   .count(QStringLiteral("[Download] Starting download ")));
 }
 
 UrlIntakeRules loopbackRules()
@@ -95,6 +106,9 @@ private slots:
         media = std::make_unique<MediaServer>();
         media->serveFile(QStringLiteral("/one.mp4"), media::progressiveMp4());
         media->serveFile(QStringLiteral("/two.mp4"), media::progressiveMp4());
+        for (const char *name : {"/titled/first.mp4", "/titled/second.mp4", "/titled/third.mp4",
+                                 "/kept/song.mp4"})
+            media->serveFile(QLatin1String(name), media::progressiveMp4());
         for (int i = 0; i < 5; ++i)
             media->serveFile(QStringLiteral("/slow/%1.mp4").arg(i), media::progressiveMp4(), 4000);
         removeStoredQueue();
@@ -198,7 +212,7 @@ private slots:
                                      && !ProcessLauncher::recordedGroups(ChildTool::YtDlp).isEmpty(),
                                  120000);
         const QList<pid_t> groups = ProcessLauncher::recordedGroups(ChildTool::YtDlp);
-        const int started = ProcessLauncher::startedCount();
+        const int started = downloadsStarted();
 
         f.model->stopAllDownloads();
         QVERIFY(!f.model->isDownloading());
@@ -210,7 +224,7 @@ private slots:
         for (pid_t group : groups)
             QTRY_VERIFY_WITH_TIMEOUT(groupIsGone(group), 3000);
         QTRY_VERIFY_WITH_TIMEOUT(!f.model->isRunInProgress(), 30000);
-        QCOMPARE(ProcessLauncher::startedCount(), started);
+        QCOMPARE(downloadsStarted(), started);
         QCOMPARE(statusesOf(f.model->downloadItems()),
                  (QStringList{"Completed", "Cancelled", "Cancelled", "Cancelled", "Cancelled"}));
         QCOMPARE(progressOf(f.model->downloadItems()), (QList<double>{100, 0, 0, 0, 0}));
@@ -238,6 +252,56 @@ private slots:
         // The run passed over the entry cancelled after it began.
         QCOMPARE(statusesOf(f.model->downloadItems()),
                  (QStringList{"Completed", "Cancelled", "Completed", "Pending"}));
+    }
+
+    // New entries get their titles from probes, two at a time, and keep
+    // them in the stored queue.
+    void newEntriesGetTitles()
+    {
+        Fixture f(QStringLiteral("titles"));
+        f.add({media->url(QStringLiteral("/titled/first.mp4")),
+               media->url(QStringLiteral("/titled/second.mp4")),
+               media->url(QStringLiteral("/titled/third.mp4"))});
+        BulkTitleProbes *probes = f.model->titleProbes();
+        QCOMPARE(probes->runningCount(), 2);
+        QCOMPARE(probes->waitingCount(), 1);
+        const auto titles = [&f] {
+            QStringList all;
+            for (const BulkDownloadItem &item : f.model->downloadItems())
+                all << item.title;
+            return all;
+        };
+        const QStringList expected{"first", "second", "third"};
+        QTRY_COMPARE_WITH_TIMEOUT(titles(), expected, 60000);
+        QCOMPARE(f.model->tableModel()->index(2, BulkDownloadTableModel::titleColumn).data(),
+                 QVariant(QStringLiteral("third")));
+        QTRY_COMPARE_WITH_TIMEOUT(storedQueue(), f.model->downloadItems(), 5000);
+    }
+
+    // With the switch on, an entry whose link was saved before ends
+    // Completed with the line that says so, and nothing is written.
+    void archiveSkipsASecondDownload()
+    {
+        // One yt-dlp per entry: a shared run does not say this yet.
+        settings::set(setting_keys::bulkOneProcessPerEntry, true);
+        const auto shared = qScopeGuard([] { settings::remove(setting_keys::bulkOneProcessPerEntry.name); });
+        Fixture f(QStringLiteral("archive"));
+        f.model->downloadOptions()->setSkipAlreadyDownloaded(true);
+        const QString link = media->url(QStringLiteral("/kept/song.mp4"));
+        f.add({link});
+        QCoro::waitFor(f.model->startAllDownloads());
+        QCOMPARE(statusesOf(f.model->downloadItems()), QStringList{"Completed"});
+        QVERIFY(QFile::remove(f.folder + QStringLiteral("/song.mp3")));
+
+        f.model->clearQueue();
+        f.add({link});
+        QCoro::waitFor(f.model->startAllDownloads());
+        QCOMPARE(statusesOf(f.model->downloadItems()), QStringList{"Completed"});
+        const BulkDownloadItem &entry = f.model->downloadItems().first();
+        QCOMPARE(entry.detail, QStringLiteral("Already downloaded: song"));
+        QCOMPARE(f.model->tableModel()->index(0, BulkDownloadTableModel::detailColumn).data(),
+                 QVariant(QStringLiteral("Already downloaded: song")));
+        QVERIFY(QDir(f.folder).entryList(QDir::Files).isEmpty());
     }
 
     void closingTheWindowDuringARunLeavesNoProcess()

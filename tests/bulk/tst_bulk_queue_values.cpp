@@ -314,30 +314,31 @@ private slots:
         BulkDownloadTableModel table;
         BulkDownloadItem audio = sample(QStringLiteral("https://youtu.be/a"), DownloadStatus::failed, 57.9);
         audio.format = QStringLiteral("M4A");
+        audio.title = QStringLiteral("A Song");
         table.setItems({sample(QStringLiteral("https://youtu.be/v"), DownloadStatus::downloading, 57.9), audio});
         QCOMPARE(table.rowCount(), 2);
-        QCOMPARE(table.columnCount(), 6);
+        QCOMPARE(table.columnCount(), 7);
         QStringList header;
-        for (int c = 0; c < 6; ++c)
+        for (int c = 0; c < 7; ++c)
             header << table.headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(header, (QStringList{"URL", "Format", "Quality", "Status", "Progress", "Details"}));
+        QCOMPARE(header, (QStringList{"URL", "Title", "Format", "Quality", "Status", "Progress", "Details"}));
         const auto row = [&table](int r) {
             QStringList cells;
-            for (int c = 0; c < 6; ++c)
+            for (int c = 0; c < 7; ++c)
                 cells << table.index(r, c).data().toString();
             return cells;
         };
-        QCOMPARE(row(0), (QStringList{"https://youtu.be/v", "MP4", "720p", "Downloading", "57%", ""}));
-        QCOMPARE(row(1), (QStringList{"https://youtu.be/a", "M4A", "128k", "Failed", "57%", ""}));
+        QCOMPARE(row(0), (QStringList{"https://youtu.be/v", "", "MP4", "720p", "Downloading", "57%", ""}));
+        QCOMPARE(row(1), (QStringList{"https://youtu.be/a", "A Song", "M4A", "128k", "Failed", "57%", ""}));
         // A failure's reason: in its column, and whole in every cell's tooltip.
         const QString reason = QStringLiteral("This video is private. Ask its owner for access, or "
                                               "sign in with an account that has it.");
         QVERIFY(table.setDetail(audio.id, reason));
         QCOMPARE(table.index(1, BulkDownloadTableModel::detailColumn).data().toString(), reason);
-        for (int c = 0; c < 6; ++c)
+        for (int c = 0; c < BulkDownloadTableModel::columnCount_; ++c)
             QCOMPARE(table.index(1, c).data(Qt::ToolTipRole).toString(), reason);
         QCOMPARE(table.index(0, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("https://youtu.be/v"));
-        QCOMPARE(table.index(0, 4).data(BulkDownloadTableModel::progressRole).toDouble(), 57.9);
+        QCOMPARE(table.index(0, BulkDownloadTableModel::progressColumn).data(BulkDownloadTableModel::progressRole).toDouble(), 57.9);
         QCOMPARE(BulkDownloadTableModel::progressText(100), QStringLiteral("100%"));
         QCOMPARE(BulkDownloadTableModel::progressText(0.99), QStringLiteral("0%"));
     }

@@ -20,6 +20,7 @@ private slots:
     void audioPath();
     void connectionArguments();
     void cookiesPathIsNotTrimmed();
+    void archiveInTheDataFolder();
     void moreOptions_data();
     void moreOptions();
     void subtitleLanguages_data();
@@ -180,6 +181,19 @@ void TestDownloadArguments::cookiesPathIsNotTrimmed()
     QVERIFY(!build("MP4", "Best", "128k", false, false, {}, true,
                                           cookies + ".missing")
                  .contains("--cookies"));
+}
+
+// Both windows share one archive in the data folder; off, none is passed.
+void TestDownloadArguments::archiveInTheDataFolder()
+{
+    DownloadOptions options;
+    QVERIFY(!YtdlpManager::buildArguments(options).contains("--download-archive"));
+    options.skipAlreadyDownloaded = true;
+    const QStringList args = YtdlpManager::buildArguments(options);
+    const qsizetype at = args.indexOf("--download-archive");
+    QVERIFY(at >= 0);
+    QCOMPARE(args.at(at + 1), FileManagerHelper().downloadArchivePath);
+    QVERIFY(args.at(at + 1).startsWith(test::Sandbox::current().home()));
 }
 
 void TestDownloadArguments::moreOptions_data()

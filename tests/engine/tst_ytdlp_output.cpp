@@ -108,6 +108,12 @@ private slots:
                                    << "Adding media details...";
         QTest::newRow("embedding") << "[EmbedSubtitle] Embedding subtitles" << "Adding media details...";
         QTest::newRow("already") << "[download] clip.mp4 has already been downloaded" << none;
+        QTest::newRow("in the archive")
+            << "[download] Night Train has already been recorded in the archive"
+            << "Already downloaded: Night Train";
+        QTest::newRow("in the archive, by id")
+            << "[youtube] dQw4w9WgXcQ: has already been recorded in the archive"
+            << "Already downloaded: dQw4w9WgXcQ";
         QTest::newRow("already, no marker") << "clip.mp4 has already been downloaded"
                                             << "This item is already downloaded.";
         QTest::newRow("cookies info") << "[info] Extracting cookies from the file"

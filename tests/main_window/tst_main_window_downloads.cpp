@@ -3,10 +3,13 @@
 #include "engine/download_failure.h"
 #include "engine/ytdlp_error.h"
 #include "main_window/main_window_view_model.h"
+#include "main_window/media_details_model.h"
+#include "main_window/playlist_entries_model.h"
 #include "support/recording_prompts.h"
 #include "storage/debug_logger.h"
 #include "support/component_hosts.h"
 #include "support/media_fixtures.h"
+#include "support/media_pages.h"
 #include "support/media_server.h"
 #include "support/test_sandbox.h"
 #include "support/tool_fixtures.h"
@@ -64,6 +67,17 @@ private slots:
         media = std::make_unique<MediaServer>();
         media->serveFile(QStringLiteral("/clip.mp4"), media::progressiveMp4());
         media->serveFile(QStringLiteral("/slow/clip.mp4"), media::progressiveMp4(), 4000);
+        media->serveFile(QStringLiteral("/kept/song.mp4"), media::progressiveMp4());
+        const QString pagesFolder = Sandbox::current().makeFolder(QStringLiteral("pages"));
+        QList<pages::FeedItem> items;
+        for (const char *title : {"Episode One", "Episode Two", "Episode Three"}) {
+            const QString path = QStringLiteral("/episodes/%1.mp4").arg(items.size() + 1);
+            media->serveFile(path, media::progressiveMp4());
+            items.append({QLatin1String(title), media->url(path)});
+        }
+        media->serveFile(QStringLiteral("/feed.rss"),
+                         pages::writeFeed(pagesFolder, QStringLiteral("feed.rss"),
+                                          QStringLiteral("Three Episodes"), items));
 
         // One pass installs the components, so each test starts from a
         // ready tools folder.
@@ -231,6 +245,49 @@ private slots:
                  qPrintable(log.join(QLatin1Char('\n'))));
         QCOMPARE(afterStop.last(), QStringLiteral("JavaScript runtime component is ready."));
         QVERIFY(f.prompts->alerts.isEmpty());
+    }
+
+    // The picker's choice is what Download fetches: entries 1 and 3 only.
+    void downloadsTheChosenEntries()
+    {
+        Fixture f;
+        const QString folder = Sandbox::current().makeFolder(QStringLiteral("chosen"));
+        f.model.setUrlText(media->url(QStringLiteral("/feed.rss")));
+        f.model.setOutputPath(folder);
+        MediaDetailsModel *details = f.model.mediaDetails();
+        QTRY_COMPARE_WITH_TIMEOUT(details->state(), MediaDetailsModel::State::shown, 60000);
+        QCOMPARE(details->entries()->rowCount(), 3);
+        details->entries()->setChosen(1, false);
+        f.runToEnd();
+        QCOMPARE(f.messages().last(), QStringLiteral("Download completed successfully."));
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
+                 (QStringList{QStringLiteral("Episode One.mp3"), QStringLiteral("Episode Three.mp3")}));
+    }
+
+    // With the switch on, the second download of a link is skipped: the run
+    // ends with the line that says so and writes nothing.
+    void archiveSkipsTheSecondDownload()
+    {
+        const QString folder = Sandbox::current().makeFolder(QStringLiteral("archive"));
+        const auto download = [&] {
+            Fixture f;
+            f.model.downloadOptions()->setSkipAlreadyDownloaded(true);
+            f.model.setUrlText(media->url(QStringLiteral("/kept/song.mp4")));
+            f.model.setOutputPath(folder);
+            f.runToEnd();
+            // An alert would end the run before its last line.
+            QStringList lines = f.messages();
+            for (const auto &alert : f.prompts->alerts)
+                lines << QStringLiteral("alert: ") + alert.second;
+            return lines;
+        };
+        QCOMPARE(download().last(), QStringLiteral("Download completed successfully."));
+        QVERIFY(QFile::exists(FileManagerHelper().downloadArchivePath));
+        QVERIFY(QFile::remove(folder + QStringLiteral("/song.mp3")));
+        const QStringList again = download();
+        QCOMPARE(again.last(), QStringLiteral("Already downloaded: song"));
+        QVERIFY(!again.contains(QStringLiteral("Download completed successfully.")));
+        QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
     }
 
     void secondStartIsRefusedWhileDownloading()

@@ -374,6 +374,11 @@ private slots:
             {"aboutButton", "About"},
             {"urlField", "Enter YouTube URL here..."},
             {"useClipboardLinkButton", "Use Link"},
+            // The playlist picker under the link, shown for a playlist.
+            {"playlistEntries", "Playlist entries"},
+            {"selectAllEntries", "Select All"},
+            {"selectNoEntries", "Select None"},
+            {"addToQueueButton", "Add to Queue"},
             {"formatPicker", "Format"},
             {"videoQualityPicker", "Video Quality"},
             {"audioQualityPicker", "Audio Quality"},
@@ -402,6 +407,7 @@ private slots:
             {"speedLimitField", "Speed limit"},
             {"fileNamePicker", "File name"},
             {"playlistToggle", "Download Playlists"},
+            {"skipDownloadedToggle", "Skip downloads I already have"},
             {"downloadButton", "Download"},
             {"stopButton", "Stop"},
             {"openBrowserCookiesButton", "Use Browser Cookies..."},
@@ -409,7 +415,7 @@ private slots:
         for (const auto &[name, accessible] : names)
             QCOMPARE(child(view, name)->accessibleName(), accessible);
         QCOMPARE(child<QLineEdit>(view, "proxyField")->placeholderText(),
-                 names.at(11).second);
+                 names.at(15).second);
 
         // The focus chain visits the controls row by row.
         QStringList chain;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include "platform/app_settings.h"
+#include "platform/settings_keys.h"
 
 #include <QSettings>
 #include <QSignalSpy>
@@ -39,6 +40,7 @@ private:
                                 MainWindowViewModel::useCookiesKey,
                                 MainWindowViewModel::cookiesFilePathKey})
             settings::remove(QLatin1String(key));
+        settings::remove(setting_keys::skipAlreadyDownloaded(QStringLiteral("main")).name);
     }
 
 private slots:
@@ -88,7 +90,7 @@ private slots:
                 ++observed;
             }
         }
-        QCOMPARE(observed, 17);
+        QCOMPARE(observed, 18);
 
         QSignalSpy spy(&model, &MainWindowViewModel::urlTextChanged);
         model.setUrlText(QStringLiteral("a"));
@@ -283,6 +285,7 @@ private slots:
         f.model.setUseProxy(true);
         f.model.setProxyURL(QStringLiteral("edited, never used"));
         f.model.setUseCookies(true);
+        f.model.downloadOptions()->setSkipAlreadyDownloaded(true);
 
         f.model.chooseCookiesFile();
 
@@ -299,6 +302,7 @@ private slots:
         MainWindowViewModel restarted;
         QCOMPARE(restarted.proxyURL(), QStringLiteral("edited, never used"));
         QCOMPARE(restarted.cookiesFilePath(), cookies);
+        QVERIFY(restarted.downloadOptions()->skipAlreadyDownloaded());
     }
 
     void cancelledPanelsChangeNothing()

@@ -69,3 +69,16 @@ QString Sandbox::makeFolder(const QString &name) const
 }
 
 } // namespace vexlo::test
+
+namespace vexlo::test {
+
+void sendOutsideHostsToAClosedPort()
+{
+    for (const char *name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY",
+                             "ALL_PROXY"})
+        ::setenv(name, "http://127.0.0.1:9", 1);
+    for (const char *name : {"no_proxy", "NO_PROXY"})
+        ::setenv(name, "127.0.0.1,localhost,::1", 1);
+}
+
+} // namespace vexlo::test

@@ -36,6 +36,11 @@ private:
     QTemporaryDir m_root;
 };
 
+// For tests that add links to outside hosts while yt-dlp is installed: the
+// programs they start (and Qt) honour the usual proxy variables, so any host
+// but loopback meets a closed port. An explicit --proxy still wins.
+void sendOutsideHostsToAClosedPort();
+
 } // namespace vexlo::test
 
 // A QtTest main that sets up the sandbox first. Tests of windows get a

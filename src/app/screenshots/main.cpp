@@ -1,5 +1,6 @@
 // Makes the README's pictures of the main window (also with its More Options
-// open), Bulk Download, Media Cutter and About windows on the offscreen
+// open, its details area and its playlist picker), Bulk Download, Media Cutter
+// and About windows on the offscreen
 // platform, in a throw-away home so the user's settings stay untouched.
 //   vexlo-screenshots <output folder>
 #include "app/about_view.h"
@@ -18,8 +19,15 @@
 #include "engine/download_options_model.h"
 #include "main_window/main_window_view.h"
 #include "main_window/main_window_view_model.h"
+#include "main_window/media_details_model.h"
+#include "main_window/playlist_entries_model.h"
+#include "ui/thumbnail_image.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QStyleFactory>
 #include <QDir>
 #include <QLayout>
@@ -73,6 +81,26 @@ public:
         model.setCuttingProgress(progress);
     }
 };
+
+// Shows details as a finished probe leaves them, without running one.
+class MediaDetailsModelAccess
+{
+public:
+    static void show(MediaDetailsModel &model, const QString &link, const QByteArray &json,
+                     const QByteArray &thumbnail)
+    {
+        model.m_pauseTimer.stop();
+        model.m_link = link;
+        model.m_details = media_details::parse(json).details;
+        model.m_state = MediaDetailsModel::State::shown;
+        if (model.m_details->kind == MediaDetails::Kind::playlist)
+            model.m_entries->setEntries(model.m_details->entries);
+        emit model.changed();
+        model.m_thumbnailData = thumbnail;
+        emit model.thumbnailChanged();
+    }
+};
+
 // Gives the main window's model the end of a download without running one.
 class MainWindowModelAccess
 {
@@ -86,6 +114,72 @@ public:
 } // namespace vexlo
 
 namespace {
+
+// A picture of our own for the details area: a dusk sky over hills.
+QByteArray thumbnailPicture()
+{
+    QImage image(320, 180, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 0, 180);
+    sky.setColorAt(0, QColor(0x2b, 0x3a, 0x67));
+    sky.setColorAt(1, QColor(0xf0, 0x8a, 0x4b));
+    painter.fillRect(image.rect(), sky);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xff, 0xe0, 0x8a));
+    painter.drawEllipse(QPoint(228, 118), 26, 26);
+    painter.setBrush(QColor(0x1d, 0x2a, 0x3a));
+    painter.drawEllipse(QRect(-60, 120, 260, 140));
+    painter.drawEllipse(QRect(120, 132, 280, 120));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray videoDetailsJson()
+{
+    return QByteArrayLiteral(R"({"_type": "video",
+        "title": "Night Train to Lisbon: the whole journey", "uploader": "Rail Cinema",
+        "duration": 3723, "thumbnail": "https://media.example/night-train.png",
+        "formats": [
+            {"format_id": "0", "height": 360, "vcodec": "avc1", "acodec": "none", "filesize": 38000000},
+            {"format_id": "1", "height": 480, "vcodec": "avc1", "acodec": "none", "filesize": 61000000},
+            {"format_id": "2", "height": 720, "vcodec": "avc1", "acodec": "none", "filesize": 118000000},
+            {"format_id": "3", "height": 1080, "vcodec": "avc1", "acodec": "none", "filesize": 226000000},
+            {"format_id": "4", "vcodec": "none", "acodec": "mp4a", "filesize": 29000000}]})");
+}
+
+QByteArray playlistJson()
+{
+    const char *const titles[] = {"Tram 28 from Martim Moniz", "Up to Gra\u00e7a",
+                                  "Alfama at dawn",            "The river from Santa Luzia",
+                                  "Down to Baixa",             "Bel\u00e9m by tram 15",
+                                  "Night lights of Chiado"};
+    const int seconds[] = {642, 418, 903, 377, 512, 1205, 688};
+    QByteArray entries;
+    for (int i = 0; i < 7; ++i) {
+        if (i > 0)
+            entries += ',';
+        entries += "{\"_type\": \"url\", \"id\": \"tram-" + QByteArray::number(i + 1)
+            + "\", \"title\": \"" + titles[i] + "\", \"duration\": " + QByteArray::number(seconds[i])
+            + ", \"url\": \"https://media.example/tram-" + QByteArray::number(i + 1) + "\"}";
+    }
+    return "{\"_type\": \"playlist\", \"title\": \"Lisbon by Tram\", \"uploader\": \"Rail Cinema\", "
+           "\"entries\": ["
+        + entries + "]}";
+}
+
+// Turns the event loop until the picture is decoded (off the main thread).
+void waitForPicture(QWidget &window)
+{
+    auto *picture = window.findChild<vexlo::ThumbnailImage *>(QStringLiteral("mediaThumbnail"));
+    QElapsedTimer clock;
+    clock.start();
+    while (picture && !picture->hasPicture() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
 
 // The lines of a cut, up to the percent shown, and its last line once done.
 void fillCutLog(vexlo::MediaCutterViewModel &model, int percent)
@@ -216,6 +310,32 @@ int main(int argc, char **argv)
         vexlo::MainWindowModelAccess::finish(*model,
                                              QStringLiteral("/home/robin/Downloads/Big Buck Bunny.mp4"));
         ok &= save(window, QStringLiteral("%1/main-window-%2.png").arg(outputFolder, QLatin1String(name)));
+
+        // The details area of a video whose highest quality is 1080p, with
+        // 2160p chosen; then a playlist's picker with two entries left out.
+        vexlo::MainWindowView details;
+        details.resize(680, 820);
+        vexlo::MainWindowViewModel *detailsModel = details.viewModel();
+        const QString video = QStringLiteral("https://media.example/night-train");
+        detailsModel->setUrlText(video);
+        detailsModel->setSelectedFormat(QStringLiteral("MP4"));
+        detailsModel->setSelectedVideoQuality(QStringLiteral("2160p"));
+        detailsModel->setOutputPath(QStringLiteral("/home/robin/Downloads"));
+        vexlo::MediaDetailsModelAccess::show(*detailsModel->mediaDetails(), video, videoDetailsJson(),
+                                            thumbnailPicture());
+        waitForPicture(details);
+        ok &= save(details, QStringLiteral("%1/details-area-%2.png").arg(outputFolder, QLatin1String(name)));
+
+        vexlo::MainWindowView picker;
+        picker.resize(680, 960);
+        vexlo::MainWindowViewModel *pickerModel = picker.viewModel();
+        const QString list = QStringLiteral("https://media.example/lisbon-by-tram");
+        pickerModel->setUrlText(list);
+        pickerModel->setOutputPath(QStringLiteral("/home/robin/Downloads"));
+        vexlo::MediaDetailsModelAccess::show(*pickerModel->mediaDetails(), list, playlistJson(), {});
+        pickerModel->mediaDetails()->entries()->setChosen(1, false);
+        pickerModel->mediaDetails()->entries()->setChosen(4, false);
+        ok &= save(picker, QStringLiteral("%1/playlist-picker-%2.png").arg(outputFolder, QLatin1String(name)));
 
         // The same window with its More Options open and a few chosen.
         vexlo::MainWindowView withOptions;

@@ -1,0 +1,252 @@
+#include "main_window/media_details_model.h"
+
+#include "engine/media_details_fetcher.h"
+#include "engine/ytdlp_manager.h"
+#include "main_window/playlist_entries_model.h"
+
+#include <QCoroNetworkReply>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace vexlo {
+
+namespace {
+
+bool isVideoServiceHost(const QString &host)
+{
+    for (const char *domain : {"youtube.com", "youtu.be"}) {
+        const QLatin1String name(domain);
+        if (host == name || host.endsWith(u'.' + name))
+            return true;
+    }
+    return false;
+}
+
+// The video service's links carry an 11-character id; a shorter one is a
+// link still being typed.
+bool videoServiceLinkComplete(const QUrl &url)
+{
+    static const QRegularExpression id(QStringLiteral("^[A-Za-z0-9_-]{11}$"));
+    const QString path = url.path();
+    const QUrlQuery query(url);
+    if (url.host().endsWith(QLatin1String("youtu.be")))
+        return id.match(path.mid(1)).hasMatch();
+    if (path == QLatin1String("/watch"))
+        return id.match(query.queryItemValue(QStringLiteral("v"))).hasMatch();
+    if (path == QLatin1String("/playlist"))
+        return query.queryItemValue(QStringLiteral("list")).size() >= 10;
+    for (const char *prefix : {"/shorts/", "/live/", "/embed/"}) {
+        if (path.startsWith(QLatin1String(prefix)))
+            return id.match(path.mid(qsizetype(qstrlen(prefix)))).hasMatch();
+    }
+    return path.size() > 2;
+}
+
+std::optional<QNetworkProxy> proxyOf(const DownloadRequest &connection)
+{
+    if (!connection.useProxy)
+        return std::nullopt;
+    const auto address = YtdlpManager::pickProxy(connection.proxyURL);
+    if (!address)
+        return std::nullopt;
+    const QUrl url(*address);
+    const QString scheme = url.scheme().toLower();
+    const auto type = scheme.startsWith(QLatin1String("socks")) ? QNetworkProxy::Socks5Proxy
+                                                                 : QNetworkProxy::HttpProxy;
+    return QNetworkProxy(type, url.host(), quint16(url.port(scheme == QLatin1String("http") ? 80 : 1080)),
+                         url.userName(), url.password());
+}
+
+} // namespace
+
+MediaDetailsModel::MediaDetailsModel(QObject *parent)
+    : QObject(parent),
+      m_fetcher(new MediaDetailsFetcher(this)),
+      m_network(new QNetworkAccessManager(this)),
+      m_entries(new PlaylistEntriesModel(this))
+{
+    m_pauseTimer.setSingleShot(true);
+    connect(&m_pauseTimer, &QTimer::timeout, this, &MediaDetailsModel::startProbe);
+}
+
+MediaDetailsModel::~MediaDetailsModel() = default;
+
+bool MediaDetailsModel::looksComplete(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed.size() > 4096)
+        return false;
+    for (const QChar c : trimmed) {
+        if (c.isSpace())
+            return false;
+    }
+    const QUrl url(trimmed, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return false;
+    const QString host = url.host().toLower();
+    if (host.isEmpty())
+        return false;
+    if (isVideoServiceHost(host))
+        return videoServiceLinkComplete(url);
+    if (host == QLatin1String("localhost") || !QHostAddress(host).isNull())
+        return true;
+    const qsizetype dot = host.lastIndexOf(u'.');
+    return dot > 0 && host.size() - dot - 1 >= 2;
+}
+
+void MediaDetailsModel::setLink(const QString &text, const DownloadRequest &connection)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed == m_pendingLink && m_pauseTimer.isActive())
+        return;
+    if (!looksComplete(trimmed)) {
+        m_pauseTimer.stop();
+        m_pendingLink.clear();
+        clear();
+        return;
+    }
+    if (trimmed == m_link && m_state != State::none && !m_pauseTimer.isActive())
+        return;
+    m_pendingLink = trimmed;
+    m_pendingConnection = connection;
+    m_pauseTimer.start(pause);
+}
+
+void MediaDetailsModel::dropPendingProbe()
+{
+    m_pauseTimer.stop();
+    m_pendingLink.clear();
+}
+
+void MediaDetailsModel::clear()
+{
+    if (!m_link.isEmpty())
+        m_fetcher->cancel(m_link);
+    ++m_generation;
+    const bool hadSomething = m_state != State::none;
+    m_state = State::none;
+    m_link.clear();
+    m_details.reset();
+    m_failure.clear();
+    m_thumbnailData.clear();
+    m_entries->setEntries({});
+    if (hadSomething)
+        emit changed();
+}
+
+void MediaDetailsModel::startProbe()
+{
+    const QString link = m_pendingLink;
+    m_pendingLink.clear();
+    if (link.isEmpty())
+        return;
+    clear();
+    m_link = link;
+    m_state = State::loading;
+    emit changed();
+    QCoro::Task<void> running = probe(link, m_pendingConnection, m_generation);
+    Q_UNUSED(running);
+}
+
+QCoro::Task<void> MediaDetailsModel::probe(QString link, DownloadRequest connection,
+                                           quint64 generation)
+{
+    const QPointer<MediaDetailsModel> self(this);
+    QCoro::Task<MediaDetailsOutcome> fetching = m_fetcher->fetchMediaDetails(link, connection);
+    MediaDetailsOutcome outcome = co_await std::move(fetching);
+    if (!self || self->m_generation != generation || outcome.cancelled)
+        co_return;
+    if (!outcome.details) {
+        self->m_state = State::failed;
+        self->m_failure = outcome.failure;
+        emit self->changed();
+        co_return;
+    }
+    self->m_details = std::move(outcome.details);
+    self->m_state = State::shown;
+    if (self->m_details->kind == MediaDetails::Kind::playlist)
+        self->m_entries->setEntries(self->m_details->entries);
+    emit self->changed();
+    const QString thumbnail = self->m_details->thumbnailURL;
+    if (!thumbnail.isEmpty()) {
+        QCoro::Task<void> picture = self->fetchThumbnail(thumbnail, connection, generation);
+        co_await std::move(picture);
+    }
+}
+
+QCoro::Task<void> MediaDetailsModel::fetchThumbnail(QString address, DownloadRequest connection,
+                                                    quint64 generation)
+{
+    const QUrl url(address);
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        co_return;
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+    request.setTransferTimeout(int(thumbnailTimeLimit.count()));
+    // The same way out as the probe took.
+    m_network->setProxy(proxyOf(connection).value_or(QNetworkProxy(QNetworkProxy::DefaultProxy)));
+    QPointer<QNetworkReply> reply = m_network->get(request);
+    // A picture larger than the bound, or one that never ends, is no picture.
+    bool refused = false;
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, &refused](qint64 received, qint64 total) {
+        if (received > maxThumbnailBytes || total > maxThumbnailBytes) {
+            refused = true;
+            reply->abort();
+        }
+    });
+    QTimer::singleShot(thumbnailTimeLimit, reply, [reply] { reply->abort(); });
+    const QPointer<MediaDetailsModel> self(this);
+    co_await qCoro(reply.data()).waitForFinished();
+    if (!reply)
+        co_return;
+    reply->deleteLater();
+    if (!self || self->m_generation != generation || refused
+        || reply->error() != QNetworkReply::NoError)
+        co_return;
+    QByteArray data = reply->read(maxThumbnailBytes + 1);
+    if (data.isEmpty() || data.size() > maxThumbnailBytes)
+        co_return;
+    self->m_thumbnailData = std::move(data);
+    emit self->thumbnailChanged();
+}
+
+bool MediaDetailsModel::isPlaylistOf(const QString &text) const
+{
+    return m_state == State::shown && m_details && m_details->kind == MediaDetails::Kind::playlist
+        && text.trimmed() == m_link;
+}
+
+QString MediaDetailsModel::sizeText(const QString &format, const QString &videoQuality,
+                                    const QString &audioQuality) const
+{
+    if (!m_details)
+        return {};
+    const auto size = media_details::estimatedSize(*m_details, format, videoQuality, audioQuality);
+    if (!size)
+        return {};
+    return QStringLiteral("Estimated size: ") + media_details::sizeText(*size);
+}
+
+QString MediaDetailsModel::qualityNote(const QString &format, const QString &videoQuality) const
+{
+    if (!m_details || format != QLatin1String("MP4")
+        || media_details::offersQuality(*m_details, videoQuality))
+        return {};
+    const auto height = media_details::deliveredHeight(*m_details, videoQuality);
+    if (!height)
+        return {};
+    return QStringLiteral("%1 is not offered: you get %2p.").arg(videoQuality).arg(*height);
+}
+
+} // namespace vexlo

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "engine/download_request.h"
+#include "engine/media_details.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <QCoroTask>
+
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace vexlo {
+
+class MediaDetailsFetcher;
+class PlaylistEntriesModel;
+
+// What the link in the main window holds, read by a probe shortly after the
+// link was typed or pasted: title, picture, length, sizes, or a playlist's
+// entries to choose from. A failure only says why; it never blocks Download.
+class MediaDetailsModel : public QObject
+{
+    Q_OBJECT
+public:
+    enum class State { none, loading, shown, failed };
+
+    explicit MediaDetailsModel(QObject *parent = nullptr);
+    ~MediaDetailsModel() override;
+
+    // The link field changed. A link that looks complete is probed after a
+    // short pause; anything else clears the area and stops a running probe.
+    void setLink(const QString &text, const DownloadRequest &connection);
+
+    // A download starts: a probe still waiting out the pause is dropped, so
+    // it neither competes with the download nor shows details of a link the
+    // user did not wait for. A probe under way goes on.
+    void dropPendingProbe();
+
+    State state() const { return m_state; }
+    // The link the shown details (or failure) are of, trimmed.
+    const QString &link() const { return m_link; }
+    const std::optional<MediaDetails> &details() const { return m_details; }
+    const QString &failure() const { return m_failure; }
+    // The picture's bytes, undecoded (empty when there is none).
+    const QByteArray &thumbnailData() const { return m_thumbnailData; }
+    PlaylistEntriesModel *entries() const { return m_entries; }
+    // True when the shown details are a playlist of the link `text`.
+    bool isPlaylistOf(const QString &text) const;
+
+    // "Estimated size: 12 MB", or empty when the details do not tell.
+    QString sizeText(const QString &format, const QString &videoQuality,
+                     const QString &audioQuality) const;
+    // "2160p is not offered: you get 720p.", or empty.
+    QString qualityNote(const QString &format, const QString &videoQuality) const;
+
+    // A link worth probing: http(s), a host, no blanks, and for the video
+    // service a whole video or list id.
+    static bool looksComplete(const QString &text);
+
+    std::chrono::milliseconds pause{600};
+    static constexpr qint64 maxThumbnailBytes = 4 * 1024 * 1024;
+    std::chrono::milliseconds thumbnailTimeLimit{15000};
+
+    MediaDetailsFetcher *fetcher() const { return m_fetcher; }
+
+signals:
+    void changed();
+    void thumbnailChanged();
+
+private:
+    // The README's pictures show details without a probe.
+    friend class MediaDetailsModelAccess;
+
+    void startProbe();
+    QCoro::Task<void> probe(QString link, DownloadRequest connection, quint64 generation);
+    QCoro::Task<void> fetchThumbnail(QString url, DownloadRequest connection, quint64 generation);
+    void clear();
+
+    MediaDetailsFetcher *m_fetcher;
+    QNetworkAccessManager *m_network;
+    PlaylistEntriesModel *m_entries;
+    QTimer m_pauseTimer;
+    QString m_pendingLink;
+    DownloadRequest m_pendingConnection;
+    quint64 m_generation = 0;
+
+    State m_state = State::none;
+    QString m_link;
+    std::optional<MediaDetails> m_details;
+    QString m_failure;
+    QByteArray m_thumbnailData;
+};
+
+} // namespace vexlo

@@ -1,0 +1,154 @@
+#include "main_window/media_details_view.h"
+
+#include "engine/media_details.h"
+#include "main_window/media_details_model.h"
+#include "main_window/playlist_entries_model.h"
+#include "main_window/playlist_picker_view.h"
+#include "ui/appearance.h"
+#include "ui/thumbnail_image.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace vexlo {
+
+namespace {
+
+// One line whatever the text holds; too long a line ends in "...". Plain
+// text, so markup in a title shows as written.
+QLabel *lineLabel(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(false);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setMinimumWidth(0);
+    return label;
+}
+
+void setElided(QLabel *label, const QString &text)
+{
+    label->setToolTip(text);
+    label->setProperty("fullText", text);
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight,
+                                                   qMax(label->width(), 380)));
+}
+
+} // namespace
+
+MediaDetailsView::MediaDetailsView(MediaDetailsModel *details, QWidget *parent)
+    : QFrame(parent), m_details(details)
+{
+    setObjectName(QStringLiteral("mediaDetails"));
+    setFrameShape(QFrame::StyledPanel);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 8, 10, 8);
+    column->setSpacing(8);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(12);
+    m_thumbnail = new ThumbnailImage(QSize(128, 72), this);
+    m_thumbnail->setObjectName(QStringLiteral("mediaThumbnail"));
+    m_thumbnail->setVisible(false);
+    top->addWidget(m_thumbnail, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    m_title = lineLabel(this);
+    m_title->setObjectName(QStringLiteral("mediaTitle"));
+    m_title->setFont(headlineFont());
+    m_byline = lineLabel(this);
+    m_byline->setObjectName(QStringLiteral("mediaByline"));
+    m_size = lineLabel(this);
+    m_size->setObjectName(QStringLiteral("mediaSize"));
+    m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("mediaMessage"));
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setWordWrap(true);
+    for (QLabel *label : {m_byline, m_size, m_message})
+        label->setFont(captionFont());
+    texts->addWidget(m_title);
+    texts->addWidget(m_byline);
+    texts->addWidget(m_size);
+    texts->addWidget(m_message);
+    texts->addStretch(1);
+    top->addLayout(texts, 1);
+    column->addLayout(top);
+    m_picker = new PlaylistPickerView(details->entries(), this);
+    column->addWidget(m_picker);
+
+    connect(details, &MediaDetailsModel::changed, this, &MediaDetailsView::refresh);
+    connect(details, &MediaDetailsModel::thumbnailChanged, this,
+            [this] { m_thumbnail->setImageData(m_details->thumbnailData()); });
+    refresh();
+}
+
+void MediaDetailsView::setChoice(const QString &format, const QString &videoQuality,
+                                  const QString &audioQuality)
+{
+    m_format = format;
+    m_videoQuality = videoQuality;
+    m_audioQuality = audioQuality;
+    updateSize();
+}
+
+void MediaDetailsView::refresh()
+{
+    const MediaDetailsModel::State state = m_details->state();
+    setVisible(state != MediaDetailsModel::State::none);
+    m_thumbnail->setImageData(m_details->thumbnailData());
+    const auto &details = m_details->details();
+    const bool playlist = details && details->kind == MediaDetails::Kind::playlist;
+    m_picker->setVisible(playlist);
+    m_message->setVisible(state != MediaDetailsModel::State::shown);
+    m_title->setVisible(state == MediaDetailsModel::State::shown);
+    m_byline->setVisible(state == MediaDetailsModel::State::shown);
+    if (state == MediaDetailsModel::State::loading)
+        m_message->setText(QStringLiteral("Reading the link's details..."));
+    else if (state == MediaDetailsModel::State::failed)
+        m_message->setText(QStringLiteral("No details for this link: ") + m_details->failure());
+    if (details) {
+        setElided(m_title, details->title.isEmpty() ? m_details->link() : details->title);
+        QStringList byline;
+        if (!details->uploader.isEmpty())
+            byline << details->uploader;
+        if (playlist)
+            byline << QStringLiteral("Playlist of %1 entries").arg(details->entries.size());
+        else if (details->duration)
+            byline << media_details::durationText(*details->duration);
+        setElided(m_byline, byline.join(QStringLiteral(" \u00b7 ")));
+    }
+    updateSize();
+}
+
+void MediaDetailsView::updateSize()
+{
+    QStringList parts;
+    const QString size = m_details->sizeText(m_format, m_videoQuality, m_audioQuality);
+    if (!size.isEmpty())
+        parts << size;
+    const QString note = m_details->qualityNote(m_format, m_videoQuality);
+    if (!note.isEmpty())
+        parts << note;
+    m_size->setVisible(!parts.isEmpty() && m_details->state() == MediaDetailsModel::State::shown);
+    setElided(m_size, parts.join(QStringLiteral("  ")));
+}
+
+void MediaDetailsView::markQualities(QComboBox *picker) const
+{
+    const auto &details = m_details->details();
+    for (int i = 0; i < picker->count(); ++i) {
+        const QString value = picker->itemData(i).toString();
+        QString shown = value == QLatin1String("Highest Available") ? QStringLiteral("Highest")
+            : value == QLatin1String("Lowest Available")            ? QStringLiteral("Lowest")
+                                                                    : value;
+        if (details && details->kind == MediaDetails::Kind::video
+            && !media_details::offersQuality(*details, value)) {
+            if (const auto height = media_details::deliveredHeight(*details, value))
+                shown += QStringLiteral(" (not offered, gives %1p)").arg(*height);
+        }
+        picker->setItemText(i, shown);
+    }
+}
+
+} // namespace vexlo

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QFrame>
+
+class QComboBox;
+class QLabel;
+
+namespace vexlo {
+
+class MediaDetailsModel;
+class PlaylistPickerView;
+class ThumbnailImage;
+
+// The details area under the link: picture, title, uploader, length and the
+// estimated size for the chosen format and quality; for a playlist its
+// entries to choose from; a probe's failure in plain words.
+class MediaDetailsView : public QFrame
+{
+    Q_OBJECT
+public:
+    MediaDetailsView(MediaDetailsModel *details, QWidget *parent = nullptr);
+
+    // The main window's choice, for the size line and the quality note.
+    void setChoice(const QString &format, const QString &videoQuality,
+                   const QString &audioQuality);
+    // Marks the qualities the video does not offer in the quality list.
+    void markQualities(QComboBox *videoQualityPicker) const;
+
+    PlaylistPickerView *picker() const { return m_picker; }
+
+private:
+    void refresh();
+    void updateSize();
+
+    MediaDetailsModel *m_details;
+    ThumbnailImage *m_thumbnail;
+    QLabel *m_title;
+    QLabel *m_byline;
+    QLabel *m_size;
+    QLabel *m_message;
+    PlaylistPickerView *m_picker;
+    QString m_format;
+    QString m_videoQuality;
+    QString m_audioQuality;
+};
+
+} // namespace vexlo
