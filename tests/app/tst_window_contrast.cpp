@@ -183,7 +183,9 @@ private slots:
         std::unique_ptr<QWidget> window = make();
         QStringList unnamed;
         for (QWidget *widget : window->findChildren<QWidget *>()) {
-            if (!(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy() || widget->isHidden()
+            // A combo box's list lives in a pop-up of its own, reached through the box.
+            if (!(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy()
+                || widget->isHidden() || widget->window() != window.get()
                 || widget->objectName().startsWith(QLatin1String("qt_")))
                 continue;
             const auto *button = qobject_cast<QAbstractButton *>(widget);

@@ -166,6 +166,8 @@ private slots:
         QList<BulkDownloadItem> stored;
         {
             Fixture f(QStringLiteral("quit-in-pause"));
+            // Title probes would spend the server's request budget first.
+            f.model->titleProbes()->setEnabled(false);
             f.add(links);
             media->limitRequests(2, 1000);
             f.model->startAllDownloads();
