@@ -15,6 +15,16 @@ void logBulk(const QString &message)
     DebugLogger::shared().log(message, QStringLiteral("BulkDownload"));
 }
 
+// What a completed entry's Details column says: a file that was there
+// already, or what the download archive held instead of a download.
+QString completedDetail(const BulkDownloadItem *entry, bool alreadyThere, const DownloadLines &lines)
+{
+    if (lines.onlyAlreadyDownloaded())
+        return entry && !entry->title.isEmpty() ? YtdlpManager::alreadyDownloadedLine(entry->title)
+                                                : lines.alreadyDownloaded;
+    return alreadyThere ? QStringLiteral("Already downloaded") : QString();
+}
+
 bool isRateLimited(const Error &error)
 {
     const std::optional<DownloadFailure> failure = downloadFailureOf(error);
@@ -199,13 +209,7 @@ QCoro::Task<BulkQueueRunner::ItemEnd> BulkQueueRunner::downloadItem(QUuid id, st
     ItemEnd end = ItemEnd::failed;
     if (!failure) {
         queue->setStatus(id, DownloadStatus::completed, 100);
-        QString detail = alreadyThere ? QStringLiteral("Already downloaded") : QString();
-        if (lines->onlyAlreadyDownloaded()) {
-            // Skipped by the archive: the line names what was already saved.
-            detail = now && !now->title.isEmpty() ? YtdlpManager::alreadyDownloadedLine(now->title)
-                                                  : lines->alreadyDownloaded;
-        }
-        queue->setDetail(id, detail);
+        queue->setDetail(id, completedDetail(now, alreadyThere, *lines));
         ++run->outcome.completed;
         logBulk(QStringLiteral("Bulk item completed: ") + entry.url);
         end = ItemEnd::completed;
@@ -377,13 +381,16 @@ QCoro::Task<BulkQueueRunner::BatchEnd> BulkQueueRunner::downloadBatch(QList<QUui
         if (now && now->status == DownloadStatus::downloading)
             self->m_queue->setProgress(id, value);
     };
-    handlers.log = [ids](int item, const QString &line) {
+    // Each item's status lines, for what its end says.
+    auto lines = std::make_shared<std::vector<DownloadLines>>(size_t(ids.size()));
+    handlers.log = [ids, lines](int item, const QString &line) {
+        (*lines)[size_t(item)].note(line);
         logBulk(QStringLiteral("Bulk item ") + ids.at(item).toString(QUuid::WithoutBraces).toUpper()
                 + QStringLiteral(": ") + line);
     };
-    handlers.ended = [self, run, ids](int item, const BatchHandlers::ItemEnd &end) {
+    handlers.ended = [self, run, ids, lines](int item, const BatchHandlers::ItemEnd &end) {
         if (self && self->m_queue)
-            self->batchItemEnded(ids.at(item), *run, end);
+            self->batchItemEnded(ids.at(item), *run, end, (*lines)[size_t(item)]);
     };
 
     BatchEnding ending;
@@ -404,7 +411,7 @@ QCoro::Task<BulkQueueRunner::BatchEnd> BulkQueueRunner::downloadBatch(QList<QUui
         // As each entry's own run would have failed before yt-dlp started.
         for (const QUuid &id : std::as_const(ids)) {
             self->batchItemStarted(id, *run);
-            self->batchItemEnded(id, *run, {setupFailure, {}, false});
+            self->batchItemEnded(id, *run, {setupFailure, {}, false}, DownloadLines());
         }
         co_return BatchEnd::goOn;
     }
@@ -427,7 +434,8 @@ void BulkQueueRunner::batchItemStarted(const QUuid &id, Run &run)
     run.current = id;
 }
 
-void BulkQueueRunner::batchItemEnded(const QUuid &id, Run &run, const BatchHandlers::ItemEnd &end)
+void BulkQueueRunner::batchItemEnded(const QUuid &id, Run &run, const BatchHandlers::ItemEnd &end,
+                                     const DownloadLines &lines)
 {
     const std::optional<Error> &failure = end.failure;
     const QString &file = end.file;
@@ -439,7 +447,7 @@ void BulkQueueRunner::batchItemEnded(const QUuid &id, Run &run, const BatchHandl
     const QString url = entry->url;
     if (!failure) {
         m_queue->setStatus(id, DownloadStatus::completed, 100);
-        m_queue->setDetail(id, end.wasAlreadyThere ? QStringLiteral("Already downloaded") : QString());
+        m_queue->setDetail(id, completedDetail(entry, end.wasAlreadyThere, lines));
         ++run.outcome.completed;
         run.ended.insert(id);
         logBulk(QStringLiteral("Bulk item completed: ") + url

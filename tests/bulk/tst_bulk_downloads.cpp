@@ -107,7 +107,7 @@ private slots:
         media->serveFile(QStringLiteral("/one.mp4"), media::progressiveMp4());
         media->serveFile(QStringLiteral("/two.mp4"), media::progressiveMp4());
         for (const char *name : {"/titled/first.mp4", "/titled/second.mp4", "/titled/third.mp4",
-                                 "/kept/song.mp4"})
+                                 "/kept/song.mp4", "/kept/tune.mp4"})
             media->serveFile(QLatin1String(name), media::progressiveMp4());
         for (int i = 0; i < 5; ++i)
             media->serveFile(QStringLiteral("/slow/%1.mp4").arg(i), media::progressiveMp4(), 4000);
@@ -282,27 +282,37 @@ private slots:
 
     // With the switch on, an entry whose link was saved before ends
     // Completed with the line that says so, and nothing is written.
+    void archiveSkipsASecondDownload_data()
+    {
+        QTest::addColumn<bool>("oneProcessPerEntry");
+        // The archive stays between rows: an item of each row's own.
+        QTest::addColumn<QString>("name");
+        QTest::newRow("one yt-dlp for the run") << false << "song";
+        QTest::newRow("one yt-dlp per entry") << true << "tune";
+    }
+
     void archiveSkipsASecondDownload()
     {
-        // One yt-dlp per entry: a shared run does not say this yet.
-        settings::set(setting_keys::bulkOneProcessPerEntry, true);
+        QFETCH(bool, oneProcessPerEntry);
+        settings::set(setting_keys::bulkOneProcessPerEntry, oneProcessPerEntry);
         const auto shared = qScopeGuard([] { settings::remove(setting_keys::bulkOneProcessPerEntry.name); });
         Fixture f(QStringLiteral("archive"));
         f.model->downloadOptions()->setSkipAlreadyDownloaded(true);
-        const QString link = media->url(QStringLiteral("/kept/song.mp4"));
+        QFETCH(QString, name);
+        const QString link = media->url(QStringLiteral("/kept/%1.mp4").arg(name));
         f.add({link});
         QCoro::waitFor(f.model->startAllDownloads());
         QCOMPARE(statusesOf(f.model->downloadItems()), QStringList{"Completed"});
-        QVERIFY(QFile::remove(f.folder + QStringLiteral("/song.mp3")));
+        QVERIFY(QFile::remove(f.folder + u'/' + name + QStringLiteral(".mp3")));
 
         f.model->clearQueue();
         f.add({link});
         QCoro::waitFor(f.model->startAllDownloads());
         QCOMPARE(statusesOf(f.model->downloadItems()), QStringList{"Completed"});
         const BulkDownloadItem &entry = f.model->downloadItems().first();
-        QCOMPARE(entry.detail, QStringLiteral("Already downloaded: song"));
+        QCOMPARE(entry.detail, QStringLiteral("Already downloaded: ") + name);
         QCOMPARE(f.model->tableModel()->index(0, BulkDownloadTableModel::detailColumn).data(),
-                 QVariant(QStringLiteral("Already downloaded: song")));
+                 QVariant(QStringLiteral("Already downloaded: ") + name));
         QVERIFY(QDir(f.folder).entryList(QDir::Files).isEmpty());
     }
 
