@@ -328,7 +328,7 @@ void TestDownloadArguments::moreOptions_data()
 }
 
 // The section's options add their arguments after the path's own, and
-// leave the spec'd list as it was when they are at their defaults.
+// leave the usual list as it was when they are at their defaults.
 void TestDownloadArguments::moreOptions()
 {
     QFETCH(QString, format);
