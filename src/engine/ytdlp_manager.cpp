@@ -691,6 +691,20 @@ std::optional<QString> YtdlpManager::archivedEntry(const QString &line)
     return name.trimmed();
 }
 
+ChildRun YtdlpManager::downloadRun(const QStringList &arguments, const QString &folder,
+                                   const PreparedDownload &prepared) const
+{
+    ChildRun run;
+    run.program = fileManager.ytDlpPath;
+    run.arguments = arguments;
+    run.tool = ChildTool::YtDlp;
+    run.workingDirectory = folder;
+    // yt-dlp finds the JavaScript runtime kept in the tools folder.
+    run.environment = ProcessLauncher::environmentWithFolderFirst(fileManager.toolsFolderPath);
+    run.redactions = prepared.redactions;
+    return run;
+}
+
 void DownloadLines::note(const QString &line)
 {
     if (YtdlpManager::isAlreadyDownloadedLine(line))
@@ -945,14 +959,7 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
             self->handleDownloadOutput(piece, state, progressHandler, logHandler);
     };
 
-    ChildRun run;
-    run.program = ytDlpPath;
-    run.arguments = arguments;
-    run.tool = ChildTool::YtDlp;
-    run.workingDirectory = request.outputPath;
-    // yt-dlp finds the JavaScript runtime kept in the tools folder.
-    run.environment = ProcessLauncher::environmentWithFolderFirst(fileManager.toolsFolderPath);
-    run.redactions = prepared->redactions;
+    ChildRun run = downloadRun(arguments, request.outputPath, *prepared);
     run.onStandardOutput = deliver;
     run.onStandardError = deliver;
     run.owner = this;
@@ -1091,13 +1098,7 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
     logDownload(QStringLiteral("Download %1 arguments: %2").arg(id, redactedArguments(arguments)));
 
     ProcessOutputCollector tail(QStringLiteral("DownloadOutput"), failureTailLength);
-    ChildRun run;
-    run.program = ytDlpPath;
-    run.arguments = arguments;
-    run.tool = ChildTool::YtDlp;
-    run.workingDirectory = request.outputPath;
-    run.environment = ProcessLauncher::environmentWithFolderFirst(fileManager.toolsFolderPath);
-    run.redactions = prepared->redactions;
+    ChildRun run = downloadRun(arguments, request.outputPath, *prepared);
     // One pipe keeps yt-dlp's errors in order with its markers.
     run.mergeStandardError = true;
     run.onStandardOutput = [&output, &tail](const QString &piece) {

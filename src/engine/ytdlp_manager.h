@@ -3,6 +3,7 @@
 #include "engine/cookies_copy.h"
 #include "engine/download_request.h"
 #include "engine/ytdlp_error.h"
+#include "platform/child_run.h"
 #include "storage/file_manager_helper.h"
 
 #include <QObject>
@@ -184,6 +185,10 @@ private:
     };
     // The checks and the private cookies copy every download starts with.
     QCoro::Task<std::shared_ptr<PreparedDownload>> prepareDownload(DownloadRequest request);
+    // yt-dlp's child run for a prepared download into `folder`; the caller
+    // adds its output handlers.
+    ChildRun downloadRun(const QStringList &arguments, const QString &folder,
+                         const PreparedDownload &prepared) const;
 };
 
 // The tools folder handed to yt-dlp as its ffmpeg location, from one helper
