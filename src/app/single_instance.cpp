@@ -28,12 +28,13 @@ constexpr auto requestTimeLimit = 3000ms;
 // worked. A process that accepts and never answers is hung.
 const QByteArray raisedAnswer = QByteArrayLiteral("raised\n");
 constexpr qint64 maxAnswerSize = 64;
-// The running process takes its lock and starts listening in one go, so a
-// refused connection while the lock is held can only last a moment.
-constexpr int connectAttempts = 5;
+// The holder listens only once its window is open, so that it answers at
+// once; until then a new launch finds no listener and keeps trying for this
+// long, while the holder still runs.
+constexpr auto startupAllowance = 20000ms;
 constexpr auto connectTimeout = 1000ms;
-// Long enough for a live instance on a loaded machine to raise its window
-// first; a hung one still costs the new launch only these few seconds.
+// Long enough for a live instance on a loaded machine to raise its window;
+// a hung one still costs the new launch only these few seconds.
 constexpr auto answerTimeout = 5000ms;
 constexpr auto retryPause = 200ms;
 
@@ -55,17 +56,12 @@ QCoro::Task<SingleInstance::Role> SingleInstance::claim(HandoffMessage message)
 
     // A lock left by a process that no longer runs is stale and taken over;
     // its age alone never makes it so.
-    m_lock = std::make_unique<QLockFile>(folder + u'/' + QLatin1String(lockFileName));
+    m_lockPath = folder + u'/' + QLatin1String(lockFileName);
+    m_socketPath = folder + u'/' + QLatin1String(socketFileName);
+    m_lock = std::make_unique<QLockFile>(m_lockPath);
     m_lock->setStaleLockTime(0);
-    const QString socketPath = folder + u'/' + QLatin1String(socketFileName);
-    if (m_lock->tryLock(0)) {
-        QString error;
-        if (!listen(socketPath, &error)) {
-            m_lock->unlock();
-            co_return runUnguarded(error);
-        }
-        co_return Role::first;
-    }
+    if (m_lock->tryLock(0))
+        co_return becomeHolder();
     if (m_lock->error() != QLockFile::LockFailedError)
         co_return runUnguarded(QStringLiteral("cannot write the runtime folder ") + folder);
 
@@ -80,32 +76,49 @@ QCoro::Task<SingleInstance::Role> SingleInstance::claim(HandoffMessage message)
         std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
         logLine(line);
     }
-    const bool asked = co_await handOver(socketPath, encoded);
+    const HandOver result = co_await handOver(encoded);
     if (!self)
         co_return Role::unguarded;
-    if (asked)
+    switch (result) {
+    case HandOver::answered:
         co_return Role::second;
-    co_return takeOver(folder, socketPath);
+    case HandOver::holderGone:
+        co_return becomeHolder();
+    case HandOver::noAnswer:
+        break;
+    }
+    co_return takeOver();
 }
 
-SingleInstance::Role SingleInstance::takeOver(const QString &folder, const QString &socketPath)
+SingleInstance::Role SingleInstance::becomeHolder()
+{
+    // We hold the lock, so a socket file there is a crashed process's; gone,
+    // it cannot be mistaken for a live holder before we listen.
+    QLocalServer::removeServer(m_socketPath);
+    return Role::first;
+}
+
+SingleInstance::Role SingleInstance::takeOver()
 {
     // The holder is alive but hung: its lock and socket are taken from it,
     // so that one hung process never keeps the application from starting.
     logLine(QStringLiteral("Taking over from a running instance that does not answer at ")
-            + socketPath + u'.');
-    const QString lockPath = folder + u'/' + QLatin1String(lockFileName);
-    m_lock = std::make_unique<QLockFile>(lockPath);
+            + m_socketPath + u'.');
+    m_lock = std::make_unique<QLockFile>(m_lockPath);
     m_lock->setStaleLockTime(0);
-    QFile::remove(lockPath);
+    QFile::remove(m_lockPath);
     if (!m_lock->tryLock(0))
-        return runUnguarded(QStringLiteral("cannot take the lock at ") + lockPath);
+        return runUnguarded(QStringLiteral("cannot take the lock at ") + m_lockPath);
+    return becomeHolder();
+}
+
+void SingleInstance::listenForHandOvers()
+{
+    if (!m_lock || m_server)
+        return;
     QString error;
-    if (!listen(socketPath, &error)) {
-        m_lock->unlock();
-        return runUnguarded(error);
-    }
-    return Role::first;
+    if (!listen(&error))
+        runUnguarded(error);
 }
 
 SingleInstance::Role SingleInstance::runUnguarded(const QString &reason)
@@ -115,14 +128,13 @@ SingleInstance::Role SingleInstance::runUnguarded(const QString &reason)
     return Role::unguarded;
 }
 
-bool SingleInstance::listen(const QString &socketPath, QString *error)
+bool SingleInstance::listen(QString *error)
 {
-    // We hold the lock, so a socket file there is a crashed process's.
-    QLocalServer::removeServer(socketPath);
+    QLocalServer::removeServer(m_socketPath);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(socketPath)) {
-        *error = QStringLiteral("cannot listen at ") + socketPath + QStringLiteral(": ")
+    if (!m_server->listen(m_socketPath)) {
+        *error = QStringLiteral("cannot listen at ") + m_socketPath + QStringLiteral(": ")
             + m_server->errorString();
         delete m_server;
         m_server = nullptr;
@@ -191,31 +203,35 @@ void SingleInstance::serve(QLocalSocket *client)
     });
 }
 
-QCoro::Task<bool> SingleInstance::handOver(const QString &socketPath, QByteArray message)
+QCoro::Task<SingleInstance::HandOver> SingleInstance::handOver(QByteArray message)
 {
     QPointer<SingleInstance> self(this);
-    for (int attempt = 0; attempt < connectAttempts; ++attempt) {
-        if (attempt > 0) {
-            co_await QCoro::sleepFor(retryPause);
-            if (!self)
-                co_return false;
-        }
+    const auto deadline = std::chrono::steady_clock::now() + startupAllowance;
+    for (;;) {
         auto *socket = new QLocalSocket(this);
         QPointer<QLocalSocket> guard(socket);
         const bool connected = co_await qCoro(socket).connectToServer(
-            socketPath, QIODevice::ReadWrite, connectTimeout);
+            m_socketPath, QIODevice::ReadWrite, connectTimeout);
         if (!self || !guard)
-            co_return false;
+            co_return HandOver::noAnswer;
         if (connected) {
             socket->write(message);
             const bool answered = co_await readAnswer(socket);
             if (guard)
                 guard->deleteLater();
-            co_return answered;
+            co_return answered ? HandOver::answered : HandOver::noAnswer;
         }
         socket->deleteLater();
+        // No listener yet: the holder is still opening its window, or it
+        // has just ended, and then its lock is ours.
+        if (m_lock->tryLock(0))
+            co_return HandOver::holderGone;
+        if (std::chrono::steady_clock::now() >= deadline)
+            co_return HandOver::noAnswer;
+        co_await QCoro::sleepFor(retryPause);
+        if (!self)
+            co_return HandOver::noAnswer;
     }
-    co_return false;
 }
 
 } // namespace vexlo

@@ -35,6 +35,9 @@ public:
     // Decides this process's role from the runtime folder; as a second
     // launch, hands `message` to the running process. Never throws.
     QCoro::Task<Role> claim(HandoffMessage message = {});
+    // As the holder, starts taking hand-overs. Called once the window is
+    // open, so that a later launch gets its answer at once.
+    void listenForHandOvers();
 
     static constexpr const char *lockFileName = "vexlo.lock";
     static constexpr const char *socketFileName = "vexlo.socket";
@@ -45,14 +48,19 @@ signals:
     void handedOver(const vexlo::HandoffMessage &message);
 
 private:
+    enum class HandOver { answered, noAnswer, holderGone };
+
     Role runUnguarded(const QString &reason);
-    bool listen(const QString &socketPath, QString *error);
-    QCoro::Task<bool> handOver(const QString &socketPath, QByteArray message);
+    Role becomeHolder();
+    Role takeOver();
+    bool listen(QString *error);
+    QCoro::Task<HandOver> handOver(QByteArray message);
     // True when the running process answered that its window came forward.
     QCoro::Task<bool> readAnswer(QLocalSocket *socket);
-    Role takeOver(const QString &folder, const QString &socketPath);
     void serve(QLocalSocket *client);
 
+    QString m_lockPath;
+    QString m_socketPath;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
 };

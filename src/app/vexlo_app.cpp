@@ -161,6 +161,7 @@ QCoro::Task<void> VexloApp::start(SingleInstance *guard, HandoffMessage launch)
     });
     Q_UNUSED(sweep);
     openMainWindow();
+    guard->listenForHandOvers();
     if (!launch.links.isEmpty())
         deliverHandedLinks(launch);
 }

@@ -144,6 +144,13 @@ private slots:
 
     void cleanup()
     {
+        // What the instances wrote is the best clue to a failure seen only
+        // on a loaded machine.
+        if (QTest::currentTestFailed()) {
+            QFile log(logPath());
+            if (log.open(QIODevice::ReadOnly))
+                qWarning("debug.log:\n%s", log.readAll().constData());
+        }
         for (auto &process : m_processes) {
             if (process->state() != QProcess::NotRunning) {
                 process->kill();
@@ -392,6 +399,39 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(logCount(raisedLine), 1, 10000);
         QCOMPARE(logCount(unguardedLine), 0);
         hungLock.unlock();
+    }
+
+    // A holder that has its lock but is still opening its window has no
+    // listener yet: a new launch waits for it instead of taking over.
+    void holderStillStartingIsWaitedFor()
+    {
+        QLockFile startingLock(lockPath());
+        QVERIFY(startingLock.tryLock(0));
+        QProcess second;
+        second.start(QStringLiteral(VEXLO_APP_EXECUTABLE), {watchLink});
+        QVERIFY(second.waitForStarted(10000));
+        QTest::qWait(2500);
+        QCOMPARE(second.state(), QProcess::Running);
+
+        QLocalServer starting;
+        QVERIFY(starting.listen(socketPath()));
+        QByteArray received;
+        connect(&starting, &QLocalServer::newConnection, &starting, [&] {
+            QLocalSocket *client = starting.nextPendingConnection();
+            connect(client, &QLocalSocket::readyRead, client, [&, client] {
+                if (!client->canReadLine())
+                    return;
+                received = client->readLine();
+                client->write("raised\n");
+                client->disconnectFromServer();
+            });
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 30000);
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY2(received.contains(watchLink.toUtf8()), received.constData());
+        QCOMPARE(logCount(takenOverLine), 0);
+        QCOMPARE(logCount(unguardedLine), 0);
+        startingLock.unlock();
     }
 
     void unwritableRuntimeFolderStartsWithoutTheGuard()
