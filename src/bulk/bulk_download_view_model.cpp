@@ -41,6 +41,19 @@ bool hasVisibleText(const QString &text)
     return false;
 }
 
+// What the queue says after the check for a newer yt-dlp that a site
+// change set off.
+QString breakageNotice(const BreakageCheck &check, int retried)
+{
+    if (check.result == BreakageCheck::Result::updated && retried > 0)
+        return QStringLiteral("The download component %1 is now installed; %2 that failed because the "
+                              "site changed will be tried again with it.")
+            .arg(check.version, retried == 1 ? QStringLiteral("1 entry")
+                                             : QStringLiteral("%1 entries").arg(retried));
+    const QString advice = check.failureAdvice();
+    return advice.isEmpty() ? check.line() : check.line() + QLatin1Char(' ') + advice;
+}
+
 } // namespace
 
 BulkDownloadViewModel::BulkDownloadViewModel(QObject *parent)
@@ -62,6 +75,9 @@ BulkDownloadViewModel::BulkDownloadViewModel(QObject *parent)
     connect(m_runner, &BulkQueueRunner::pauseChanged, this, &BulkDownloadViewModel::pauseChanged);
     connect(m_runner, &BulkQueueRunner::entryFailed, this,
             [this](const QUuid &, const Error &error) { m_options->noteFailure(error); });
+    m_runner->setUpdater(m_appUpdater);
+    connect(m_runner, &BulkQueueRunner::breakageChecked, this,
+            [this](const BreakageCheck &check, int retried) { setNotice(breakageNotice(check, retried)); });
     m_store.onWritten(this, [this](const QString &failure) { takeWriteOutcome(failure); });
     connect(m_options, &DownloadOptionsModel::saveProblemChanged, this,
             &BulkDownloadViewModel::saveProblemChanged);

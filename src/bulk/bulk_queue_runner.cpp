@@ -31,6 +31,18 @@ bool isRateLimited(const Error &error)
     return failure && failure->kind == DownloadFailureKind::rateLimited;
 }
 
+bool isSiteChange(const Error &error)
+{
+    const std::optional<DownloadFailure> failure = downloadFailureOf(error);
+    return failure && failure->kind == DownloadFailureKind::brokenExtractor;
+}
+
+QString withAdvice(const QString &text, const std::optional<BreakageCheck> &check)
+{
+    const QString advice = check ? check->failureAdvice() : QString();
+    return advice.isEmpty() ? text : text + QLatin1Char(' ') + advice;
+}
+
 } // namespace
 
 BulkQueueRunner::BulkQueueRunner(BulkDownloadTableModel *queue, QObject *parent)
@@ -108,7 +120,15 @@ QCoro::Task<void> BulkQueueRunner::runEachEntry(QList<QUuid> order, std::shared_
             const QString url = entry->url;
             const ItemEnd end = co_await self->downloadItem(id, run, request());
             run->current = QUuid();
-            if (end != ItemEnd::rateLimited || !self)
+            if (!self || !self->m_queue)
+                break;
+            if (end == ItemEnd::broken && run->breakageCheckDue && !run->stopped) {
+                if (!co_await self->checkAfterBreakage(run) || !self)
+                    break;
+                entry = self->startable(id, *run);
+                continue;
+            }
+            if (end != ItemEnd::rateLimited)
                 break;
             if (!co_await self->pauseForRateLimit(url))
                 run->stopped = true;
@@ -230,13 +250,63 @@ QCoro::Task<BulkQueueRunner::ItemEnd> BulkQueueRunner::downloadItem(QUuid id, st
     } else {
         logBulk(QStringLiteral("Bulk item failed: ") + entry.url + QStringLiteral(": ")
                 + failure->description());
-        queue->setStatus(id, DownloadStatus::failed, 0);
-        queue->setDetail(id, failure->description());
-        ++run->outcome.failed;
-        emit self->entryFailed(id, *failure);
+        if (self->recordFailure(id, *failure, *run))
+            end = ItemEnd::broken;
     }
     emit self->outcomeRecorded();
     co_return end;
+}
+
+bool BulkQueueRunner::recordFailure(const QUuid &id, const Error &failure, Run &run)
+{
+    const bool siteChanged = isSiteChange(failure);
+    m_queue->setStatus(id, DownloadStatus::failed, 0);
+    m_queue->setDetail(id, siteChanged ? withAdvice(failure.description(), run.breakage)
+                                       : failure.description());
+    ++run.outcome.failed;
+    if (siteChanged) {
+        run.broken.append(id);
+        run.breakageCheckDue = m_updater && !run.breakage;
+    }
+    emit entryFailed(id, failure);
+    return siteChanged;
+}
+
+QCoro::Task<bool> BulkQueueRunner::checkAfterBreakage(std::shared_ptr<Run> run)
+{
+    QPointer<BulkQueueRunner> self(this);
+    run->breakageCheckDue = false;
+    const std::shared_ptr<AppUpdater> updater = m_updater;
+    if (!updater || run->breakage)
+        co_return false;
+    logBulk(QStringLiteral("Checking for a newer download component after a site change."));
+    const BreakageCheck check = co_await updater->checkAfterBreakage([](const QString &line) {
+        logBulk(line);
+    });
+    if (!self || !self->m_queue)
+        co_return false;
+    run->breakage = check;
+    logBulk(check.line());
+    int retried = 0;
+    for (const QUuid &id : std::as_const(run->broken)) {
+        const BulkDownloadItem *entry = self->m_queue->find(id);
+        if (!entry || entry->status != DownloadStatus::failed || run->skipped.contains(id))
+            continue;
+        if (check.result == BreakageCheck::Result::updated) {
+            // Tried again in this run, with the yt-dlp just installed.
+            self->m_queue->setStatus(id, DownloadStatus::pending, 0);
+            self->m_queue->setDetail(id, QString());
+            run->ended.remove(id);
+            --run->outcome.failed;
+            ++retried;
+        } else {
+            self->m_queue->setDetail(id, withAdvice(entry->detail, check));
+        }
+    }
+    run->broken.clear();
+    emit self->outcomeRecorded();
+    emit self->breakageChecked(check, retried);
+    co_return retried > 0;
 }
 
 void BulkQueueRunner::stopAll()
@@ -338,6 +408,11 @@ QCoro::Task<void> BulkQueueRunner::runBatches(QList<QUuid> order, std::shared_pt
         const BatchEnd end = co_await std::move(downloading);
         if (!self || !self->m_queue || end == BatchEnd::died)
             break;
+        if (run->breakageCheckDue && !run->stopped) {
+            co_await self->checkAfterBreakage(run);
+            if (!self)
+                break;
+        }
         if (end == BatchEnd::rateLimited) {
             // The entry went back to Pending; the rest follow it after the pause.
             const bool goOn = co_await self->pauseForRateLimit(firstUrl);
@@ -462,10 +537,11 @@ void BulkQueueRunner::batchItemEnded(const QUuid &id, Run &run, const BatchHandl
     } else {
         logBulk(QStringLiteral("Bulk item failed: ") + url + QStringLiteral(": ")
                 + failure->description());
-        m_queue->setStatus(id, DownloadStatus::failed, 0);
-        m_queue->setDetail(id, failure->description());
-        ++run.outcome.failed;
         run.ended.insert(id);
+        // The rest of the batch waits for the check: the same yt-dlp would
+        // most likely fail them the same way.
+        if (recordFailure(id, *failure, run) && run.breakageCheckDue)
+            endBatchEarly(run);
     }
     emit outcomeRecorded();
 }

@@ -2,6 +2,7 @@
 
 #include "bulk/bulk_download_item.h"
 #include "bulk/queue_politeness.h"
+#include "components/app_updater.h"
 #include "engine/download_request.h"
 #include "platform/error.h"
 #include "engine/ytdlp_manager.h"
@@ -71,6 +72,11 @@ public:
 
     YtdlpManager *engine() const { return m_engine; }
 
+    // Asked once a run for a newer yt-dlp after an entry failed the way a
+    // site change makes it fail; the run waits for the answer, and with a
+    // newer yt-dlp the entries that failed so are tried again.
+    void setUpdater(std::shared_ptr<AppUpdater> updater) { m_updater = std::move(updater); }
+
     // One yt-dlp for each run of consecutive entries that share their
     // options (the default), or one per entry. Read when a run starts.
     void setBatchMode(bool batch) { m_batchMode = batch; }
@@ -88,6 +94,9 @@ signals:
     void pauseChanged();
     // An entry failed with this error (its text is the failure table's).
     void entryFailed(const QUuid &id, const vexlo::Error &error);
+    // The check for a newer yt-dlp after a breakage has answered;
+    // `retried` entries wait to be tried again with it.
+    void breakageChecked(const vexlo::BreakageCheck &check, int retried);
 
 private:
     struct Run
@@ -101,9 +110,14 @@ private:
         QSet<QUuid> ended;
         QUuid rateLimited;
         bool endingBatch = false;
+        // Entries that failed because the site changed, and what the one
+        // check for a newer yt-dlp found.
+        QList<QUuid> broken;
+        bool breakageCheckDue = false;
+        std::optional<BreakageCheck> breakage;
     };
 
-    enum class ItemEnd { completed, failed, stopped, rateLimited };
+    enum class ItemEnd { completed, failed, broken, stopped, rateLimited };
     QCoro::Task<void> runEachEntry(QList<QUuid> order, std::shared_ptr<Run> run,
                                    RequestTemplate request);
     QCoro::Task<void> runBatches(QList<QUuid> order, std::shared_ptr<Run> run,
@@ -120,6 +134,13 @@ private:
     // Ends the batch's yt-dlp; the run goes on with a new one.
     void endBatchEarly(Run &run);
 
+    // An entry's failure: its status, its detail and the breakage record.
+    // True when it failed because the site changed.
+    bool recordFailure(const QUuid &id, const Error &failure, Run &run);
+    // Runs the check a breakage made due; true when the broken entries
+    // are Pending again, to be tried with a newer yt-dlp.
+    QCoro::Task<bool> checkAfterBreakage(std::shared_ptr<Run> run);
+
     QCoro::Task<ItemEnd> downloadItem(QUuid id, std::shared_ptr<Run> run, DownloadRequest request);
     // The entry the run may start now, or none (gone, finished or skipped).
     const BulkDownloadItem *startable(const QUuid &id, const Run &run) const;
@@ -133,6 +154,7 @@ private:
     QPointer<BulkDownloadTableModel> m_queue;
     YtdlpManager *m_engine;
     QueueWait *m_wait;
+    std::shared_ptr<AppUpdater> m_updater;
     std::shared_ptr<Run> m_run;
     QueuePoliteness m_politeness;
     bool m_batchMode = true;

@@ -1,8 +1,11 @@
 // A download that fails the way a site change makes yt-dlp fail sends the
-// main window to the release service at once. The downloader is a stand-in
+// main window, or the queue, to the release service at once. The downloader is a stand-in
 // script printing yt-dlp's own texts (the breakage itself is YouTube's); the
 // release service, the installer, the newer yt-dlp and the retry are real,
 // on loopback.
+#include "bulk/bulk_download_view_model.h"
+#include "bulk/bulk_queue_store.h"
+#include "bulk/bulk_title_probes.h"
 #include "components/app_updater.h"
 #include "components/component_installer.h"
 #include "engine/download_failure.h"
@@ -75,7 +78,13 @@ private:
                         ": > '" + started + "'\n"
                         "i=0\n"
                         "while [ ! -e '" + go + "' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n"
-                        "cat '" + QFile::encodeName(folder) + "/output' >&2\n"
+                        // Once for each link, as a batch run fails each of them.
+                        "links=0; seen=\n"
+                        "for a in \"$@\"; do\n"
+                        "  if [ -n \"$seen\" ]; then cat '" + QFile::encodeName(folder) + "/output' >&2; links=1; fi\n"
+                        "  [ \"$a\" = -- ] && seen=1\n"
+                        "done\n"
+                        "[ $links = 1 ] || cat '" + QFile::encodeName(folder) + "/output' >&2\n"
                         "exit 1\n");
         AppUpdater updater(hosts->services());
         updater.installer().markComponentValidated(helper.ytDlpPath);
@@ -107,6 +116,7 @@ private slots:
         hosts->writeSettings();
         media = std::make_unique<MediaServer>();
         media->serveFile(QStringLiteral("/clip.mp4"), media::progressiveMp4());
+        media->serveFile(QStringLiteral("/clip2.mp4"), media::progressiveMp4());
         newerVersion = currentYtDlpVersion();
 
         // One pass installs the components; each test then puts its stand-in in.
@@ -223,6 +233,70 @@ private slots:
         QVERIFY2(messages(model).last() == QStringLiteral("Download completed successfully."),
                  qPrintable(messages(model).join('\n')));
         QCOMPARE(QDir(out).entryList(QDir::Files).size(), 1);
+    }
+
+    void queueBreakage_data()
+    {
+        QTest::addColumn<bool>("batch");
+        QTest::addColumn<bool>("newer");
+        QTest::newRow("one yt-dlp for the run, newer out") << true << true;
+        QTest::newRow("one yt-dlp for the run, nothing newer") << true << false;
+        QTest::newRow("one yt-dlp per entry, newer out") << false << true;
+        QTest::newRow("one yt-dlp per entry, nothing newer") << false << false;
+    }
+
+    // The queue asks once a run, and with a newer yt-dlp tries the failed
+    // entries again: the real one then saves them.
+    void queueBreakage()
+    {
+        QFETCH(bool, batch);
+        QFETCH(bool, newer);
+        settings::set(setting_keys::bulkOneProcessPerEntry, !batch);
+        const QString folder = installStandIn(breakageOutput(QStringLiteral("Unable to extract")));
+        BulkQueueStore::flushAll();
+        QFile::remove(BulkQueueStore::defaultFilePath());
+        BulkDownloadViewModel model;
+        model.titleProbes()->setEnabled(false);
+        model.setUserPrompts(std::make_shared<RecordingPrompts>());
+        UrlIntakeRules loopback;
+        loopback.domains = {QStringLiteral("127.0.0.1")};
+        model.setIntakeRules(loopback);
+        const QString out = Sandbox::current().makeFolder(QStringLiteral("queue-out"));
+        model.setOutputPath(out);
+        QTRY_VERIFY(model.isQueueLoaded());
+        model.setUrlsText(media->url(QStringLiteral("/clip.mp4")) + u'\n' + media->url(QStringLiteral("/clip2.mp4")));
+        model.addURLs();
+        QCOMPARE(model.downloadItems().size(), 2);
+
+        model.startAllDownloads();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + QStringLiteral("/started")), 60000);
+        if (newer)
+            hosts->publishRelease(newerVersion, currentYtDlpProgram());
+        hosts->release->clearRequests();
+        QFile go(folder + QStringLiteral("/go"));
+        QVERIFY(go.open(QIODevice::WriteOnly));
+        go.close();
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isRunInProgress(), 120000);
+
+        // Two entries broke (or would have), one question was asked.
+        QCOMPARE(releaseRequests(), 1);
+        const QList<BulkDownloadItem> &items = model.downloadItems();
+        if (newer) {
+            QVERIFY2(model.notice().startsWith("The download component " + newerVersion + " is now installed"),
+                     qPrintable(model.notice()));
+            for (const BulkDownloadItem &item : items)
+                QCOMPARE(item.status, DownloadStatus::completed);
+            QCOMPARE(QDir(out).entryList(QDir::Files).size(), 2);
+        } else {
+            const QString advice = QStringLiteral("The nightly channel usually has fixes for YouTube first: "
+                                                  "choose it in Components, then try again.");
+            QCOMPARE(model.notice(), "No newer download component is out on the stable channel yet. " + advice);
+            for (const BulkDownloadItem &item : items) {
+                QCOMPARE(item.status, DownloadStatus::failed);
+                QVERIFY2(item.detail.endsWith(advice), qPrintable(item.detail));
+            }
+        }
+        settings::remove(setting_keys::bulkOneProcessPerEntry.name);
     }
 
     // Any other failure asks nothing of the release service.
