@@ -13,7 +13,7 @@ BulkDownloadView *openBulkDownloadWindow()
 {
     auto *view = new BulkDownloadView;
     installAppMenu(view);
-    openWindow(view, QStringLiteral("Bulk Download"), 840, 760,
+    openWindow(view, QStringLiteral("Bulk Download"), 840, 780,
                QStringLiteral("bulkDownloadWindowGeometry"));
     return view;
 }

@@ -400,6 +400,9 @@ QCoro::Task<bool> BulkDownloadViewModel::prepareRun()
     const bool ready = co_await updater->ensureRequiredComponents(toDebugLog);
     if (!self)
         co_return false;
+    co_await self->m_options->waitForProxyPasswords();
+    if (!self)
+        co_return false;
     if (!self->m_isDownloading) {
         // Stop All Downloads during the check: the run starts nothing.
         self->setRunInProgress(false);

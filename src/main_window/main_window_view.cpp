@@ -164,19 +164,20 @@ void MainWindowView::buildRows()
     header->addLayout(windowButtons);
     column->addLayout(header);
 
-    // Rows 2 to 6 keep their own width and sit in the middle of the column.
-    const auto centredRow = [&](int spacing, bool vertical) {
+    // Rows 2 to 6 keep their own width and start where every other row
+    // starts, so the window reads as one column at any size.
+    const auto formRow = [&](int spacing, bool vertical) {
         auto *row = new QWidget(this);
         QBoxLayout *layout = vertical ? static_cast<QBoxLayout *>(new QVBoxLayout(row))
                                       : static_cast<QBoxLayout *>(new QHBoxLayout(row));
         layout->setSpacing(spacing);
         layout->setContentsMargins(pad, 0, pad, 0);
-        column->addWidget(row, 0, Qt::AlignHCenter);
+        column->addWidget(row, 0, Qt::AlignLeft);
         return layout;
     };
 
     // Row 2: link.
-    auto *linkRow = centredRow(8, true);
+    auto *linkRow = formRow(8, true);
     linkRow->addWidget(headline(QStringLiteral("YouTube URL:"), this));
     m_urlField = textField(QStringLiteral("Enter YouTube URL here..."), 600, this);
     m_urlField->setObjectName(QStringLiteral("urlField"));
@@ -202,7 +203,7 @@ void MainWindowView::buildRows()
     linkRow->addWidget(m_detailsView);
 
     // Row 3: format and quality.
-    auto *formatRow = centredRow(40, false);
+    auto *formatRow = formRow(40, false);
     auto *formatColumn = new QVBoxLayout;
     formatColumn->setSpacing(8);
     formatColumn->addWidget(headline(QStringLiteral("Format:"), this), 0, Qt::AlignLeft);
@@ -246,7 +247,7 @@ void MainWindowView::buildRows()
         m_audioQualityPicker->addItem(value, value);
 
     // Row 4: output folder.
-    auto *outputRow = centredRow(8, true);
+    auto *outputRow = formRow(8, true);
     outputRow->addWidget(headline(QStringLiteral("Output Path:"), this));
     auto *outputLine = new QHBoxLayout;
     outputLine->setSpacing(defaultSpacing);
@@ -259,7 +260,7 @@ void MainWindowView::buildRows()
     outputRow->addLayout(outputLine);
 
     // Row 5: connection options.
-    auto *connectionRow = centredRow(10, true);
+    auto *connectionRow = formRow(10, true);
     connectionRow->addWidget(headline(QStringLiteral("Connection Options:"), this));
     auto *proxyLine = new QHBoxLayout;
     proxyLine->setSpacing(12);
@@ -289,10 +290,10 @@ void MainWindowView::buildRows()
 
     // Row 5b: the folded "More Options".
     m_moreOptions = new MoreOptionsSection(m_viewModel->downloadOptions(), this);
-    centredRow(0, true)->addWidget(m_moreOptions);
+    formRow(0, true)->addWidget(m_moreOptions);
 
     // Row 6: actions, without side padding.
-    auto *actions = centredRow(20, false);
+    auto *actions = formRow(20, false);
     actions->setContentsMargins(0, 0, 0, 0);
     m_playlistToggle = new SwitchToggle(QStringLiteral("Download Playlists"), this);
     m_playlistToggle->setObjectName(QStringLiteral("playlistToggle"));

@@ -29,6 +29,10 @@ protected:
         // afresh, which it does after this filter.
         if (watched == m_window && event->type() == QEvent::LayoutRequest)
             QMetaObject::invokeMethod(this, &ContentMinimum::follow, Qt::QueuedConnection);
+        // Rows changed while the window was hidden ask for no new layout;
+        // showing has just measured them.
+        if (watched == m_window && event->type() == QEvent::Show)
+            follow();
         return false;
     }
 

@@ -38,7 +38,7 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("bulk") << "bulkDownloadButton" << "Bulk Download" << QSize(840, 760);
+        QTest::newRow("bulk") << "bulkDownloadButton" << "Bulk Download" << QSize(840, 780);
         QTest::newRow("cutter") << "mediaCutterButton" << "Media Cutter" << QSize(640, 720);
         QTest::newRow("about") << "aboutButton" << "About" << QSize(500, 700);
     }

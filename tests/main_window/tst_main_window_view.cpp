@@ -1,6 +1,7 @@
 #include "ui/appearance.h"
 #include "ui/button_styles.h"
 #include "ui/log_box.h"
+#include "ui/more_options_section.h"
 #include "ui/segment_control.h"
 #include "ui/switch_toggle.h"
 #include "main_window/main_window_view.h"
@@ -557,6 +558,53 @@ private slots:
         QVERIFY(controls(view).size() >= 20);
         const QStringList faults = test::layoutFaults(view);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    void rowsShareOneLeftEdge_data()
+    {
+        QTest::addColumn<QSize>("size"); // empty: the window's minimum; (1, 1): the default
+        QTest::addColumn<bool>("downloading");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("moreOptions");
+
+        QTest::newRow("minimum") << QSize() << false << false << false;
+        QTest::newRow("minimum, downloading, dark") << QSize() << true << true << false;
+        QTest::newRow("minimum, more options") << QSize() << false << false << true;
+        QTest::newRow("default") << QSize(1, 1) << false << false << false;
+        QTest::newRow("default, dark") << QSize(1, 1) << false << true << false;
+        QTest::newRow("large, downloading") << QSize(1400, 1100) << true << false << false;
+        QTest::newRow("4K, dark, more options") << QSize(3840, 2160) << false << true << true;
+    }
+
+    void rowsShareOneLeftEdge()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, downloading);
+        QFETCH(bool, dark);
+        QFETCH(bool, moreOptions);
+
+        QApplication::setPalette(dark ? darkPalette() : lightPalette());
+        MainWindowView view;
+        view.viewModel()->setSavedFile(QStringLiteral("/tmp/a saved file.mp4"), false);
+        child<MoreOptionsSection>(view, "moreOptions")->setExpanded(moreOptions);
+        setDownloading(view.viewModel(), downloading);
+        const QSize opening = view.sizeHint().expandedTo(view.minimumSize());
+        view.resize(opening);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QSize wanted = size.isEmpty() ? view.minimumSize() : size == QSize(1, 1) ? opening : size;
+        view.resize(wanted);
+        QTRY_COMPARE(view.size(), wanted);
+        view.layout()->activate();
+        QApplication::setPalette(lightPalette());
+
+        const QStringList faults = test::layoutFaults(view);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        const QStringList edges = test::rowLeftEdges(view);
+        QVERIFY(edges.size() >= 8);
+        const QString first = edges.first().section(u':', 0, 0);
+        for (const QString &edge : edges)
+            QVERIFY2(edge.section(u':', 0, 0) == first, qPrintable(edges.join(u'\n')));
     }
 
     void windowButtonsAskForTheirWindows_data()

@@ -5,6 +5,7 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -84,6 +85,32 @@ inline QStringList layoutFaults(const QWidget &window)
         }
     }
     return faults;
+}
+
+// Where each row of `window`'s column starts: for every shown item of its
+// top layout, the left edge of its leftmost control, as "edge: control".
+inline QStringList rowLeftEdges(const QWidget &window)
+{
+    QStringList edges;
+    const QLayout *column = window.layout();
+    if (!column)
+        return edges;
+    const QList<QWidget *> shown = layoutControls(window);
+    for (int i = 0; i < column->count(); ++i) {
+        const QRect row = column->itemAt(i)->geometry();
+        const QWidget *first = nullptr;
+        QRect firstBox;
+        for (const QWidget *control : shown) {
+            const QRect box(control->mapTo(&window, QPoint(0, 0)), control->size());
+            if (row.contains(box) && (!first || box.x() < firstBox.x())) {
+                first = control;
+                firstBox = box;
+            }
+        }
+        if (first)
+            edges << QStringLiteral("%1: %2").arg(firstBox.x()).arg(describeControl(first, firstBox));
+    }
+    return edges;
 }
 
 } // namespace vexlo::test

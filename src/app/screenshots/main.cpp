@@ -357,7 +357,7 @@ int main(int argc, char **argv)
         ok &= save(withOptions, QStringLiteral("%1/more-options-%2.png").arg(outputFolder, QLatin1String(name)));
 
         vexlo::BulkDownloadView bulk;
-        bulk.resize(840, 760);
+        bulk.resize(840, 780);
         bulk.viewModel()->setOutputPath(QStringLiteral("/home/robin/Downloads"));
         fillBulkQueue(bulk.viewModel());
         ok &= save(bulk, QStringLiteral("%1/bulk-download-%2.png").arg(outputFolder, QLatin1String(name)));
