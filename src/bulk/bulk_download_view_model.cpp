@@ -508,7 +508,7 @@ void BulkDownloadViewModel::deleteSelected()
     setSelection({});
     saveDownloadItems();
     if (!m_removed.isEmpty())
-        setNotice(QStringLiteral("Deleted %1. Undo puts them back.").arg(entriesText(m_removed.size())));
+        setNotice(QStringLiteral("Deleted %1. Undo puts them back.").arg(entriesText(m_removed.size())), true);
 }
 
 void BulkDownloadViewModel::clearQueue()
@@ -523,7 +523,8 @@ void BulkDownloadViewModel::clearQueue()
     saveDownloadItems();
     if (!m_removed.isEmpty())
         setNotice(QStringLiteral("Cleared %1 from the queue. Undo puts them back.")
-                      .arg(entriesText(m_removed.size())));
+                      .arg(entriesText(m_removed.size())),
+                  true);
 }
 
 void BulkDownloadViewModel::undoRemoval()
@@ -558,9 +559,13 @@ bool BulkDownloadViewModel::askToClose(std::function<void()> close)
     return true;
 }
 
-void BulkDownloadViewModel::setNotice(const QString &text)
+void BulkDownloadViewModel::setNotice(const QString &text, bool offersUndo)
 {
-    assignAndNotify(this, m_notice, text, &BulkDownloadViewModel::noticeChanged);
+    const bool offered = m_noticeOffersUndo;
+    m_noticeOffersUndo = offersUndo;
+    const bool changed = assignAndNotify(this, m_notice, text, &BulkDownloadViewModel::noticeChanged);
+    if (!changed && offered != offersUndo)
+        emit noticeChanged();
 }
 
 UrlIntakeRules BulkDownloadViewModel::intakeRulesFromSettings()
