@@ -217,8 +217,9 @@ private slots:
         if (throughProxy)
             proxy.serveFolder(QStringLiteral("/dash"), media::dashFolder());
 
-        // yt-dlp leaves loopback out of its proxy when no_proxy says so;
-        // the proxy variables still lead to a closed port.
+        // Debian's yt-dlp, which the tests run, leaves loopback out of even
+        // an explicit proxy when no_proxy names it (newer ones do not); the
+        // proxy variables still lead to a closed port.
         const QByteArray noProxy = qgetenv("no_proxy");
         const auto restore = qScopeGuard([noProxy] {
             qputenv("no_proxy", noProxy);
