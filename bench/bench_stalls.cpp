@@ -18,6 +18,7 @@
 #include "cutter/media_cutter_view_model.h"
 #include "main_window/main_window_view.h"
 #include "main_window/main_window_view_model.h"
+#include "engine/media_details_fetcher.h"
 #include "main_window/media_details_model.h"
 #include "main_window/playlist_entries_model.h"
 #include "support/recording_prompts.h"
@@ -348,23 +349,25 @@ int runRound(int argc, char **argv)
     if (!figures.back().succeeded)
         printLog(single->logMessages());
 
-    // A playlist of 5,000 entries: probed, read and listed in the picker.
+    // A playlist of 5,000 entries: probed, read off the main thread and
+    // listed in the picker, which the window shows (and paints) at once.
     const QString playlist =
         QUrl(services.clip).resolved(QUrl(QStringLiteral("/playlist.rss"))).toString();
     MediaDetailsModel *details = single->mediaDetails();
+    const auto *entriesList = main->findChild<QWidget *>(QStringLiteral("playlistEntries"));
     figures.push_back(measure(
         meter, QStringLiteral("playlist of 5,000 in the picker (main window)"),
-        [&main, &playlist] {
-            main->findChild<QLineEdit *>(QStringLiteral("urlField"))->setText(playlist);
-        },
-        [details] {
+        // What typing or pasting into the link field sets.
+        [single, &playlist] { single->setUrlText(playlist); },
+        [details, entriesList] {
             return details->state() == MediaDetailsModel::State::failed
-                || details->entries()->rowCount() == 5000;
+                || (details->entries()->rowCount() == 5000 && entriesList->isVisible());
         },
-        120000));
-    figures.back().succeeded = details->entries()->rowCount() == 5000;
+        int(details->fetcher()->timeLimit.count()) + 10000));
+    figures.back().succeeded = details->entries()->rowCount() == 5000 && entriesList->isVisible();
     if (!figures.back().succeeded)
-        std::printf("    | the probe failed: %s\n", qPrintable(details->failure()));
+        std::printf("    | the probe failed (state %d): %s\n", int(details->state()),
+                    qPrintable(details->failure()));
     single->setUrlText(QString());
 
     buttonIn(main, QStringLiteral("Bulk Download"))->click();

@@ -156,7 +156,7 @@ void BulkDownloadView::bindNotice()
     BulkDownloadViewModel *model = m_viewModel;
     const auto show = [this, model] {
         m_notice->setText(model->notice());
-        m_notice->setAction(model->canUndoRemoval() && !model->notice().isEmpty()
+        m_notice->setAction(model->noticeOffersUndo() && !model->notice().isEmpty()
                                 ? QStringLiteral("Undo")
                                 : QString());
     };

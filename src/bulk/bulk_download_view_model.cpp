@@ -400,6 +400,9 @@ QCoro::Task<bool> BulkDownloadViewModel::prepareRun()
     const bool ready = co_await updater->ensureRequiredComponents(toDebugLog);
     if (!self)
         co_return false;
+    co_await self->m_options->waitForProxyPasswords();
+    if (!self)
+        co_return false;
     if (!self->m_isDownloading) {
         // Stop All Downloads during the check: the run starts nothing.
         self->setRunInProgress(false);
@@ -505,7 +508,7 @@ void BulkDownloadViewModel::deleteSelected()
     setSelection({});
     saveDownloadItems();
     if (!m_removed.isEmpty())
-        setNotice(QStringLiteral("Deleted %1. Undo puts them back.").arg(entriesText(m_removed.size())));
+        setNotice(QStringLiteral("Deleted %1. Undo puts them back.").arg(entriesText(m_removed.size())), true);
 }
 
 void BulkDownloadViewModel::clearQueue()
@@ -520,7 +523,8 @@ void BulkDownloadViewModel::clearQueue()
     saveDownloadItems();
     if (!m_removed.isEmpty())
         setNotice(QStringLiteral("Cleared %1 from the queue. Undo puts them back.")
-                      .arg(entriesText(m_removed.size())));
+                      .arg(entriesText(m_removed.size())),
+                  true);
 }
 
 void BulkDownloadViewModel::undoRemoval()
@@ -555,9 +559,13 @@ bool BulkDownloadViewModel::askToClose(std::function<void()> close)
     return true;
 }
 
-void BulkDownloadViewModel::setNotice(const QString &text)
+void BulkDownloadViewModel::setNotice(const QString &text, bool offersUndo)
 {
-    assignAndNotify(this, m_notice, text, &BulkDownloadViewModel::noticeChanged);
+    const bool offered = m_noticeOffersUndo;
+    m_noticeOffersUndo = offersUndo;
+    const bool changed = assignAndNotify(this, m_notice, text, &BulkDownloadViewModel::noticeChanged);
+    if (!changed && offered != offersUndo)
+        emit noticeChanged();
 }
 
 UrlIntakeRules BulkDownloadViewModel::intakeRulesFromSettings()

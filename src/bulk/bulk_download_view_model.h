@@ -135,6 +135,9 @@ public:
     // or why it did not (links skipped, entries removed, a stored queue
     // that could not be read).
     QString notice() const { return m_notice; }
+    // The notice is the one of a removal that Undo can put back (another
+    // notice keeps Ctrl+Z working but offers no Undo beside its text).
+    bool noticeOffersUndo() const { return m_noticeOffersUndo && canUndoRemoval(); }
 
     // The link domains the queue takes, from the settings.
     static UrlIntakeRules intakeRulesFromSettings();
@@ -203,7 +206,7 @@ private:
     void takeStoredQueue(BulkQueueStore::Loaded loaded);
     void bindTitleProbes();
     void takeWriteOutcome(const QString &failure);
-    void setNotice(const QString &text);
+    void setNotice(const QString &text, bool offersUndo = false);
     // Keeps the removed entries, with their places, for one undo.
     void keepForUndo(const QSet<QUuid> &ids);
 
@@ -224,6 +227,7 @@ private:
     bool m_isQueueLoaded = false;
     QSet<QUuid> m_selection;
     QString m_notice;
+    bool m_noticeOffersUndo = false;
     QList<QPair<qsizetype, BulkDownloadItem>> m_removed;
 };
 

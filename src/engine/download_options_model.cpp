@@ -9,6 +9,7 @@
 #include "storage/debug_logger.h"
 
 #include <QCoroFuture>
+#include <QCoroSignal>
 #include <QFuture>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -204,6 +205,7 @@ QCoro::Task<void> DownloadOptionsModel::restoreProxyPasswords()
 {
     QPointer<DownloadOptionsModel> self(this);
     const QString shown = m_options.proxyURL;
+    m_proxyTextLoaded = shown;
     m_proxyPasswordsPending = true;
     const QString full = co_await loadProxyText(setting_keys::proxyURL(m_storage.keyPrefix));
     if (!self)
@@ -215,14 +217,23 @@ QCoro::Task<void> DownloadOptionsModel::restoreProxyPasswords()
     emit proxyPasswordsRestored();
 }
 
+QCoro::Task<void> DownloadOptionsModel::waitForProxyPasswords()
+{
+    if (m_proxyPasswordsPending)
+        co_await qCoro(this, &DownloadOptionsModel::proxyPasswordsRestored);
+}
+
 void DownloadOptionsModel::saveConnectionSettings()
 {
     const QString &prefix = m_storage.keyPrefix;
     const settings::Batch together;
     m_awaitingWrite = true;
     settings::set(setting_keys::useProxy(prefix), m_options.useProxy);
-    // Its password goes to the secret store where one runs.
-    storeProxyText(setting_keys::proxyURL(prefix), m_options.proxyURL);
+    // Its password goes to the secret store where one runs. Before the
+    // store has given the password back, the text shown lacks it: stored
+    // then, it would take the password out of the store.
+    if (!m_proxyPasswordsPending || m_options.proxyURL != m_proxyTextLoaded)
+        storeProxyText(setting_keys::proxyURL(prefix), m_options.proxyURL);
     settings::set(setting_keys::useCookies(prefix), m_options.useCookies);
     settings::set(setting_keys::cookiesFilePath(prefix), m_options.cookiesFilePath);
     // Written once it has been on, so a file from before the switch stays as it was.

@@ -119,6 +119,9 @@ public:
     // moment later (proxyPasswordsRestored).
     void loadConnectionSettings();
     bool proxyPasswordsPending() const { return m_proxyPasswordsPending; }
+    // Ends once the passwords are back (or the store gave up), so that a
+    // download started meanwhile still goes through its proxy.
+    QCoro::Task<void> waitForProxyPasswords();
     void saveConnectionSettings();
     void saveOutputPath();
     // The line the window shows while what it stored could not be written
@@ -169,6 +172,8 @@ private:
     // This window changed the settings and has not seen them written.
     bool m_awaitingWrite = false;
     bool m_proxyPasswordsPending = false;
+    // The proxy text as the settings file gave it, before its passwords.
+    QString m_proxyTextLoaded;
     std::optional<double> m_knownLength;
 };
 

@@ -44,8 +44,11 @@ public:
     void cancelAll();
     int runningCount() const { return int(m_probes.size()); }
 
-    // A probe that runs longer than this is stopped and fails.
-    std::chrono::milliseconds timeLimit{60000};
+    // A probe that runs longer than this is stopped and fails. yt-dlp reads
+    // a long playlist a page of about a hundred entries at a time, so one of
+    // thousands takes minutes on a slow link; a probe never holds up
+    // Download, so the limit only ends a probe that hangs.
+    std::chrono::milliseconds timeLimit{300000};
 
     const FileManagerHelper fileManager;
 

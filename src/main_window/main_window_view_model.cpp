@@ -172,6 +172,12 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
         co_return;
     }
 
+    co_await self->m_options->waitForProxyPasswords();
+    if (!self || run->stopped) {
+        if (self)
+            self->endRun(run);
+        co_return;
+    }
     DownloadRequest request = DownloadRequest::of(self->m_urlText, self->m_options->options());
     if (self->m_mediaDetails->isPlaylistOf(request.url)) {
         // The entries chosen in the picker, in playlist order.

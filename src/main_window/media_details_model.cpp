@@ -1,16 +1,19 @@
 #include "main_window/media_details_model.h"
 
 #include "engine/media_details_fetcher.h"
+#include "engine/netscape_cookies.h"
 #include "engine/ytdlp_manager.h"
 #include "main_window/playlist_entries_model.h"
 
 #include <QCoroNetworkReply>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -68,7 +71,6 @@ std::optional<QNetworkProxy> proxyOf(const DownloadRequest &connection)
 MediaDetailsModel::MediaDetailsModel(QObject *parent)
     : QObject(parent),
       m_fetcher(new MediaDetailsFetcher(this)),
-      m_network(new QNetworkAccessManager(this)),
       m_entries(new PlaylistEntriesModel(this))
 {
     m_pauseTimer.setSingleShot(true);
@@ -188,15 +190,36 @@ QCoro::Task<void> MediaDetailsModel::fetchThumbnail(QString address, DownloadReq
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         co_return;
+    const QPointer<MediaDetailsModel> self(this);
+    // A manager of its own per picture: its proxy and cookies are this
+    // link's, whatever a later link sets.
+    const QPointer<QNetworkAccessManager> network = new QNetworkAccessManager(this);
+    const auto doneWithNetwork = qScopeGuard([network] {
+        if (network)
+            network->deleteLater();
+    });
+    // The same way out as the probe took.
+    network->setProxy(proxyOf(connection).value_or(QNetworkProxy(QNetworkProxy::DefaultProxy)));
+    // And the same cookies, those of the picture's host. The jar is this
+    // picture's alone: what the host sets goes nowhere. Cookies from a
+    // browser stay with yt-dlp, which decrypts the browser's store with the
+    // desktop's keyring: a probe's worth of work for one picture, so the
+    // picture goes without them.
+    if (connection.useCookies && !connection.cookiesFilePath.trimmed().isEmpty()) {
+        QCoro::Task<QList<QNetworkCookie>> reading =
+            netscape_cookies::readForHost(connection.cookiesFilePath.trimmed(), url.host());
+        const QList<QNetworkCookie> cookies = co_await std::move(reading);
+        if (!self || !network || self->m_generation != generation)
+            co_return;
+        network->setCookieJar(netscape_cookies::jarOf(cookies));
+    }
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
     request.setTransferTimeout(int(thumbnailTimeLimit.count()));
-    // The same way out as the probe took.
-    m_network->setProxy(proxyOf(connection).value_or(QNetworkProxy(QNetworkProxy::DefaultProxy)));
-    QPointer<QNetworkReply> reply = m_network->get(request);
+    QPointer<QNetworkReply> reply = network->get(request);
     // A picture larger than the bound, or one that never ends, is no picture.
     bool refused = false;
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply, &refused](qint64 received, qint64 total) {
@@ -206,7 +229,6 @@ QCoro::Task<void> MediaDetailsModel::fetchThumbnail(QString address, DownloadReq
         }
     });
     QTimer::singleShot(thumbnailTimeLimit, reply, [reply] { reply->abort(); });
-    const QPointer<MediaDetailsModel> self(this);
     co_await qCoro(reply.data()).waitForFinished();
     if (!reply)
         co_return;

@@ -12,8 +12,6 @@
 
 #include <optional>
 
-class QNetworkAccessManager;
-
 namespace vexlo {
 
 class MediaDetailsFetcher;
@@ -81,7 +79,6 @@ private:
     void clear();
 
     MediaDetailsFetcher *m_fetcher;
-    QNetworkAccessManager *m_network;
     PlaylistEntriesModel *m_entries;
     QTimer m_pauseTimer;
     QString m_pendingLink;

@@ -59,6 +59,9 @@ BrowserCookiesPicker::BrowserCookiesPicker(DownloadOptionsModel *options, QWidge
     m_browserPicker = picker("cookiesBrowserPicker", QStringLiteral("Browser"), this);
     m_profilePicker = picker("cookiesProfilePicker", QStringLiteral("Browser profile"), this);
     m_keyringPicker = picker("cookiesKeyringPicker", QStringLiteral("Keyring"), this);
+    // Said in the box while there is nothing to choose.
+    m_browserPicker->setPlaceholderText(QStringLiteral("No browser"));
+    m_profilePicker->setPlaceholderText(QStringLiteral("No profile"));
     for (const CookieKeyring &keyring : cookieKeyrings())
         m_keyringPicker->addItem(keyring.label, keyring.value);
     line->addWidget(m_toggle, 0, Qt::AlignVCenter);
@@ -170,7 +173,8 @@ void BrowserCookiesPicker::updateEnabled()
     m_toggle->setEnabled(m_idle);
     m_browserPicker->setEnabled(m_idle && on && hasBrowser);
     m_profilePicker->setEnabled(m_idle && on && m_profilePicker->count() > 0);
-    m_keyringPicker->setVisible(browserUsesKeyring(m_options->browserCookies().browser));
+    const QString browser = m_options->browserCookies().browser;
+    m_keyringPicker->setVisible(!browser.isEmpty() && browserUsesKeyring(browser));
     m_keyringPicker->setEnabled(m_idle && on);
     // What cannot be used matters only while choosing.
     m_problems->setVisible(on && !m_problems->text().isEmpty());

@@ -266,8 +266,13 @@ private slots:
 
         w.click("Clear Queue");
         QCOMPARE(w.view.queueTable()->model()->rowCount(), 0);
+        // Another notice offers no Undo of its own; Ctrl+Z still puts them back.
+        w.paste({QStringLiteral("http://127.0.0.1/c.mp4")});
+        w.click("Add URLs to Queue");
+        QVERIFY2(notice->text().startsWith(QStringLiteral("Added 1 link")), qPrintable(notice->text()));
+        QVERIFY(notice->actionButton()->isHidden());
         QTest::keySequence(&w.view, QKeySequence::Undo);
-        QCOMPARE(w.view.queueTable()->model()->rowCount(), 2);
+        QCOMPARE(w.view.queueTable()->model()->rowCount(), 3);
     }
 
     void selectionIsBoundBothWays()

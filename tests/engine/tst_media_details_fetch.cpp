@@ -216,9 +216,10 @@ private slots:
 
     void timeLimit()
     {
+        const auto usual = fetcher->timeLimit;
         fetcher->timeLimit = std::chrono::milliseconds(1500);
         const MediaDetailsOutcome outcome = fetch(*fetcher, server->url(QStringLiteral("/slow.html")));
-        fetcher->timeLimit = std::chrono::milliseconds(60000);
+        fetcher->timeLimit = usual;
         QVERIFY(!outcome.details);
         QCOMPARE(outcome.failure, QStringLiteral("Reading the link's details took too long."));
         QTRY_VERIFY_WITH_TIMEOUT(ProcessLauncher::recordedGroups(ChildTool::YtDlp).isEmpty(), 10000);

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -178,6 +179,71 @@ private slots:
         w.model()->setSelectedMp3Quality(QStringLiteral("128k"));
         QCOMPARE(w.child<QLabel>("mediaSize")->property("fullText").toString(),
                  QStringLiteral("Estimated size: 48 KB"));
+    }
+
+    // The picture goes the probe's way: through its proxy, with the cookies
+    // of the cookies file that belong to the picture's host.
+    void pictureWithTheLinksConnection_data()
+    {
+        QTest::addColumn<bool>("throughProxy");
+        QTest::newRow("cookies file") << false;
+        QTest::newRow("cookies file and proxy") << true;
+    }
+
+    void pictureWithTheLinksConnection()
+    {
+        QFETCH(bool, throughProxy);
+        const QString name = throughProxy ? QStringLiteral("proxied") : QStringLiteral("direct");
+        const QString thumbnail = u'/' + name + QStringLiteral(".png");
+        const qint64 nextYear = QDateTime::currentSecsSinceEpoch() + 365 * 24 * 3600;
+        const auto cookie = [nextYear](const char *domain, const char *secure, const char *pair) {
+            return QByteArray(domain) + "\tFALSE\t/\t" + secure + '\t' + QByteArray::number(nextYear)
+                + '\t' + pair + '\n';
+        };
+        const QString cookies = writeFile(
+            folder, name + QStringLiteral("-cookies.txt"),
+            "# Netscape HTTP Cookie File\n" + cookie("127.0.0.1", "FALSE", "sid\tloopback-7")
+                + cookie("img.example.com", "FALSE", "other\tsite") + cookie("127.0.0.1", "TRUE", "safe\thttps-only"));
+
+        // Through the proxy only the proxy serves the page and its picture.
+        MediaServer proxy;
+        MediaServer *site = throughProxy ? &proxy : server.get();
+        pages::VideoPage video{QStringLiteral("With Cookies"), QStringLiteral("Ana Costa"),
+                               QStringLiteral("PT3S"), server->url(thumbnail),
+                               server->url(QStringLiteral("/dash/manifest.mpd"))};
+        const QString pagePath = u'/' + name + QStringLiteral(".html");
+        site->serveFile(pagePath, pages::writeVideoPage(folder, name + QStringLiteral(".html"), video));
+        site->serveFile(thumbnail, writeFile(folder, name + QStringLiteral(".png"), pngPicture()));
+        if (throughProxy)
+            proxy.serveFolder(QStringLiteral("/dash"), media::dashFolder());
+
+        // yt-dlp leaves loopback out of its proxy when no_proxy says so;
+        // the proxy variables still lead to a closed port.
+        const QByteArray noProxy = qgetenv("no_proxy");
+        const auto restore = qScopeGuard([noProxy] {
+            qputenv("no_proxy", noProxy);
+            qputenv("NO_PROXY", noProxy);
+        });
+        if (throughProxy) {
+            qunsetenv("no_proxy");
+            qunsetenv("NO_PROXY");
+        }
+        Window w;
+        w.model()->setUseCookies(true);
+        w.model()->setCookiesFilePath(cookies);
+        if (throughProxy) {
+            w.model()->setUseProxy(true);
+            w.model()->setProxyURL(proxy.url(QString()));
+        }
+        w.view.show();
+        w.typeLink(server->url(pagePath));
+        QTRY_VERIFY_WITH_TIMEOUT(w.settled(), 60000);
+        QVERIFY2(w.details()->state() == MediaDetailsModel::State::shown,
+                 qPrintable(w.details()->failure()));
+        QTRY_VERIFY_WITH_TIMEOUT(w.child<ThumbnailImage>("mediaThumbnail")->hasPicture(), 20000);
+        QCOMPARE(site->lastHeader(thumbnail, "cookie"), QByteArray("sid=loopback-7"));
+        if (throughProxy)
+            QCOMPARE(server->requestCount(thumbnail), 0);
     }
 
     // A picture that is none, is too large or never ends: no picture, the

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QCoroTask>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest/QtTest>
@@ -164,11 +165,33 @@ private slots:
 
         {
             DownloadOptionsModel model({QStringLiteral("main")});
+            QCoro::waitFor(model.waitForProxyPasswords());
             model.setProxyURL(withoutPassword);
             model.saveConnectionSettings();
             QTRY_VERIFY_WITH_TIMEOUT(lookedUp().isEmpty(), 10000);
         }
         QCOMPARE(restored(), withoutPassword);
+    }
+
+    // A window that saves, or starts a download, before the store has
+    // given the password back neither loses it nor goes without it.
+    void earlySaveKeepsThePassword()
+    {
+        {
+            DownloadOptionsModel model({QStringLiteral("main")});
+            model.setProxyURL(withPassword);
+            model.saveConnectionSettings();
+            QTRY_COMPARE_WITH_TIMEOUT(lookedUp(), withPassword, 10000);
+        }
+        DownloadOptionsModel model({QStringLiteral("main")});
+        QVERIFY(model.proxyPasswordsPending());
+        QCOMPARE(model.proxyURL(), withoutPassword);
+        model.saveConnectionSettings();
+        QCoro::waitFor(model.waitForProxyPasswords());
+        QCOMPARE(model.options().proxyURL, withPassword);
+        QTest::qWait(500);
+        QCOMPARE(lookedUp(), withPassword);
+        QCOMPARE(restored(), withPassword);
     }
 
     // A settings file of an older version holds the password in clear.
