@@ -1,9 +1,14 @@
 #include "app/window_opener.h"
 
 #include "platform/settings.h"
+#include "ui/window_layout.h"
 
+#include <QDataStream>
 #include <QEvent>
 #include <QLayout>
+#include <QRect>
+
+#include <optional>
 
 namespace vexlo {
 
@@ -51,13 +56,35 @@ private:
     QString m_key;
 };
 
+// Where the window's frame was when saveGeometry stored it: the first field
+// after the format's magic number and version.
+std::optional<QRect> storedFrame(const QByteArray &stored)
+{
+    QDataStream in(stored);
+    in.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 major = 0;
+    quint16 minor = 0;
+    QRect frame;
+    in >> magic >> major >> minor >> frame;
+    if (in.status() != QDataStream::Ok || magic != 0x1D9D0CB)
+        return std::nullopt;
+    return frame;
+}
+
 } // namespace
 
 bool rememberGeometry(QWidget *window, const QString &key)
 {
     window->installEventFilter(new GeometryKeeper(window, key));
     const QByteArray stored = settings::get(SettingKey<QByteArray>{key, {}});
-    return !stored.isEmpty() && window->restoreGeometry(stored);
+    if (stored.isEmpty() || !window->restoreGeometry(stored))
+        return false;
+    // Qt brings back a window whose place is gone, yet may leave its frame
+    // partly off the screen.
+    if (const std::optional<QRect> frame = storedFrame(stored))
+        keepOnScreen(window, *frame);
+    return true;
 }
 
 QList<QWidget *> &openWindowControllers()

@@ -19,8 +19,8 @@ void openWindow(QWidget *content, const QString &title, int width, int height,
 
 // Restores `window`'s size and position stored under `key`, when there is
 // one, and stores them again whenever the window closes. Returns whether a
-// stored geometry was applied. Qt puts a window whose screen is gone back
-// onto a screen that exists.
+// stored geometry was applied. A window that would lie off every screen of
+// today comes back whole on the primary one.
 bool rememberGeometry(QWidget *window, const QString &key);
 
 } // namespace vexlo

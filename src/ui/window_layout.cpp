@@ -1,8 +1,11 @@
 #include "ui/window_layout.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLayout>
+#include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QWidget>
 
 namespace vexlo {
@@ -41,6 +44,106 @@ private:
     QSize m_floor;
 };
 
+QScreen *screenHolding(const QRect &frame)
+{
+    QScreen *best = nullptr;
+    qint64 bestArea = 0;
+    for (QScreen *screen : QGuiApplication::screens()) {
+        const QRect common = screen->geometry().intersected(frame);
+        const qint64 area = qint64(common.width()) * common.height();
+        if (area > bestArea) {
+            best = screen;
+            bestArea = area;
+        }
+    }
+    return best ? best : QGuiApplication::primaryScreen();
+}
+
+int titleBarHeight(const QWidget *window)
+{
+    return window->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+}
+
+// The window's frame, with a title bar above it while the window system
+// has not told its frame yet.
+QRect frameOf(const QWidget *window)
+{
+    const QRect frame = window->frameGeometry();
+    return frame != window->geometry() ? frame : frame.adjusted(0, -titleBarHeight(window), 0, 0);
+}
+
+// Whether the user can take a window framed so by its title bar on some screen.
+bool titleBarReachable(const QRect &frame, int titleHeight)
+{
+    const QRect titleBar(frame.left(), frame.top(), frame.width(), titleHeight);
+    const int grip = qMin(64, frame.width());
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect common = screen->availableGeometry().intersected(titleBar);
+        if (common.width() >= grip && common.height() > 0)
+            return true;
+    }
+    return false;
+}
+
+void fitOnScreen(QWidget *window)
+{
+    const QRect frame = frameOf(window);
+    const QScreen *screen = screenHolding(frame);
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize frameExtra = frame.size() - window->size();
+    const QSize fitting = frame.size().boundedTo(area.size());
+    if (fitting != frame.size())
+        window->resize((fitting - frameExtra).expandedTo(window->minimumSize()));
+    const QSize size = window->size() + frameExtra;
+    const QPoint place(qBound(area.left(), frame.left(), qMax(area.left(), area.right() + 1 - size.width())),
+                       qBound(area.top(), frame.top(), qMax(area.top(), area.bottom() + 1 - size.height())));
+    if (place != frame.topLeft())
+        window->move(place);
+}
+
+// Fits its window again while the window system frames and places it
+// after it first shows; then it leaves the window to the user.
+class ScreenKeeper : public QObject
+{
+public:
+    explicit ScreenKeeper(QWidget *window) : QObject(window), m_window(window) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_window)
+            return false;
+        if (event->type() == QEvent::Show && !m_shown) {
+            m_shown = true;
+            QTimer::singleShot(settleTime, this, [this] { deleteLater(); });
+            refit();
+        } else if (m_shown && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+            refit();
+        }
+        return false;
+    }
+
+private:
+    static constexpr int settleTime = 1500; // ms
+
+    void refit()
+    {
+        if (m_queued)
+            return;
+        m_queued = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_queued = false;
+            fitOnScreen(m_window);
+        }, Qt::QueuedConnection);
+    }
+
+    QWidget *m_window;
+    bool m_shown = false;
+    bool m_queued = false;
+};
+
 } // namespace
 
 WindowGrid WindowGrid::of(const QStyle *style)
@@ -57,6 +160,15 @@ void keepContentMinimum(QWidget *window, QSize floor)
     auto *keeper = new ContentMinimum(window, floor);
     window->installEventFilter(keeper);
     keeper->follow();
+}
+
+void keepOnScreen(QWidget *window, const QRect &frame)
+{
+    // A window the user can reach stays where it is: the user put it there.
+    if (titleBarReachable(frame, titleBarHeight(window)))
+        return;
+    fitOnScreen(window);
+    window->installEventFilter(new ScreenKeeper(window));
 }
 
 void reserveRoom(QWidget *widget)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QSize>
 
 class QStyle;
@@ -22,6 +23,14 @@ struct WindowGrid
 // `floor`: when a row appears or a font changes, the minimum follows, so
 // nothing is squeezed below its readable height, clipped or overlapped.
 void keepContentMinimum(QWidget *window, QSize floor);
+
+// Brings `window`, which was to open framed at `frame`, wholly onto a
+// screen when the user could not take it by its title bar on any screen
+// there (a place on a monitor gone since): onto the screen that holds the
+// most of it, else the primary one, shrunk to that screen's free area when
+// larger. Now, and again while the window system frames and places it as it
+// first shows. A window the user can reach there is left alone.
+void keepOnScreen(QWidget *window, const QRect &frame);
 
 // Keeps `widget`'s room in the layout while it is hidden, so that showing
 // it (a progress row when a job starts) moves nothing and resizes nothing.
