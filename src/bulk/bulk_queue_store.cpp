@@ -2,15 +2,14 @@
 
 #include "platform/app_paths.h"
 #include "platform/save_file_leftovers.h"
+#include "platform/write_listeners.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
-#include <QPointer>
 #include <QSaveFile>
 #include <QtConcurrent>
 
@@ -56,7 +55,7 @@ public:
                 std::function<void(const QString &)> handler)
     {
         QMutexLocker lock(&m_stateMutex);
-        m_listeners[path].append({context, std::move(handler)});
+        m_listeners[path].add(context, std::move(handler));
     }
 
     std::optional<QList<BulkDownloadItem>> pending(const QString &path)
@@ -91,12 +90,6 @@ public:
     }
 
 private:
-    struct Listener
-    {
-        QPointer<QObject> context;
-        std::function<void(const QString &)> handler;
-    };
-
     // Empty when the file was written, else the reason.
     static QString write(const QString &path, const QList<BulkDownloadItem> &items)
     {
@@ -120,28 +113,13 @@ private:
     void tell(const QString &path, const QString &failure)
     {
         QMutexLocker lock(&m_stateMutex);
-        QList<Listener> &listeners = m_listeners[path];
-        listeners.removeIf([](const Listener &listener) { return listener.context.isNull(); });
-        // Posted to the application object and checked there: a context
-        // may go on its own thread while this one posts.
-        QCoreApplication *application = QCoreApplication::instance();
-        if (!application)
-            return;
-        for (const Listener &listener : std::as_const(listeners)) {
-            QMetaObject::invokeMethod(
-                application,
-                [context = listener.context, handler = listener.handler, failure] {
-                    if (context)
-                        handler(failure);
-                },
-                Qt::QueuedConnection);
-        }
+        m_listeners[path].tell(failure);
     }
 
     QMutex m_stateMutex;
     QMutex m_writeMutex;
     QHash<QString, QList<BulkDownloadItem>> m_pending;
-    QHash<QString, QList<Listener>> m_listeners;
+    QHash<QString, WriteListeners> m_listeners;
     bool m_workerQueued = false;
 };
 

@@ -1,13 +1,13 @@
 #include "platform/settings.h"
 
 #include "platform/save_file_leftovers.h"
+#include "platform/write_listeners.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QPointer>
 #include <QSettings>
 #include <QStringList>
 
@@ -80,12 +80,6 @@ QString writeFailureReason(const QString &settingsFile)
         return QString::fromLocal8Bit(std::strerror(ENOSPC));
     return QStringLiteral("the settings file could not be written");
 }
-
-struct Listener
-{
-    QPointer<QObject> context;
-    std::function<void(const QString &)> handler;
-};
 
 using Changes = QHash<QString, std::optional<QVariant>>;
 
@@ -183,7 +177,7 @@ public:
     void listen(QObject *context, std::function<void(const QString &)> handler)
     {
         std::lock_guard lock(m_mutex);
-        m_listeners.append({context, std::move(handler)});
+        m_listeners.add(context, std::move(handler));
     }
 
 private:
@@ -258,24 +252,8 @@ private:
         m_drained.notify_all();
     }
 
-    // Called with the mutex held. Posted to the application object and
-    // checked there: a context may go on the main thread meanwhile.
-    void tell(const QString &failure)
-    {
-        m_listeners.removeIf([](const Listener &listener) { return listener.context.isNull(); });
-        QCoreApplication *application = QCoreApplication::instance();
-        if (!application)
-            return;
-        for (const Listener &listener : std::as_const(m_listeners)) {
-            QMetaObject::invokeMethod(
-                application,
-                [context = listener.context, handler = listener.handler, failure] {
-                    if (context)
-                        handler(failure);
-                },
-                Qt::QueuedConnection);
-        }
-    }
+    // Called with the mutex held.
+    void tell(const QString &failure) { m_listeners.tell(failure); }
 
     const QString m_fileName;
     std::mutex m_mutex;
@@ -284,7 +262,7 @@ private:
     QHash<QString, QVariant> m_values;
     Changes m_pending;
     Changes m_retry;
-    QList<Listener> m_listeners;
+    WriteListeners m_listeners;
     bool m_writing = false;
     int m_openBatches = 0;
     bool m_stopping = false;
