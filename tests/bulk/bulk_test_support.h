@@ -2,6 +2,7 @@
 
 #include "bulk/bulk_download_item.h"
 #include "bulk/bulk_queue_store.h"
+#include "bulk/bulk_url_intake.h"
 #include "support/tool_fixtures.h"
 
 #include <QFile>
@@ -42,6 +43,14 @@ inline void writeStoredQueue(const QByteArray &data)
     QFile file(BulkQueueStore::defaultFilePath());
     if (file.open(QIODevice::WriteOnly))
         file.write(data);
+}
+
+// The intake takes the links of the loopback media server.
+inline UrlIntakeRules loopbackIntakeRules()
+{
+    UrlIntakeRules rules;
+    rules.domains = {QStringLiteral("127.0.0.1")};
+    return rules;
 }
 
 inline void removeStoredQueue()

@@ -50,13 +50,6 @@ QStringList failureLines(const QString &log, const QString &link)
     return lines;
 }
 
-UrlIntakeRules loopbackRules()
-{
-    UrlIntakeRules rules;
-    rules.domains = {QStringLiteral("127.0.0.1")};
-    return rules;
-}
-
 } // namespace
 
 class BulkBatchTest : public QObject
@@ -78,7 +71,7 @@ private:
             // Only the run's own children are counted here.
             model->titleProbes()->setEnabled(false);
             model->setUserPrompts(prompts);
-            model->setIntakeRules(loopbackRules());
+            model->setIntakeRules(loopbackIntakeRules());
             model->setOutputPath(folder);
             QTRY_VERIFY(model->isQueueLoaded());
         }

@@ -57,13 +57,6 @@ int downloadsStarted()
                    .count(QStringLiteral("[Download] Starting download ")));
 }
 
-UrlIntakeRules loopbackRules()
-{
-    UrlIntakeRules rules;
-    rules.domains = {QStringLiteral("127.0.0.1")};
-    return rules;
-}
-
 } // namespace
 
 class BulkDownloadsTest : public QObject
@@ -82,7 +75,7 @@ private:
               folder(Sandbox::current().makeFolder(folderName))
         {
             model->setUserPrompts(prompts);
-            model->setIntakeRules(loopbackRules());
+            model->setIntakeRules(loopbackIntakeRules());
             model->setOutputPath(folder);
             QTRY_VERIFY(model->isQueueLoaded());
         }

@@ -5,6 +5,7 @@
 // on loopback.
 #include "bulk/bulk_download_view_model.h"
 #include "bulk/bulk_queue_store.h"
+#include "bulk/bulk_test_support.h"
 #include "bulk/bulk_title_probes.h"
 #include "components/app_updater.h"
 #include "components/component_installer.h"
@@ -258,9 +259,7 @@ private slots:
         BulkDownloadViewModel model;
         model.titleProbes()->setEnabled(false);
         model.setUserPrompts(std::make_shared<RecordingPrompts>());
-        UrlIntakeRules loopback;
-        loopback.domains = {QStringLiteral("127.0.0.1")};
-        model.setIntakeRules(loopback);
+        model.setIntakeRules(loopbackIntakeRules());
         const QString out = Sandbox::current().makeFolder(QStringLiteral("queue-out"));
         model.setOutputPath(out);
         QTRY_VERIFY(model.isQueueLoaded());
