@@ -53,6 +53,8 @@ tests=(
   libsecret-tools
   # the launcher entry and metainfo checks
   desktop-file-utils appstream
+  # and what GNOME does with a vexlo: link: GLib's gio, and xdg-open
+  libglib2.0-bin xdg-utils
   # cpack's Debian package: dpkg-shlibdeps, and file for its checks
   dpkg-dev file
 )
