@@ -17,6 +17,8 @@ build=(
   librnp-dev
   # a proxy's password goes to the desktop's secret store through QtKeychain
   qtkeychain-qt6-dev
+  # lupdate and lrelease make the translation template and the .qm files
+  qt6-tools-dev qt6-l10n-tools
 )
 # What the running app uses.
 runtime=(
@@ -24,6 +26,8 @@ runtime=(
   # the release service and component hosts are https
   ca-certificates
   qt6-gtk-platformtheme fonts-dejavu-core
+  # Qt's own texts (standard buttons, file dialogs) in the user's language
+  qt6-translations-l10n
   # QtKeychain reaches the Secret Service through libsecret
   libsecret-1-0
 )
