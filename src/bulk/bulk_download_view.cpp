@@ -592,8 +592,7 @@ void BulkDownloadView::showEnablement()
 
 void BulkDownloadView::showQueueCount()
 {
-    m_queueHeading->setText(QString::asprintf("Download Queue (%lld items):",
-                                              static_cast<long long>(m_viewModel->downloadItems().size())));
+    m_queueHeading->setText(tr("Download Queue (%1 items):").arg(m_viewModel->downloadItems().size()));
 }
 
 void BulkDownloadView::notifyRunEnded(int completed, int failed)
