@@ -885,7 +885,7 @@ QCoro::Task<std::shared_ptr<YtdlpManager::PreparedDownload>> YtdlpManager::prepa
     DownloadOptions passed = request.options();
     passed.useCookies = passCookies;
     passed.cookiesFilePath = prepared->cookiesCopy.path;
-    prepared->arguments = buildArguments(passed);
+    prepared->arguments = QStringList{ignoreConfigArgument} + buildArguments(passed);
     if (request.sleepRequestsSeconds > 0) {
         prepared->arguments << QStringLiteral("--sleep-requests")
                             << QString::number(request.sleepRequestsSeconds, 'g', 4);
