@@ -1026,10 +1026,11 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
     const QString id = prepared->id;
 
     // Each item keeps its own output, so its failure is told from what
-    // yt-dlp printed for it alone.
+    // yt-dlp printed for it alone; the run's tail below copies every line
+    // to the debug log once.
     struct Item
     {
-        Item() : collector(QStringLiteral("DownloadOutput"), outputBound) {}
+        Item() : collector(QStringLiteral("DownloadOutput"), outputBound, false) {}
         ProcessOutputCollector collector;
         DownloadOutputState state;
         QStringList createdFiles;
