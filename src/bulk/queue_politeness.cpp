@@ -69,13 +69,16 @@ QCoro::Task<bool> QueueWait::wait(std::chrono::milliseconds length)
     if (length.count() <= 0)
         co_return true;
     QPointer<QueueWait> self(this);
+    // The wait ends on its own timer, which lives as long as this frame: the
+    // signal this object sends as it is destroyed would reach a waiter on
+    // this object too late, and the run would never end.
     QTimer timer;
     timer.setSingleShot(true);
     timer.setTimerType(Qt::CoarseTimer);
-    connect(&timer, &QTimer::timeout, this, &QueueWait::finished);
+    connect(this, &QueueWait::finished, &timer, [&timer] { timer.start(0); });
     timer.start(length);
     m_waiting = true;
-    co_await qCoro(this, &QueueWait::finished);
+    co_await qCoro(&timer, &QTimer::timeout);
     if (!self)
         co_return false;
     m_waiting = false;
