@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Runs the README's test command, scripts/test.sh, with warnings as errors,
-# in a clean Debian 12 root made with debootstrap, on a clone of the commit
-# checked out here (uncommitted changes are not part of it), so that nothing
-# installed on this machine can hide a missing set-up step. Arguments go to
-# ctest (scripts/check-fresh.sh -R tst_component). Needs root; where no fresh
-# root can be made it says why in one line and runs the same here instead.
+# and then the sanitizer suite, scripts/test-sanitizers.sh, in a clean
+# Debian 12 root made with debootstrap, on a clone of the commit checked out
+# here (uncommitted changes are not part of it), so that nothing installed on
+# this machine can hide a missing set-up step. Arguments go to ctest in both
+# (scripts/check-fresh.sh -R tst_component). Needs root; where no fresh root
+# can be made it says why in one line and runs the same here instead.
 # CI runs it as .ci/run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/fresh-root.sh
 
-checks='VEXLO_WARNINGS_AS_ERRORS=ON scripts/test.sh "$@"'
+checks='VEXLO_WARNINGS_AS_ERRORS=ON scripts/test.sh "$@" && scripts/test-sanitizers.sh "$@"'
 
 if why=$(fresh_root_refusal); then
   echo "check-fresh: no fresh root here ($why); running the checks on this machine"

@@ -59,6 +59,10 @@ tests=(
   strace
   # cpack's Debian package: dpkg-shlibdeps, and file for its checks
   dpkg-dev file
+  # the sanitizer suite (scripts/test-sanitizers.sh) and the fuzz targets
+  # build with clang and its sanitizer runtimes; llvm-symbolizer names the
+  # lines in a report
+  clang libclang-rt-14-dev llvm-14
 )
 
 with_tests=0
