@@ -909,7 +909,7 @@ QCoro::Task<std::shared_ptr<YtdlpManager::PreparedDownload>> YtdlpManager::prepa
     DownloadOptions passed = request.options();
     passed.useCookies = passCookies;
     passed.cookiesFilePath = prepared->cookiesCopy.path;
-    prepared->arguments = buildArguments(passed);
+    prepared->arguments = QStringList{ignoreConfigArgument} + buildArguments(passed);
     if (request.sleepRequestsSeconds > 0) {
         prepared->arguments << QStringLiteral("--sleep-requests")
                             << QString::number(request.sleepRequestsSeconds, 'g', 4);
@@ -1063,10 +1063,11 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
     const QString id = prepared->id;
 
     // Each item keeps its own output, so its failure is told from what
-    // yt-dlp printed for it alone.
+    // yt-dlp printed for it alone; the run's tail below copies every line
+    // to the debug log once.
     struct Item
     {
-        Item() : collector(QStringLiteral("DownloadOutput"), outputBound) {}
+        Item() : collector(QStringLiteral("DownloadOutput"), outputBound, false) {}
         ProcessOutputCollector collector;
         DownloadOutputState state;
         QStringList createdFiles;
