@@ -1,6 +1,7 @@
 #include "app/vexlo_app.h"
 
 #include "app/about_view.h"
+#include "app/app_history.h"
 #include "app/app_menu.h"
 #include "app/window_opener.h"
 #include "app/auxiliary_windows.h"
@@ -66,6 +67,7 @@ MainWindowView *VexloApp::openMainWindow()
             [](const QList<PlaylistEntry> &entries) {
                 raiseBulkDownloadWindow()->viewModel()->addEntries(entries);
             });
+    connect(window, &MainWindowView::historyRequested, window, [] { openHistoryWindow(); });
     connect(window, &MainWindowView::mediaCutterRequested, window, [] { openMediaCutterWindow(); });
     connect(window, &MainWindowView::aboutRequested, window, [] { openAboutWindow(); });
     window->show();
@@ -119,6 +121,8 @@ int VexloApp::run(HandoffMessage launch)
     ProcessLauncher::recordedGroups(ChildTool::Other);
     BulkQueueStore::flushAll();
     settings::flush();
+    // Every download from here on is recorded.
+    applicationHistory();
     std::atexit(cleanUpAtExit);
     QCoro::Task<void> starting = start(guard, launch);
     Q_UNUSED(starting);
@@ -134,8 +138,10 @@ void VexloApp::cleanUpAtExit()
         return;
     // The event loop has ended: whatever we started ends with us.
     ProcessLauncher::endAllChildren(std::chrono::milliseconds(1500));
-    // The bulk queue's last state reaches the disk before the process ends.
+    // The bulk queue's last state reaches the disk before the process ends,
+    // and so do the history's last rows.
     BulkQueueStore::flushAll();
+    flushApplicationHistory();
     // So do the settings written last.
     settings::flush();
 }

@@ -375,6 +375,10 @@ void MainWindowView::buildRows()
         new ActionButton(secondary, QStringLiteral("Use Browser Cookies..."), this);
     m_openBrowserCookiesButton->setObjectName(QStringLiteral("openBrowserCookiesButton"));
     logHeader->addWidget(m_openBrowserCookiesButton);
+    // The log is gone at the next start; the history keeps every download.
+    m_historyButton = new ActionButton(secondary, QStringLiteral("History"), this);
+    m_historyButton->setObjectName(QStringLiteral("historyButton"));
+    logHeader->addWidget(m_historyButton);
     logRow->addLayout(logHeader);
     // The log takes the free height.
     m_logBox = new LogBox(this);
@@ -391,7 +395,7 @@ void MainWindowView::buildRows()
         m_outputField,    m_browseOutputButton, m_proxyToggle,      m_proxyField,
         m_cookiesToggle,  m_cookiesField,     m_browseCookiesButton};
     order << m_browserCookies->focusOrder() << m_moreOptions->focusOrder() << m_playlistToggle
-          << m_skipToggle << m_downloadButton << m_stopButton << m_openBrowserCookiesButton
+          << m_skipToggle << m_downloadButton << m_stopButton << m_openBrowserCookiesButton << m_historyButton
           << m_savedNotice->actionButton() << m_retryNotice->actionButton();
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
@@ -402,6 +406,7 @@ void MainWindowView::bindModel()
     MainWindowViewModel *model = m_viewModel;
 
     connect(m_bulkButton, &QPushButton::clicked, this, &MainWindowView::bulkDownloadRequested);
+    connect(m_historyButton, &QPushButton::clicked, this, &MainWindowView::historyRequested);
     connect(m_cutterButton, &QPushButton::clicked, this, &MainWindowView::mediaCutterRequested);
     connect(m_aboutButton, &QPushButton::clicked, this, &MainWindowView::aboutRequested);
 
