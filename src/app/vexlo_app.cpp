@@ -3,6 +3,7 @@
 #include "app/about_view.h"
 #include "app/app_history.h"
 #include "app/app_menu.h"
+#include "app/app_translations.h"
 #include "app/window_opener.h"
 #include "app/auxiliary_windows.h"
 #include "app/link_handoff.h"
@@ -14,6 +15,7 @@
 #include "bulk/bulk_queue_store.h"
 #include "engine/download_journal.h"
 #include "engine/ytdlp_manager.h"
+#include "history/history_store.h"
 #include "main_window/main_window_view.h"
 #include "platform/process_launcher.h"
 #include "platform/settings.h"
@@ -33,6 +35,8 @@ namespace vexlo {
 VexloApp::VexloApp(int &argc, char **argv) : QApplication(argc, argv)
 {
     applyIdentity(*this);
+    // Before any window, so every text is made in the user's language.
+    installTranslations(*this);
     followSystemAppearance();
 }
 
@@ -162,8 +166,10 @@ QCoro::Task<void> VexloApp::start(SingleInstance *guard, HandoffMessage launch)
     QFuture<void> sweep = QtConcurrent::run([] {
         const QString temp = FileManagerHelper().tempFolderPath;
         YtdlpManager::removeUnusedCookiesCopies(temp);
-        // Partial files of downloads that ended with an instance killed.
-        DownloadJournal::removeLeftovers(temp);
+        // Partial files of downloads that ended with an instance killed;
+        // never a file the history names.
+        const QStringList kept = HistoryStore::savedPathsIn();
+        DownloadJournal::removeLeftovers(temp, QSet<QString>(kept.cbegin(), kept.cend()));
     });
     Q_UNUSED(sweep);
     openMainWindow();

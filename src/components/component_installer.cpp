@@ -125,16 +125,6 @@ SettingKey<QString> versionKey(const ToolSource &source)
     return setting_keys::componentVersion(source.primaryURL.fileName());
 }
 
-SettingKey<QByteArray> releaseAnswerKey(const ToolSource &source)
-{
-    return setting_keys::componentRelease(source.primaryURL.fileName());
-}
-
-SettingKey<QByteArray> releaseETagKey(const ToolSource &source)
-{
-    return setting_keys::componentReleaseETag(source.primaryURL.fileName());
-}
-
 // "Download component" for "download component".
 QString sentenceName(const QString &name)
 {
@@ -500,6 +490,9 @@ QCoro::Task<QString> ComponentInstaller::validateComponent(QString path, QString
         ChildRun run;
         run.program = path;
         run.arguments = arguments;
+        // The user's yt-dlp configuration could fail or hold up the check.
+        if (tool == ChildTool::YtDlp)
+            run.arguments.prepend(QStringLiteral("--ignore-config"));
         run.tool = tool;
         run.mergeStandardError = true;
         run.timeLimit = std::chrono::seconds(services.validationTimeLimitSeconds);

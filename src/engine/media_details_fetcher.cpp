@@ -198,7 +198,8 @@ QCoro::Task<MediaDetailsOutcome> MediaDetailsFetcher::runProbe(QString url,
     if (!self || !token)
         co_return cancelledOutcome();
 
-    QStringList arguments{QStringLiteral("-J"), QStringLiteral("--flat-playlist")};
+    QStringList arguments{YtdlpManager::ignoreConfigArgument, QStringLiteral("-J"),
+                          QStringLiteral("--flat-playlist")};
     if (!connection.downloadPlaylists)
         arguments << QStringLiteral("--no-playlist");
     // As for a download: the proxy goes through a private file, never the
