@@ -176,14 +176,14 @@ HistoryDatabase::Opening HistoryDatabase::tryOpen()
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!QFileInfo::exists(folder) && !app_paths::makePrivateFolder(folder)) {
         m_state = State::unavailable;
-        m_problem = QStringLiteral("The history's folder could not be made: %1").arg(folder);
+        m_problem = tr("The history's folder could not be made: %1").arg(folder);
         return Opening::done;
     }
     const bool existed = QFileInfo::exists(m_path);
     const bool writable = QFileInfo(folder).isWritable() && (!existed || QFileInfo(m_path).isWritable());
     if (!existed && !writable) {
         m_state = State::unavailable;
-        m_problem = QStringLiteral("The history cannot be made in %1.").arg(folder);
+        m_problem = tr("The history cannot be made in %1.").arg(folder);
         return Opening::done;
     }
     disconnect();
@@ -203,7 +203,7 @@ HistoryDatabase::Opening HistoryDatabase::tryOpen()
                        .arg(version).arg(schemaVersion));
         disconnect();
         m_state = State::unavailable;
-        m_problem = QStringLiteral("The history was written by a newer version of Vexlo, so it is left "
+        m_problem = tr("The history was written by a newer version of Vexlo, so it is left "
                                    "as it is and new downloads are not added to it.");
         return Opening::done;
     }
@@ -220,7 +220,7 @@ HistoryDatabase::Opening HistoryDatabase::tryOpen()
     if (!writable) {
         // A file of an older schema cannot be migrated here: nothing is shown.
         m_state = version == schemaVersion ? State::readOnly : State::unavailable;
-        m_problem = QStringLiteral("The history file cannot be written, so new downloads are not "
+        m_problem = tr("The history file cannot be written, so new downloads are not "
                                    "added to it: %1").arg(m_path);
         return Opening::done;
     }
@@ -277,12 +277,12 @@ bool HistoryDatabase::takeFailure(const QSqlError &error, const QString &what, b
     disconnect();
     if (code == busyCode || code == lockedCode) {
         m_state = State::closed;
-        m_problem = QStringLiteral("The history is in use by another program. Downloads are added to "
+        m_problem = tr("The history is in use by another program. Downloads are added to "
                                    "it once that program lets go of it.");
         return false;
     }
     m_state = State::unavailable;
-    m_problem = QStringLiteral("The history could not be opened: %1").arg(error.text());
+    m_problem = tr("The history could not be opened: %1").arg(error.text());
     return false;
 }
 
@@ -292,7 +292,7 @@ bool HistoryDatabase::keepAside(const QString &why)
     const QString aside = asideName(m_path);
     if (!QFile::rename(m_path, aside)) {
         m_state = State::unavailable;
-        m_problem = QStringLiteral("The history file is damaged and could not be moved aside: %1").arg(m_path);
+        m_problem = tr("The history file is damaged and could not be moved aside: %1").arg(m_path);
         return false;
     }
     // Its journal goes with it; the shared-memory index is made again.
@@ -300,7 +300,7 @@ bool HistoryDatabase::keepAside(const QString &why)
     QFile::remove(m_path + QStringLiteral("-shm"));
     logHistory(QStringLiteral("The history file was damaged (%1) and was kept as %2.").arg(why, aside));
     m_state = State::closed;
-    m_notice = QStringLiteral("The history file was damaged. It was kept as %1, and a new "
+    m_notice = tr("The history file was damaged. It was kept as %1, and a new "
                               "history was started.").arg(aside);
     return true;
 }
@@ -314,9 +314,9 @@ bool HistoryDatabase::writeFailed(const QSqlError &error, const QString &what)
         return false;
     }
     m_writeProblem = code == busyCode || code == lockedCode
-        ? QStringLiteral("The history is in use by another program. Downloads are added to it once "
-                         "that program lets go of it.")
-        : QStringLiteral("The history could not be written: %1").arg(error.databaseText());
+        ? tr("The history is in use by another program. Downloads are added to it once "
+             "that program lets go of it.")
+        : tr("The history could not be written: %1").arg(error.databaseText());
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include "history/history_entry.h"
 
 #include <QDateTime>
+#include <QCoreApplication>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -21,6 +22,7 @@ namespace vexlo {
 // locked, read-only) as it is, saying why in problem().
 class HistoryDatabase
 {
+    Q_DECLARE_TR_FUNCTIONS(HistoryDatabase)
 public:
     enum class State {
         closed,      // not opened yet, or to be opened again (it was locked)

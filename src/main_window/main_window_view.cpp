@@ -376,7 +376,7 @@ void MainWindowView::buildRows()
     m_openBrowserCookiesButton->setObjectName(QStringLiteral("openBrowserCookiesButton"));
     logHeader->addWidget(m_openBrowserCookiesButton);
     // The log is gone at the next start; the history keeps every download.
-    m_historyButton = new ActionButton(secondary, QStringLiteral("History"), this);
+    m_historyButton = new ActionButton(secondary, tr("History"), this);
     m_historyButton->setObjectName(QStringLiteral("historyButton"));
     logHeader->addWidget(m_historyButton);
     logRow->addLayout(logHeader);
