@@ -55,8 +55,8 @@ private:
     {
         HistoryQuery query;
         query.text = text;
-        const std::optional<QList<qint64>> ids = QCoro::waitFor(store.search(query));
-        return ids ? QCoro::waitFor(store.entries(*ids)) : QList<HistoryEntry>{};
+        const std::optional<HistoryResults> found = QCoro::waitFor(store.search(query));
+        return found ? QCoro::waitFor(store.entries(found->ids)) : QList<HistoryEntry>{};
     }
 
 private slots:
