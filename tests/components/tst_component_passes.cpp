@@ -183,7 +183,9 @@ void TestComponentPasses::emptyFolderInstallsAndSecondPassTrusts()
                               "JavaScript runtime component is ready."};
     QCOMPARE(second.lines, trusted);
     QCOMPARE(ProcessLauncher::startedCount(), started);
-    // One conditional request for each release-tracked component.
+    // One conditional request for each release-tracked component, made
+    // beside the work that follows the pass.
+    QVERIFY(releaseChecksEnded());
     QCOMPARE(hosts->release->requests().size(), 2);
     const HttpsRequestRecord request = hosts->release->requests().constFirst();
     QCOMPARE(request.path, LoopbackComponentHosts::releasePath());
@@ -429,7 +431,7 @@ void TestComponentPasses::releaseCheck_data()
                                                     << "Updated download component version mismatch. Installed: 2099.01.01, expected: 2099.02.02."
                                                     << true << false << true << 3;
     QTest::newRow("403 from the service") << C::status403 << O::notHandled << QStringList{}
-                                          << cannotCheck + "The server returned a bad response." << false << false << true << 0;
+                                          << cannotCheck + "The server returned a bad response (HTTP 403)." << false << false << true << 0;
     QTest::newRow("no asset") << C::noAsset << O::notHandled << QStringList{}
                               << "GitHub release 2099.01.01 did not contain asset " + asset + "." << false << false << true << 0;
     QTest::newRow("no digest") << C::noDigest << O::notHandled << QStringList{}
