@@ -17,6 +17,8 @@ build=(
   librnp-dev
   # a proxy's password goes to the desktop's secret store through QtKeychain
   qtkeychain-qt6-dev
+  # lupdate and lrelease make the translation template and the .qm files
+  qt6-tools-dev qt6-l10n-tools
 )
 # What the running app uses.
 runtime=(
@@ -24,6 +26,8 @@ runtime=(
   # the release service and component hosts are https
   ca-certificates
   qt6-gtk-platformtheme fonts-dejavu-core
+  # Qt's own texts (standard buttons, file dialogs) in the user's language
+  qt6-translations-l10n
   # QtKeychain reaches the Secret Service through libsecret
   libsecret-1-0
 )
@@ -49,6 +53,8 @@ tests=(
   libsecret-tools
   # the launcher entry and metainfo checks
   desktop-file-utils appstream
+  # and what GNOME does with a vexlo: link: GLib's gio, and xdg-open
+  libglib2.0-bin xdg-utils
   # cpack's Debian package: dpkg-shlibdeps, and file for its checks
   dpkg-dev file
 )

@@ -95,12 +95,12 @@ AboutView::AboutView(BundleInfo info, QWidget *parent) : QWidget(parent)
 
     auto *versionBlock = new QVBoxLayout;
     versionBlock->setSpacing(10);
-    auto *version = new QLabel(QStringLiteral("Version ") + info.versionText(), frame);
+    auto *version = new QLabel(tr("Version %1").arg(info.versionText()), frame);
     version->setObjectName(QStringLiteral("versionLabel"));
     QFont versionFont = title3Font();
     versionFont.setWeight(QFont::DemiBold);
     version->setFont(versionFont);
-    auto *build = new QLabel(QStringLiteral("Build ") + info.buildText(), frame);
+    auto *build = new QLabel(tr("Build %1").arg(info.buildText()), frame);
     build->setObjectName(QStringLiteral("buildLabel"));
     build->setFont(bodyFont());
     build->setForegroundRole(QPalette::PlaceholderText);
@@ -110,7 +110,7 @@ AboutView::AboutView(BundleInfo info, QWidget *parent) : QWidget(parent)
 
     auto *featuresBlock = new QVBoxLayout;
     featuresBlock->setSpacing(15);
-    auto *featuresTitle = new QLabel(QStringLiteral("Features"), frame);
+    auto *featuresTitle = new QLabel(tr("Features"), frame);
     featuresTitle->setFont(headlineFont());
     featuresBlock->addWidget(featuresTitle, 0, Qt::AlignHCenter);
     auto *features = new QWidget(frame);
@@ -118,35 +118,35 @@ AboutView::AboutView(BundleInfo info, QWidget *parent) : QWidget(parent)
     featureList->setContentsMargins(0, 0, 0, 0);
     featureList->setSpacing(8);
     const std::pair<const char *, const char *> rows[] = {
-        {"arrow.down.circle", "Download YouTube videos in MP4 format"},
-        {"music.note", "Extract audio in MP3 and M4A formats"},
-        {"list.bullet", "Bulk download multiple videos"},
-        {"scissors", "Cut and trim media files"},
-        {"gear", "Customizable quality settings"},
-        {"folder", "Choose output directory"},
+        {"arrow.down.circle", QT_TR_NOOP("Download YouTube videos in MP4 format")},
+        {"music.note", QT_TR_NOOP("Extract audio in MP3 and M4A formats")},
+        {"list.bullet", QT_TR_NOOP("Bulk download multiple videos")},
+        {"scissors", QT_TR_NOOP("Cut and trim media files")},
+        {"gear", QT_TR_NOOP("Customizable quality settings")},
+        {"folder", QT_TR_NOOP("Choose output directory")},
     };
     for (const auto &[symbol, text] : rows)
-        featureList->addWidget(featureRow(QLatin1String(symbol), QLatin1String(text), features));
+        featureList->addWidget(featureRow(QLatin1String(symbol), tr(text), features));
     featuresBlock->addWidget(features, 0, Qt::AlignHCenter);
     column->addLayout(featuresBlock);
 
     auto *linksBlock = new QVBoxLayout;
     linksBlock->setSpacing(15);
     auto *website =
-        new ActionButton(SecondaryActionButtonStyle::shared(), QStringLiteral("Visit Website"), frame);
+        new ActionButton(SecondaryActionButtonStyle::shared(), tr("Visit Website"), frame);
     linksBlock->addWidget(website, 0, Qt::AlignHCenter);
     auto *linkRow = new QHBoxLayout;
     linkRow->setSpacing(20);
     auto *support =
-        new ActionButton(SecondaryActionButtonStyle::shared(), QStringLiteral("Support"), frame);
+        new ActionButton(SecondaryActionButtonStyle::shared(), tr("Support"), frame);
     auto *privacy = new ActionButton(SecondaryActionButtonStyle::shared(),
-                                     QStringLiteral("Privacy Policy"), frame);
+                                     tr("Privacy Policy"), frame);
     linkRow->addStretch(1);
     linkRow->addWidget(support);
     linkRow->addWidget(privacy);
     // Which download component is in use, from where, and a way back.
     auto *components =
-        new ActionButton(SecondaryActionButtonStyle::shared(), QStringLiteral("Components"), frame);
+        new ActionButton(SecondaryActionButtonStyle::shared(), tr("Components"), frame);
     components->setObjectName(QStringLiteral("componentsButton"));
     linkRow->addWidget(components);
     linkRow->addStretch(1);

@@ -7,11 +7,20 @@
 #include "platform/settings_keys.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 
 namespace vexlo {
+
+namespace {
+struct AppMenu
+{
+    Q_DECLARE_TR_FUNCTIONS(AppMenu)
+};
+} // namespace
+
 
 void quitApplication()
 {
@@ -31,16 +40,16 @@ void quitApplication()
 QMenuBar *installAppMenu(QWidget *window)
 {
     auto *bar = new QMenuBar(window);
-    bar->setAccessibleName(QStringLiteral("Menu bar"));
+    bar->setAccessibleName(AppMenu::tr("Menu bar"));
 
-    QMenu *file = bar->addMenu(QStringLiteral("&File"));
-    QAction *newWindow = file->addAction(QStringLiteral("&New Window"));
+    QMenu *file = bar->addMenu(AppMenu::tr("&File"));
+    QAction *newWindow = file->addAction(AppMenu::tr("&New Window"));
     newWindow->setShortcut(QKeySequence::New);
     QObject::connect(newWindow, &QAction::triggered, window, [] { VexloApp::openMainWindow(); });
     file->addSeparator();
     // Opt-in, and read each time the menu opens: another window may have
     // changed it.
-    QAction *clipboard = file->addAction(QStringLiteral("Offer links from the clipboard"));
+    QAction *clipboard = file->addAction(AppMenu::tr("Offer links from the clipboard"));
     clipboard->setObjectName(QStringLiteral("offerClipboardLinksAction"));
     clipboard->setCheckable(true);
     clipboard->setChecked(ClipboardOffer::isEnabled());
@@ -48,7 +57,7 @@ QMenuBar *installAppMenu(QWidget *window)
                      [clipboard] { clipboard->setChecked(ClipboardOffer::isEnabled()); });
     QObject::connect(clipboard, &QAction::toggled, window, [](bool on) { ClipboardOffer::setEnabled(on); });
     // The queue's slower fallback: a yt-dlp for each entry, as it used to run.
-    QAction *perEntry = file->addAction(QStringLiteral("Run each queue entry in its own yt-dlp"));
+    QAction *perEntry = file->addAction(AppMenu::tr("Run each queue entry in its own yt-dlp"));
     perEntry->setObjectName(QStringLiteral("oneProcessPerEntryAction"));
     perEntry->setCheckable(true);
     perEntry->setChecked(settings::get(setting_keys::bulkOneProcessPerEntry));
@@ -58,22 +67,22 @@ QMenuBar *installAppMenu(QWidget *window)
     QObject::connect(perEntry, &QAction::toggled, window,
                      [](bool on) { settings::set(setting_keys::bulkOneProcessPerEntry, on); });
     file->addSeparator();
-    QAction *quit = file->addAction(QStringLiteral("&Quit"));
+    QAction *quit = file->addAction(AppMenu::tr("&Quit"));
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::QuitRole);
     QObject::connect(quit, &QAction::triggered, window, [] { quitApplication(); });
 
-    QMenu *windows = bar->addMenu(QStringLiteral("&Window"));
-    QAction *main = windows->addAction(QStringLiteral("&Main Window"));
+    QMenu *windows = bar->addMenu(AppMenu::tr("&Window"));
+    QAction *main = windows->addAction(AppMenu::tr("&Main Window"));
     QObject::connect(main, &QAction::triggered, window, [] { VexloApp::showMainWindow(); });
-    QAction *bulk = windows->addAction(QStringLiteral("&Bulk Download"));
+    QAction *bulk = windows->addAction(AppMenu::tr("&Bulk Download"));
     QObject::connect(bulk, &QAction::triggered, window, [] { openBulkDownloadWindow(); });
-    QAction *cutter = windows->addAction(QStringLiteral("Media &Cutter"));
+    QAction *cutter = windows->addAction(AppMenu::tr("Media &Cutter"));
     QObject::connect(cutter, &QAction::triggered, window, [] { openMediaCutterWindow(); });
-    QObject::connect(windows->addAction(QStringLiteral("C&omponents...")), &QAction::triggered, window, [] { openComponentsWindow(); });
+    QObject::connect(windows->addAction(AppMenu::tr("C&omponents...")), &QAction::triggered, window, [] { openComponentsWindow(); });
 
-    QMenu *help = bar->addMenu(QStringLiteral("&Help"));
-    QAction *about = help->addAction(QStringLiteral("&About Vexlo"));
+    QMenu *help = bar->addMenu(AppMenu::tr("&Help"));
+    QAction *about = help->addAction(AppMenu::tr("&About Vexlo"));
     about->setMenuRole(QAction::AboutRole);
     QObject::connect(about, &QAction::triggered, window, [] { openAboutWindow(); });
 

@@ -7,13 +7,23 @@
 #include "bulk/bulk_download_view.h"
 #include "cutter/media_cutter_view.h"
 
+#include <QCoreApplication>
+
 namespace vexlo {
+
+namespace {
+struct WindowTitles
+{
+    Q_DECLARE_TR_FUNCTIONS(WindowTitles)
+};
+} // namespace
+
 
 BulkDownloadView *openBulkDownloadWindow()
 {
     auto *view = new BulkDownloadView;
     installAppMenu(view);
-    openWindow(view, QStringLiteral("Bulk Download"), 840, 780,
+    openWindow(view, WindowTitles::tr("Bulk Download"), 840, 780,
                QStringLiteral("bulkDownloadWindowGeometry"));
     return view;
 }
@@ -37,7 +47,7 @@ void openMediaCutterWindow()
 {
     auto *view = new MediaCutterView;
     installAppMenu(view);
-    openWindow(view, QStringLiteral("Media Cutter"), 640, 720,
+    openWindow(view, WindowTitles::tr("Media Cutter"), 640, 720,
                QStringLiteral("mediaCutterWindowGeometry"));
 }
 
@@ -45,7 +55,7 @@ void openAboutWindow()
 {
     auto *view = new AboutView;
     installAppMenu(view);
-    openWindow(view, QStringLiteral("About"), 500, 700, QStringLiteral("aboutWindowGeometry"));
+    openWindow(view, WindowTitles::tr("About"), 500, 700, QStringLiteral("aboutWindowGeometry"));
 }
 
 void openComponentsWindow()
@@ -60,7 +70,7 @@ void openComponentsWindow()
     }
     auto *view = new ComponentsView;
     installAppMenu(view);
-    openWindow(view, QStringLiteral("Components"), 900, 560, QStringLiteral("componentsWindowGeometry"));
+    openWindow(view, WindowTitles::tr("Components"), 900, 560, QStringLiteral("componentsWindowGeometry"));
 }
 
 } // namespace vexlo

@@ -3,38 +3,48 @@
 #include "platform/incoming_links.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
 namespace vexlo {
 
 namespace {
 
-const QString description = QStringLiteral(
+struct CommandLineTexts
+{
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+};
+
+// Made when asked: a translation is installed only once the application runs.
+QString description()
+{
+    return CommandLineTexts::tr(
     "Saves online video and audio, runs a queue of links and cuts local media files.\n"
     "With one link, Vexlo puts it into the main window's link field; with several,\n"
     "or with --queue, into the Bulk Download queue. When Vexlo already runs, the\n"
     "links go to that window. Nothing is downloaded until you press Download or\n"
     "Start. A link may also be written as vexlo:<link>, the form a browser\n"
     "bookmarklet opens. Only http and https links are taken.");
+}
 
 } // namespace
 
 CommandLine CommandLine::parse(const QStringList &arguments, const QString &version)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(description);
+    parser.setApplicationDescription(description());
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Shows this help and ends."));
+                                  CommandLineTexts::tr("Shows this help and ends."));
     const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
-                                           QStringLiteral("Shows the version and ends."));
+                                           CommandLineTexts::tr("Shows the version and ends."));
     const QCommandLineOption queue(QStringLiteral("queue"),
-                                   QStringLiteral("Adds the links to the Bulk Download queue."));
+                                   CommandLineTexts::tr("Adds the links to the Bulk Download queue."));
     parser.addOption(help);
     parser.addOption(versionOption);
     parser.addOption(queue);
     parser.addPositionalArgument(QStringLiteral("links"),
-                                 QStringLiteral("Links to open, http, https or vexlo:."),
-                                 QStringLiteral("[links...]"));
+                                 CommandLineTexts::tr("Links to open, http, https or vexlo:."),
+                                 CommandLineTexts::tr("[links...]"));
 
     CommandLine result;
     // The usage line names the program as it is installed, not as started.
@@ -43,7 +53,7 @@ CommandLine CommandLine::parse(const QStringList &arguments, const QString &vers
         named.first() = QStringLiteral("vexlo");
     if (!parser.parse(named)) {
         result.exitStatus = 2;
-        result.output = parser.errorText() + QStringLiteral("\nTry \"vexlo --help\".\n");
+        result.output = parser.errorText() + CommandLineTexts::tr("\nTry \"vexlo --help\".\n");
         return result;
     }
     if (parser.isSet(help)) {

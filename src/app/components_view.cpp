@@ -20,12 +20,17 @@ namespace vexlo {
 
 namespace {
 
-const QStringList channelNames{QStringLiteral("Stable"), QStringLiteral("Nightly")};
+// Shown in the user's language; the model's channels are "stable" and
+// "nightly".
+QStringList channelNames()
+{
+    return {ComponentsView::tr("Stable"), ComponentsView::tr("Nightly")};
+}
 
 QString whenText(const QDateTime &time)
 {
     if (!time.isValid())
-        return QStringLiteral("Never");
+        return ComponentsView::tr("Never");
     return QLocale().toString(time.toLocalTime(), QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
@@ -54,15 +59,15 @@ void ComponentsView::buildRows()
     column->setContentsMargins(grid.pad, grid.pad, grid.pad, grid.pad);
     column->setSpacing(grid.rowSpacing);
 
-    auto *title = new QLabel(QStringLiteral("Components"), this);
+    auto *title = new QLabel(tr("Components"), this);
     title->setFont(title3Font());
     column->addWidget(title);
 
     m_table = new QGridLayout;
     m_table->setHorizontalSpacing(16);
     m_table->setVerticalSpacing(8);
-    const QStringList heads{QStringLiteral("Component"), QStringLiteral("Version"), QStringLiteral("Source"),
-                            QStringLiteral("Last checked"), QStringLiteral("Last proved")};
+    const QStringList heads{tr("Component"), tr("Version"), tr("Source"),
+                            tr("Last checked"), tr("Last proved")};
     for (int i = 0; i < heads.size(); ++i)
         m_table->addWidget(cell(heads.at(i), headlineFont(), this), 0, i);
     // Room beyond what the texts need goes to the source, which names a path.
@@ -78,13 +83,13 @@ void ComponentsView::buildRows()
 
     auto *channelRow = new QHBoxLayout;
     channelRow->setSpacing(grid.spacing);
-    channelRow->addWidget(headline(QStringLiteral("Download component channel:"), this));
-    m_channelPicker = new SegmentControl(channelNames, QStringLiteral("Download component channel"), this);
+    channelRow->addWidget(headline(tr("Download component channel:"), this));
+    m_channelPicker = new SegmentControl(channelNames(), tr("Download component channel"), this);
     m_channelPicker->setObjectName(QStringLiteral("channelPicker"));
     channelRow->addWidget(m_channelPicker);
     channelRow->addStretch(1);
     column->addLayout(channelRow);
-    auto *channelHint = new QLabel(QStringLiteral("Nightly builds get YouTube fixes days or weeks before a stable "
+    auto *channelHint = new QLabel(tr("Nightly builds get YouTube fixes days or weeks before a stable "
                                                   "release."),
                                    this);
     channelHint->setFont(captionFont());
@@ -94,16 +99,16 @@ void ComponentsView::buildRows()
 
     auto *actions = new QHBoxLayout;
     actions->setSpacing(grid.spacing);
-    m_checkButton = new ActionButton(PrimaryActionButtonStyle::shared(), QStringLiteral("Check Now"), this);
+    m_checkButton = new ActionButton(PrimaryActionButtonStyle::shared(), tr("Check Now"), this);
     m_checkButton->setObjectName(QStringLiteral("checkNowButton"));
-    m_rollBackButton = new ActionButton(SecondaryActionButtonStyle::shared(), QStringLiteral("Roll Back"), this);
+    m_rollBackButton = new ActionButton(SecondaryActionButtonStyle::shared(), tr("Roll Back"), this);
     m_rollBackButton->setObjectName(QStringLiteral("rollBackButton"));
     actions->addWidget(m_checkButton);
     actions->addWidget(m_rollBackButton);
     actions->addStretch(1);
     column->addLayout(actions);
 
-    column->addWidget(headline(QStringLiteral("Log:"), this));
+    column->addWidget(headline(tr("Log:"), this));
     m_logBox = new LogBox(this);
     m_logBox->setObjectName(QStringLiteral("logBox"));
     m_logBox->setMinimumHeight(120);
@@ -125,7 +130,10 @@ void ComponentsView::bindModel()
     connect(m_model, &ComponentsPanelModel::logMessagesChanged, this,
             [this] { m_logBox->setLines(m_model->logMessages()); });
     connect(m_channelPicker, &SegmentControl::activated, m_model,
-            [this](const QString &text) { m_model->setChannel(text.toLower()); });
+            [this](const QString &text) {
+                m_model->setChannel(text == channelNames().at(1) ? QStringLiteral("nightly")
+                                                                 : QStringLiteral("stable"));
+            });
     connect(m_checkButton, &QPushButton::clicked, m_model, &ComponentsPanelModel::checkNow);
     connect(m_rollBackButton, &QPushButton::clicked, m_model, &ComponentsPanelModel::rollBack);
     showSummaries();
@@ -138,8 +146,8 @@ void ComponentsView::showSummaries()
     const QList<ComponentSummary> summaries = m_model->summaries();
     for (int row = 0; row < summaries.size(); ++row) {
         const ComponentSummary &item = summaries.at(row);
-        const QString version = !item.isInstalled      ? QStringLiteral("Not installed")
-                                : item.version.isEmpty() ? QStringLiteral("Installed")
+        const QString version = !item.isInstalled      ? tr("Not installed")
+                                : item.version.isEmpty() ? tr("Installed")
                                                          : item.version;
         const QStringList texts{item.name, version, item.origin, whenText(item.checkedAt), whenText(item.provedAt)};
         for (int column = 0; column < texts.size(); ++column) {
@@ -158,13 +166,13 @@ void ComponentsView::showSummaries()
 void ComponentsView::showState()
 {
     const bool busy = m_model->isBusy();
-    m_channelPicker->setCurrentText(m_model->channel() == QLatin1String("nightly") ? channelNames.at(1)
-                                                                                  : channelNames.at(0));
+    m_channelPicker->setCurrentText(m_model->channel() == QLatin1String("nightly") ? channelNames().at(1)
+                                                                                  : channelNames().at(0));
     m_checkButton->setEnabled(!busy);
     m_checkButton->setBusy(busy);
     const QString version = m_model->rollbackVersion();
-    m_rollBackButton->setText(version.isEmpty() ? QStringLiteral("Roll Back")
-                                                : QStringLiteral("Roll Back to %1").arg(version));
+    m_rollBackButton->setText(version.isEmpty() ? tr("Roll Back")
+                                                : tr("Roll Back to %1").arg(version));
     m_rollBackButton->setAccessibleName(m_rollBackButton->text());
     m_rollBackButton->setEnabled(!busy && !version.isEmpty());
     m_rollBackButton->updateGeometry();

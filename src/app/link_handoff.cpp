@@ -9,6 +9,8 @@
 #include "platform/incoming_links.h"
 #include "storage/debug_logger.h"
 
+#include <QCoreApplication>
+
 namespace vexlo {
 
 namespace {
@@ -48,8 +50,8 @@ void deliverHandedLinks(const HandoffMessage &message)
     for (qsizetype i = 0; i < refusals.size() && i < shownRefusals; ++i)
         front->viewModel()->addLog(refusals.at(i));
     if (refusals.size() > shownRefusals)
-        front->viewModel()->addLog(QStringLiteral("Refused %1 more handed-over links.")
-                                       .arg(refusals.size() - shownRefusals));
+        front->viewModel()->addLog(QCoreApplication::translate("vexlo::LinkHandoff", "Refused %n more handed-over links.",
+                                                               nullptr, int(refusals.size() - shownRefusals)));
     if (taken.isEmpty())
         return;
     if (message.target == HandoffMessage::Target::mainWindow && taken.size() == 1) {

@@ -2,6 +2,7 @@
 
 #include "app/about_view.h"
 #include "app/app_menu.h"
+#include "app/app_translations.h"
 #include "app/window_opener.h"
 #include "app/auxiliary_windows.h"
 #include "app/link_handoff.h"
@@ -32,6 +33,8 @@ namespace vexlo {
 VexloApp::VexloApp(int &argc, char **argv) : QApplication(argc, argv)
 {
     applyIdentity(*this);
+    // Before any window, so every text is made in the user's language.
+    installTranslations(*this);
     followSystemAppearance();
 }
 

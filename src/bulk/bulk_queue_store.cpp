@@ -1,6 +1,7 @@
 #include "bulk/bulk_queue_store.h"
 
 #include "platform/app_paths.h"
+#include "platform/file_writer.h"
 #include "platform/save_file_leftovers.h"
 #include "platform/write_listeners.h"
 
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
-#include <QSaveFile>
 #include <QtConcurrent>
 
 #include <QCoroFuture>
@@ -100,12 +100,11 @@ private:
             return encoded.error;
         }
         QDir().mkpath(QFileInfo(path).absolutePath());
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(encoded.data) != encoded.data.size()
-            || !file.commit()) {
-            std::printf("Error saving download items: %s\n", qPrintable(file.errorString()));
+        const file_writer::Written written = file_writer::replace(path, encoded.data);
+        if (!written.ok()) {
+            std::printf("Error saving download items: %s\n", qPrintable(written.reason()));
             std::fflush(stdout);
-            return file.errorString();
+            return written.reason();
         }
         return {};
     }

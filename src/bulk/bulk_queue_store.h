@@ -18,7 +18,7 @@ namespace vexlo {
 // what the "bulkDownloadItems" key holds: the codec's JSON array.
 //
 // Writes leave the calling thread: save() hands a snapshot to a worker that
-// encodes it and replaces the file whole through QSaveFile. A snapshot that
+// encodes it and replaces the file whole through file_writer. A snapshot that
 // arrives while another waits replaces it, so a burst of changes costs one
 // write, and the last snapshot asked for is always the one that lands.
 class BulkQueueStore

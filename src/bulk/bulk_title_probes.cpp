@@ -43,6 +43,12 @@ void BulkTitleProbes::setPaused(bool paused)
 
 void BulkTitleProbes::startNext()
 {
+    // A probe that fails at once (no yt-dlp) ends inside the loop below and
+    // calls back here: the loop that is already running starts the next
+    // one, so the stack stays flat however many links wait.
+    if (m_starting)
+        return;
+    m_starting = true;
     while (m_enabled && !m_paused && m_table && m_running.size() < maxRunning && !m_waiting.empty()) {
         const QUuid id = m_waiting.front();
         m_waiting.pop_front();
@@ -60,6 +66,7 @@ void BulkTitleProbes::startNext()
         QCoro::Task<void> running = probe(id, entry->url);
         Q_UNUSED(running);
     }
+    m_starting = false;
     if (m_running.isEmpty() && m_waiting.empty())
         emit idle();
 }

@@ -60,6 +60,7 @@ private:
     QHash<QUuid, QString> m_running; // id -> link
     bool m_paused = false;
     bool m_enabled = true;
+    bool m_starting = false;
 };
 
 } // namespace vexlo

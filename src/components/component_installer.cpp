@@ -133,16 +133,6 @@ SettingKey<QString> versionKey(const ToolSource &source)
     return setting_keys::componentVersion(source.primaryURL.fileName());
 }
 
-SettingKey<QByteArray> releaseAnswerKey(const ToolSource &source)
-{
-    return setting_keys::componentRelease(source.primaryURL.fileName());
-}
-
-SettingKey<QByteArray> releaseETagKey(const ToolSource &source)
-{
-    return setting_keys::componentReleaseETag(source.primaryURL.fileName());
-}
-
 // "Download component" for "download component".
 QString sentenceName(const QString &name)
 {

@@ -19,18 +19,21 @@ struct CookiesCopy
 {
     QString path;
     int fd = -1;
+    int errnoValue = 0; // why it could not be made, when known
 
     CookiesCopy() = default;
     CookiesCopy(const CookiesCopy &) = delete;
     CookiesCopy &operator=(const CookiesCopy &) = delete;
     CookiesCopy(CookiesCopy &&other) noexcept
-        : path(std::exchange(other.path, QString())), fd(std::exchange(other.fd, -1))
+        : path(std::exchange(other.path, QString())), fd(std::exchange(other.fd, -1)),
+          errnoValue(other.errnoValue)
     {
     }
     CookiesCopy &operator=(CookiesCopy &&other) noexcept
     {
         std::swap(path, other.path);
         std::swap(fd, other.fd);
+        std::swap(errnoValue, other.errnoValue);
         return *this;
     }
     ~CookiesCopy()

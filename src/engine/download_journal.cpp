@@ -24,20 +24,9 @@ QByteArray line(const QString &value)
     return QUrl::toPercentEncoding(value) + '\n';
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    qsizetype offset = 0;
-    while (offset < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + offset, size_t(bytes.size() - offset));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        offset += n;
-    }
-    return true;
-}
+// A name that left the record: percent-encoding always encodes the mark,
+// so no name's line starts with it.
+constexpr char finishedMark = '!';
 
 bool stillNamed(int fd, const QByteArray &path)
 {
@@ -58,8 +47,10 @@ DownloadJournal::DownloadJournal(const QString &tempFolder, const QString &outpu
         const QByteArray native = QFile::encodeName(path);
         const int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC,
                               0600);
-        if (fd < 0)
+        if (fd < 0) {
+            m_failedErrno = errno;
             return;
+        }
         // A sweep may have taken the fresh file before the lock.
         if (::flock(fd, LOCK_EX) != 0 || !stillNamed(fd, native)) {
             ::close(fd);
@@ -68,8 +59,16 @@ DownloadJournal::DownloadJournal(const QString &tempFolder, const QString &outpu
         m_path = path;
         m_fd = fd;
     }
-    if (m_fd >= 0 && !writeAll(m_fd, line(outputFolder)))
+    if (m_fd < 0)
+        return;
+    // A record without its folder line would be read wrongly.
+    if (const int err = file_writer::writeAll(m_fd, line(outputFolder))) {
         QFile::remove(m_path);
+        m_path.clear();
+        ::close(m_fd);
+        m_fd = -1;
+        m_failedErrno = err;
+    }
 }
 
 DownloadJournal::~DownloadJournal()
@@ -81,10 +80,8 @@ DownloadJournal::~DownloadJournal()
         ::close(m_fd);
 }
 
-void DownloadJournal::add(const QStringList &names)
+file_writer::Written DownloadJournal::add(const QStringList &names)
 {
-    if (m_fd < 0)
-        return;
     QByteArray bytes;
     for (const QString &name : names) {
         if (name.isEmpty() || m_written.contains(name))
@@ -93,11 +90,56 @@ void DownloadJournal::add(const QStringList &names)
         bytes += line(name);
     }
     // A few short appends per download to a local file.
-    if (!bytes.isEmpty())
-        writeAll(m_fd, bytes);
+    return append(bytes);
 }
 
-int DownloadJournal::removeLeftovers(const QString &tempFolder)
+file_writer::Written DownloadJournal::finish(const QStringList &names)
+{
+    QByteArray bytes;
+    for (const QString &name : names) {
+        if (m_written.removeAll(name) > 0)
+            bytes += finishedMark + line(name);
+    }
+    return append(bytes);
+}
+
+file_writer::Written DownloadJournal::append(const QByteArray &bytes)
+{
+    if (m_fd < 0 || m_failedErrno)
+        return {m_failedErrno ? m_failedErrno : EBADF};
+    if (bytes.isEmpty())
+        return {};
+    // After a line cut short nothing more is added: it would join the cut
+    // line into another name. The record stays locked, so no sweep takes
+    // it while the download runs.
+    m_failedErrno = file_writer::writeAll(m_fd, bytes);
+    return {m_failedErrno};
+}
+
+namespace {
+
+// The output folder and the names still unfinished. A last line cut short
+// (the disk was full, the writer killed) is no name.
+QStringList namesOf(const QByteArray &record, QString *folder)
+{
+    QList<QByteArray> lines = record.split('\n');
+    lines.removeLast();
+    if (lines.isEmpty())
+        return {};
+    *folder = QUrl::fromPercentEncoding(lines.takeFirst());
+    QStringList names;
+    for (const QByteArray &entry : std::as_const(lines)) {
+        if (entry.startsWith(finishedMark))
+            names.removeAll(QUrl::fromPercentEncoding(entry.mid(1)));
+        else if (!entry.isEmpty())
+            names << QUrl::fromPercentEncoding(entry);
+    }
+    return names;
+}
+
+} // namespace
+
+int DownloadJournal::removeLeftovers(const QString &tempFolder, const QSet<QString> &protectedPaths)
 {
     int cleared = 0;
     const QStringList names = QDir(tempFolder).entryList(
@@ -110,15 +152,10 @@ int DownloadJournal::removeLeftovers(const QString &tempFolder)
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(fd, native)) {
             QFile record;
             if (record.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-                const QList<QByteArray> lines = record.read(1 << 20).split('\n');
-                const QString folder = QUrl::fromPercentEncoding(lines.value(0));
-                QStringList files;
-                for (qsizetype i = 1; i < lines.size(); ++i) {
-                    if (!lines.at(i).isEmpty())
-                        files << QUrl::fromPercentEncoding(lines.at(i));
-                }
+                QString folder;
+                const QStringList files = namesOf(record.read(1 << 20), &folder);
                 if (!folder.isEmpty())
-                    removePartialFiles(folder, files);
+                    removePartialFiles(folder, files, protectedPaths);
             }
             if (::unlink(native.constData()) == 0)
                 ++cleared;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/file_writer.h"
+
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -7,10 +10,12 @@ namespace vexlo {
 
 // A record of the files one running download is creating, kept in the temp
 // folder while it runs and removed when the run has ended, however it ended.
-// When the application itself ends without its own clean-up (killed, a
-// lost display, a termination signal), the record stays behind, and the next
-// start removes the partial files it names. A running download holds its
-// record locked, so another instance's sweep leaves it alone.
+// An entry's files leave the record the moment they are final, so only those
+// of entries still running stay named. When the application itself ends
+// without its own clean-up (killed, a lost display, a termination signal),
+// the record stays behind, and the next start removes the partial files it
+// names. A running download holds its record locked, so another instance's
+// sweep leaves it alone.
 class DownloadJournal
 {
 public:
@@ -20,22 +25,31 @@ public:
     DownloadJournal &operator=(const DownloadJournal &) = delete;
 
     // Adds file names (inside the output folder) the download announced.
-    void add(const QStringList &names);
+    // Answers the write's outcome; a record that could not be made fails.
+    file_writer::Written add(const QStringList &names);
+    // The named files are final: a sweep leaves them alone.
+    file_writer::Written finish(const QStringList &names);
 
     // Removes the partial files of every record no running download holds,
-    // then the record. Blocking file work: off the main thread. Answers how
-    // many records were cleared.
-    static int removeLeftovers(const QString &tempFolder);
+    // then the record; a file in `protectedPaths` (absolute paths of files a
+    // finished entry or the history names) always stays. Blocking file work:
+    // off the main thread. Answers how many records were cleared.
+    static int removeLeftovers(const QString &tempFolder, const QSet<QString> &protectedPaths = {});
 
 private:
+    file_writer::Written append(const QByteArray &bytes);
+
     QString m_path;
     int m_fd = -1;
+    int m_failedErrno = 0;
     QStringList m_written;
 };
 
 // Removes what a stopped download left in `folder`: the files it named and
 // their partial, fragment and temporary companions. Only names inside the
-// folder are touched. Blocking file work: off the main thread.
-void removePartialFiles(const QString &folder, const QStringList &names);
+// folder are touched, never a path in `protectedPaths`. Blocking file work:
+// off the main thread.
+void removePartialFiles(const QString &folder, const QStringList &names,
+                        const QSet<QString> &protectedPaths = {});
 
 } // namespace vexlo

@@ -7,6 +7,7 @@
 #include "engine/connection_check.h"
 #include "engine/cookies_copy.h"
 #include "engine/download_journal.h"
+#include "platform/file_writer.h"
 #include "engine/download_failure.h"
 
 #include "platform/child_run.h"
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
@@ -268,21 +270,6 @@ bool stillNamed(int fd, const QByteArray &path)
         && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    qsizetype offset = 0;
-    while (offset < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + offset, size_t(bytes.size() - offset));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        offset += n;
-    }
-    return true;
-}
-
 } // namespace
 
 // Copies the user's cookies file to a fresh owner-only, locked file in
@@ -303,8 +290,10 @@ CookiesCopy makePrivateFile(const QByteArray &cookies, const QString &folder,
             + QUuid::createUuid().toString(QUuid::WithoutBraces) + suffix;
         const QByteArray native = QFile::encodeName(target);
         const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0)
+        if (fd < 0) {
+            copy.errnoValue = errno;
             return copy;
+        }
         // A sweep may have taken the fresh file before the lock; then the
         // name is gone and another one is tried.
         if (::flock(fd, LOCK_EX) != 0 || !stillNamed(fd, native)) {
@@ -313,8 +302,12 @@ CookiesCopy makePrivateFile(const QByteArray &cookies, const QString &folder,
         }
         copy.path = target;
         copy.fd = fd;
-        if (!writeAll(fd, cookies))
-            return CookiesCopy();
+        // A copy cut short (a full disk) is removed with `copy`.
+        if (const int err = file_writer::writeAll(fd, cookies)) {
+            CookiesCopy failed;
+            failed.errnoValue = err;
+            return failed;
+        }
         return copy;
     }
     return copy;
@@ -491,7 +484,8 @@ QStringList createdFileNames(QStringView text)
 
 } // namespace
 
-void removePartialFiles(const QString &folder, const QStringList &names)
+void removePartialFiles(const QString &folder, const QStringList &names,
+                        const QSet<QString> &protectedPaths)
 {
     const QDir dir(folder);
     QSet<QString> done;
@@ -508,8 +502,11 @@ void removePartialFiles(const QString &folder, const QStringList &names)
         candidates << dir.entryList({file + QStringLiteral(".part-Frag*")}, QDir::Files | QDir::Hidden);
         for (const QString &candidate : candidates) {
             const QFileInfo target(dir.filePath(candidate));
-            if (target.isFile() && !target.isSymLink())
-                QFile::remove(target.filePath());
+            if (!target.isFile() || target.isSymLink()
+                || protectedPaths.contains(target.absoluteFilePath())
+                || protectedPaths.contains(target.canonicalFilePath()))
+                continue;
+            QFile::remove(target.filePath());
         }
     }
 }
@@ -540,6 +537,22 @@ void noteSavedFile(QStringView text, SavedFile &saved)
         }
     });
 }
+
+// Says once per run that its journal could not be written: a kill would
+// then leave its partial files to the user.
+struct JournalFailureLog
+{
+    QString id;
+    bool said = false;
+
+    void note(const file_writer::Written &written)
+    {
+        if (written.ok() || std::exchange(said, true))
+            return;
+        logDownload(QStringLiteral("Download %1 could not record its files: %2")
+                        .arg(id, written.reason()));
+    }
+};
 
 // Ended by a signal from outside (a Stop, the quit), not by a fault of its own.
 bool endedFromOutside(const ChildEnding &ending)
@@ -726,6 +739,12 @@ bool YtdlpManager::isAlreadyDownloadedLine(const QString &line)
 
 QString YtdlpManager::errorLineMessage(const QString &line)
 {
+    // A full disk or a name too long is no fault of the link: said first
+    // as the failure itself will say it.
+    const DownloadFailure failure = classifyDownloadFailure(line);
+    if (failure.kind == DownloadFailureKind::noSpaceLeft
+        || failure.kind == DownloadFailureKind::fileNameTooLong)
+        return failure.sentence;
     const QString lower = line.toLower();
     const auto has = [&lower](const char *word) { return lower.contains(QLatin1String(word)); };
     if (has("unsupported url"))
@@ -870,7 +889,12 @@ QCoro::Task<std::shared_ptr<YtdlpManager::PreparedDownload>> YtdlpManager::prepa
         if (!self)
             throw makeError(YtdlpError::downloadFailed);
         if (prepared->cookiesCopy.path.isEmpty()) {
-            logDownload(QStringLiteral("Download %1 could not copy the cookies file.").arg(id));
+            const int err = prepared->cookiesCopy.errnoValue;
+            logDownload(QStringLiteral("Download %1 could not copy the cookies file: %2")
+                            .arg(id, err ? QString::fromLocal8Bit(std::strerror(err)) : QStringLiteral("no file")));
+            // A full or read-only data folder is no fault of the cookies file.
+            if (err)
+                throw Error::storageWrite(err);
             throw makeError(YtdlpError::cookiesFileNotFound);
         }
     }
@@ -901,7 +925,11 @@ QCoro::Task<std::shared_ptr<YtdlpManager::PreparedDownload>> YtdlpManager::prepa
         if (!self)
             throw makeError(YtdlpError::downloadFailed);
         if (prepared->proxyConfig.path.isEmpty()) {
-            logDownload(QStringLiteral("Download %1 could not write its proxy settings.").arg(id));
+            const int err = prepared->proxyConfig.errnoValue;
+            logDownload(QStringLiteral("Download %1 could not write its proxy settings: %2")
+                            .arg(id, err ? QString::fromLocal8Bit(std::strerror(err)) : QStringLiteral("no file")));
+            if (err)
+                throw Error::storageWrite(err);
             throw makeError(YtdlpError::downloadFailed);
         }
         prepared->arguments << QStringLiteral("--config-locations") << prepared->proxyConfig.path;
@@ -940,9 +968,10 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     SavedFile saved;
     // What this run creates outlives an application killed meanwhile.
     DownloadJournal journal(fileManager.tempFolderPath, request.outputPath);
+    JournalFailureLog journalLog{id};
     int skippedCookieLines = 0;
     const auto deliver = [self, &collector, &state, &progressHandler, &logHandler,
-                          &createdFiles, &journal, &saved,
+                          &createdFiles, &journal, &journalLog, &saved,
                           &skippedCookieLines](const QString &output) {
         // yt-dlp quotes every cookies line it cannot read; a file chosen by
         // mistake (notes with a password) must not reach the log that way.
@@ -953,7 +982,7 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
         const QStringList created = createdFileNames(piece);
         if (!created.isEmpty()) {
             createdFiles << created;
-            journal.add(created);
+            journalLog.note(journal.add(created));
         }
         noteSavedFile(piece, saved);
         if (self)
@@ -1004,6 +1033,14 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
                              failure.matchedLine.isEmpty()
                                  ? QString()
                                  : QStringLiteral(" (") + failure.matchedLine + QLatin1Char(')')));
+        // A partial file on a full disk only takes the room the user needs.
+        if (failure.kind == DownloadFailureKind::noSpaceLeft) {
+            const QString folder = request.outputPath;
+            QFuture<void> removing = QtConcurrent::run([folder, createdFiles] {
+                removePartialFiles(folder, createdFiles);
+            });
+            co_await removing;
+        }
         throw failure.toError();
     }
     if (ending.ownerGone)
@@ -1046,13 +1083,14 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
         if (handlers.started)
             handlers.started(item);
     };
-    mapped.line = [self, &items, &handlers, &journal](int item, const QString &line) {
+    JournalFailureLog journalLog{id};
+    mapped.line = [self, &items, &handlers, &journal, &journalLog](int item, const QString &line) {
         Item &state = *items[size_t(item)];
         state.collector.append(line + u'\n');
         const QStringList created = createdFileNames(line);
         if (!created.isEmpty()) {
             state.createdFiles << created;
-            journal.add(created);
+            journalLog.note(journal.add(created));
         }
         noteSavedFile(line, state.saved);
         if (!self)
@@ -1068,7 +1106,8 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
         self->handleDownloadOutput(line, state.state, progress, log);
     };
     const QString folder = request.outputPath;
-    mapped.ended = [&items, &handlers, id, folder](int item, bool failed, const QString &file) {
+    mapped.ended = [&items, &handlers, &journal, &journalLog, id, folder](int item, bool failed,
+                                                                         const QString &file) {
         const Item &state = *items[size_t(item)];
         BatchHandlers::ItemEnd end;
         if (failed) {
@@ -1076,7 +1115,18 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
             logDownload(QStringLiteral("Download %1 item %2 failure: %3").arg(id).arg(item + 1)
                             .arg(downloadFailureKindName(found.kind)));
             end.failure = found.toError();
+            // Its partial files stay named until the run ends; on a full
+            // disk they go at once.
+            if (found.kind == DownloadFailureKind::noSpaceLeft) {
+                QFuture<void> removing = QtConcurrent::run([folder, created = state.createdFiles] {
+                    removePartialFiles(folder, created);
+                });
+                Q_UNUSED(removing);
+            }
         } else {
+            // Final now: before anyone can call the entry Completed, no
+            // sweep may take its file any more.
+            journalLog.note(journal.finish(state.createdFiles));
             end.file = file;
             if (end.file.isEmpty() && !state.saved.name.isEmpty())
                 end.file = QDir(folder).absoluteFilePath(state.saved.name);

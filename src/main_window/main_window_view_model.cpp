@@ -14,6 +14,9 @@
 #include "platform/observable.h"
 #include "storage/debug_logger.h"
 
+#include <QTimer>
+
+#include <chrono>
 
 namespace vexlo {
 
@@ -199,6 +202,7 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
     // the download's children and the call ends.
     std::optional<Error> failure;
     try {
+        run->engineStarted = true;
         QCoro::Task<void> download =
             self->m_ytdlpManager->downloadVideo(request, onProgress, onLog);
         co_await std::move(download);
@@ -303,6 +307,10 @@ void MainWindowViewModel::stopDownload()
     addLog(QStringLiteral("Download was stopped by the user."));
 }
 
+namespace {
+constexpr std::chrono::seconds closeGrace{10};
+} // namespace
+
 bool MainWindowViewModel::askToClose(std::function<void()> close)
 {
     if (!m_isDownloading)
@@ -318,9 +326,28 @@ bool MainWindowViewModel::askToClose(std::function<void()> close)
                            if (!self)
                                return;
                            self->stopDownload();
-                           close();
+                           self->closeWhenCleared(close);
                        });
     return true;
+}
+
+void MainWindowViewModel::closeWhenCleared(std::function<void()> close)
+{
+    // A stopped download removes its partial files before its task ends;
+    // the window stays until then, as its question promised.
+    if (!m_currentRun || !m_currentRun->engineStarted) {
+        close();
+        return;
+    }
+    auto once = std::make_shared<std::function<void()>>(std::move(close));
+    const auto closeOnce = [once] {
+        if (const std::function<void()> pending = std::exchange(*once, nullptr))
+            pending();
+    };
+    connect(this, &MainWindowViewModel::downloadTaskEnded, this, closeOnce, Qt::QueuedConnection);
+    // A download that does not end on a stop is left to the next start's
+    // sweep rather than holding the window open.
+    QTimer::singleShot(closeGrace, this, closeOnce);
 }
 
 } // namespace vexlo

@@ -157,6 +157,7 @@ private:
     struct DownloadRun
     {
         bool stopped = false;
+        bool engineStarted = false; // from here on it may leave partial files
         DownloadLines outcome;
     };
 
@@ -165,6 +166,7 @@ private:
     void handleDownloadFailure(const Error &error, const BreakageCheck *check = nullptr);
     void setIsRetryOffered(bool value);
     void endRun(const std::shared_ptr<DownloadRun> &run);
+    void closeWhenCleared(std::function<void()> close);
     void setDownloadProgress(double value);
     void setIsDownloading(bool value);
     void setSavedFile(const QString &path, bool wasThere);

@@ -1,13 +1,16 @@
 #include "platform/settings.h"
 
+#include "platform/file_writer.h"
 #include "platform/save_file_leftovers.h"
 #include "platform/write_listeners.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLockFile>
 #include <QSettings>
 #include <QStringList>
 
@@ -83,6 +86,114 @@ QString writeFailureReason(const QString &settingsFile)
 
 using Changes = QHash<QString, std::optional<QVariant>>;
 
+void applyChanges(const Changes &changes, QHash<QString, QVariant> &values)
+{
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+        if (it.value())
+            values.insert(it.key(), *it.value());
+        else
+            values.remove(it.key());
+    }
+}
+
+QHash<QString, QVariant> valuesOf(const QSettings &file)
+{
+    QHash<QString, QVariant> values;
+    for (const QString &name : file.allKeys())
+        values.insert(name, file.value(name));
+    return values;
+}
+
+const QString stageMark = QStringLiteral(".stage-");
+
+// `values` in the file's own format, as Qt writes it. Qt writes through
+// QSaveFile, which can report a write that ran out of space as done, so its
+// copy is read back under a name Qt has not cached: every key must be there
+// and the last line whole. Empty with the reason when that fails.
+QByteArray formatted(const QString &settingsFile, const QHash<QString, QVariant> &values,
+                     QString *failure)
+{
+    QByteArray stage = QFile::encodeName(settingsFile + stageMark) + "XXXXXX";
+    const int fd = ::mkostemp(stage.data(), O_CLOEXEC);
+    if (fd < 0) {
+        *failure = QString::fromLocal8Bit(std::strerror(errno));
+        return {};
+    }
+    ::close(fd);
+    const QString stagePath = QFile::decodeName(stage);
+    const QString checkPath = stagePath + QStringLiteral(".check");
+    bool written = false;
+    {
+        QSettings staged(stagePath, QSettings::IniFormat);
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            staged.setValue(it.key(), it.value());
+        staged.sync();
+        written = staged.status() == QSettings::NoError;
+    }
+    QByteArray bytes;
+    if (written && QFile::rename(stagePath, checkPath)) {
+        QStringList keys = QSettings(checkPath, QSettings::IniFormat).allKeys();
+        QStringList wanted = values.keys();
+        keys.sort();
+        wanted.sort();
+        QFile check(checkPath);
+        if (keys == wanted && check.open(QIODevice::ReadOnly))
+            bytes = check.readAll();
+        written = bytes.size() == check.size() && (bytes.isEmpty() ? values.isEmpty() : bytes.endsWith('\n'));
+    } else {
+        written = false;
+    }
+    for (const QString &path : {stagePath, checkPath, stagePath + QStringLiteral(".lock")})
+        QFile::remove(path);
+    if (!written) {
+        *failure = writeFailureReason(settingsFile);
+        return {};
+    }
+    return bytes;
+}
+
+// Applies `changes` to what the file holds now (another instance may have
+// written it meanwhile) and replaces it through the checked writer, under
+// the lock Qt's own writers take. Answers the reason of a failure, else
+// empty with `stored` holding what the file now holds.
+QString writeChanges(const QString &settingsFile, const Changes &changes,
+                     QHash<QString, QVariant> *stored)
+{
+    // The folder may have gone since the start (Qt's own writes made it).
+    const QString folder = QFileInfo(settingsFile).absolutePath();
+    if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+    QLockFile lock(settingsFile + QStringLiteral(".lock"));
+    if (!lock.lock())
+        return writeFailureReason(settingsFile);
+    // Nothing is set on this one, so it only reads.
+    QHash<QString, QVariant> values = valuesOf(QSettings(organisation, application));
+    applyChanges(changes, values);
+    QString failure;
+    const QByteArray bytes = formatted(settingsFile, values, &failure);
+    if (!failure.isEmpty())
+        return failure;
+    const file_writer::Written written = file_writer::replace(settingsFile, bytes);
+    if (!written.ok())
+        return written.reason();
+    *stored = std::move(values);
+    return {};
+}
+
+// What killed writes left beside the file: stage copies and their locks.
+void removeStageLeftovers(const QString &settingsFile)
+{
+    constexpr qint64 idleSeconds = 60;
+    const QFileInfo file(settingsFile);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QFileInfoList copies = file.dir().entryInfoList(
+        {file.fileName() + stageMark + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &copy : copies) {
+        if (copy.lastModified().toUTC().secsTo(now) > idleSeconds)
+            QFile::remove(copy.filePath());
+    }
+}
+
 // The values of the file in memory, and the changes not yet written. One per
 // process; the writer thread alone touches the file after the first read.
 class Store
@@ -92,6 +203,7 @@ public:
     {
         // What killed writers of earlier runs left beside the file goes once.
         removeSaveFileLeftovers(m_fileName);
+        removeStageLeftovers(m_fileName);
         removeAbandonedLock(m_fileName);
         makePrivate(m_fileName);
         readFile();
@@ -181,14 +293,6 @@ public:
     }
 
 private:
-    static QHash<QString, QVariant> valuesOf(const QSettings &file)
-    {
-        QHash<QString, QVariant> values;
-        for (const QString &name : file.allKeys())
-            values.insert(name, file.value(name));
-        return values;
-    }
-
     // Called with the mutex held.
     void readFile()
     {
@@ -216,29 +320,13 @@ private:
             m_pending.clear();
             m_writing = true;
             lock.unlock();
-            // A QSettings keeps the first error it met for good: a fresh one
-            // for each write tells this write's outcome.
-            QSettings file(organisation, application);
-            for (auto it = batch.cbegin(); it != batch.cend(); ++it) {
-                if (it.value())
-                    file.setValue(it.key(), *it.value());
-                else
-                    file.remove(it.key());
-            }
-            file.sync();
-            const bool succeeded = file.status() == QSettings::NoError;
-            const QString failure = succeeded ? QString() : writeFailureReason(m_fileName);
-            // The write also read what others put in the file meanwhile.
-            QHash<QString, QVariant> merged = succeeded ? valuesOf(file) : QHash<QString, QVariant>();
+            QHash<QString, QVariant> stored;
+            const QString failure = writeChanges(m_fileName, batch, &stored);
+            const bool succeeded = failure.isEmpty();
             lock.lock();
             if (succeeded) {
-                for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
-                    if (it.value())
-                        merged.insert(it.key(), *it.value());
-                    else
-                        merged.remove(it.key());
-                }
-                m_values = std::move(merged);
+                applyChanges(m_pending, stored);
+                m_values = std::move(stored);
             } else {
                 // Memory holds what the write could not store; it goes
                 // again with the next one.

@@ -91,16 +91,25 @@ bool sameFile(const struct stat &a, const struct stat &b)
 int DebugLogger::openLog()
 {
     const QByteArray path = QFile::encodeName(m_logFilePath);
-    m_fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (m_fd < 0)
         return errno;
     struct stat st {};
     const bool known = ::fstat(m_fd, &st) == 0;
-    m_fileSize = known ? st.st_size : 0;
+    noteLastLine(known ? st.st_size : 0);
     // A log an older version wrote may still be readable by others.
     if (known && (st.st_mode & 077))
         ::fchmod(m_fd, 0600);
     return 0;
+}
+
+// A writer killed inside a write leaves its line cut short; the next line
+// starts on a line of its own instead of being joined to it.
+void DebugLogger::noteLastLine(qint64 size)
+{
+    m_fileSize = size;
+    char last = '\n';
+    m_lineCutShort = size > 0 && ::pread(m_fd, &last, 1, size - 1) == 1 && last != '\n';
 }
 
 void DebugLogger::closeLog()
@@ -123,7 +132,8 @@ void DebugLogger::followMovedLog()
         closeLog();
         return;
     }
-    m_fileSize = open.st_size;
+    // Another writer's lines may have come meanwhile, the last one cut short.
+    noteLastLine(open.st_size);
     // Made readable by others meanwhile (by an older version, or a copy).
     if (open.st_mode & 077)
         ::fchmod(m_fd, 0600);
@@ -186,7 +196,7 @@ void DebugLogger::writeLine(const Entry &entry)
         noteFailedWrite(openError);
         return;
     }
-    const QByteArray all = failuresLine(timestamp) + line;
+    const QByteArray all = (m_lineCutShort ? QByteArray("\n") : QByteArray()) + failuresLine(timestamp) + line;
     qsizetype offset = 0;
     while (offset < all.size()) {
         const ssize_t n = ::write(m_fd, all.constData() + offset, size_t(all.size() - offset));
@@ -199,6 +209,8 @@ void DebugLogger::writeLine(const Entry &entry)
         offset += n;
     }
     m_fileSize += offset;
+    if (offset > 0)
+        m_lineCutShort = offset < all.size();
     if (offset == all.size())
         m_unreported = 0;
 }

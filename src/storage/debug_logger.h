@@ -58,6 +58,7 @@ private:
     int rotateIfNeeded();
     int openLog();
     void closeLog();
+    void noteLastLine(qint64 size);
     void followMovedLog();
     // Worker thread only, like the two fields after m_fileSize.
     void noteFailedWrite(int error);
@@ -74,6 +75,7 @@ private:
     std::thread m_worker;
     int m_fd = -1;
     qint64 m_fileSize = 0; // of the open file, as far as this process knows
+    bool m_lineCutShort = false; // the open file's last line has no end
     quint64 m_unreported = 0;
     QString m_lastFailure;
     std::atomic<quint64> m_writeFailures{0};

@@ -67,7 +67,8 @@ private slots:
 
     void cleanupTestCase() { server.reset(); }
 
-    // Closing the main window ends its download's yt-dlp at once.
+    // Closing the main window ends its download's yt-dlp at once, and its
+    // partial files are gone by the time the window is.
     void closingTheWindowEndsItsDownload()
     {
         QPointer<MainWindowView> view = VexloApp::openMainWindow();
@@ -76,16 +77,19 @@ private slots:
         prompts->confirmAnswer = true;
         model->setUserPrompts(prompts);
         model->setUrlText(slowLink());
-        model->setOutputPath(Sandbox::current().makeFolder(QStringLiteral("closed")));
+        const QString folder = Sandbox::current().makeFolder(QStringLiteral("closed"));
+        model->setOutputPath(folder);
         model->startDownload();
         QTRY_VERIFY_WITH_TIMEOUT(model->downloadProgress() > 0, 120000);
         const QList<pid_t> groups = ProcessLauncher::recordedGroups(ChildTool::YtDlp);
         QCOMPARE(groups.size(), 1);
+        QTRY_COMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("clip.mp4.part")});
 
         // The window asks first; the answer is Stop and Close.
         view->close();
         QCOMPARE(prompts->questions.size(), 1);
-        QTRY_VERIFY(model.isNull());
+        QVERIFY(QTest::qWaitFor([&] { return model.isNull(); }, 10000));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{});
         QTRY_VERIFY_WITH_TIMEOUT(leftoverProcesses(groups).isEmpty(), 2000);
         QTRY_VERIFY(ProcessLauncher::recordedGroups(ChildTool::YtDlp).isEmpty());
     }

@@ -1,8 +1,10 @@
 // The bulk window's model without downloads: stored state, intake, the
 // stops, deletes and enable rules, and the checks before a run.
 #include "bulk/bulk_download_table_model.h"
+#include "bulk/bulk_title_probes.h"
 #include "bulk/bulk_download_view_model.h"
 #include "bulk_test_support.h"
+#include "storage/file_manager_helper.h"
 #include "support/recording_prompts.h"
 #include "platform/app_settings.h"
 #include "support/hostile_files.h"
@@ -347,6 +349,23 @@ private slots:
             lines << (i % 2 ? composed : decomposed) << rightToLeft;
         f.add(lines);
         QCOMPARE(urlsOf(f.model.downloadItems()), (QStringList{decomposed, rightToLeft}));
+    }
+
+    // No yt-dlp is installed yet, so every title probe fails the moment it
+    // starts: the probes go through the whole queue and the entries stay.
+    void titleProbesThatFailAtOnceGoThroughAHugeQueue()
+    {
+        Fixture f;
+        QVERIFY(!QFileInfo::exists(FileManagerHelper().ytDlpPath));
+        QStringList lines;
+        for (int i = 0; i < 100000; ++i)
+            lines << QStringLiteral("https://www.youtube.com/watch?v=huge%1").arg(i, 6, 10, QLatin1Char('0'));
+        f.add(lines);
+        QCOMPARE(f.model.downloadItems().size(), 100000);
+        BulkTitleProbes *probes = f.model.titleProbes();
+        QTRY_COMPARE(probes->waitingCount(), 0);
+        QCOMPARE(probes->runningCount(), 0);
+        QCOMPARE(urlsOf(storedQueue()), lines);
     }
 
     void nothingAcceptableStillEmptiesTheText()

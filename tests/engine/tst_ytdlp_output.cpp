@@ -159,6 +159,11 @@ private slots:
                                  << "Network connection failed. Please check your connection and try again.";
         QTest::newRow("other") << "ERROR: something else"
                                << "The download could not continue. Please check the link and try again.";
+        // The disk, not the link: said as the failure will say it.
+        QTest::newRow("disk full") << "ERROR: unable to write data: [Errno 28] No space left on device"
+                                   << "There is not enough free disk space to save this file.";
+        QTest::newRow("name too long") << "ERROR: unable to open for writing: [Errno 36] File name too long: 'x.mp4.part'"
+                                       << "The file name is too long for the save folder.";
     }
 
     void errorLineMessage()

@@ -5,7 +5,9 @@
 #include "bulk/bulk_test_support.h"
 #include "components/app_updater.h"
 #include "components/component_installer.h"
+#include "engine/cookies_copy.h"
 #include "engine/download_failure.h"
+#include "engine/download_journal.h"
 #include "engine/ytdlp_error.h"
 #include "engine/ytdlp_manager.h"
 #include "platform/app_settings.h"
@@ -54,10 +56,14 @@ QString fillDisk(const QString &folder)
     return path;
 }
 
-QCoro::Task<std::optional<Error>> downloadError(YtdlpManager &engine, DownloadRequest request)
+QCoro::Task<std::optional<Error>> downloadError(YtdlpManager &engine, DownloadRequest request,
+                                                QStringList *lines = nullptr)
 {
     try {
-        co_await engine.downloadVideo(request, [](double) {}, [](const QString &) {});
+        co_await engine.downloadVideo(request, [](double) {}, [lines](const QString &line) {
+            if (lines)
+                *lines << line;
+        });
     } catch (const Error &error) {
         co_return error;
     }
@@ -83,10 +89,15 @@ private slots:
     void cleanup();
     void componentInstall();
     void download();
+    void storedState_data();
     void storedState();
+    void runFiles_data();
+    void runFiles();
 
 private:
     QString home() const { return Sandbox::current().home(); }
+    // A second small disk, outside the home.
+    QString otherDisk() const;
     std::unique_ptr<LoopbackComponentHosts> hosts;
     std::unique_ptr<MediaServer> media;
 };
@@ -118,6 +129,15 @@ void TestFullDisk::cleanup()
     DebugLogger::shared().waitUntilWritten();
     settings::flush();
     ::umount2(QFile::encodeName(home()).constData(), MNT_DETACH);
+    ::umount2(QFile::encodeName(Sandbox::current().makeFolder(QStringLiteral("other-disk"))).constData(), MNT_DETACH);
+}
+
+QString TestFullDisk::otherDisk() const
+{
+    const QString folder = Sandbox::current().makeFolder(QStringLiteral("other-disk"));
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m") != 0)
+        return {};
+    return folder;
 }
 
 void TestFullDisk::componentInstall()
@@ -165,13 +185,17 @@ void TestFullDisk::download()
     request.outputPath = home() + QStringLiteral("/Downloads");
     const QString filler = fillDisk(home());
 
-    const std::optional<Error> failure = QCoro::waitFor(downloadError(engine, request));
+    QStringList lines;
+    const std::optional<Error> failure = QCoro::waitFor(downloadError(engine, request, &lines));
     QVERIFY(failure);
     QVERIFY(*failure == makeError(YtdlpError::downloadFailed));
-    // What yt-dlp printed names the cause.
+    // What yt-dlp printed names the cause, and the log says it first.
     const std::optional<DownloadFailure> cause = downloadFailureOf(*failure);
     QVERIFY2(cause && cause->kind == DownloadFailureKind::noSpaceLeft, qPrintable(failure->description()));
-    QCOMPARE(QDir(request.outputPath).entryList({QStringLiteral("*.mp4")}, QDir::Files), QStringList{});
+    QVERIFY2(lines.contains(cause->sentence), qPrintable(lines.join(u'\n')));
+    QVERIFY2(!lines.join(u'\n').contains(QStringLiteral("check the link")), qPrintable(lines.join(u'\n')));
+    // No partial file keeps the room the user needs.
+    QCOMPARE(QDir(request.outputPath).entryList(QDir::Files | QDir::Hidden), QStringList{});
 
     // The tools were left whole: with room again the download goes through.
     QFile::remove(filler);
@@ -180,8 +204,45 @@ void TestFullDisk::download()
     QCOMPARE(QDir(request.outputPath).entryList({QStringLiteral("*.mp4")}, QDir::Files), QStringList{QStringLiteral("clip.mp4")});
 }
 
+// The fault a row puts under the stored state; undone by removing what it
+// answers (a filler file), or by the remount when it answers nothing.
+struct Fault
+{
+    QString filler;
+    int errnoValue = 0;
+};
+
+void TestFullDisk::storedState_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("valueLength");
+    // Qt's QSaveFile loses a failed write under 16 KB: both sides of it.
+    for (const char *fault : {"full", "read-only", "full behind a link"}) {
+        QTest::addRow("%s, under 16 KB", fault) << QString::fromLatin1(fault) << 3 << 100;
+        QTest::addRow("%s, over 16 KB", fault) << QString::fromLatin1(fault) << 2000 << 100000;
+    }
+}
+
 void TestFullDisk::storedState()
 {
+    QFETCH(QString, fault);
+    QFETCH(int, entries);
+    QFETCH(int, valueLength);
+    const bool linked = fault == QLatin1String("full behind a link");
+    const QString disk = linked ? otherDisk() : home();
+    QVERIFY(!disk.isEmpty());
+    const QString settingsFolder = QFileInfo(settings::fileName()).path();
+    if (linked) {
+        // The data and settings folders are links to another disk.
+        for (const QString &folder : {Sandbox::current().productFolder(), settingsFolder}) {
+            const QString target = disk + u'/' + QFileInfo(folder).fileName();
+            QVERIFY(QDir().mkpath(target));
+            QDir(folder).removeRecursively();
+            QVERIFY(QFile::link(target, folder));
+        }
+    }
+
     const QList<BulkDownloadItem> oldQueue = {BulkDownloadItem::make(
         QStringLiteral("https://127.0.0.1/old"), QStringLiteral("MP4"), QStringLiteral("1080p"), QStringLiteral("192k"))};
     BulkQueueStore store;
@@ -190,17 +251,25 @@ void TestFullDisk::storedState()
     settings::setValue(QStringLiteral("bulkDownloadOutputPath"), QStringLiteral("/srv/old"));
     settings::flush();
     QVERIFY(settings::lastWriteSucceeded());
+    const QByteArray oldSettings = readFile(settings::fileName());
     // What the windows are told, and why.
     QObject window;
     QStringList queueTold, settingsTold;
     store.onWritten(&window, [&queueTold](const QString &failure) { queueTold << failure; });
     settings::onWritten(&window, [&settingsTold](const QString &failure) { settingsTold << failure; });
-    const QString noSpace = QString::fromLocal8Bit(std::strerror(ENOSPC));
-    const QString filler = fillDisk(home());
+
+    Fault made;
+    if (fault == QLatin1String("read-only")) {
+        QVERIFY(::mount(nullptr, QFile::encodeName(disk).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0);
+        made.errnoValue = EROFS;
+    } else {
+        made = {fillDisk(disk), ENOSPC};
+    }
+    const QString reason = QString::fromLocal8Bit(std::strerror(made.errnoValue));
 
     // The queue write fails with its line and the old queue stays.
     QList<BulkDownloadItem> newQueue = oldQueue;
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < entries; ++i)
         newQueue << BulkDownloadItem::make(QStringLiteral("https://127.0.0.1/new%1").arg(i), QStringLiteral("MP3"),
                                           QStringLiteral("1080p"), QStringLiteral("192k"));
     const QString printed = capturedStandardOutput([&] {
@@ -210,21 +279,28 @@ void TestFullDisk::storedState()
     QVERIFY2(printed.startsWith(QStringLiteral("Error saving download items: ")), qPrintable(printed));
     QCOMPARE(store.load().items, oldQueue);
     QTRY_COMPARE(queueTold.size(), 1);
-    QVERIFY2(queueTold.first().contains(noSpace), qPrintable(queueTold.first()));
+    QVERIFY2(queueTold.first().contains(reason), qPrintable(queueTold.first()));
     // So does a settings write, which reports the failure.
-    settings::setValue(QStringLiteral("bulkDownloadOutputPath"), QString(100000, QLatin1Char('n')));
+    const QString newValue(valueLength, QLatin1Char('n'));
+    settings::setValue(QStringLiteral("bulkDownloadOutputPath"), newValue);
     settings::flush();
     QVERIFY(!settings::lastWriteSucceeded());
     QTRY_COMPARE(settingsTold.size(), 1);
-    QCOMPARE(settingsTold.first(), noSpace);
+    QCOMPARE(settingsTold.first(), reason);
     // (This process keeps the unwritten value in memory; the file is the test.)
-    const QByteArray settingsFile = readFile(appSettings().fileName());
-    QVERIFY2(settingsFile.contains("bulkDownloadOutputPath=/srv/old\n"), settingsFile.constData());
+    QCOMPARE(readFile(settings::fileName()), oldSettings);
+    QVERIFY(oldSettings.contains("bulkDownloadOutputPath=/srv/old\n"));
     // Nothing half-written is left behind.
-    QCOMPARE(QDir(store.filePath()).entryList(), QStringList{});
-    QCOMPARE(QDir(QFileInfo(store.filePath()).path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("bulkDownloadItems.json")});
+    QCOMPARE(QDir(QFileInfo(store.filePath()).path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("bulkDownloadItems.json")});
+    QStringList settingsFiles = QDir(settingsFolder).entryList(QDir::Files | QDir::Hidden);
+    settingsFiles.removeAll(QStringLiteral("Vexlo.conf.lock"));
+    QCOMPARE(settingsFiles, QStringList{QStringLiteral("Vexlo.conf")});
 
-    QFile::remove(filler);
+    if (made.filler.isEmpty())
+        QVERIFY(::mount(nullptr, QFile::encodeName(disk).constData(), nullptr, MS_REMOUNT, nullptr) == 0);
+    else
+        QFile::remove(made.filler);
     store.save(newQueue);
     BulkQueueStore::flushAll();
     QCOMPARE(store.load().items, newQueue);
@@ -234,9 +310,56 @@ void TestFullDisk::storedState()
     settings::setValue(QStringLiteral("mainUseProxy"), false);
     settings::flush();
     QVERIFY(settings::lastWriteSucceeded());
-    QVERIFY(readFile(appSettings().fileName()).contains("bulkDownloadOutputPath=nnnn"));
+    QVERIFY(readFile(settings::fileName()).contains("bulkDownloadOutputPath=" + newValue.toUtf8() + '\n'));
     QTRY_COMPARE(settingsTold.size(), 2);
     QCOMPARE(settingsTold.last(), QString());
+}
+
+void TestFullDisk::runFiles_data()
+{
+    QTest::addColumn<int>("size");
+    // Past the page the record's first line took, which holds room still.
+    QTest::newRow("under 16 KB") << 5000;
+    QTest::newRow("over 16 KB") << 40000;
+}
+
+// A download's private files: the journal of what it creates and the copy
+// of the cookies it is given.
+void TestFullDisk::runFiles()
+{
+    QFETCH(int, size);
+    const QString temp = FileManagerHelper().tempFolderPath;
+    QVERIFY(QDir().mkpath(temp));
+    auto journal = std::make_unique<DownloadJournal>(temp, home() + QStringLiteral("/Downloads"));
+    QVERIFY(journal->add({QStringLiteral("before.mp4")}).ok());
+    const QString filler = fillDisk(home());
+
+    QStringList names;
+    for (int n = 0; names.join(QString()).size() < size; ++n)
+        names << QStringLiteral("clip %1 ").arg(n) + QString(60, QLatin1Char('x')) + QStringLiteral(".mp4");
+    const file_writer::Written added = journal->add(names);
+    QCOMPARE(added.errnoValue, ENOSPC);
+    QVERIFY(added.error() == Error::storage(StorageError::writeOutOfSpace));
+    // What the journal says afterwards can only be wrong: it says nothing.
+    QFile::remove(filler);
+    QCOMPARE(journal->add({QStringLiteral("after.mp4")}).errnoValue, ENOSPC);
+    journal.reset();
+    QCOMPARE(QDir(temp).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    // One made on the full disk is none at all.
+    const QString full = fillDisk(home());
+    journal = std::make_unique<DownloadJournal>(temp, home() + QStringLiteral("/Downloads"));
+    QCOMPARE(journal->add({QStringLiteral("clip.mp4")}).errnoValue, ENOSPC);
+    QCOMPARE(QDir(temp).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    journal.reset();
+    QFile::remove(full);
+
+    // A cookies copy that does not fit is no copy, and leaves no file.
+    const QString filled = fillDisk(home());
+    const CookiesCopy copy = makePrivateCookiesCopy(QByteArray(size, 'c'), temp);
+    QVERIFY(copy.path.isEmpty());
+    QCOMPARE(copy.errnoValue, ENOSPC);
+    QCOMPARE(QDir(temp).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    QFile::remove(filled);
 }
 
 // The test runs itself again in a user and mount namespace of its own, where

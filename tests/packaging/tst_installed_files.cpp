@@ -1,10 +1,14 @@
+#include "app/single_instance.h"
 #include "app/vexlo_app.h"
+#include "support/https_server.h"
 #include "support/test_sandbox.h"
 
 #include <QDir>
 #include <QIcon>
 #include <QImage>
+#include <QLocalSocket>
 #include <QProcess>
+#include <QSettings>
 #include <QXmlStreamReader>
 #include <QtTest/QtTest>
 
@@ -48,6 +52,19 @@ QHash<QString, QString> desktopEntry(const QString &path)
 }
 
 const QString appId = QLatin1String(VexloApp::desktopFileId);
+const QString schemeType = QStringLiteral("x-scheme-handler/vexlo");
+const QString watchLink = QStringLiteral("https://www.youtube.com/watch?v=aqz-KE-bpKQ");
+
+QString runtimeFile(const char *name)
+{
+    return qEnvironmentVariable("XDG_RUNTIME_DIR") + u'/' + QLatin1String(name);
+}
+
+QString debugLog()
+{
+    QFile file(test::Sandbox::current().productFolder() + QStringLiteral("/Logs/debug.log"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
 } // namespace
 
 // Installs the build into a throw-away root the way `cmake --install` and the
@@ -58,6 +75,7 @@ class InstalledFilesTest : public QObject
 
 private:
     QString m_root;
+    QProcess m_running;
 
     QString installed(const QString &relative) const { return m_root + QStringLiteral("/usr/") + relative; }
     QString desktopFile() const { return installed(QStringLiteral("share/applications/") + appId + QStringLiteral(".desktop")); }
@@ -66,7 +84,8 @@ private:
 private slots:
     void initTestCase()
     {
-        m_root = test::Sandbox::current().makeFolder(QStringLiteral("destdir"));
+        // Every path below it holds a space and non-ASCII letters.
+        m_root = test::Sandbox::current().makeFolder(QStringLiteral("staged root \u00FC\u00DF \u65E5\u672C"));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DESTDIR"), m_root);
         const Run install = run(QStringLiteral(VEXLO_CMAKE_COMMAND),
@@ -74,6 +93,28 @@ private slots:
                                  QStringLiteral("--prefix"), QStringLiteral("/usr")},
                                 environment);
         QVERIFY2(install.exitCode == 0, qPrintable(install.output));
+
+        // The instance a link is handed to stays offline.
+        QSettings settings(QStringLiteral("Kitra"), QStringLiteral("Vexlo"));
+        QUrl closed(QStringLiteral("https://127.0.0.1"));
+        closed.setPort(test::HttpsServer::closedPort());
+        for (const char *key : {"componentsPrimaryHostURL", "componentsBackupHostURL",
+                                "componentsReleaseServiceURL"})
+            settings.setValue(QLatin1String(key), closed.toString());
+        settings.sync();
+    }
+
+    void cleanup()
+    {
+        if (m_running.state() != QProcess::NotRunning) {
+            m_running.kill();
+            m_running.waitForFinished(10000);
+        }
+        QFile::remove(test::Sandbox::current().productFolder() + QStringLiteral("/Logs/debug.log"));
+        QFile::remove(runtimeFile(SingleInstance::lockFileName));
+        QFile::remove(runtimeFile(SingleInstance::socketFileName));
+        QFile::remove(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/mimeapps.list"));
+        QDir(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications")).removeRecursively();
     }
 
     void everyFileIsInItsPlace_data()
@@ -142,8 +183,71 @@ private slots:
         const QStringList exec = entry.value(QStringLiteral("Exec")).split(u' ');
         QCOMPARE(exec.size(), 2);
         QCOMPARE(exec.at(1), QStringLiteral("%U"));
+        // GLib drops an entry whose TryExec names no program.
+        QCOMPARE(entry.value(QStringLiteral("TryExec")), exec.first());
         QVERIFY(QFileInfo(installed(QStringLiteral("bin/") + exec.first())).isExecutable());
         QCOMPARE(entry.value(QStringLiteral("MimeType")), QStringLiteral("x-scheme-handler/vexlo;"));
+    }
+
+    // What GNOME, GLib-based menus and browsers do with a "vexlo:" link: GLib
+    // reads the entry, finds it as the scheme's handler and starts it, and
+    // the new process hands the link to the running one. The built entry is
+    // registered the way a user does it (in their own data folder, as the
+    // default), the installed one the way the Debian package does (a data
+    // folder with its handler cache); that one lives where paths hold
+    // spaces and non-ASCII letters.
+    void glibHandsALinkToTheRunningInstance_data()
+    {
+        QTest::addColumn<bool>("installedEntry");
+        QTest::newRow("built") << false;
+        QTest::newRow("installed") << true;
+    }
+
+    void glibHandsALinkToTheRunningInstance()
+    {
+        QFETCH(bool, installedEntry);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QString programs;
+        if (installedEntry) {
+            const QString data = installed(QStringLiteral("share"));
+            const Run cache = run(QStringLiteral("update-desktop-database"), {data + QStringLiteral("/applications")});
+            QVERIFY2(cache.exitCode == 0, qPrintable(cache.output));
+            environment.insert(QStringLiteral("XDG_DATA_DIRS"), data);
+            programs = installed(QStringLiteral("bin"));
+        } else {
+            const QString applications = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications");
+            QVERIFY(QDir().mkpath(applications));
+            QVERIFY(QFile::copy(QStringLiteral(VEXLO_BUILT_DESKTOP_ENTRY),
+                                applications + u'/' + appId + QStringLiteral(".desktop")));
+            programs = QFileInfo(QStringLiteral(VEXLO_APP_EXECUTABLE)).path();
+        }
+        environment.insert(QStringLiteral("PATH"), programs + u':' + environment.value(QStringLiteral("PATH")));
+        if (!installedEntry) {
+            const Run registering = run(QStringLiteral("xdg-mime"),
+                                        {QStringLiteral("default"), appId + QStringLiteral(".desktop"), schemeType},
+                                        environment);
+            QVERIFY2(registering.exitCode == 0, qPrintable(registering.output));
+        }
+
+        QProcessEnvironment english = environment;
+        english.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        english.remove(QStringLiteral("LANGUAGE"));
+        const Run handler = run(QStringLiteral("gio"), {QStringLiteral("mime"), schemeType}, english);
+        QVERIFY2(handler.exitCode == 0, qPrintable(handler.output));
+        QVERIFY2(handler.output.contains(QStringLiteral(": %1.desktop\n").arg(appId)), qPrintable(handler.output));
+
+        m_running.setProcessEnvironment(environment);
+        m_running.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_running.start(programs + QStringLiteral("/vexlo"), {});
+        QVERIFY(QTest::qWaitFor([] { return QFile::exists(runtimeFile(SingleInstance::socketFileName)); }, 30000));
+
+        environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+        const Run opening = run(QStringLiteral("xdg-open"), {QStringLiteral("vexlo:") + watchLink}, environment);
+        QVERIFY2(opening.exitCode == 0, qPrintable(opening.output));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            debugLog().contains(QStringLiteral("A handed-over link went into the link field: ") + watchLink), 30000);
+        QVERIFY(debugLog().contains(QStringLiteral("A second launch brought the running window to the front.")));
+        QCOMPARE(m_running.state(), QProcess::Running);
     }
 
     void metainfoNamesTheScreenshotsAndTheRelease()

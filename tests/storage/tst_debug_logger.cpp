@@ -72,6 +72,7 @@ private slots:
     void linesFromManyThreadsStayWhole();
     void rotation_data();
     void rotation();
+    void lineCutShortByAKillCostsOnlyItself();
     void unwritableLogCostsOnlyTheLine();
     void missingLogFolderDoesNotFailTheCaller();
     void lostLinesAreCountedOnce();
@@ -187,6 +188,22 @@ void TestDebugLogger::rotation()
         QVERIFY(current.endsWith("] [Download] after\n"));
         QVERIFY(!QFile::exists(logger().backupFilePath()));
     }
+}
+
+// A writer killed inside its write leaves a line without its end; the next
+// line must not be joined to it and lost with it.
+void TestDebugLogger::lineCutShortByAKillCostsOnlyItself()
+{
+    resetLog("[2027-01-02 17:00:00.000] [Download] cut sh");
+    logger().log("whole", "Download");
+    logger().log("also whole", "Download");
+    logger().waitUntilWritten();
+    const QList<QByteArray> lines = readLog(logger().logFilePath()).split('\n');
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines.at(0), QByteArray("[2027-01-02 17:00:00.000] [Download] cut sh"));
+    QVERIFY2(lines.at(1).startsWith('[') && lines.at(1).endsWith("] [Download] whole"), lines.at(1).constData());
+    QVERIFY(lines.at(2).endsWith("] [Download] also whole"));
+    QCOMPARE(lines.at(3), QByteArray());
 }
 
 void TestDebugLogger::unwritableLogCostsOnlyTheLine()
