@@ -48,7 +48,7 @@ struct ComponentServices
     int releaseAssetTimeoutSeconds = 120;
     int releaseInfoTimeoutSeconds = 15;
     // A component file must arrive within this grace plus its size at this
-    // rate (slow but usable): yt-dlp's 3 MB within 75 s.
+    // rate (slow but usable): yt-dlp's 35 MB release asset within 12 minutes.
     int deadlineGraceSeconds = 15;
     qint64 minimumTransferBytesPerSecond = 50 * 1024;
     int validationTimeLimitSeconds = 60;

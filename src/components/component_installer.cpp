@@ -1170,8 +1170,13 @@ QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(Q
             releaseAtFault = !isTransportFailure(error);
             throw;
         }
-        if (besideDownloads)
+        if (besideDownloads && !ProcessLauncher::recordedGroups(ChildTool::YtDlp).isEmpty()) {
+            component_records::noteReleaseCheck(
+                record, CheckState::pending,
+                QStringLiteral("%1 %2 is ready to be installed once no download runs.")
+                    .arg(sentenceName(source.name), update->version));
             co_await untilNoDownloadRuns();
+        }
         lock = co_await ComponentLock::acquire(path);
         // Another window may have changed the program while this one waited.
         if (const std::optional<QString> now = storedComponentVersion(path, source))

@@ -187,12 +187,15 @@ void TestComponentPasses::emptyFolderInstallsAndSecondPassTrusts()
     // beside the work that follows the pass.
     QVERIFY(releaseChecksEnded());
     QCOMPARE(hosts->release->requests().size(), 2);
-    const HttpsRequestRecord request = hosts->release->requests().constFirst();
+    // The two run side by side: either may arrive first.
+    HttpsRequestRecord request = hosts->release->requests().constFirst();
+    if (request.path != LoopbackComponentHosts::releasePath())
+        request = hosts->release->requests().constLast();
     QCOMPARE(request.path, LoopbackComponentHosts::releasePath());
     QCOMPARE(request.headers.value("accept"), "application/vnd.github+json");
     QCOMPARE(request.headers.value("user-agent"), "Vexlo");
     QVERIFY(!request.headers.value("if-none-match").isEmpty());
-    QCOMPARE(hosts->release->requests().constLast().path, LoopbackComponentHosts::runtimeReleasePath());
+    QCOMPARE(hosts->release->requestCount(LoopbackComponentHosts::runtimeReleasePath()), 1);
 
     // A media pass asks no service either.
     hosts->release->clearRequests();

@@ -7,8 +7,11 @@
 #include "components/component_records.h"
 #include "components/release_channel.h"
 #include "components/signed_checksums.h"
+#include "engine/ytdlp_manager.h"
 #include "support/component_hosts.h"
 #include "support/component_log.h"
+#include "support/media_fixtures.h"
+#include "support/media_server.h"
 #include "support/openpgp_signer.h"
 #include "support/stored_settings.h"
 #include "support/test_sandbox.h"
@@ -48,6 +51,20 @@ PassResult passBeforeDownload(AppUpdater &updater)
     result.ready = QCoro::waitFor(
         updater.ensureRequiredComponents([&result](const QString &line) { result.lines << line; }));
     return result;
+}
+
+// The download's failure, if any: QCoro::waitFor never returns from a task
+// that throws.
+QCoro::Task<std::optional<QString>> downloaded(YtdlpManager &engine, DownloadRequest request)
+{
+    try {
+        // Named: g++ 12 mishandles temporaries inside co_await.
+        QCoro::Task<void> download = engine.downloadVideo(request, [](double) {}, [](const QString &) {});
+        co_await std::move(download);
+    } catch (const Error &error) {
+        co_return error.description();
+    }
+    co_return std::nullopt;
 }
 
 const QStringList readyLines{"Checking required components...", "Download component is ready.",
@@ -102,10 +119,13 @@ void TestReleaseTrust::installRecorded(AppUpdater &updater, const QString &versi
     for (const QString &name : tools.entryList(QDir::Files | QDir::Hidden | QDir::System))
         tools.remove(name);
     clearStoredSettings();
-    installTools(*helper, ytDlpProgram(version));
+    // "current": the real, current yt-dlp, for a download after the check.
+    const bool current = version == QLatin1String("current");
+    installTools(*helper, current ? currentYtDlpProgram() : ytDlpProgram(version));
     for (const QString &path : {helper->ytDlpPath, helper->ffmpegPath, helper->ffprobePath, helper->denoPath})
         updater.installer().markComponentValidated(path);
-    updater.installer().storeComponentVersion(version, updater.downloadComponentSource);
+    updater.installer().storeComponentVersion(current ? currentYtDlpVersion() : version,
+                                              updater.downloadComponentSource);
     updater.installer().storeComponentVersion(denoVersion(), updater.javaScriptRuntimeSource);
 }
 
@@ -139,7 +159,7 @@ void TestReleaseTrust::refusedRelease_data()
         << "Not installing the download component release 2099.02.02: it has the installed version but other bytes"
         << 0;
     QTest::newRow("newer release signed by another key")
-        << Fault::otherKey << "2099.01.01" << "2099.02.02"
+        << Fault::otherKey << "current" << "2099.02.02"
         << "Download component update failed. " + signed_checksums::badSignatureSentence() << 1;
     QTest::newRow("newer release with a bad digest") << Fault::badDigest << "2099.01.01" << "2099.02.02"
                                                       << incompatible << 1;
@@ -198,6 +218,22 @@ void TestReleaseTrust::refusedRelease()
     QVERIFY(beside.ready);
     QVERIFY(releaseChecksEnded());
     QCOMPARE(assetRequests(), assetFetches);
+
+    // A real download after it runs with the yt-dlp that stayed.
+    if (fault == Fault::otherKey) {
+        MediaServer media;
+        media.serveFile(QStringLiteral("/clip.mp4"), media::progressiveMp4());
+        YtdlpManager engine;
+        DownloadRequest request;
+        request.url = media.url(QStringLiteral("/clip.mp4"));
+        request.format = QStringLiteral("MP4");
+        request.outputPath = Sandbox::current().makeFolder(QStringLiteral("after-refusal"));
+        LogCapture downloadLog;
+        const std::optional<QString> failure = QCoro::waitFor(downloaded(engine, request));
+        QVERIFY2(!failure, qPrintable(failure.value_or(QString()) + "\n" + downloadLog.text()));
+        QCOMPARE(QDir(request.outputPath).entryList(QDir::Files).size(), 1);
+        QCOMPARE(readFile(helper->ytDlpPath), before);
+    }
 
     // Another release (here the same tag with another digest) is looked at afresh.
     if (fault == Fault::badDigest) {
