@@ -55,6 +55,8 @@ tests=(
   desktop-file-utils appstream
   # and what GNOME does with a vexlo: link: GLib's gio, and xdg-open
   libglib2.0-bin xdg-utils
+  # the hand-over tests slow every disk sync of a launch down with it
+  strace
   # cpack's Debian package: dpkg-shlibdeps, and file for its checks
   dpkg-dev file
 )

@@ -32,7 +32,8 @@ QWidget *featureRow(const QString &symbol, const QString &text, QWidget *parent)
     icon->setFixedWidth(20);
     icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(tintedSymbol(symbol, QColor(0, 122, 255), 16, row->devicePixelRatioF()));
-    icon->setAccessibleName(symbol);
+    // No accessible name: the text beside it says what the picture means,
+    // and a symbol's file name is no word for a screen reader.
     auto *label = new QLabel(text, row);
     label->setFont(bodyFont());
     layout->addWidget(icon, 0, Qt::AlignVCenter);

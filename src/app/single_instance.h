@@ -41,6 +41,9 @@ public:
 
     static constexpr const char *lockFileName = "vexlo.lock";
     static constexpr const char *socketFileName = "vexlo.socket";
+    // Every look at the lock and what a launch does about it happen while
+    // it holds this, so that two launches never act on the same look.
+    static constexpr const char *claimFileName = "vexlo.claim";
 
 signals:
     // A later launch asked this process to bring its window to the front,
@@ -48,19 +51,40 @@ signals:
     void handedOver(const vexlo::HandoffMessage &message);
 
 private:
-    enum class HandOver { answered, noAnswer, holderGone };
+    // What one step of claiming the guard found.
+    struct Step
+    {
+        enum Outcome {
+            answered, // the holder took the message
+            locked,   // this process holds the lock now
+            busy,     // another live process holds it
+            noAnswer, // its holder, `holder`, is hung
+            failed,   // the guard cannot be used: `problem`
+        };
+        Step(Outcome outcome = busy, qint64 holder = 0, QString problem = {})
+            : outcome(outcome), holder(holder), problem(std::move(problem))
+        {
+        }
+        Outcome outcome;
+        qint64 holder;
+        QString problem;
+    };
 
     Role runUnguarded(const QString &reason);
     Role becomeHolder();
-    Role takeOver();
+    QCoro::Task<Step> lockIfFree();
+    QCoro::Task<Step> takeOver(qint64 hungHolder);
+    QCoro::Task<Step> handOver(QByteArray message);
+    // The process the lock file names, or 0.
+    qint64 lockHolder() const;
     bool listen(QString *error);
-    QCoro::Task<HandOver> handOver(QByteArray message);
     // True when the running process answered that its window came forward.
     QCoro::Task<bool> readAnswer(QLocalSocket *socket);
     void serve(QLocalSocket *client);
 
     QString m_lockPath;
     QString m_socketPath;
+    QString m_claimPath;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
 };

@@ -67,7 +67,9 @@ QVBoxLayout *column(QWidget *owner, int spacing, bool sidePadding = true)
 QComboBox *picker(const QStringList &items, const QString &label, QWidget *parent)
 {
     auto *box = new QComboBox(parent);
-    box->addItems(items);
+    // The values stay English in the model and the stored queue.
+    for (const QString &value : items)
+        box->addItem(BulkDownloadTableModel::shownQuality(value), value);
     box->setAccessibleName(label);
     return box;
 }
@@ -157,7 +159,7 @@ void BulkDownloadView::bindNotice()
     const auto show = [this, model] {
         m_notice->setText(model->notice());
         m_notice->setAction(model->noticeOffersUndo() && !model->notice().isEmpty()
-                                ? QStringLiteral("Undo")
+                                ? tr("Undo")
                                 : QString());
     };
     connect(model, &BulkDownloadViewModel::noticeChanged, this, show);
@@ -190,12 +192,12 @@ QWidget *BulkDownloadView::titleRow()
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(layout->contentsMargins().left(), 0,
                                layout->contentsMargins().right(), 0);
-    auto *title = new QLabel(QStringLiteral("Bulk Download"), row);
+    auto *title = new QLabel(tr("Bulk Download"), row);
     title->setFont(titleFont());
     layout->addWidget(title);
     layout->addStretch(1);
     auto *fromFile = new ActionButton(SecondaryActionButtonStyle::shared(),
-                                      QStringLiteral("Add URLs from File"), row);
+                                      tr("Add URLs from File"), row);
     connect(fromFile, &QPushButton::clicked, m_viewModel, &BulkDownloadViewModel::loadURLsFromFile);
     m_buttons << fromFile;
     layout->addWidget(fromFile);
@@ -206,7 +208,7 @@ QWidget *BulkDownloadView::linkRow()
 {
     auto *row = new QWidget(this);
     auto *layout = column(row, 8);
-    layout->addWidget(headline(QStringLiteral("Add URLs (one per line):"), row));
+    layout->addWidget(headline(tr("Add URLs (one per line):"), row));
     m_linksBox = new QPlainTextEdit(row);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(bodyFont().pixelSize());
@@ -214,11 +216,11 @@ QWidget *BulkDownloadView::linkRow()
     // Tab moves on to the next control; links hold no tabs.
     m_linksBox->setTabChangesFocus(true);
     m_linksBox->setFixedHeight(120);
-    m_linksBox->setAccessibleName(QStringLiteral("Add URLs (one per line):"));
+    m_linksBox->setAccessibleName(tr("Add URLs (one per line):"));
     m_linksBox->setStyleSheet(borderSheet("QPlainTextEdit", palette(), 8));
     layout->addWidget(m_linksBox);
     auto *add = new ActionButton(PrimaryActionButtonStyle::shared(),
-                                 QStringLiteral("Add URLs to Queue"), row);
+                                 tr("Add URLs to Queue"), row);
     connect(add, &QPushButton::clicked, m_viewModel, &BulkDownloadViewModel::addURLs);
     m_buttons << add;
     layout->addWidget(add);
@@ -235,24 +237,24 @@ QWidget *BulkDownloadView::choicesRow()
 
     auto *format = new QWidget(row);
     auto *formatColumn = column(format, 8, false);
-    formatColumn->addWidget(headline(QStringLiteral("Format:"), format));
-    m_formatPicker = new SegmentControl(download_values::formats(), QStringLiteral("Format"), format);
+    formatColumn->addWidget(headline(tr("Format:"), format));
+    m_formatPicker = new SegmentControl(download_values::formats(), tr("Format"), format);
     formatColumn->addWidget(m_formatPicker);
 
     auto *quality = new QWidget(row);
     auto *qualityColumn = column(quality, 8, false);
-    qualityColumn->addWidget(headline(QStringLiteral("Quality:"), quality));
-    m_videoQuality = picker(download_values::videoQualities(), QStringLiteral("Video Quality"), quality);
-    m_audioQuality = picker(download_values::audioQualities(), QStringLiteral("Audio Quality"), quality);
+    qualityColumn->addWidget(headline(tr("Quality:"), quality));
+    m_videoQuality = picker(download_values::videoQualities(), tr("Video Quality"), quality);
+    m_audioQuality = picker(download_values::audioQualities(), tr("Audio Quality"), quality);
     qualityColumn->addWidget(m_videoQuality);
     qualityColumn->addWidget(m_audioQuality);
 
     auto *output = new QWidget(row);
     auto *outputColumn = column(output, 8, false);
-    outputColumn->addWidget(headline(QStringLiteral("Output Path:"), output));
+    outputColumn->addWidget(headline(tr("Output Path:"), output));
     auto *outputLine = new QHBoxLayout;
-    m_outputField = textField(QStringLiteral("Output folder"), 0, output);
-    auto *browse = new ActionButton(SecondaryActionButtonStyle::shared(), QStringLiteral("Browse"), output);
+    m_outputField = textField(tr("Output folder"), 0, output);
+    auto *browse = new ActionButton(SecondaryActionButtonStyle::shared(), tr("Browse"), output);
     connect(browse, &QPushButton::clicked, m_viewModel->downloadOptions(),
             &DownloadOptionsModel::chooseOutputFolder);
     outputLine->addWidget(m_outputField, 1);
@@ -274,16 +276,16 @@ QWidget *BulkDownloadView::connectionRow()
     // The archive switch shares the headline's line: the window's rows keep their height.
     auto *headlineLine = new QHBoxLayout;
     headlineLine->setSpacing(12);
-    headlineLine->addWidget(headline(QStringLiteral("Connection Options:"), row));
+    headlineLine->addWidget(headline(tr("Connection Options:"), row));
     headlineLine->addStretch(1);
-    m_skipToggle = new SwitchToggle(QStringLiteral("Skip downloads I already have"), row);
+    m_skipToggle = new SwitchToggle(tr("Skip downloads I already have"), row);
     m_skipToggle->setObjectName(QStringLiteral("skipDownloadedToggle"));
     headlineLine->addWidget(m_skipToggle);
     layout->addLayout(headlineLine);
 
     auto *proxyLine = new QHBoxLayout;
     proxyLine->setSpacing(12);
-    m_proxyToggle = new SwitchToggle(QStringLiteral("Use Proxies"), row);
+    m_proxyToggle = new SwitchToggle(tr("Use Proxies"), row);
     m_proxyField = textField(
         QStringLiteral("http://proxy.example.com:8080, socks5://proxy.example.com:1080"), 0, row);
     proxyLine->addWidget(m_proxyToggle);
@@ -292,10 +294,10 @@ QWidget *BulkDownloadView::connectionRow()
 
     auto *cookiesLine = new QHBoxLayout;
     cookiesLine->setSpacing(12);
-    m_cookiesToggle = new SwitchToggle(QStringLiteral("Use cookies.txt"), row);
+    m_cookiesToggle = new SwitchToggle(tr("Use cookies.txt"), row);
     m_cookiesToggle->setObjectName(QStringLiteral("useCookiesToggle"));
-    m_cookiesField = textField(QStringLiteral("cookies.txt path"), 0, row);
-    m_cookiesBrowse = new ActionButton(SecondaryActionButtonStyle::shared(), QStringLiteral("Browse"), row);
+    m_cookiesField = textField(tr("cookies.txt path"), 0, row);
+    m_cookiesBrowse = new ActionButton(SecondaryActionButtonStyle::shared(), tr("Browse"), row);
     connect(m_cookiesBrowse, &QPushButton::clicked, m_viewModel->downloadOptions(),
             &DownloadOptionsModel::chooseCookiesFile);
     cookiesLine->addWidget(m_cookiesToggle);
@@ -317,10 +319,10 @@ QWidget *BulkDownloadView::queueButtonsRow()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setAlignment(Qt::AlignHCenter);
     auto *startAll = new ActionButton(PrimaryActionButtonStyle::shared(),
-                                      QStringLiteral("Start All Downloads"), row);
+                                      tr("Start All Downloads"), row);
     auto *stopAll = new ActionButton(SecondaryActionButtonStyle::shared(),
-                                     QStringLiteral("Stop All Downloads"), row);
-    auto *clear = new ActionButton(SecondaryActionButtonStyle::shared(), QStringLiteral("Clear Queue"), row);
+                                     tr("Stop All Downloads"), row);
+    auto *clear = new ActionButton(SecondaryActionButtonStyle::shared(), tr("Clear Queue"), row);
     BulkDownloadViewModel *model = m_viewModel;
     // The run goes on by itself; the click returns at once.
     connect(startAll, &QPushButton::clicked, model, [model] { model->startAllDownloads(); });
@@ -340,9 +342,9 @@ QWidget *BulkDownloadView::selectionButtonsRow()
     layout->setSpacing(20);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setAlignment(Qt::AlignHCenter);
-    auto *start = new ActionButton(PrimaryActionButtonStyle::shared(), QStringLiteral("Start Selected"), row);
-    auto *stop = new ActionButton(SecondaryActionButtonStyle::shared(), QStringLiteral("Stop Selected"), row);
-    auto *remove = new ActionButton(SecondaryActionButtonStyle::shared(), QStringLiteral("Delete Selected"), row);
+    auto *start = new ActionButton(PrimaryActionButtonStyle::shared(), tr("Start Selected"), row);
+    auto *stop = new ActionButton(SecondaryActionButtonStyle::shared(), tr("Stop Selected"), row);
+    auto *remove = new ActionButton(SecondaryActionButtonStyle::shared(), tr("Delete Selected"), row);
     BulkDownloadViewModel *model = m_viewModel;
     connect(start, &QPushButton::clicked, model, [model] { model->startSelectedDownloads(); });
     connect(stop, &QPushButton::clicked, model, &BulkDownloadViewModel::stopSelectedDownloads);
@@ -365,7 +367,7 @@ QWidget *BulkDownloadView::queueRow()
     headingLine->addStretch(1);
     // Shown after an entry failed in a way cookies from a browser would mend.
     m_openBrowserCookiesButton = new ActionButton(SecondaryActionButtonStyle::shared(),
-                                                  QStringLiteral("Use Browser Cookies..."), row);
+                                                  tr("Use Browser Cookies..."), row);
     m_openBrowserCookiesButton->setObjectName(QStringLiteral("openBrowserCookiesButton"));
     headingLine->addWidget(m_openBrowserCookiesButton);
     layout->addLayout(headingLine);
@@ -378,7 +380,7 @@ QWidget *BulkDownloadView::queueRow()
     m_pauseLine = new QLabel(m_pauseRow);
     m_pauseLine->setObjectName(QStringLiteral("pauseLine"));
     m_pauseLine->setTextFormat(Qt::PlainText);
-    auto *resume = new ActionButton(SecondaryActionButtonStyle::shared(), QStringLiteral("Resume Now"),
+    auto *resume = new ActionButton(SecondaryActionButtonStyle::shared(), tr("Resume Now"),
                                     m_pauseRow);
     resume->setObjectName(QStringLiteral("resumeNowButton"));
     connect(resume, &QPushButton::clicked, m_viewModel, &BulkDownloadViewModel::resumeNow);
@@ -404,7 +406,7 @@ QWidget *BulkDownloadView::queueRow()
     m_table->setWordWrap(false);
     // One tab stop: the arrow keys move inside, Tab moves on.
     m_table->setTabKeyNavigation(false);
-    m_table->setAccessibleName(QStringLiteral("Download Queue"));
+    m_table->setAccessibleName(tr("Download Queue"));
     m_table->setStyleSheet(borderSheet("QTableView", palette(), 6));
     m_table->verticalHeader()->hide();
     // Fixed row heights: the table never measures 10,000 rows.
@@ -462,13 +464,18 @@ void BulkDownloadView::bindFields()
     connect(m_formatPicker, &SegmentControl::activated, options, &DownloadOptionsModel::setSelectedFormat);
 
     const auto showQualities = [options, this] {
-        m_videoQuality->setCurrentText(options->selectedVideoQuality());
-        m_audioQuality->setCurrentText(options->selectedAudioQuality());
+        for (const auto &[box, value] : {std::pair{m_videoQuality, options->selectedVideoQuality()},
+                                         std::pair{m_audioQuality, options->selectedAudioQuality()}}) {
+            if (const int index = box->findData(value); index >= 0)
+                box->setCurrentIndex(index);
+        }
     };
     connect(options, &DownloadOptionsModel::selectedVideoQualityChanged, this, showQualities);
     connect(options, &DownloadOptionsModel::selectedAudioQualityChanged, this, showQualities);
-    connect(m_videoQuality, &QComboBox::textActivated, options, &DownloadOptionsModel::setSelectedVideoQuality);
-    connect(m_audioQuality, &QComboBox::textActivated, options, &DownloadOptionsModel::setSelectedAudioQuality);
+    connect(m_videoQuality, &QComboBox::textActivated, options,
+            [this, options] { options->setSelectedVideoQuality(m_videoQuality->currentData().toString()); });
+    connect(m_audioQuality, &QComboBox::textActivated, options,
+            [this, options] { options->setSelectedAudioQuality(m_audioQuality->currentData().toString()); });
 
     const auto bindLine = [this, options](QLineEdit *field, auto getter, auto changed, auto setter) {
         const auto show = [field, options, getter] {
@@ -574,26 +581,25 @@ void BulkDownloadView::showEnablement()
     m_cookiesBrowse->setEnabled(idle && model->useCookies());
     m_browserCookies->setIdle(idle);
     m_moreOptions->setEnabled(idle);
-    button(QStringLiteral("Add URLs to Queue"))->setEnabled(model->canAddURLs());
-    button(QStringLiteral("Start All Downloads"))->setEnabled(model->canStartAll());
-    button(QStringLiteral("Stop All Downloads"))->setEnabled(model->canStopAll());
-    button(QStringLiteral("Clear Queue"))->setEnabled(model->canClearQueue());
-    button(QStringLiteral("Start Selected"))->setEnabled(model->canStartSelected());
-    button(QStringLiteral("Stop Selected"))->setEnabled(model->canStopSelected());
-    button(QStringLiteral("Delete Selected"))->setEnabled(model->canDeleteSelected());
+    button(tr("Add URLs to Queue"))->setEnabled(model->canAddURLs());
+    button(tr("Start All Downloads"))->setEnabled(model->canStartAll());
+    button(tr("Stop All Downloads"))->setEnabled(model->canStopAll());
+    button(tr("Clear Queue"))->setEnabled(model->canClearQueue());
+    button(tr("Start Selected"))->setEnabled(model->canStartSelected());
+    button(tr("Stop Selected"))->setEnabled(model->canStopSelected());
+    button(tr("Delete Selected"))->setEnabled(model->canDeleteSelected());
 }
 
 void BulkDownloadView::showQueueCount()
 {
-    m_queueHeading->setText(QString::asprintf("Download Queue (%lld items):",
-                                              static_cast<long long>(m_viewModel->downloadItems().size())));
+    m_queueHeading->setText(tr("Download Queue (%1 items):").arg(m_viewModel->downloadItems().size()));
 }
 
 void BulkDownloadView::notifyRunEnded(int completed, int failed)
 {
     if (completed + failed == 0)
         return;
-    DesktopNotifier::shared().notifyInBackground(this, QStringLiteral("Bulk downloads finished"),
+    DesktopNotifier::shared().notifyInBackground(this, tr("Bulk downloads finished"),
                                                  DesktopNotifier::runSummaryBody(completed, failed),
                                                  m_viewModel->outputPath());
 }

@@ -643,7 +643,7 @@ QStringList YtdlpManager::statusMessages(const QString &text)
         // and so is an entry the download archive holds.
         if (line.contains(u"[download]", Qt::CaseInsensitive)) {
             if (line.contains(u"has already been downloaded"))
-                messages.append(QStringLiteral("This item is already downloaded."));
+                messages.append(tr("This item is already downloaded."));
             else if (const auto archived = archivedEntry(line.trimmed().toString()))
                 messages.append(alreadyDownloadedLine(*archived));
             return;
@@ -666,25 +666,25 @@ std::optional<QString> YtdlpManager::statusMessage(const QString &line)
     if (has("[download]"))
         return std::nullopt;
     if (has("destination:"))
-        return QStringLiteral("Preparing output file...");
+        return tr("Preparing output file...");
     if (has("merging formats") || has("extracting audio") || has("post-process")
         || has("postprocess"))
-        return QStringLiteral("Processing media...");
+        return tr("Processing media...");
     if (has("embedding") || has("thumbnail"))
-        return QStringLiteral("Adding media details...");
+        return tr("Adding media details...");
     if (has("already been downloaded"))
-        return QStringLiteral("This item is already downloaded.");
+        return tr("This item is already downloaded.");
     // yt-dlp reading the chosen browser's store is no sign of a problem:
     // "[Cookies] Extracting cookies from firefox", "Extracted 3 cookies from chrome".
     static const QRegularExpression browserStore(QStringLiteral(
         "^(\\[cookies\\] )?extract(ing|ed \\d+) cookies from "
         "(firefox|chrome|chromium|brave|edge|opera|vivaldi|safari|whale)\\b"));
     if (browserStore.match(lower).hasMatch())
-        return QStringLiteral("Reading the browser's cookies...");
+        return tr("Reading the browser's cookies...");
     if (has("sign in") || has("cookies") || has("login"))
-        return QStringLiteral("This item needs account access. Add a cookies.txt file and try again.");
+        return tr("This item needs account access. Add a cookies.txt file and try again.");
     if (has("proxy"))
-        return QStringLiteral("Proxy connection failed. Please check the proxy address and try again.");
+        return tr("Proxy connection failed. Please check the proxy address and try again.");
     if (has("error:") || has("unable to"))
         return errorLineMessage(trimmed);
     return std::nullopt;
@@ -723,18 +723,26 @@ void DownloadLines::note(const QString &line)
 {
     if (YtdlpManager::isAlreadyDownloadedLine(line))
         alreadyDownloaded = line;
-    else if (line == QLatin1String("Preparing output file..."))
+    else if (line == YtdlpManager::tr("Preparing output file..."))
         wroteFile = true;
 }
 
 QString YtdlpManager::alreadyDownloadedLine(const QString &title)
 {
-    return QStringLiteral("Already downloaded: ") + title;
+    return tr("Already downloaded: %1").arg(title);
 }
 
 bool YtdlpManager::isAlreadyDownloadedLine(const QString &line)
 {
-    return line.startsWith(QLatin1String("Already downloaded: "));
+    // The line as alreadyDownloadedLine makes it, in whatever language.
+    const QString form = tr("Already downloaded: %1");
+    const qsizetype at = form.indexOf(QLatin1String("%1"));
+    if (at < 0)
+        return false;
+    const QString before = form.left(at);
+    const QString after = form.mid(at + 2);
+    return !(before + after).isEmpty() && line.size() >= before.size() + after.size()
+        && line.startsWith(before) && line.endsWith(after);
 }
 
 QString YtdlpManager::errorLineMessage(const QString &line)
@@ -748,12 +756,12 @@ QString YtdlpManager::errorLineMessage(const QString &line)
     const QString lower = line.toLower();
     const auto has = [&lower](const char *word) { return lower.contains(QLatin1String(word)); };
     if (has("unsupported url"))
-        return QStringLiteral("This link is not supported.");
+        return tr("This link is not supported.");
     if (has("private video") || has("unavailable"))
-        return QStringLiteral("This media is unavailable.");
+        return tr("This media is unavailable.");
     if (has("network") || has("timed out") || has("connection"))
-        return QStringLiteral("Network connection failed. Please check your connection and try again.");
-    return QStringLiteral("The download could not continue. Please check the link and try again.");
+        return tr("Network connection failed. Please check your connection and try again.");
+    return tr("The download could not continue. Please check the link and try again.");
 }
 
 namespace {
@@ -818,7 +826,7 @@ void YtdlpManager::handleDownloadOutput(const QString &text, DownloadOutputState
             continue;
         state.lastLoggedProgress = percent;
         if (logHandler)
-            logHandler(QStringLiteral("Downloading... %1%").arg(percent));
+            logHandler(tr("Downloading... %1%").arg(percent));
         if (!self)
             return;
     }
@@ -910,7 +918,7 @@ QCoro::Task<std::shared_ptr<YtdlpManager::PreparedDownload>> YtdlpManager::prepa
     DownloadOptions passed = request.options();
     passed.useCookies = passCookies;
     passed.cookiesFilePath = prepared->cookiesCopy.path;
-    prepared->arguments = buildArguments(passed);
+    prepared->arguments = QStringList{ignoreConfigArgument} + buildArguments(passed);
     if (request.sleepRequestsSeconds > 0) {
         prepared->arguments << QStringLiteral("--sleep-requests")
                             << QString::number(request.sleepRequestsSeconds, 'g', 4);
@@ -1064,10 +1072,11 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
     const QString id = prepared->id;
 
     // Each item keeps its own output, so its failure is told from what
-    // yt-dlp printed for it alone.
+    // yt-dlp printed for it alone; the run's tail below copies every line
+    // to the debug log once.
     struct Item
     {
-        Item() : collector(QStringLiteral("DownloadOutput"), outputBound) {}
+        Item() : collector(QStringLiteral("DownloadOutput"), outputBound, false) {}
         ProcessOutputCollector collector;
         DownloadOutputState state;
         QStringList createdFiles;

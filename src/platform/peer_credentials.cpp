@@ -4,6 +4,10 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#if defined(Q_OS_MACOS)
+#include <sys/un.h>
+#endif
+
 namespace vexlo {
 
 bool isPeerSameUser(qintptr descriptor)
@@ -25,6 +29,28 @@ bool isPeerSameUser(qintptr descriptor)
     return uid == ::geteuid();
 #else
     return false;
+#endif
+}
+
+qint64 peerProcessId(qintptr descriptor)
+{
+    if (descriptor < 0)
+        return 0;
+#if defined(SO_PEERCRED)
+    struct ucred credentials = {};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0
+        || size != sizeof credentials)
+        return 0;
+    return credentials.pid;
+#elif defined(Q_OS_MACOS)
+    pid_t pid = 0;
+    socklen_t size = sizeof pid;
+    if (::getsockopt(int(descriptor), SOL_LOCAL, LOCAL_PEERPID, &pid, &size) != 0)
+        return 0;
+    return pid;
+#else
+    return 0;
 #endif
 }
 

@@ -9,4 +9,8 @@ namespace vexlo {
 // enough on its own: a folder or file made too open lets anyone connect.
 bool isPeerSameUser(qintptr descriptor);
 
+// The process at the other end of the connected local socket `descriptor`
+// (for a client, the one that listens), or 0 when the system does not say.
+qint64 peerProcessId(qintptr descriptor);
+
 } // namespace vexlo

@@ -1,5 +1,6 @@
 #include "app/single_instance.h"
 #include "bulk/bulk_queue_store.h"
+#include "platform/peer_credentials.h"
 #include "support/https_server.h"
 #include "support/test_sandbox.h"
 
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -32,6 +34,8 @@ const QString fieldLine = QStringLiteral("A handed-over link went into the link 
 const QString malformedLine = QStringLiteral("Ignored a malformed hand-over message.");
 const QString watchLink = QStringLiteral("https://www.youtube.com/watch?v=aqz-KE-bpKQ");
 const QString takenOverLine = QStringLiteral("Taking over from a running instance that does not answer");
+
+enum class NextLaunch { none, aSecondLater, whileTheLockSyncs };
 } // namespace
 
 // Real processes of the built application, sharing one sandboxed home and
@@ -63,26 +67,69 @@ private:
     }
 
     QProcess *launch(const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
-                     const QStringList &arguments = {})
+                     const QStringList &arguments = {}, const QStringList &wrapper = {})
     {
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(environment);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(QStringLiteral(VEXLO_APP_EXECUTABLE), arguments);
+        // A group of its own, so that a wrapper's child ends with it.
+        process->setChildProcessModifier([] { ::setpgid(0, 0); });
+        const QStringList command = wrapper + QStringList{QStringLiteral(VEXLO_APP_EXECUTABLE)} + arguments;
+        process->start(command.first(), command.mid(1));
         m_processes.push_back(std::move(process));
         return m_processes.back().get();
     }
 
-    // The process holds the lock and answers on the socket.
-    static bool holdsTheGuard(QProcess *process)
+    // Every disk sync of the process and its children takes 1.5 s.
+    QProcess *launchWithSlowSyncs()
+    {
+        return launch(QProcessEnvironment::systemEnvironment(), {},
+                      {QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"),
+                       QStringLiteral("/dev/null"), QStringLiteral("-e"), QStringLiteral("trace=fdatasync,fsync"),
+                       QStringLiteral("-e"), QStringLiteral("inject=fdatasync,fsync:delay_enter=1500000")});
+    }
+
+    static qint64 lockHolder()
     {
         QFile lock(lockPath());
-        if (!lock.open(QIODevice::ReadOnly)
-            || lock.readLine().trimmed().toLongLong() != process->processId())
-            return false;
+        if (!lock.open(QIODevice::ReadOnly))
+            return 0;
+        return lock.readLine().trimmed().toLongLong();
+    }
+
+    // The process that listens on the socket, asked of the system: a
+    // connection alone may reach another process's socket.
+    static qint64 socketHolder()
+    {
         QLocalSocket probe;
         probe.connectToServer(socketPath());
-        return probe.waitForConnected(1000);
+        if (!probe.waitForConnected(1000))
+            return 0;
+        const qint64 pid = peerProcessId(probe.socketDescriptor());
+        probe.abort();
+        return pid;
+    }
+
+    // `pid` is the process or its wrapper's child.
+    static bool isOrRuns(const QProcess *process, qint64 pid)
+    {
+        if (pid <= 0)
+            return false;
+        if (pid == process->processId())
+            return true;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        return fields.size() > 1 && fields.at(1).toLongLong() == process->processId();
+    }
+
+    // The process holds the lock and listens on the socket.
+    static bool holdsTheGuard(const QProcess *process)
+    {
+        const qint64 holder = lockHolder();
+        return isOrRuns(process, holder) && socketHolder() == holder;
     }
 
     QProcess *launchWith(const QStringList &arguments)
@@ -153,7 +200,7 @@ private slots:
         }
         for (auto &process : m_processes) {
             if (process->state() != QProcess::NotRunning) {
-                process->kill();
+                ::kill(-pid_t(process->processId()), SIGKILL);
                 process->waitForFinished(10000);
             }
         }
@@ -374,31 +421,94 @@ private slots:
 
     // A running instance that holds the lock and accepts on the socket but
     // never answers (hung) cannot keep the application from starting: the
-    // new launch gives up after a short time and takes the guard over.
+    // new launch gives up after a short time and takes the guard over. A
+    // launch that meanwhile also found the hung one hands over to the new
+    // holder, also while its disk syncs are slow.
+    void hungInstanceIsTakenOver_data()
+    {
+        QTest::addColumn<int>("nextLaunch");
+        QTest::newRow("alone") << int(NextLaunch::none);
+        QTest::newRow("and a second later") << int(NextLaunch::aSecondLater);
+        QTest::newRow("and while the take-over syncs its lock") << int(NextLaunch::whileTheLockSyncs);
+    }
+
     void hungInstanceIsTakenOver()
     {
+        QFETCH(int, nextLaunch);
         QLockFile hungLock(lockPath());
         QVERIFY(hungLock.tryLock(0));
         QLocalServer hung;
         QVERIFY(hung.listen(socketPath()));
         QList<QLocalSocket *> held; // accepted, read from never
+        connect(&hung, &QLocalServer::newConnection, &hung, [&] {
+            while (QLocalSocket *client = hung.nextPendingConnection())
+                held << client;
+        });
+        const qint64 hungPid = QCoreApplication::applicationPid();
 
-        QProcess *next = launch();
         QElapsedTimer timer;
         timer.start();
-        QTRY_VERIFY_WITH_TIMEOUT(holdsTheGuard(next), 30000);
-        QVERIFY2(timer.elapsed() < 15000, qPrintable(QString::number(timer.elapsed())));
-        while (QLocalSocket *client = hung.nextPendingConnection())
-            held << client;
+        QProcess *taking = nullptr;
+        QProcess *other = nullptr;
+        switch (NextLaunch(nextLaunch)) {
+        case NextLaunch::none:
+            taking = launch();
+            break;
+        case NextLaunch::aSecondLater:
+            taking = launch();
+            QTest::qWait(1000);
+            other = launch();
+            break;
+        case NextLaunch::whileTheLockSyncs:
+            taking = launchWithSlowSyncs();
+            QTRY_VERIFY_WITH_TIMEOUT(lockHolder() != hungPid, 30000);
+            other = launch();
+            break;
+        }
+        // One of them holds the guard; the other hands over to it and ends.
+        QProcess *holder = taking;
+        if (other) {
+            QTRY_VERIFY_WITH_TIMEOUT(taking->state() == QProcess::NotRunning
+                                         || other->state() == QProcess::NotRunning, 45000);
+            QProcess *ended = taking->state() == QProcess::NotRunning ? taking : other;
+            holder = ended == taking ? other : taking;
+            QCOMPARE(ended->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(ended->exitCode(), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(logCount(raisedLine), 1, 10000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(holdsTheGuard(holder), 30000);
+        QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(!held.isEmpty());
-        QCOMPARE(next->state(), QProcess::Running);
+        QCOMPARE(holder->state(), QProcess::Running);
         QTRY_COMPARE_WITH_TIMEOUT(logCount(takenOverLine), 1, 10000);
 
         // Later launches hand over to the new holder as usual.
+        const int raised = logCount(raisedLine);
         expectEndsAtOnce(launch());
-        QTRY_COMPARE_WITH_TIMEOUT(logCount(raisedLine), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(logCount(raisedLine), raised + 1, 10000);
+        QCOMPARE(holder->state(), QProcess::Running);
+        QCOMPARE(logCount(takenOverLine), 1);
         QCOMPARE(logCount(unguardedLine), 0);
         hungLock.unlock();
+    }
+
+    // A real instance stopped (SIGSTOP) is hung: a launch takes over. When
+    // it runs again and quits, the new holder's lock and socket stay.
+    void stoppedInstanceThatQuitsLaterLeavesTheNewHolder()
+    {
+        QProcess *stopped = launchFirst();
+        QVERIFY(stopped);
+        QVERIFY(::kill(pid_t(stopped->processId()), SIGSTOP) == 0);
+        QProcess *next = launch();
+        QTRY_VERIFY_WITH_TIMEOUT(holdsTheGuard(next), 30000);
+        QVERIFY(::kill(pid_t(stopped->processId()), SIGCONT) == 0);
+        QVERIFY(::kill(pid_t(stopped->processId()), SIGTERM) == 0);
+        QVERIFY(stopped->waitForFinished(15000));
+        QVERIFY(holdsTheGuard(next));
+        expectEndsAtOnce(launch());
+        QTRY_COMPARE_WITH_TIMEOUT(logCount(raisedLine), 1, 10000);
+        QCOMPARE(next->state(), QProcess::Running);
+        QCOMPARE(logCount(unguardedLine), 0);
     }
 
     // A holder that has its lock but is still opening its window has no
