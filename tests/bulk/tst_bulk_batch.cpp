@@ -101,6 +101,7 @@ private slots:
         media->serveFile(QStringLiteral("/ERROR: x vexlo-0 end begin.mp4"), media::progressiveMp4());
         for (int i = 0; i < 3; ++i)
             media->serveFile(QStringLiteral("/slow/%1.mp4").arg(i), media::progressiveMp4(), 4000);
+        media->serveFolder(QStringLiteral("/dash"), media::dashFolder());
         removeStoredQueue();
         // The first run installs the components, so later runs start yt-dlp only.
         Fixture f(QStringLiteral("components"));
@@ -168,6 +169,47 @@ private slots:
                 QVERIFY(log.contains(QStringLiteral("[BulkDownload] Bulk item ") + item.idText()
                                  + QStringLiteral(": Downloading... ")));
         }
+    }
+
+    // The user's earlier file, of the name the later conversion would take
+    // as its intermediate, stays byte for byte.
+    void laterFormatKeepsEarlierFile_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QStringList>("files");
+        const QString progressive = QStringLiteral("/one.mp4");
+        const QString dash = QStringLiteral("/dash/manifest.mpd");
+        QTest::newRow("MP4 then MP3") << progressive << "MP4" << "MP3" << QStringList{"one.mp3", "one.mp4"};
+        QTest::newRow("MP4 then M4A") << progressive << "MP4" << "M4A" << QStringList{"one.m4a", "one.mp4"};
+        QTest::newRow("M4A then MP3") << dash << "M4A" << "MP3" << QStringList{"manifest.m4a", "manifest.mp3"};
+        QTest::newRow("MP3 then MP4") << dash << "MP3" << "MP4" << QStringList{"manifest.mp3", "manifest.mp4"};
+    }
+
+    void laterFormatKeepsEarlierFile()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QStringList, files);
+        Fixture f(QStringLiteral("later-") + QTest::currentDataTag());
+        f.model->setSelectedFormat(first);
+        f.add({url(source)});
+        QCoro::waitFor(f.model->startAllDownloads());
+        QCOMPARE(statusesOf(f.model->downloadItems()), QStringList{"Completed"});
+        const QString earlier = f.folder + u'/' + QFileInfo(source).completeBaseName() + u'.' + first.toLower();
+        const QByteArray before = readFile(earlier);
+        QVERIFY(!before.isEmpty());
+
+        f.model->clearQueue();
+        f.model->setSelectedFormat(second);
+        f.add({url(source)});
+        QCoro::waitFor(f.model->startAllDownloads());
+        QCOMPARE(statusesOf(f.model->downloadItems()), QStringList{"Completed"});
+        QCOMPARE(f.model->downloadItems().first().detail, QString());
+        QCOMPARE(readFile(earlier), before);
+        QCOMPARE(QDir(f.folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), files);
     }
 
     void entriesWithOtherOptionsStartANewProcess()
