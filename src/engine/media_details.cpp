@@ -113,6 +113,18 @@ QList<MediaFormat> formatsOf(const QJsonObject &object, std::optional<double> du
     return formats;
 }
 
+} // namespace
+
+QString shownLink(const QString &ytDlpLink)
+{
+    const qsizetype at = ytDlpLink.lastIndexOf(u'#');
+    if (at < 0 || !QStringView(ytDlpLink).mid(at + 1).startsWith(u"__youtubedl_smuggle="))
+        return ytDlpLink;
+    return ytDlpLink.left(at);
+}
+
+namespace {
+
 QList<PlaylistEntry> entriesOf(const QJsonArray &all)
 {
     QList<PlaylistEntry> entries;
@@ -125,9 +137,12 @@ QList<PlaylistEntry> entriesOf(const QJsonArray &all)
         parsed.id = idOf(entry.value(QLatin1String("id")));
         parsed.title = oneLine(stringOf(entry.value(QLatin1String("title"))));
         parsed.duration = amountOf(entry.value(QLatin1String("duration")));
-        parsed.url = stringOf(entry.value(QLatin1String("url")));
-        if (parsed.url.isEmpty())
-            parsed.url = stringOf(entry.value(QLatin1String("webpage_url")));
+        QString link = stringOf(entry.value(QLatin1String("url")));
+        if (link.isEmpty())
+            link = stringOf(entry.value(QLatin1String("webpage_url")));
+        parsed.url = shownLink(link);
+        if (parsed.url != link)
+            parsed.ytDlpURL = link;
         // An entry without a link cannot be downloaded on its own, but it
         // still counts for --playlist-items positions.
         entries.append(parsed);

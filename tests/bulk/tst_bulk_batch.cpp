@@ -18,6 +18,9 @@
 #include "support/test_sandbox.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -210,6 +213,38 @@ private slots:
         QCOMPARE(f.model->downloadItems().first().detail, QString());
         QCOMPARE(readFile(earlier), before);
         QCOMPARE(QDir(f.folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), files);
+    }
+
+    // A playlist's entry whose link yt-dlp smuggled data into: the queue
+    // shows and stores the plain link, and yt-dlp gets its own form.
+    void playlistEntryShowsItsPlainLink()
+    {
+        Fixture f(QStringLiteral("smuggled"));
+        const QString link = url(QStringLiteral("/one.mp4"));
+        const QString smuggled = link + QStringLiteral("#__youtubedl_smuggle=%7B%22force_videoid%22%3A+%22item-1%22%7D");
+        PlaylistEntry entry;
+        entry.title = QStringLiteral("Episode One");
+        entry.url = link;
+        entry.ytDlpURL = smuggled;
+        f.model->addEntries({entry});
+        QCOMPARE(f.model->downloadItems().first().url, link);
+        const BulkDownloadTableModel *table = f.model->tableModel();
+        for (int column = 0; column < table->columnCount(); ++column) {
+            for (const int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole)})
+                QVERIFY(!table->index(0, column).data(role).toString().contains(u"smuggle"));
+        }
+        BulkQueueStore::flushAll();
+        const QJsonArray stored = QJsonDocument::fromJson(readFile(BulkQueueStore::defaultFilePath())).array();
+        QCOMPARE(stored.first().toObject().value(QStringLiteral("url")).toString(), link);
+        QCOMPARE(storedQueue().first().ytDlpURL, smuggled);
+
+        DebugLogger::shared().waitUntilWritten();
+        const qsizetype logStart = readFile(DebugLogger::shared().logFilePath()).size();
+        QCoro::waitFor(f.model->startAllDownloads());
+        QCOMPARE(statusesOf(f.model->downloadItems()), QStringList{"Completed"});
+        QCOMPARE(QDir(f.folder).entryList(QDir::Files), QStringList{QStringLiteral("one.mp3")});
+        const QString runLog = QString::fromUtf8(readFile(DebugLogger::shared().logFilePath()).mid(logStart));
+        QVERIFY(runLog.contains(QStringLiteral(" -- ") + smuggled + u'\n'));
     }
 
     void entriesWithOtherOptionsStartANewProcess()

@@ -127,7 +127,7 @@ private slots:
         QCOMPARE(d.title, QStringLiteral("My Feed"));
         QCOMPARE(d.entries.size(), 4);
         QCOMPARE(d.entries.at(0), (PlaylistEntry{QStringLiteral("a"), QStringLiteral("One"), 61.5,
-                                                  QStringLiteral("http://x/1")}));
+                                                  QStringLiteral("http://x/1"), QString()}));
         QCOMPARE(d.entries.at(1).url, QStringLiteral("http://x/2"));
         QCOMPARE(d.entries.at(2).id, QStringLiteral("7"));
         QVERIFY(d.entries.at(2).title.isEmpty());
