@@ -277,7 +277,9 @@ MediaDetailsParse parse(const QByteArray &json)
     details.duration = amountOf(object.value(QLatin1String("duration")));
     details.thumbnailURL = thumbnailOf(object);
     if (details.kind == MediaDetails::Kind::playlist) {
-        details.entries = entriesOf(entries.toArray());
+        const QJsonArray listed = entries.toArray();
+        details.entries = entriesOf(listed);
+        details.entryCount = int(listed.size());
         return result;
     }
     details.formats = formatsOf(object, details.duration);

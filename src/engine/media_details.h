@@ -51,6 +51,9 @@ struct MediaDetails
     // The estimated size of each video quality value that gives a file.
     QHash<QString, qint64> videoQualitySizes;
     QList<PlaylistEntry> entries;
+    // How many entries the listing has: more than `entries` holds when it
+    // was cut at maxEntries.
+    int entryCount = 0;
 
     bool operator==(const MediaDetails &) const = default;
 };
