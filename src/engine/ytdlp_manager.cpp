@@ -669,7 +669,7 @@ QStringList YtdlpManager::statusMessages(const QString &text)
         // and so is an entry the download archive holds.
         if (line.contains(u"[download]", Qt::CaseInsensitive)) {
             if (line.contains(u"has already been downloaded"))
-                messages.append(QStringLiteral("This item is already downloaded."));
+                messages.append(tr("This item is already downloaded."));
             else if (const auto archived = archivedEntry(line.trimmed().toString()))
                 messages.append(alreadyDownloadedLine(*archived));
             return;
@@ -692,25 +692,25 @@ std::optional<QString> YtdlpManager::statusMessage(const QString &line)
     if (has("[download]"))
         return std::nullopt;
     if (has("destination:"))
-        return QStringLiteral("Preparing output file...");
+        return tr("Preparing output file...");
     if (has("merging formats") || has("extracting audio") || has("post-process")
         || has("postprocess"))
-        return QStringLiteral("Processing media...");
+        return tr("Processing media...");
     if (has("embedding") || has("thumbnail"))
-        return QStringLiteral("Adding media details...");
+        return tr("Adding media details...");
     if (has("already been downloaded"))
-        return QStringLiteral("This item is already downloaded.");
+        return tr("This item is already downloaded.");
     // yt-dlp reading the chosen browser's store is no sign of a problem:
     // "[Cookies] Extracting cookies from firefox", "Extracted 3 cookies from chrome".
     static const QRegularExpression browserStore(QStringLiteral(
         "^(\\[cookies\\] )?extract(ing|ed \\d+) cookies from "
         "(firefox|chrome|chromium|brave|edge|opera|vivaldi|safari|whale)\\b"));
     if (browserStore.match(lower).hasMatch())
-        return QStringLiteral("Reading the browser's cookies...");
+        return tr("Reading the browser's cookies...");
     if (has("sign in") || has("cookies") || has("login"))
-        return QStringLiteral("This item needs account access. Add a cookies.txt file and try again.");
+        return tr("This item needs account access. Add a cookies.txt file and try again.");
     if (has("proxy"))
-        return QStringLiteral("Proxy connection failed. Please check the proxy address and try again.");
+        return tr("Proxy connection failed. Please check the proxy address and try again.");
     if (has("error:") || has("unable to"))
         return errorLineMessage(trimmed);
     return std::nullopt;
@@ -749,18 +749,26 @@ void DownloadLines::note(const QString &line)
 {
     if (YtdlpManager::isAlreadyDownloadedLine(line))
         alreadyDownloaded = line;
-    else if (line == QLatin1String("Preparing output file..."))
+    else if (line == YtdlpManager::tr("Preparing output file..."))
         wroteFile = true;
 }
 
 QString YtdlpManager::alreadyDownloadedLine(const QString &title)
 {
-    return QStringLiteral("Already downloaded: ") + title;
+    return tr("Already downloaded: %1").arg(title);
 }
 
 bool YtdlpManager::isAlreadyDownloadedLine(const QString &line)
 {
-    return line.startsWith(QLatin1String("Already downloaded: "));
+    // The line as alreadyDownloadedLine makes it, in whatever language.
+    const QString form = tr("Already downloaded: %1");
+    const qsizetype at = form.indexOf(QLatin1String("%1"));
+    if (at < 0)
+        return false;
+    const QString before = form.left(at);
+    const QString after = form.mid(at + 2);
+    return !(before + after).isEmpty() && line.size() >= before.size() + after.size()
+        && line.startsWith(before) && line.endsWith(after);
 }
 
 QString YtdlpManager::errorLineMessage(const QString &line)
@@ -774,12 +782,12 @@ QString YtdlpManager::errorLineMessage(const QString &line)
     const QString lower = line.toLower();
     const auto has = [&lower](const char *word) { return lower.contains(QLatin1String(word)); };
     if (has("unsupported url"))
-        return QStringLiteral("This link is not supported.");
+        return tr("This link is not supported.");
     if (has("private video") || has("unavailable"))
-        return QStringLiteral("This media is unavailable.");
+        return tr("This media is unavailable.");
     if (has("network") || has("timed out") || has("connection"))
-        return QStringLiteral("Network connection failed. Please check your connection and try again.");
-    return QStringLiteral("The download could not continue. Please check the link and try again.");
+        return tr("Network connection failed. Please check your connection and try again.");
+    return tr("The download could not continue. Please check the link and try again.");
 }
 
 namespace {
@@ -844,7 +852,7 @@ void YtdlpManager::handleDownloadOutput(const QString &text, DownloadOutputState
             continue;
         state.lastLoggedProgress = percent;
         if (logHandler)
-            logHandler(QStringLiteral("Downloading... %1%").arg(percent));
+            logHandler(tr("Downloading... %1%").arg(percent));
         if (!self)
             return;
     }
@@ -1018,7 +1026,7 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
         saved = {QFileInfo(moved.path).fileName(), moved.wasAlreadyThere};
         // The user's file of that name stays as it was.
         if (moved.wasAlreadyThere && logHandler)
-            logHandler(QStringLiteral("This item is already downloaded."));
+            logHandler(tr("This item is already downloaded."));
     };
     const auto deliver = [self, &collector, &state, &progressHandler, &logHandler,
                           &createdFiles, &journal, &journalLog, &saved, &savedMarker,
@@ -1188,7 +1196,7 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
             end.wasAlreadyThere = moved.wasAlreadyThere;
             // The user's file of that name stays as it was.
             if (moved.wasAlreadyThere && handlers.log)
-                handlers.log(item, QStringLiteral("This item is already downloaded."));
+                handlers.log(item, tr("This item is already downloaded."));
         }
         if (handlers.ended)
             handlers.ended(item, end);

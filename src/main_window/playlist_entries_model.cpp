@@ -33,7 +33,7 @@ QVariant PlaylistEntriesModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole: {
         QString title = entry.title.isEmpty() ? entry.url : entry.title;
         if (title.isEmpty())
-            title = QStringLiteral("Entry %1").arg(index.row() + 1);
+            title = tr("Entry %1").arg(index.row() + 1);
         const QString number = QString::number(index.row() + 1) + QStringLiteral(". ");
         if (entry.duration)
             return number + title + QStringLiteral(" (")
@@ -111,7 +111,7 @@ QString PlaylistEntriesModel::shortenedNote() const
         return {};
     // Grouped as people read long counts.
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    return QStringLiteral("Showing the first %1 of %2 entries")
+    return tr("Showing the first %1 of %2 entries")
         .arg(english.toString(qlonglong(m_entries.size())), english.toString(qlonglong(m_listed)));
 }
 
