@@ -86,7 +86,8 @@ RunFolder::~RunFolder()
 RunFolder::Moved RunFolder::moveOut(const QString &file) const
 {
     Moved moved;
-    const QFileInfo info(file);
+    // yt-dlp names it from its working directory, the output folder.
+    const QFileInfo info(QDir(m_outputFolder).filePath(file));
     if (m_path.isEmpty() || QDir::cleanPath(info.absolutePath()) != m_path || !info.isFile()
         || info.isSymLink())
         return moved;

@@ -31,8 +31,9 @@ public:
         bool wasAlreadyThere = false; // a file of that name was there: it stays, ours goes
         int error = 0;                // the move's errno, when it failed
     };
-    // Moves a finished file of this run, and the subtitle files named after
-    // it, into the output folder. A file outside this folder is not touched.
+    // Moves a finished file of this run (absolute, or relative to the output
+    // folder), and the subtitle files named after it, into the output
+    // folder. A file outside this folder is not touched.
     Moved moveOut(const QString &file) const;
 
     // Whether `path` names a run folder (by its name; a symbolic link is none).

@@ -570,10 +570,12 @@ QStringList takeMarkedLines(QString &piece, const QString &marker)
 }
 
 // yt-dlp's arguments for a run in `folder` that prints `marker` and the
-// path of each file once it is final.
+// path of each file once it is final. The folder is named relative to the
+// output folder, yt-dlp's working directory: yt-dlp expands "$NAME" and "~"
+// in a path it is given, and the user's folder may hold them.
 QStringList runFolderArguments(const RunFolder &folder, const QString &marker)
 {
-    return {QStringLiteral("-P"), QStringLiteral("home:") + folder.path(),
+    return {QStringLiteral("-P"), QStringLiteral("home:") + QFileInfo(folder.path()).fileName(),
             QStringLiteral("--print-to-file"), QStringLiteral("after_move:") + marker
                 + QStringLiteral("%(filepath)s"),
             QStringLiteral("/dev/stdout")};
@@ -1006,7 +1008,6 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     // nothing of the next one.
     ProcessOutputCollector collector(QStringLiteral("DownloadOutput"), outputBound);
     DownloadOutputState state;
-    QStringList createdFiles;
     SavedFile saved;
     // What this run creates outlives an application killed meanwhile.
     DownloadJournal journal(fileManager.tempFolderPath, runFolder.path());
@@ -1029,7 +1030,7 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
             logHandler(tr("This item is already downloaded."));
     };
     const auto deliver = [self, &collector, &state, &progressHandler, &logHandler,
-                          &createdFiles, &journal, &journalLog, &saved, &savedMarker,
+                          &journal, &journalLog, &savedMarker,
                           &fileFinished, &skippedCookieLines](const QString &output) {
         // yt-dlp quotes every cookies line it cannot read; a file chosen by
         // mistake (notes with a password) must not reach the log that way.
@@ -1041,10 +1042,8 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
             return;
         collector.append(piece);
         const QStringList created = createdFileNames(piece);
-        if (!created.isEmpty()) {
-            createdFiles << created;
+        if (!created.isEmpty())
             journalLog.note(journal.add(created));
-        }
         if (self)
             self->handleDownloadOutput(piece, state, progressHandler, logHandler);
     };
@@ -1204,7 +1203,7 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
     BatchOutput output(links, std::move(mapped), BatchOutput::randomWord());
 
     QStringList arguments = prepared->arguments;
-    arguments << QStringLiteral("-P") << QStringLiteral("home:") + runFolder.path()
+    arguments << QStringLiteral("-P") << QStringLiteral("home:") + QFileInfo(runFolder.path()).fileName()
               << QStringLiteral("--ignore-errors") << output.markerArguments() << extraArguments
               << QStringLiteral("--");
     for (const QString &link : std::as_const(links))

@@ -323,6 +323,19 @@ private slots:
                      .isEmpty());
     }
 
+    // yt-dlp expands "$NAME" and "~" in paths it is given; an output folder
+    // named with them still receives the file, and nothing lands elsewhere.
+    void folderNamedLikeVariables()
+    {
+        DownloadRequest r = request(QStringLiteral("/clip.mp4"), QStringLiteral("M4A"),
+                                    QStringLiteral("$HOME ~ %(id)s"));
+        Received received;
+        const auto result = runDownload(*engine, r, received);
+        QVERIFY(!result);
+        QCOMPARE(QDir(r.outputPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("clip.m4a")});
+    }
+
     void failures_data()
     {
         QTest::addColumn<QString>("url");
