@@ -91,6 +91,7 @@ RunFolder::Moved RunFolder::moveOut(const QString &file) const
     if (m_path.isEmpty() || QDir::cleanPath(info.absolutePath()) != m_path || !info.isFile()
         || info.isSymLink())
         return moved;
+    moved.from = QDir::cleanPath(info.absoluteFilePath());
     const QString name = info.fileName();
     const QString target = QDir(m_outputFolder).filePath(name);
     const int error = renameWithoutReplacing(QFile::encodeName(info.absoluteFilePath()),

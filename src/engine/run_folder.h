@@ -27,6 +27,7 @@ public:
 
     struct Moved
     {
+        QString from;                 // the file in this folder, absolute
         QString path;                 // in the output folder; empty when nothing moved
         bool wasAlreadyThere = false; // a file of that name was there: it stays, ours goes
         int error = 0;                // the move's errno, when it failed

@@ -8,6 +8,7 @@
 #include "engine/download_journal.h"
 #include "platform/file_writer.h"
 #include "engine/download_failure.h"
+#include "engine/download_recorder.h"
 #include "engine/run_folder.h"
 
 #include "platform/child_run.h"
@@ -982,24 +983,39 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     const QString url = request.url.trimmed();
     const QPointer<YtdlpManager> self(this);
     const QString ytDlpPath = fileManager.ytDlpPath;
+    const QString versionText = ytDlpDescription(ytDlpPath);
+    // However it ends, the download leaves its records for the history.
+    const QString marker = DownloadRecorder::randomMarker();
+    DownloadRecorder recorder(request, url, marker, versionText);
+    const auto recordEnd = [&recorder](const Error &error) {
+        recorder.finish(error == makeError(YtdlpError::downloadStopped)
+                            ? DownloadRecord::Outcome::stopped
+                            : DownloadRecord::Outcome::failed,
+                        error.description());
+        return error;
+    };
     QCoro::Task<std::shared_ptr<PreparedDownload>> preparing = prepareDownload(request);
-    const std::shared_ptr<PreparedDownload> prepared = co_await std::move(preparing);
+    std::shared_ptr<PreparedDownload> prepared;
+    try {
+        prepared = co_await std::move(preparing);
+    } catch (const Error &error) {
+        throw recordEnd(error);
+    }
     if (!self)
-        throw makeError(YtdlpError::downloadStopped);
+        throw recordEnd(makeError(YtdlpError::downloadStopped));
     const QString id = prepared->id;
     const RunFolder runFolder(request.outputPath);
     if (runFolder.path().isEmpty()) {
         logDownload(QStringLiteral("Download %1 could not make its folder in %2: %3")
                         .arg(id, request.outputPath, errnoText(runFolder.error())));
-        throw Error::storageWrite(runFolder.error());
+        throw recordEnd(Error::storageWrite(runFolder.error()));
     }
     const QString savedMarker = BatchOutput::randomWord() + QStringLiteral(" saved ");
     QStringList arguments = prepared->arguments;
     arguments << runFolderArguments(runFolder, savedMarker);
     if (!request.playlistItems.isEmpty())
         arguments << QStringLiteral("--playlist-items") << request.playlistItems;
-    arguments << QStringLiteral("--") << url;
-    const QString versionText = ytDlpDescription(ytDlpPath);
+    arguments << DownloadRecorder::arguments(marker) << QStringLiteral("--") << url;
 
     logDownload(QStringLiteral("Starting download %1. Output folder: %2").arg(id, request.outputPath));
     logDownload(QStringLiteral("Download %1 arguments: %2").arg(id, redactedArguments(arguments)));
@@ -1014,8 +1030,10 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     JournalFailureLog journalLog{id};
     int skippedCookieLines = 0;
     int moveError = 0;
-    const auto fileFinished = [&runFolder, &saved, &moveError, &logHandler, id](const QString &file) {
+    const auto fileFinished = [&runFolder, &saved, &moveError, &logHandler, &recorder,
+                               id](const QString &file) {
         const RunFolder::Moved moved = runFolder.moveOut(file);
+        recorder.fileMoved(moved);
         if (moved.error != 0) {
             logDownload(QStringLiteral("Download %1 could not move %2 into the output folder: %3")
                             .arg(id, file, errnoText(moved.error)));
@@ -1030,14 +1048,15 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
             logHandler(tr("This item is already downloaded."));
     };
     const auto deliver = [self, &collector, &state, &progressHandler, &logHandler,
-                          &journal, &journalLog, &savedMarker,
-                          &fileFinished, &skippedCookieLines](const QString &output) {
+                          &journal, &journalLog, &savedMarker, &fileFinished,
+                          &skippedCookieLines, &recorder](const QString &output) {
         // yt-dlp quotes every cookies line it cannot read; a file chosen by
         // mistake (notes with a password) must not reach the log that way.
         QString piece = withoutCookieWarnings(output, skippedCookieLines);
         const QStringList finished = takeMarkedLines(piece, savedMarker);
         for (const QString &file : finished)
             fileFinished(file);
+        piece = recorder.take(piece);
         if (piece.isEmpty())
             return;
         collector.append(piece);
@@ -1067,12 +1086,12 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     if (ending.kind == ChildEnding::Kind::FailedToStart) {
         const Error error = Error::posix(ending.startErrno);
         logDownload(QStringLiteral("Download %1 (%2) failed to start: %3").arg(id, versionText, error.description()));
-        throw error;
+        throw recordEnd(error);
     }
     if (endedFromOutside(ending)) {
         logDownload(QStringLiteral("Download %1 was stopped. Last output: %2")
                         .arg(id, collector.lastCharacters(failureTailLength)));
-        throw makeError(YtdlpError::downloadStopped);
+        throw recordEnd(makeError(YtdlpError::downloadStopped));
     }
     if (!ending.succeeded()) {
         const int status = ending.kind == ChildEnding::Kind::Signalled ? ending.signal
@@ -1083,7 +1102,7 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
                         .arg(collector.lastCharacters(failureTailLength)));
         // A stop (a signal) is no news about the link; an exit tells why.
         if (ending.kind == ChildEnding::Kind::Signalled)
-            throw makeError(YtdlpError::downloadFailed);
+            throw recordEnd(makeError(YtdlpError::downloadFailed));
         // The output reached the collector with the request's secrets redacted.
         const DownloadFailure failure = classifyDownloadFailure(collector.output());
         logDownload(QStringLiteral("Download %1 failure: %2%3")
@@ -1093,13 +1112,14 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
                                  : QStringLiteral(" (") + failure.matchedLine + QLatin1Char(')')));
         // A partial file on a full disk took no more room than until the
         // run's folder went, above.
-        throw failure.toError();
+        throw recordEnd(failure.toError());
     }
     if (ending.ownerGone)
-        throw makeError(YtdlpError::downloadStopped);
+        throw recordEnd(makeError(YtdlpError::downloadStopped));
     if (moveError != 0)
-        throw Error::storageWrite(moveError);
+        throw recordEnd(Error::storageWrite(moveError));
     logDownload(QStringLiteral("Download %1 completed successfully.").arg(id));
+    recorder.finish(DownloadRecord::Outcome::saved);
     if (self && !saved.name.isEmpty())
         emit self->downloadSaved(QDir(request.outputPath).absoluteFilePath(saved.name),
                                  saved.wasAlreadyThere);
@@ -1132,10 +1152,15 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
         ProcessOutputCollector collector;
         DownloadOutputState state;
         QStringList createdFiles;
+        std::optional<DownloadRecorder> recorder;
     };
     std::vector<std::unique_ptr<Item>> items;
-    for (qsizetype i = 0; i < links.size(); ++i)
+    const QString marker = DownloadRecorder::randomMarker();
+    const QString versionText = ytDlpDescription(ytDlpPath);
+    for (qsizetype i = 0; i < links.size(); ++i) {
         items.push_back(std::make_unique<Item>());
+        items.back()->recorder.emplace(request, links.at(i), marker, versionText);
+    }
     DownloadJournal journal(fileManager.tempFolderPath, runFolder.path());
 
     BatchOutput::Handlers mapped;
@@ -1146,6 +1171,8 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
     JournalFailureLog journalLog{id};
     mapped.line = [self, &items, &handlers, &journal, &journalLog](int item, const QString &line) {
         Item &state = *items[size_t(item)];
+        if (state.recorder->takeLine(line))
+            return;
         state.collector.append(line + u'\n');
         const QStringList created = createdFileNames(line);
         if (!created.isEmpty()) {
@@ -1166,7 +1193,7 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
     };
     mapped.ended = [&items, &handlers, &journal, &journalLog, &runFolder, id](int item, bool failed,
                                                                             const QString &file) {
-        const Item &state = *items[size_t(item)];
+        Item &state = *items[size_t(item)];
         BatchHandlers::ItemEnd end;
         if (failed) {
             const DownloadFailure found = classifyDownloadFailure(state.collector.output());
@@ -1181,6 +1208,7 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
                 });
                 Q_UNUSED(removing);
             }
+            state.recorder->finish(DownloadRecord::Outcome::failed, end.failure->description());
         } else {
             // Final now: before anyone can call the entry Completed, no
             // sweep may take its file any more.
@@ -1196,6 +1224,11 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
             // The user's file of that name stays as it was.
             if (moved.wasAlreadyThere && handlers.log)
                 handlers.log(item, tr("This item is already downloaded."));
+            state.recorder->fileMoved(moved);
+            if (end.failure)
+                state.recorder->finish(DownloadRecord::Outcome::failed, end.failure->description());
+            else
+                state.recorder->finish(DownloadRecord::Outcome::saved);
         }
         if (handlers.ended)
             handlers.ended(item, end);
@@ -1203,8 +1236,10 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
     BatchOutput output(links, std::move(mapped), BatchOutput::randomWord());
 
     QStringList arguments = prepared->arguments;
+    // The record lines come first, so each is the item's before its end marker.
     arguments << QStringLiteral("-P") << QStringLiteral("home:") + QFileInfo(runFolder.path()).fileName()
-              << QStringLiteral("--ignore-errors") << output.markerArguments() << extraArguments
+              << DownloadRecorder::arguments(marker) << QStringLiteral("--ignore-errors")
+              << output.markerArguments() << extraArguments
               << QStringLiteral("--");
     for (const QString &link : std::as_const(links))
         arguments << link.trimmed();
@@ -1250,6 +1285,9 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
                     .arg(id).arg(result.item + 1).arg(tail.lastCharacters(failureTailLength)));
     if (endedFromOutside(ending)) {
         result.kind = BatchEnding::Kind::stopped;
+        if (result.item >= 0)
+            items[size_t(result.item)]->recorder->finish(DownloadRecord::Outcome::stopped,
+                                                         makeError(YtdlpError::downloadStopped).description());
         co_return result;
     }
     result.kind = BatchEnding::Kind::died;
@@ -1260,6 +1298,9 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
                                                 : tail.output();
         result.reason = classifyDownloadFailure(output).toError();
     }
+    if (result.item >= 0)
+        items[size_t(result.item)]->recorder->finish(DownloadRecord::Outcome::failed,
+                                                     result.reason->description());
     co_return result;
 }
 
