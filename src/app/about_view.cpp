@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -79,13 +80,22 @@ AboutView::AboutView(BundleInfo info, QWidget *parent) : QWidget(parent)
                                  Qt::WindowShortcut);
     Q_UNUSED(escape);
 
-    // The content keeps its fixed frame, centred, however the window is sized.
+    // The content keeps its fixed frame, centred, however the window is
+    // sized; on a screen lower than the frame it scrolls.
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *frame = new QWidget(this);
     frame->setObjectName(QStringLiteral("aboutFrame"));
     frame->setFixedSize(500, 700);
-    outer->addWidget(frame, 0, Qt::AlignCenter);
+    auto *scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("aboutScrollArea"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setFocusPolicy(Qt::NoFocus);
+    scroller->setAlignment(Qt::AlignCenter);
+    scroller->viewport()->setAutoFillBackground(false);
+    frame->setAutoFillBackground(false);
+    scroller->setWidget(frame);
+    outer->addWidget(scroller);
 
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(40, 40, 40, 40);

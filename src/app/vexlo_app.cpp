@@ -8,6 +8,7 @@
 #include "app/link_handoff.h"
 #include "ui/appearance.h"
 #include "ui/system_appearance.h"
+#include "ui/window_layout.h"
 #include "app/single_instance.h"
 #include "bulk/bulk_download_view.h"
 #include "bulk/bulk_download_view_model.h"
@@ -61,8 +62,8 @@ MainWindowView *VexloApp::openMainWindow()
     window->setWindowTitle(QStringLiteral("Vexlo"));
     // The menu's New Window is the desktop's usual command for a further one.
     installAppMenu(window);
-    window->resize(window->sizeHint().expandedTo(
-        QSize(MainWindowView::minimumContentWidth, MainWindowView::minimumContentHeight)));
+    window->resize(openingSize(window, window->sizeHint().expandedTo(QSize(
+        MainWindowView::minimumContentWidth, MainWindowView::minimumContentHeight))));
     rememberGeometry(window, QStringLiteral("mainWindowGeometry"));
     connect(window, &MainWindowView::bulkDownloadRequested, window, [] { openBulkDownloadWindow(); });
     connect(window, &MainWindowView::queueEntriesRequested, window,

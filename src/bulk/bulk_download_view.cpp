@@ -13,6 +13,9 @@
 #include "ui/button_styles.h"
 #include "ui/close_guard.h"
 #include "ui/window_layout.h"
+#include "ui/connection_summary.h"
+#include "ui/folding_section.h"
+#include "ui/form_scroll_area.h"
 #include "ui/form_widgets.h"
 #include "ui/more_options_section.h"
 #include "ui/segment_control.h"
@@ -29,6 +32,7 @@
 #include <QShortcut>
 #include <QScopedValueRollback>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace vexlo {
@@ -82,13 +86,24 @@ BulkDownloadView::BulkDownloadView(QWidget *parent)
     m_viewModel->setUserPrompts(std::make_shared<WindowUserPrompts>(this));
 
     auto *layout = new QVBoxLayout(this);
-    layout->setSpacing(20);
+    layout->setSpacing(compactRowSpacing);
     layout->setContentsMargins(0, layout->contentsMargins().top(), 0,
                                layout->contentsMargins().bottom());
     layout->addWidget(titleRow());
-    layout->addWidget(linkRow());
-    layout->addWidget(choicesRow());
-    layout->addWidget(connectionRow());
+    // The links, choices and options scroll as one form; the buttons and
+    // the queue below keep their place and the free height.
+    auto *form = new QWidget(this);
+    auto *formRows = new QVBoxLayout(form);
+    formRows->setSpacing(compactRowSpacing);
+    formRows->setContentsMargins(0, 0, 0, 0);
+    formRows->addWidget(linkRow());
+    formRows->addWidget(choicesRow());
+    formRows->addWidget(connectionRow());
+    formRows->addStretch(1);
+    m_form = new FormScrollArea(form, this);
+    m_form->addFoldingPart(m_connection->body());
+    m_form->addFoldingPart(m_moreOptions->body());
+    layout->addWidget(m_form);
     layout->addWidget(queueButtonsRow());
     layout->addWidget(selectionButtonsRow());
     layout->addWidget(queueRow(), 1);
@@ -270,18 +285,18 @@ QWidget *BulkDownloadView::choicesRow()
 QWidget *BulkDownloadView::connectionRow()
 {
     auto *row = new QWidget(this);
-    // Tighter than the other rows: the browser line fits in the window's
-    // opening height.
-    auto *layout = column(row, 5);
-    // The archive switch shares the headline's line: the window's rows keep their height.
-    auto *headlineLine = new QHBoxLayout;
-    headlineLine->setSpacing(12);
-    headlineLine->addWidget(headline(tr("Connection Options:"), row));
-    headlineLine->addStretch(1);
-    m_skipToggle = new SwitchToggle(tr("Skip downloads I already have"), row);
+    auto *layout = column(row, compactRowSpacing);
+    // Seldom changed once set: they fold, and the header says what is on.
+    m_connection = new FoldingSection(tr("Connection Options:"), row);
+    m_connection->setObjectName(QStringLiteral("connectionOptions"));
+    m_connection->header()->setObjectName(QStringLiteral("connectionOptionsHeader"));
+    // The archive switch shares the header's line: it shows, folded or not.
+    m_skipToggle = new SwitchToggle(tr("Skip downloads I already have"), m_connection);
     m_skipToggle->setObjectName(QStringLiteral("skipDownloadedToggle"));
-    headlineLine->addWidget(m_skipToggle);
-    layout->addLayout(headlineLine);
+    m_connection->addToHeader(m_skipToggle);
+    layout->addWidget(m_connection);
+    QVBoxLayout *lines = m_connection->bodyLayout();
+    lines->setSpacing(5);
 
     auto *proxyLine = new QHBoxLayout;
     proxyLine->setSpacing(12);
@@ -290,7 +305,7 @@ QWidget *BulkDownloadView::connectionRow()
         QStringLiteral("http://proxy.example.com:8080, socks5://proxy.example.com:1080"), 0, row);
     proxyLine->addWidget(m_proxyToggle);
     proxyLine->addWidget(m_proxyField, 1);
-    layout->addLayout(proxyLine);
+    lines->addLayout(proxyLine);
 
     auto *cookiesLine = new QHBoxLayout;
     cookiesLine->setSpacing(12);
@@ -303,9 +318,9 @@ QWidget *BulkDownloadView::connectionRow()
     cookiesLine->addWidget(m_cookiesToggle);
     cookiesLine->addWidget(m_cookiesField, 1);
     cookiesLine->addWidget(m_cookiesBrowse);
-    layout->addLayout(cookiesLine);
+    lines->addLayout(cookiesLine);
     m_browserCookies = new BrowserCookiesPicker(m_viewModel->downloadOptions(), row);
-    layout->addWidget(m_browserCookies);
+    lines->addWidget(m_browserCookies);
     m_moreOptions = new MoreOptionsSection(m_viewModel->downloadOptions(), row);
     layout->addWidget(m_moreOptions);
     return row;
@@ -424,12 +439,25 @@ QWidget *BulkDownloadView::queueRow()
         header->resizeSection(c, widths[c]);
     }
     // A failure's reason shares the spare width with the link; a long one
-    // is elided, whole in the tooltip.
+    // is elided, whole in the tooltip and on the line below the table.
     header->setSectionResizeMode(BulkDownloadTableModel::detailColumn, QHeaderView::Stretch);
     m_table->setTextElideMode(Qt::ElideRight);
-    // Never fewer than five rows in view; the rest of the height is the table's.
-    m_table->setMinimumHeight(header->sizeHint().height() + 5 * 24 + 2 * m_table->frameWidth());
+    // The rest of the height is the table's, once the form has its own.
+    m_table->setMinimumHeight(queueMinimumHeight);
     layout->addWidget(m_table, 1);
+    // The selected entry whole: its link, its status and why it failed.
+    m_selectedDetails = new QLabel(row);
+    m_selectedDetails->setObjectName(QStringLiteral("selectedEntryDetails"));
+    m_selectedDetails->setTextFormat(Qt::PlainText);
+    m_selectedDetails->setWordWrap(true);
+    // Its height follows its text (below), not the window's width: a
+    // height-for-width row would let the column squeeze the table.
+    m_selectedDetails->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_selectedDetails->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_selectedDetails->setFont(captionFont());
+    m_selectedDetails->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_selectedDetails->setFixedHeight(2 * m_selectedDetails->fontMetrics().lineSpacing());
+    layout->addWidget(m_selectedDetails);
     return row;
 }
 
@@ -505,6 +533,7 @@ void BulkDownloadView::bindFields()
     connect(m_proxyToggle, &QAbstractButton::toggled, options, &DownloadOptionsModel::setUseProxy);
     connect(m_openBrowserCookiesButton, &QPushButton::clicked, this, [this, options] {
         options->clearBrowserCookiesSuggestion();
+        m_connection->setExpanded(true);
         m_browserCookies->openChoice();
     });
     const auto showSuggestion = [this, options] {
@@ -526,10 +555,24 @@ void BulkDownloadView::bindFields()
     connect(m_skipToggle, &QAbstractButton::toggled, options,
             &DownloadOptionsModel::setSkipAlreadyDownloaded);
 
+    const auto showSummary = [this, options] { m_connection->setSummary(connectionSummary(*options)); };
+    for (auto changed : {&DownloadOptionsModel::useProxyChanged, &DownloadOptionsModel::useCookiesChanged,
+                         &DownloadOptionsModel::useBrowserCookiesChanged})
+        connect(options, changed, this, showSummary);
+    connect(m_connection, &FoldingSection::expandedChanged, this, [this](bool expanded) {
+        if (expanded)
+            m_form->reveal(m_connection);
+    });
+    connect(m_moreOptions, &MoreOptionsSection::expandedChanged, this, [this](bool expanded) {
+        if (expanded)
+            m_form->reveal(m_moreOptions);
+    });
+
     showText();
     showFormat();
     showQualities();
     showToggles();
+    showSummary();
 }
 
 void BulkDownloadView::bindSelection()
@@ -537,6 +580,9 @@ void BulkDownloadView::bindSelection()
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &BulkDownloadView::selectionChangedInTable);
     connect(m_viewModel, &BulkDownloadViewModel::selectionChanged, this, &BulkDownloadView::showSelection);
+    // A selected entry that ends, or fails, says so on its line at once.
+    connect(m_viewModel->tableModel(), &QAbstractItemModel::dataChanged, this,
+            &BulkDownloadView::showSelectedDetails);
     // A reset (delete, clear) drops the table's selection; show the model's.
     connect(m_viewModel->tableModel(), &QAbstractItemModel::modelReset, this,
             &BulkDownloadView::showSelection);
@@ -567,6 +613,41 @@ void BulkDownloadView::showSelection()
     m_showingSelection = true;
     m_table->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
     m_showingSelection = false;
+    showSelectedDetails();
+}
+
+void BulkDownloadView::showSelectedDetails()
+{
+    // The first selected entry in queue order.
+    const BulkDownloadTableModel *table = m_viewModel->tableModel();
+    const QSet<QUuid> &chosen = m_viewModel->selection();
+    QString text;
+    for (const BulkDownloadItem &item : table->items()) {
+        if (!chosen.contains(item.id))
+            continue;
+        text = item.url + QStringLiteral(" \u2014 ") + BulkDownloadItem::statusText(item.status);
+        if (!item.detail.isEmpty())
+            text += QStringLiteral(": ") + item.detail;
+        break;
+    }
+    m_selectedDetails->setText(text);
+    fitSelectedDetails();
+}
+
+void BulkDownloadView::fitSelectedDetails()
+{
+    // Two lines are kept, so choosing a row moves nothing; a longer reason
+    // takes what it needs.
+    const int least = 2 * m_selectedDetails->fontMetrics().lineSpacing();
+    const int needed = m_selectedDetails->heightForWidth(m_selectedDetails->width());
+    m_selectedDetails->setFixedHeight(qMax(least, needed));
+}
+
+void BulkDownloadView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Once the line has its new width.
+    QMetaObject::invokeMethod(this, &BulkDownloadView::fitSelectedDetails, Qt::QueuedConnection);
 }
 
 void BulkDownloadView::showEnablement()

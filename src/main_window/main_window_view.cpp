@@ -4,6 +4,9 @@
 #include "ui/appearance.h"
 #include "ui/button_styles.h"
 #include "ui/close_guard.h"
+#include "ui/connection_summary.h"
+#include "ui/folding_section.h"
+#include "ui/form_scroll_area.h"
 #include "ui/form_widgets.h"
 #include "ui/log_box.h"
 #include "ui/more_options_section.h"
@@ -37,6 +40,7 @@
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace vexlo {
@@ -139,7 +143,7 @@ void MainWindowView::buildRows()
     const auto &secondary = SecondaryActionButtonStyle::shared();
 
     auto *column = new QVBoxLayout(this);
-    column->setSpacing(grid.rowSpacing);
+    column->setSpacing(compactRowSpacing);
     column->setContentsMargins(0, pad, 0, pad);
 
     // Row 1: header.
@@ -164,15 +168,21 @@ void MainWindowView::buildRows()
     header->addLayout(windowButtons);
     column->addLayout(header);
 
-    // Rows 2 to 6 keep their own width and start where every other row
-    // starts, so the window reads as one column at any size.
+    // Rows 2 to 5 are the form: one scrolling area, so that an opened
+    // section or a link's details never push Download, the progress and
+    // the log off the screen. Each row keeps its own width and starts where
+    // every other row starts, so the window reads as one column.
+    auto *form = new QWidget(this);
+    auto *formColumn = new QVBoxLayout(form);
+    formColumn->setSpacing(compactRowSpacing);
+    formColumn->setContentsMargins(0, 0, 0, 0);
     const auto formRow = [&](int spacing, bool vertical) {
-        auto *row = new QWidget(this);
+        auto *row = new QWidget(form);
         QBoxLayout *layout = vertical ? static_cast<QBoxLayout *>(new QVBoxLayout(row))
                                       : static_cast<QBoxLayout *>(new QHBoxLayout(row));
         layout->setSpacing(spacing);
         layout->setContentsMargins(pad, 0, pad, 0);
-        column->addWidget(row, 0, Qt::AlignLeft);
+        formColumn->addWidget(row, 0, Qt::AlignLeft);
         return layout;
     };
 
@@ -259,9 +269,14 @@ void MainWindowView::buildRows()
     outputLine->addWidget(m_browseOutputButton);
     outputRow->addLayout(outputLine);
 
-    // Row 5: connection options.
-    auto *connectionRow = formRow(10, true);
-    connectionRow->addWidget(headline(tr("Connection Options:"), this));
+    // Row 5: connection options. Once set they are seldom changed: they
+    // fold like More Options, and the header says what is on.
+    m_connection = new FoldingSection(tr("Connection Options:"), this);
+    m_connection->setObjectName(QStringLiteral("connectionOptions"));
+    m_connection->header()->setObjectName(QStringLiteral("connectionOptionsHeader"));
+    formRow(0, true)->addWidget(m_connection);
+    QVBoxLayout *connectionRow = m_connection->bodyLayout();
+    connectionRow->setSpacing(10);
     auto *proxyLine = new QHBoxLayout;
     proxyLine->setSpacing(12);
     m_proxyToggle = new SwitchToggle(tr("Use Proxies"), this);
@@ -291,10 +306,22 @@ void MainWindowView::buildRows()
     // Row 5b: the folded "More Options".
     m_moreOptions = new MoreOptionsSection(m_viewModel->downloadOptions(), this);
     formRow(0, true)->addWidget(m_moreOptions);
+    // At rest the form keeps room for a link's details at its end.
+    formColumn->addStretch(1);
+    m_form = new FormScrollArea(form, this);
+    m_form->addFoldingPart(m_connection->body());
+    m_form->addFoldingPart(m_moreOptions->body());
+    m_form->addFoldingPart(m_detailsView);
+    m_form->addFoldingPart(m_clipboardOfferRow);
+    m_form->setReserve(m_detailsView->restingHeight() + formColumn->spacing());
+    column->addWidget(m_form);
 
     // Row 6: actions, without side padding.
-    auto *actions = formRow(20, false);
+    auto *actionsRow = new QWidget(this);
+    auto *actions = new QHBoxLayout(actionsRow);
+    actions->setSpacing(20);
     actions->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(actionsRow, 0, Qt::AlignLeft);
     m_playlistToggle = new SwitchToggle(tr("Download Playlists"), this);
     m_playlistToggle->setObjectName(QStringLiteral("playlistToggle"));
     m_playlistToggle->setFont(headlineFont());
@@ -302,7 +329,8 @@ void MainWindowView::buildRows()
     m_skipToggle->setObjectName(QStringLiteral("skipDownloadedToggle"));
     auto *playlistHolder = new QWidget(this);
     auto *playlistPadding = new QVBoxLayout(playlistHolder);
-    playlistPadding->setContentsMargins(pad, pad, pad, pad);
+    // Padded at the sides only: the window's height goes to the log.
+    playlistPadding->setContentsMargins(pad, 0, pad, 0);
     playlistPadding->addWidget(m_playlistToggle);
     playlistPadding->addWidget(m_skipToggle);
     actions->addWidget(playlistHolder, 0, Qt::AlignVCenter);
@@ -388,7 +416,7 @@ void MainWindowView::buildRows()
     order << QList<QWidget *>{
         m_formatPicker->segments().at(0), m_formatPicker->segments().at(1),
         m_formatPicker->segments().at(2), m_videoQualityPicker, m_audioQualityPicker,
-        m_outputField,    m_browseOutputButton, m_proxyToggle,      m_proxyField,
+        m_outputField,    m_browseOutputButton, m_connection->header(), m_proxyToggle,      m_proxyField,
         m_cookiesToggle,  m_cookiesField,     m_browseCookiesButton};
     order << m_browserCookies->focusOrder() << m_moreOptions->focusOrder() << m_playlistToggle
           << m_skipToggle << m_downloadButton << m_stopButton << m_openBrowserCookiesButton
@@ -484,6 +512,7 @@ void MainWindowView::bindModel()
             &DownloadOptionsModel::chooseCookiesFile);
     connect(m_openBrowserCookiesButton, &QPushButton::clicked, this, [this, options] {
         options->clearBrowserCookiesSuggestion();
+        m_connection->setExpanded(true);
         m_browserCookies->openChoice();
     });
     const auto showSuggestion = [this, options] {
@@ -520,6 +549,28 @@ void MainWindowView::bindModel()
     updateProgress();
     syncLog();
     bindDetails();
+    bindFolding();
+}
+
+void MainWindowView::bindFolding()
+{
+    DownloadOptionsModel *options = m_viewModel->downloadOptions();
+    const auto showSummary = [this, options] { m_connection->setSummary(connectionSummary(*options)); };
+    for (auto changed : {&DownloadOptionsModel::useProxyChanged, &DownloadOptionsModel::useCookiesChanged,
+                         &DownloadOptionsModel::useBrowserCookiesChanged})
+        connect(options, changed, this, showSummary);
+    showSummary();
+    // What the user opens comes into view; the rows below stay where they are.
+    connect(m_connection, &FoldingSection::expandedChanged, this, [this](bool expanded) {
+        if (expanded)
+            m_form->reveal(m_connection);
+    });
+    connect(m_moreOptions, &MoreOptionsSection::expandedChanged, this, [this](bool expanded) {
+        if (expanded)
+            m_form->reveal(m_moreOptions);
+    });
+    connect(m_viewModel->mediaDetails(), &MediaDetailsModel::changed, this,
+            [this] { m_form->reveal(m_detailsView); });
 }
 
 void MainWindowView::bindDetails()
@@ -593,7 +644,7 @@ void MainWindowView::updateProgress()
     if (page)
         m_statusSlot->setCurrentWidget(page);
     m_statusSlot->setVisible(page != nullptr);
-    const int slotRoom = m_statusSlot->minimumSizeHint().height() + layout()->spacing();
+    const int slotRoom = m_statusSlot->sizeHint().height() + layout()->spacing();
     m_logBox->setMinimumHeight(logMinimumHeight + (page ? 0 : slotRoom));
     m_progressBar->setValue(qBound(0, int(progress * 10), 1000));
     m_percentLabel->setText(QString::number(qint64(progress)) + QLatin1Char('%'));
@@ -615,6 +666,8 @@ bool MainWindowView::event(QEvent *event)
 void MainWindowView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The progress row's room as the polished style measures it.
+    updateProgress();
     if (m_appeared)
         return;
     m_appeared = true;

@@ -83,6 +83,12 @@ MediaDetailsView::MediaDetailsView(MediaDetailsModel *details, QWidget *parent)
     refresh();
 }
 
+int MediaDetailsView::restingHeight() const
+{
+    const QMargins margins = layout()->contentsMargins();
+    return m_thumbnail->minimumHeight() + margins.top() + margins.bottom() + 2 * frameWidth();
+}
+
 void MediaDetailsView::setChoice(const QString &format, const QString &videoQuality,
                                   const QString &audioQuality)
 {

@@ -67,6 +67,12 @@ void LogBox::setLines(const QStringList &lines)
     }
 }
 
+QSize LogBox::sizeHint() const
+{
+    const QSize natural = QWidget::sizeHint();
+    return minimumHeight() > 0 ? QSize(natural.width(), minimumHeight()) : natural;
+}
+
 void LogBox::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -66,9 +66,12 @@ bool MoreOptionsSection::isExpanded() const
 
 void MoreOptionsSection::setExpanded(bool expanded)
 {
+    const bool changed = expanded != m_body->isVisibleTo(this);
     m_header->setChecked(expanded);
     m_header->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
     m_body->setVisible(expanded);
+    if (changed)
+        emit expandedChanged(expanded);
 }
 
 void MoreOptionsSection::build()
