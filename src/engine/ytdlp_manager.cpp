@@ -8,6 +8,7 @@
 #include "engine/download_journal.h"
 #include "platform/file_writer.h"
 #include "engine/download_failure.h"
+#include "engine/download_recorder.h"
 
 #include "platform/child_run.h"
 #include "platform/line_stream.h"
@@ -953,16 +954,31 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     const QString url = request.url.trimmed();
     const QPointer<YtdlpManager> self(this);
     const QString ytDlpPath = fileManager.ytDlpPath;
+    const QString versionText = ytDlpDescription(ytDlpPath);
+    // However it ends, the download leaves its records for the history.
+    const QString marker = DownloadRecorder::randomMarker();
+    DownloadRecorder recorder(request, url, marker, versionText);
+    const auto recordEnd = [&recorder](const Error &error) {
+        recorder.finish(error == makeError(YtdlpError::downloadStopped)
+                            ? DownloadRecord::Outcome::stopped
+                            : DownloadRecord::Outcome::failed,
+                        error.description());
+        return error;
+    };
     QCoro::Task<std::shared_ptr<PreparedDownload>> preparing = prepareDownload(request);
-    const std::shared_ptr<PreparedDownload> prepared = co_await std::move(preparing);
+    std::shared_ptr<PreparedDownload> prepared;
+    try {
+        prepared = co_await std::move(preparing);
+    } catch (const Error &error) {
+        throw recordEnd(error);
+    }
     if (!self)
-        throw makeError(YtdlpError::downloadStopped);
+        throw recordEnd(makeError(YtdlpError::downloadStopped));
     const QString id = prepared->id;
     QStringList arguments = prepared->arguments;
     if (!request.playlistItems.isEmpty())
         arguments << QStringLiteral("--playlist-items") << request.playlistItems;
-    arguments << QStringLiteral("--") << url;
-    const QString versionText = ytDlpDescription(ytDlpPath);
+    arguments << DownloadRecorder::arguments(marker) << QStringLiteral("--") << url;
 
     logDownload(QStringLiteral("Starting download %1. Output folder: %2").arg(id, request.outputPath));
     logDownload(QStringLiteral("Download %1 arguments: %2").arg(id, redactedArguments(arguments)));
@@ -978,11 +994,11 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     JournalFailureLog journalLog{id};
     int skippedCookieLines = 0;
     const auto deliver = [self, &collector, &state, &progressHandler, &logHandler,
-                          &createdFiles, &journal, &journalLog, &saved,
-                          &skippedCookieLines](const QString &output) {
+                          &createdFiles, &journal, &journalLog, &saved, &skippedCookieLines,
+                          &recorder](const QString &output) {
         // yt-dlp quotes every cookies line it cannot read; a file chosen by
         // mistake (notes with a password) must not reach the log that way.
-        const QString piece = withoutCookieWarnings(output, skippedCookieLines);
+        const QString piece = recorder.take(withoutCookieWarnings(output, skippedCookieLines));
         if (piece.isEmpty())
             return;
         collector.append(piece);
@@ -1011,7 +1027,7 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     if (ending.kind == ChildEnding::Kind::FailedToStart) {
         const Error error = Error::posix(ending.startErrno);
         logDownload(QStringLiteral("Download %1 (%2) failed to start: %3").arg(id, versionText, error.description()));
-        throw error;
+        throw recordEnd(error);
     }
     if (endedFromOutside(ending)) {
         logDownload(QStringLiteral("Download %1 was stopped. Last output: %2")
@@ -1021,7 +1037,7 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
             removePartialFiles(folder, createdFiles);
         });
         co_await removing;
-        throw makeError(YtdlpError::downloadStopped);
+        throw recordEnd(makeError(YtdlpError::downloadStopped));
     }
     if (!ending.succeeded()) {
         const int status = ending.kind == ChildEnding::Kind::Signalled ? ending.signal
@@ -1032,7 +1048,7 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
                         .arg(collector.lastCharacters(failureTailLength)));
         // A stop (a signal) is no news about the link; an exit tells why.
         if (ending.kind == ChildEnding::Kind::Signalled)
-            throw makeError(YtdlpError::downloadFailed);
+            throw recordEnd(makeError(YtdlpError::downloadFailed));
         // The output reached the collector with the request's secrets redacted.
         const DownloadFailure failure = classifyDownloadFailure(collector.output());
         logDownload(QStringLiteral("Download %1 failure: %2%3")
@@ -1048,11 +1064,12 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
             });
             co_await removing;
         }
-        throw failure.toError();
+        throw recordEnd(failure.toError());
     }
     if (ending.ownerGone)
-        throw makeError(YtdlpError::downloadStopped);
+        throw recordEnd(makeError(YtdlpError::downloadStopped));
     logDownload(QStringLiteral("Download %1 completed successfully.").arg(id));
+    recorder.finish(DownloadRecord::Outcome::saved);
     if (self && !saved.name.isEmpty())
         emit self->downloadSaved(QDir(request.outputPath).absoluteFilePath(saved.name),
                                  saved.wasAlreadyThere);
@@ -1080,10 +1097,15 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
         DownloadOutputState state;
         QStringList createdFiles;
         SavedFile saved;
+        std::optional<DownloadRecorder> recorder;
     };
     std::vector<std::unique_ptr<Item>> items;
-    for (qsizetype i = 0; i < links.size(); ++i)
+    const QString marker = DownloadRecorder::randomMarker();
+    const QString versionText = ytDlpDescription(ytDlpPath);
+    for (qsizetype i = 0; i < links.size(); ++i) {
         items.push_back(std::make_unique<Item>());
+        items.back()->recorder.emplace(request, links.at(i), marker, versionText);
+    }
     DownloadJournal journal(fileManager.tempFolderPath, request.outputPath);
 
     BatchOutput::Handlers mapped;
@@ -1094,6 +1116,8 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
     JournalFailureLog journalLog{id};
     mapped.line = [self, &items, &handlers, &journal, &journalLog](int item, const QString &line) {
         Item &state = *items[size_t(item)];
+        if (state.recorder->takeLine(line))
+            return;
         state.collector.append(line + u'\n');
         const QStringList created = createdFileNames(line);
         if (!created.isEmpty()) {
@@ -1116,7 +1140,7 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
     const QString folder = request.outputPath;
     mapped.ended = [&items, &handlers, &journal, &journalLog, id, folder](int item, bool failed,
                                                                          const QString &file) {
-        const Item &state = *items[size_t(item)];
+        Item &state = *items[size_t(item)];
         BatchHandlers::ItemEnd end;
         if (failed) {
             const DownloadFailure found = classifyDownloadFailure(state.collector.output());
@@ -1131,6 +1155,7 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
                 });
                 Q_UNUSED(removing);
             }
+            state.recorder->finish(DownloadRecord::Outcome::failed, end.failure->description());
         } else {
             // Final now: before anyone can call the entry Completed, no
             // sweep may take its file any more.
@@ -1139,6 +1164,7 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
             if (end.file.isEmpty() && !state.saved.name.isEmpty())
                 end.file = QDir(folder).absoluteFilePath(state.saved.name);
             end.wasAlreadyThere = state.saved.wasAlreadyThere;
+            state.recorder->finish(DownloadRecord::Outcome::saved);
         }
         if (handlers.ended)
             handlers.ended(item, end);
@@ -1146,7 +1172,9 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
     BatchOutput output(links, std::move(mapped), BatchOutput::randomWord());
 
     QStringList arguments = prepared->arguments;
-    arguments << QStringLiteral("--ignore-errors") << output.markerArguments() << extraArguments
+    // The record lines come first, so each is the item's before its end marker.
+    arguments << DownloadRecorder::arguments(marker) << QStringLiteral("--ignore-errors")
+              << output.markerArguments() << extraArguments
               << QStringLiteral("--");
     for (const QString &link : std::as_const(links))
         arguments << link.trimmed();
@@ -1197,6 +1225,9 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
     }
     if (endedFromOutside(ending)) {
         result.kind = BatchEnding::Kind::stopped;
+        if (result.item >= 0)
+            items[size_t(result.item)]->recorder->finish(DownloadRecord::Outcome::stopped,
+                                                         makeError(YtdlpError::downloadStopped).description());
         co_return result;
     }
     result.kind = BatchEnding::Kind::died;
@@ -1207,6 +1238,9 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
                                                 : tail.output();
         result.reason = classifyDownloadFailure(output).toError();
     }
+    if (result.item >= 0)
+        items[size_t(result.item)]->recorder->finish(DownloadRecord::Outcome::failed,
+                                                     result.reason->description());
     co_return result;
 }
 

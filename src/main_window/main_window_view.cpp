@@ -403,6 +403,10 @@ void MainWindowView::buildRows()
         new ActionButton(secondary, tr("Use Browser Cookies..."), this);
     m_openBrowserCookiesButton->setObjectName(QStringLiteral("openBrowserCookiesButton"));
     logHeader->addWidget(m_openBrowserCookiesButton);
+    // The log is gone at the next start; the history keeps every download.
+    m_historyButton = new ActionButton(secondary, tr("History"), this);
+    m_historyButton->setObjectName(QStringLiteral("historyButton"));
+    logHeader->addWidget(m_historyButton);
     logRow->addLayout(logHeader);
     // The log takes the free height.
     m_logBox = new LogBox(this);
@@ -419,7 +423,7 @@ void MainWindowView::buildRows()
         m_outputField,    m_browseOutputButton, m_connection->header(), m_proxyToggle,      m_proxyField,
         m_cookiesToggle,  m_cookiesField,     m_browseCookiesButton};
     order << m_browserCookies->focusOrder() << m_moreOptions->focusOrder() << m_playlistToggle
-          << m_skipToggle << m_downloadButton << m_stopButton << m_openBrowserCookiesButton
+          << m_skipToggle << m_downloadButton << m_stopButton << m_openBrowserCookiesButton << m_historyButton
           << m_savedNotice->actionButton() << m_retryNotice->actionButton();
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
@@ -430,6 +434,7 @@ void MainWindowView::bindModel()
     MainWindowViewModel *model = m_viewModel;
 
     connect(m_bulkButton, &QPushButton::clicked, this, &MainWindowView::bulkDownloadRequested);
+    connect(m_historyButton, &QPushButton::clicked, this, &MainWindowView::historyRequested);
     connect(m_cutterButton, &QPushButton::clicked, this, &MainWindowView::mediaCutterRequested);
     connect(m_aboutButton, &QPushButton::clicked, this, &MainWindowView::aboutRequested);
 

@@ -50,6 +50,7 @@ public:
 signals:
     // The header buttons ask for the other windows; the application opens them.
     void bulkDownloadRequested();
+    void historyRequested();
     void mediaCutterRequested();
     void aboutRequested();
     // A playlist's chosen entries go to the Bulk Download queue.
@@ -78,6 +79,7 @@ private:
 
     LogoImage *m_logo = nullptr;
     ActionButton *m_bulkButton = nullptr;
+    ActionButton *m_historyButton = nullptr;
     ActionButton *m_cutterButton = nullptr;
     ActionButton *m_aboutButton = nullptr;
     QLineEdit *m_urlField = nullptr;

@@ -119,6 +119,25 @@ QCoro::Task<void> MainWindowViewModel::checkComponents()
     self->addLog(tr("Component check completed."));
 }
 
+void MainWindowViewModel::downloadAgain(const QString &link,
+                                        const std::optional<DownloadOptions> &options)
+{
+    if (m_isDownloading)
+        return;
+    if (options) {
+        m_options->setSelectedFormat(options->format);
+        m_options->setSelectedVideoQuality(options->videoQuality);
+        m_options->setSelectedAudioQuality(options->audioQuality);
+        if (!options->outputPath.isEmpty())
+            m_options->setOutputPath(options->outputPath);
+        m_options->setDownloadPlaylists(options->downloadPlaylists);
+        m_options->setSkipAlreadyDownloaded(options->skipAlreadyDownloaded);
+        m_options->setMoreOptions(options->more);
+    }
+    setUrlText(link);
+    startDownload();
+}
+
 void MainWindowViewModel::startDownload()
 {
     // The window disables the button meanwhile; a model driven otherwise

@@ -261,7 +261,7 @@ private slots:
         QVERIFY(!log.contains(cookies));
         QVERIFY(!log.contains(engine.fileManager.tempFolderPath + QStringLiteral("/cookies-")));
         QVERIFY2(log.contains(QLatin1String("--newline --no-playlist --cookies <redacted>")), qPrintable(log));
-        QVERIFY(log.contains(QLatin1String(" --config-locations <redacted> -- ")));
+        QVERIFY(log.contains(QLatin1String(" --config-locations <redacted> ")));
         QVERIFY(!log.contains(QLatin1String(" --proxy <redacted>")));
         // (Lines that arrive in one read are logged as one entry.)
         QVERIFY(log.contains(QLatin1String("proxy in use: --proxy '<redacted>'")));

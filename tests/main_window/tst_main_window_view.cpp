@@ -415,6 +415,7 @@ private slots:
             {"downloadButton", "Download"},
             {"stopButton", "Stop"},
             {"openBrowserCookiesButton", "Use Browser Cookies..."},
+            {"historyButton", "History"},
         };
         for (const auto &[name, accessible] : names)
             QCOMPARE(child(view, name)->accessibleName(), accessible);
