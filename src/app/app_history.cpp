@@ -83,7 +83,7 @@ HistoryView *openHistoryWindow()
                          window->viewModel()->downloadAgain(
                              link, withCurrentOptions ? std::nullopt : std::optional(options));
                      });
-    openWindow(view, QStringLiteral("History"), 820, 600, QStringLiteral("historyWindowGeometry"));
+    openWindow(view, QCoreApplication::translate("WindowTitles", "History"), 820, 600, QStringLiteral("historyWindowGeometry"));
     return view;
 }
 

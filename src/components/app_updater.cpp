@@ -9,6 +9,26 @@
 
 namespace vexlo {
 
+namespace {
+
+// "Download component" for "download component", in the user's language.
+QString shownComponentName(const QString &name)
+{
+    static const char *const names[] = {
+        QT_TRANSLATE_NOOP("vexlo::AppUpdater", "Download component"),
+        QT_TRANSLATE_NOOP("vexlo::AppUpdater", "Media conversion component"),
+        QT_TRANSLATE_NOOP("vexlo::AppUpdater", "Media inspection component"),
+        QT_TRANSLATE_NOOP("vexlo::AppUpdater", "JavaScript runtime component")};
+    const QString capitalised = name.at(0).toUpper() + name.mid(1);
+    for (const char *known : names) {
+        if (capitalised == QLatin1String(known))
+            return AppUpdater::tr(known);
+    }
+    return capitalised;
+}
+
+} // namespace
+
 AppUpdater::AppUpdater(ComponentServices services, QObject *parent)
     : QObject(parent)
     , services(services)
@@ -53,22 +73,22 @@ QString BreakageCheck::line() const
 {
     switch (result) {
     case Result::updated:
-        return QStringLiteral("The download component %1 is now installed. Retry the download to use it.")
+        return AppUpdater::tr("The download component %1 is now installed. Retry the download to use it.")
             .arg(version);
     case Result::noneNewer:
-        return QStringLiteral("No newer download component is out on the %1 channel yet.")
+        return AppUpdater::tr("No newer download component is out on the %1 channel yet.")
             .arg(release_channel::rawValue(channel));
     case Result::checkFailed:
         break;
     }
-    return QStringLiteral("Could not check for a newer download component.");
+    return AppUpdater::tr("Could not check for a newer download component.");
 }
 
 QString BreakageCheck::failureAdvice() const
 {
     if (result != Result::noneNewer || channel != ReleaseChannel::stable)
         return {};
-    return QStringLiteral("The nightly channel usually has fixes for YouTube first: choose it in Components, "
+    return AppUpdater::tr("The nightly channel usually has fixes for YouTube first: choose it in Components, "
                           "then try again.");
 }
 
@@ -112,7 +132,7 @@ QCoro::Task<RollbackOutcome> AppUpdater::rollBackDownloadComponent()
                                                installer->downloadComponentSource,
                                                downloadComponentArguments);
     } catch (...) {
-        co_return RollbackOutcome{false, QStringLiteral("The download component could not be rolled back.")};
+        co_return RollbackOutcome{false, AppUpdater::tr("The download component could not be rolled back.")};
     }
 }
 
@@ -134,7 +154,7 @@ QList<ComponentSummary> AppUpdater::componentSummaries() const
     const auto summary = [&](const ToolSource &source, const QString &path) {
         const QString record = QFileInfo(path).fileName();
         ComponentSummary item;
-        item.name = source.name.at(0).toUpper() + source.name.mid(1);
+        item.name = shownComponentName(source.name);
         item.isInstalled = FileManagerHelper::isToolUsable(path);
         if (source.githubAssetName && m_installer->isComponentValidated(path))
             item.version = settings::get(setting_keys::componentVersion(source.primaryURL.fileName()));
@@ -142,16 +162,16 @@ QList<ComponentSummary> AppUpdater::componentSummaries() const
         // Where the file at the path came from: an update from a channel
         // records it; a first install comes from the mirror when there is one.
         if (component_files::isSymbolicLink(path))
-            item.origin = QStringLiteral("System (%1)").arg(QFileInfo(path).symLinkTarget());
+            item.origin = tr("System (%1)").arg(QFileInfo(path).symLinkTarget());
         else if (!source.nightlyReleaseURL.isEmpty() && !channel.isEmpty())
-            item.origin = release_channel::displayName(release_channel::fromRawValue(channel))
-                          + QStringLiteral(" channel");
+            item.origin = release_channel::fromRawValue(channel) == ReleaseChannel::nightly ? tr("Nightly channel")
+                                                                                           : tr("Stable channel");
         else if (services.hasMirror())
-            item.origin = QStringLiteral("Mirror");
+            item.origin = tr("Mirror");
         else if (!source.nightlyReleaseURL.isEmpty())
-            item.origin = QStringLiteral("Stable channel");
+            item.origin = tr("Stable channel");
         else
-            item.origin = QStringLiteral("Latest release");
+            item.origin = tr("Latest release");
         item.checkedAt = time(component_records::checkedAtKey(record));
         item.provedAt = time(component_records::provedAtKey(record));
         return item;

@@ -15,6 +15,7 @@
 #include "storage/debug_logger.h"
 #include "storage/support_failure.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QDateTime>
 #include <QFileInfo>
@@ -30,6 +31,13 @@
 #include <variant>
 
 namespace vexlo {
+
+namespace {
+struct Texts
+{
+    Q_DECLARE_TR_FUNCTIONS(ComponentInstaller)
+};
+} // namespace
 
 namespace {
 
@@ -451,7 +459,7 @@ QCoro::Task<QByteArray> ComponentInstaller::downloadFromHosts(const ToolSource &
                 .arg(source.name, primaryError->description()));
         if (services.backupHostURL.isEmpty())
             throw *primaryError;
-        show(statusHandler, QStringLiteral("Primary download server: %1 Trying backup server...")
+        show(statusHandler, Texts::tr("Primary download server: %1 Trying backup server...")
                                 .arg(supportMessage(*primaryError)));
     }
 
@@ -515,7 +523,7 @@ QCoro::Task<QString> ComponentInstaller::validateComponent(QString path, QString
 
         log(QStringLiteral("Validation failed for %1 with status %2. Output: %3")
                 .arg(path, QString::number(status), output));
-        QString message = QStringLiteral("The component downloaded but failed its startup check. Please contact support.");
+        QString message = Texts::tr("The component downloaded but failed its startup check. Please contact support.");
         bool loaderFailure = false;
         for (const QString &phrase : platform_words::loaderPhrases())
             loaderFailure = loaderFailure || output.contains(phrase);
@@ -793,7 +801,7 @@ QCoro::Task<bool> ComponentInstaller::installComponent(QString path, const ToolS
         const QString output = co_await proveComponent(path, source, arguments);
         if (output.isEmpty())
             throw Error::urlLoading(UrlError::cannotOpenFile,
-                                    QStringLiteral("The component printed nothing when it was run."));
+                                    Texts::tr("The component printed nothing when it was run."));
     } catch (const Error &error) {
         failure = error;
     } catch (...) {
@@ -801,7 +809,7 @@ QCoro::Task<bool> ComponentInstaller::installComponent(QString path, const ToolS
     }
     if (failure) {
         log(QStringLiteral("Failed to install %1: %2").arg(source.name, failure->description()));
-        show(statusHandler, QStringLiteral("Could not install %1. %2")
+        show(statusHandler, Texts::tr("Could not install %1. %2")
                                 .arg(source.name, supportMessage(*failure)));
         co_return false;
     }
@@ -955,7 +963,7 @@ QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(Q
         co_return UpdateOutcome::notHandled;
     }
 
-    show(statusHandler, QStringLiteral("Updating %1...").arg(source.name));
+    show(statusHandler, Texts::tr("Updating %1...").arg(source.name));
     log(QStringLiteral("%1 update available. Current: %2, latest: %3, asset: %4, size: %5, digest: %6")
             .arg(source.name, *current, update->version, update->downloadURL.toString(),
                  update->size ? QString::number(*update->size) : QStringLiteral("unknown"),
@@ -984,7 +992,7 @@ QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(Q
             installed = co_await readComponentVersion(path, source, arguments);
         if (!installed)
             throw Error::urlLoading(UrlError::cannotOpenFile,
-                                    QStringLiteral("The component printed no version when it was run."));
+                                    Texts::tr("The component printed no version when it was run."));
         if (component_files::normalizeVersion(*installed) != expected) {
             log(QStringLiteral("Updated %1 version mismatch. Installed: %2, expected: %3.")
                     .arg(source.name, *installed, update->version));
@@ -1007,7 +1015,7 @@ QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(Q
                             .arg(sentenceName(source.name), supportMessage(*failure)));
     if (replaced && source.signedChecksums && co_await restorePrevious(path, source, arguments)) {
         settings::set(component_records::rolledBackKey(record), expected);
-        const QString line = QStringLiteral("The new %1 %2 failed its check, so the previous version %3 is back in use.")
+        const QString line = Texts::tr("The new %1 %2 failed its check, so the previous version %3 is back in use.")
                                  .arg(source.name, update->version, *current);
         log(line);
         show(statusHandler, line);
@@ -1076,7 +1084,7 @@ QCoro::Task<RollbackOutcome> ComponentInstaller::rollBack(QString path, const To
     const QString previousChannel = settings::get(component_records::previousChannelKey(record));
     const std::optional<QString> current = storedComponentVersion(path, source);
     if (previousVersion.isEmpty() || !FileManagerHelper::isToolUsable(previous) || !current) {
-        co_return RollbackOutcome{false, QStringLiteral("There is no earlier %1 to go back to.").arg(source.name)};
+        co_return RollbackOutcome{false, Texts::tr("There is no earlier %1 to go back to.").arg(source.name)};
     }
     const QString currentChannel = settings::get(component_records::channelKey(record));
     // The two files trade places; each name always holds a whole program.
@@ -1103,7 +1111,7 @@ QCoro::Task<RollbackOutcome> ComponentInstaller::rollBack(QString path, const To
         markComponentValidated(path);
         log(QStringLiteral("The earlier %1 at %2 does not report %3; keeping %4.")
                 .arg(source.name, previous, previousVersion, *current));
-        co_return RollbackOutcome{false, QStringLiteral("The earlier %1 %2 did not start, so %3 stays in use.")
+        co_return RollbackOutcome{false, Texts::tr("The earlier %1 %2 did not start, so %3 stays in use.")
                                              .arg(source.name, previousVersion, *current)};
     }
     markComponentValidated(path);
@@ -1119,7 +1127,7 @@ QCoro::Task<RollbackOutcome> ComponentInstaller::rollBack(QString path, const To
         else
             settings::remove(component_records::rolledBackKey(record).name);
     }
-    const QString line = QStringLiteral("Rolled back the %1 from %2 to %3.").arg(source.name, *current, previousVersion);
+    const QString line = Texts::tr("Rolled back the %1 from %2 to %3.").arg(source.name, *current, previousVersion);
     log(line);
     co_return RollbackOutcome{true, line};
 }
@@ -1194,7 +1202,7 @@ void ComponentInstaller::warnIfOld(const QString &path, const ToolSource &source
     const std::optional<int> age = version ? release_channel::versionAgeDays(*version) : std::nullopt;
     if (!age || *age <= 90)
         return;
-    const QString line = QStringLiteral("The %1 is %2 days old (version %3) and could not be updated. "
+    const QString line = Texts::tr("The %1 is %2 days old (version %3) and could not be updated. "
                                         "Downloads from YouTube may fail until it is.")
                              .arg(source.name)
                              .arg(*age)
@@ -1207,29 +1215,29 @@ QCoro::Task<bool> ComponentInstaller::runPass(bool includeDownloadComponent, Sta
 {
     if (includeDownloadComponent) {
         log(QStringLiteral("Checking required components."));
-        show(statusHandler, QStringLiteral("Checking required components..."));
+        show(statusHandler, Texts::tr("Checking required components..."));
     } else {
         log(QStringLiteral("Checking media components."));
-        show(statusHandler, QStringLiteral("Checking media components..."));
+        show(statusHandler, Texts::tr("Checking media components..."));
     }
 
     bool allReady = true;
     if (includeDownloadComponent) {
         allReady = co_await ensureComponent(downloadComponentSource, fileManager.ytDlpPath,
                                             AppUpdater::downloadComponentArguments,
-                                            QStringLiteral("Download component is ready."),
-                                            QStringLiteral("Installing download component..."),
+                                            Texts::tr("Download component is ready."),
+                                            Texts::tr("Installing download component..."),
                                             statusHandler)
                    && allReady;
     }
     allReady = co_await ensureComponent(ffmpegSource, fileManager.ffmpegPath, AppUpdater::mediaComponentArguments,
-                                        QStringLiteral("Media conversion component is ready."),
-                                        QStringLiteral("Installing media conversion component..."),
+                                        Texts::tr("Media conversion component is ready."),
+                                        Texts::tr("Installing media conversion component..."),
                                         statusHandler)
                && allReady;
     allReady = co_await ensureComponent(ffprobeSource, fileManager.ffprobePath, AppUpdater::mediaComponentArguments,
-                                        QStringLiteral("Media inspection component is ready."),
-                                        QStringLiteral("Installing media inspection component..."),
+                                        Texts::tr("Media inspection component is ready."),
+                                        Texts::tr("Installing media inspection component..."),
                                         statusHandler)
                && allReady;
     if (includeDownloadComponent) {
@@ -1237,7 +1245,7 @@ QCoro::Task<bool> ComponentInstaller::runPass(bool includeDownloadComponent, Sta
         const bool runtimeReady = co_await ensureComponent(
             javaScriptRuntimeSource, fileManager.denoPath, AppUpdater::downloadComponentArguments,
             QStringLiteral("JavaScript runtime component is ready."),
-            QStringLiteral("Installing JavaScript runtime component..."), statusHandler);
+            Texts::tr("Installing JavaScript runtime component..."), statusHandler);
         if (!runtimeReady) {
             const QString line = QStringLiteral(
                 "The JavaScript runtime component is not ready, so YouTube downloads may be limited.");

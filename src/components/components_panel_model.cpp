@@ -31,7 +31,7 @@ void ComponentsPanelModel::setChannel(const QString &value)
     if (release_channel::rawValue(chosen) == channel())
         return;
     settings::set(setting_keys::componentsDownloadChannel, release_channel::rawValue(chosen));
-    addLog(QStringLiteral("The download component now comes from the %1 channel, from its next check.")
+    addLog(tr("The download component now comes from the %1 channel, from its next check.")
                .arg(release_channel::rawValue(chosen)));
     emit channelChanged();
 }
@@ -48,7 +48,7 @@ void ComponentsPanelModel::refresh()
     const QString version = m_summaries.value(0).version;
     const std::optional<int> age = release_channel::versionAgeDays(version);
     if (age && *age > 90)
-        notice = QStringLiteral("The download component is %1 days old (version %2). Downloads from YouTube "
+        notice = tr("The download component is %1 days old (version %2). Downloads from YouTube "
                                 "may fail until it is updated: Check Now, or choose the nightly channel.")
                      .arg(*age)
                      .arg(version);
@@ -82,8 +82,8 @@ QCoro::Task<void> ComponentsPanelModel::runCheck()
     const bool ready = co_await std::move(pass);
     if (!self)
         co_return;
-    self->addLog(ready ? QStringLiteral("Component check completed.")
-                       : QStringLiteral("Some components could not be made ready."));
+    self->addLog(ready ? tr("Component check completed.")
+                       : tr("Some components could not be made ready."));
     self->refresh();
     self->setIsBusy(false);
 }
