@@ -19,10 +19,21 @@
 #include <QtTest/QtTest>
 
 #include <cstdio>
+#include <cstdlib>
 
 using namespace vexlo;
 
 namespace {
+
+// A figure taken after a wait that gave up would be wrong: say so and stop.
+template <typename Condition>
+void waitFor(Condition condition, int timeoutMs)
+{
+    if (!QTest::qWaitFor(condition, timeoutMs)) {
+        std::fprintf(stderr, "bench_history: a wait timed out after %d ms\n", timeoutMs);
+        std::exit(1);
+    }
+}
 
 constexpr int rowCount = 100000;
 
@@ -123,7 +134,7 @@ int main(int argc, char **argv)
     auto *field = view.findChild<QLineEdit *>(QStringLiteral("historySearch"));
     auto *list = static_cast<HistoryListModel *>(rows->model());
     timer.restart();
-    QTest::qWaitFor([&] { return list->rowCount() == rowCount && list->entryAt(0).has_value(); }, 30000);
+    waitFor([&] { return list->rowCount() == rowCount && list->entryAt(0).has_value(); }, 30000);
     std::printf("Window listed %d rows with the first shown in %.0f ms\n", list->rowCount(),
                 timer.nsecsElapsed() / 1e6);
 
@@ -134,8 +145,8 @@ int main(int argc, char **argv)
                                  QStringLiteral("evening talk"), QStringLiteral("zzzzq"),
                                  QStringLiteral("watch v")}) {
         field->clear();
-        QTest::qWaitFor([&] { return list->query().text.isEmpty(); }, 30000);
-        QTest::qWaitFor([&] { return list->rowCount() == rowCount && list->entryAt(0).has_value(); }, 30000);
+        waitFor([&] { return list->query().text.isEmpty(); }, 30000);
+        waitFor([&] { return list->rowCount() == rowCount && list->entryAt(0).has_value(); }, 30000);
         // Keys as a quick typist presses them; the clock starts at the last.
         for (const QChar c : typed.chopped(1)) {
             QTest::keyClick(field, c.toLatin1());
@@ -146,10 +157,10 @@ int main(int argc, char **argv)
             [&listed, list, typed] { listed = listed || list->query().text == typed; });
         timer.restart();
         QTest::keyClick(field, typed.back().toLatin1());
-        QTest::qWaitFor([&] { return listed; }, 30000);
+        waitFor([&] { return listed; }, 30000);
         QObject::disconnect(watching);
         const double listedMs = timer.nsecsElapsed() / 1e6;
-        QTest::qWaitFor([&] { return list->rowCount() == 0 || list->entryAt(0).has_value(); }, 30000);
+        waitFor([&] { return list->rowCount() == 0 || list->entryAt(0).has_value(); }, 30000);
         const double shownMs = timer.nsecsElapsed() / 1e6;
         worstMs = qMax(worstMs, qint64(shownMs));
         std::printf("Search \"%s\": %d rows listed %.0f ms after the last key, first rows shown at %.0f ms\n",
@@ -157,13 +168,13 @@ int main(int argc, char **argv)
     }
     // Scrolling through the unfiltered list reads its pages as they show.
     field->clear();
-    QTest::qWaitFor([&] { return list->rowCount() == rowCount && list->entryAt(0).has_value(); }, 30000);
+    waitFor([&] { return list->rowCount() == rowCount && list->entryAt(0).has_value(); }, 30000);
     QScrollBar *bar = rows->verticalScrollBar();
     for (int step = 0; step <= 50; ++step) {
         bar->setValue(bar->maximum() * step / 50);
         QTest::qWait(10);
     }
-    QTest::qWaitFor([&] { return list->entryAt(rowCount - 1).has_value(); }, 30000);
+    waitFor([&] { return list->entryAt(rowCount - 1).has_value(); }, 30000);
     std::printf("Slowest search: results shown %lld ms after the last key; longest main-thread stall "
                 "while typing and scrolling: %lld ms\n",
                 worstMs, meter.stop());
