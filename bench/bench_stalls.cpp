@@ -440,7 +440,10 @@ int runRound(int argc, char **argv)
         {QStringLiteral("Media Cutter"), [&main] { buttonIn(main, QStringLiteral("Media Cutter"))->click(); }},
         {QStringLiteral("About"), [&main] { buttonIn(main, QStringLiteral("About"))->click(); }},
     };
-    for (const auto &[name, open] : openers) {
+    for (const auto &opener : openers) {
+        // Named, not bound: clang 14 cannot capture a structured binding.
+        const QString &name = opener.first;
+        const std::function<void()> &open = opener.second;
         FirstPaint watcher;
         const Figure one = measure(
             meter, name, [&] { watcher.watch(open); },

@@ -30,6 +30,8 @@ runtime=(
   qt6-translations-l10n
   # QtKeychain reaches the Secret Service through libsecret
   libsecret-1-0
+  # the download history is a SQLite file, through Qt SQL's SQLite driver
+  libqt6sql6-sqlite
 )
 # xvfb-run needs xauth.
 headless=(

@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -32,7 +33,8 @@ QWidget *featureRow(const QString &symbol, const QString &text, QWidget *parent)
     icon->setFixedWidth(20);
     icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(tintedSymbol(symbol, QColor(0, 122, 255), 16, row->devicePixelRatioF()));
-    icon->setAccessibleName(symbol);
+    // No accessible name: the text beside it says what the picture means,
+    // and a symbol's file name is no word for a screen reader.
     auto *label = new QLabel(text, row);
     label->setFont(bodyFont());
     layout->addWidget(icon, 0, Qt::AlignVCenter);
@@ -78,13 +80,22 @@ AboutView::AboutView(BundleInfo info, QWidget *parent) : QWidget(parent)
                                  Qt::WindowShortcut);
     Q_UNUSED(escape);
 
-    // The content keeps its fixed frame, centred, however the window is sized.
+    // The content keeps its fixed frame, centred, however the window is
+    // sized; on a screen lower than the frame it scrolls.
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *frame = new QWidget(this);
     frame->setObjectName(QStringLiteral("aboutFrame"));
     frame->setFixedSize(500, 700);
-    outer->addWidget(frame, 0, Qt::AlignCenter);
+    auto *scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("aboutScrollArea"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setFocusPolicy(Qt::NoFocus);
+    scroller->setAlignment(Qt::AlignCenter);
+    scroller->viewport()->setAutoFillBackground(false);
+    frame->setAutoFillBackground(false);
+    scroller->setWidget(frame);
+    outer->addWidget(scroller);
 
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(40, 40, 40, 40);

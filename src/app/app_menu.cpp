@@ -1,5 +1,6 @@
 #include "app/app_menu.h"
 
+#include "app/app_history.h"
 #include "app/auxiliary_windows.h"
 #include "app/vexlo_app.h"
 #include "ui/close_guard.h"
@@ -77,6 +78,9 @@ QMenuBar *installAppMenu(QWidget *window)
     QObject::connect(main, &QAction::triggered, window, [] { VexloApp::showMainWindow(); });
     QAction *bulk = windows->addAction(AppMenu::tr("&Bulk Download"));
     QObject::connect(bulk, &QAction::triggered, window, [] { openBulkDownloadWindow(); });
+    QAction *history = windows->addAction(AppMenu::tr("&History"));
+    history->setObjectName(QStringLiteral("historyAction"));
+    QObject::connect(history, &QAction::triggered, window, [] { openHistoryWindow(); });
     QAction *cutter = windows->addAction(AppMenu::tr("Media &Cutter"));
     QObject::connect(cutter, &QAction::triggered, window, [] { openMediaCutterWindow(); });
     QObject::connect(windows->addAction(AppMenu::tr("C&omponents...")), &QAction::triggered, window, [] { openComponentsWindow(); });

@@ -1,6 +1,7 @@
 #include "app/vexlo_app.h"
 
 #include "app/about_view.h"
+#include "app/app_history.h"
 #include "app/app_menu.h"
 #include "app/app_translations.h"
 #include "app/window_opener.h"
@@ -8,12 +9,14 @@
 #include "app/link_handoff.h"
 #include "ui/appearance.h"
 #include "ui/system_appearance.h"
+#include "ui/window_layout.h"
 #include "app/single_instance.h"
 #include "bulk/bulk_download_view.h"
 #include "bulk/bulk_download_view_model.h"
 #include "bulk/bulk_queue_store.h"
 #include "engine/download_journal.h"
 #include "engine/ytdlp_manager.h"
+#include "history/history_store.h"
 #include "main_window/main_window_view.h"
 #include "platform/process_launcher.h"
 #include "platform/settings.h"
@@ -61,14 +64,15 @@ MainWindowView *VexloApp::openMainWindow()
     window->setWindowTitle(QStringLiteral("Vexlo"));
     // The menu's New Window is the desktop's usual command for a further one.
     installAppMenu(window);
-    window->resize(window->sizeHint().expandedTo(
-        QSize(MainWindowView::minimumContentWidth, MainWindowView::minimumContentHeight)));
+    window->resize(openingSize(window, window->sizeHint().expandedTo(QSize(
+        MainWindowView::minimumContentWidth, MainWindowView::minimumContentHeight))));
     rememberGeometry(window, QStringLiteral("mainWindowGeometry"));
     connect(window, &MainWindowView::bulkDownloadRequested, window, [] { openBulkDownloadWindow(); });
     connect(window, &MainWindowView::queueEntriesRequested, window,
             [](const QList<PlaylistEntry> &entries) {
                 raiseBulkDownloadWindow()->viewModel()->addEntries(entries);
             });
+    connect(window, &MainWindowView::historyRequested, window, [] { openHistoryWindow(); });
     connect(window, &MainWindowView::mediaCutterRequested, window, [] { openMediaCutterWindow(); });
     connect(window, &MainWindowView::aboutRequested, window, [] { openAboutWindow(); });
     window->show();
@@ -122,6 +126,8 @@ int VexloApp::run(HandoffMessage launch)
     ProcessLauncher::recordedGroups(ChildTool::Other);
     BulkQueueStore::flushAll();
     settings::flush();
+    // Every download from here on is recorded.
+    applicationHistory();
     std::atexit(cleanUpAtExit);
     QCoro::Task<void> starting = start(guard, launch);
     Q_UNUSED(starting);
@@ -137,8 +143,10 @@ void VexloApp::cleanUpAtExit()
         return;
     // The event loop has ended: whatever we started ends with us.
     ProcessLauncher::endAllChildren(std::chrono::milliseconds(1500));
-    // The bulk queue's last state reaches the disk before the process ends.
+    // The bulk queue's last state reaches the disk before the process ends,
+    // and so do the history's last rows.
     BulkQueueStore::flushAll();
+    flushApplicationHistory();
     // So do the settings written last.
     settings::flush();
 }
@@ -159,8 +167,10 @@ QCoro::Task<void> VexloApp::start(SingleInstance *guard, HandoffMessage launch)
     QFuture<void> sweep = QtConcurrent::run([] {
         const QString temp = FileManagerHelper().tempFolderPath;
         YtdlpManager::removeUnusedCookiesCopies(temp);
-        // Partial files of downloads that ended with an instance killed.
-        DownloadJournal::removeLeftovers(temp);
+        // Partial files of downloads that ended with an instance killed;
+        // never a file the history names.
+        const QStringList kept = HistoryStore::savedPathsIn();
+        DownloadJournal::removeLeftovers(temp, QSet<QString>(kept.cbegin(), kept.cend()));
     });
     Q_UNUSED(sweep);
     openMainWindow();

@@ -104,7 +104,7 @@ void openWindow(QWidget *content, const QString &title, int width, int height,
     content->setWindowTitle(title);
     // The content gets its size; a menu bar above it comes on top.
     const QWidget *menuBar = content->layout() ? content->layout()->menuBar() : nullptr;
-    content->resize(width, height + (menuBar ? menuBar->sizeHint().height() : 0));
+    content->resize(openingSize(content, QSize(width, height + (menuBar ? menuBar->sizeHint().height() : 0))));
     if (!geometryKey.isEmpty())
         rememberGeometry(content, geometryKey);
 

@@ -171,23 +171,53 @@ void BulkDownloadTableModel::rowChanged(qsizetype row)
     emit itemsChanged();
 }
 
+// The stored queue keeps the statuses in English; the table says them in
+// the user's language.
+QString BulkDownloadTableModel::shownStatus(DownloadStatus status)
+{
+    switch (status) {
+    case DownloadStatus::pending:
+        return tr("Pending");
+    case DownloadStatus::downloading:
+        return tr("Downloading");
+    case DownloadStatus::completed:
+        return tr("Completed");
+    case DownloadStatus::failed:
+        return tr("Failed");
+    case DownloadStatus::cancelled:
+        return tr("Cancelled");
+    }
+    return {};
+}
+
+QString BulkDownloadTableModel::shownQuality(const QString &value)
+{
+    if (value == QLatin1String("Best"))
+        return tr("Best");
+    if (value == QLatin1String("Highest Available"))
+        return tr("Highest Available");
+    if (value == QLatin1String("Lowest Available"))
+        return tr("Lowest Available");
+    return value;
+}
+
 QString BulkDownloadTableModel::columnTitle(int column)
 {
     switch (column) {
     case urlColumn:
-        return QStringLiteral("URL");
+        return tr("URL");
     case titleColumn:
-        return QStringLiteral("Title");
+        return tr("Title");
     case formatColumn:
-        return QStringLiteral("Format");
+        return tr("Format");
     case qualityColumn:
-        return QStringLiteral("Quality");
+        return tr("Quality");
     case statusColumn:
-        return QStringLiteral("Status");
+        return tr("Status");
     case progressColumn:
-        return QStringLiteral("Progress");
+        return tr("Progress");
     case detailColumn:
-        return QStringLiteral("Details");
+        return tr("Details");
     default:
         return {};
     }
@@ -229,9 +259,9 @@ QVariant BulkDownloadTableModel::data(const QModelIndex &index, int role) const
         case formatColumn:
             return item.format;
         case qualityColumn:
-            return item.shownQuality();
+            return shownQuality(item.shownQuality());
         case statusColumn:
-            return BulkDownloadItem::statusText(item.status);
+            return shownStatus(item.status);
         case progressColumn:
             return progressText(item.progress);
         case detailColumn:

@@ -53,6 +53,9 @@ public:
 
     // "URL", "Title", "Format", "Quality", "Status", "Progress".
     static QString columnTitle(int column);
+    static QString shownStatus(DownloadStatus status);
+    // A quality value ("Best", "1080p") as the user reads it.
+    static QString shownQuality(const QString &value);
     // The progress column's text: the whole percent, fraction dropped.
     static QString progressText(double progress);
 

@@ -13,6 +13,9 @@
 #include "ui/button_styles.h"
 #include "ui/close_guard.h"
 #include "ui/window_layout.h"
+#include "ui/connection_summary.h"
+#include "ui/folding_section.h"
+#include "ui/form_scroll_area.h"
 #include "ui/form_widgets.h"
 #include "ui/more_options_section.h"
 #include "ui/segment_control.h"
@@ -29,6 +32,7 @@
 #include <QShortcut>
 #include <QScopedValueRollback>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace vexlo {
@@ -67,7 +71,9 @@ QVBoxLayout *column(QWidget *owner, int spacing, bool sidePadding = true)
 QComboBox *picker(const QStringList &items, const QString &label, QWidget *parent)
 {
     auto *box = new QComboBox(parent);
-    box->addItems(items);
+    // The values stay English in the model and the stored queue.
+    for (const QString &value : items)
+        box->addItem(BulkDownloadTableModel::shownQuality(value), value);
     box->setAccessibleName(label);
     return box;
 }
@@ -80,13 +86,24 @@ BulkDownloadView::BulkDownloadView(QWidget *parent)
     m_viewModel->setUserPrompts(std::make_shared<WindowUserPrompts>(this));
 
     auto *layout = new QVBoxLayout(this);
-    layout->setSpacing(20);
+    layout->setSpacing(compactRowSpacing);
     layout->setContentsMargins(0, layout->contentsMargins().top(), 0,
                                layout->contentsMargins().bottom());
     layout->addWidget(titleRow());
-    layout->addWidget(linkRow());
-    layout->addWidget(choicesRow());
-    layout->addWidget(connectionRow());
+    // The links, choices and options scroll as one form; the buttons and
+    // the queue below keep their place and the free height.
+    auto *form = new QWidget(this);
+    auto *formRows = new QVBoxLayout(form);
+    formRows->setSpacing(compactRowSpacing);
+    formRows->setContentsMargins(0, 0, 0, 0);
+    formRows->addWidget(linkRow());
+    formRows->addWidget(choicesRow());
+    formRows->addWidget(connectionRow());
+    formRows->addStretch(1);
+    m_form = new FormScrollArea(form, this);
+    m_form->addFoldingPart(m_connection->body());
+    m_form->addFoldingPart(m_moreOptions->body());
+    layout->addWidget(m_form);
     layout->addWidget(queueButtonsRow());
     layout->addWidget(selectionButtonsRow());
     layout->addWidget(queueRow(), 1);
@@ -157,7 +174,7 @@ void BulkDownloadView::bindNotice()
     const auto show = [this, model] {
         m_notice->setText(model->notice());
         m_notice->setAction(model->noticeOffersUndo() && !model->notice().isEmpty()
-                                ? QStringLiteral("Undo")
+                                ? tr("Undo")
                                 : QString());
     };
     connect(model, &BulkDownloadViewModel::noticeChanged, this, show);
@@ -190,12 +207,12 @@ QWidget *BulkDownloadView::titleRow()
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(layout->contentsMargins().left(), 0,
                                layout->contentsMargins().right(), 0);
-    auto *title = new QLabel(QStringLiteral("Bulk Download"), row);
+    auto *title = new QLabel(tr("Bulk Download"), row);
     title->setFont(titleFont());
     layout->addWidget(title);
     layout->addStretch(1);
     auto *fromFile = new ActionButton(SecondaryActionButtonStyle::shared(),
-                                      QStringLiteral("Add URLs from File"), row);
+                                      tr("Add URLs from File"), row);
     connect(fromFile, &QPushButton::clicked, m_viewModel, &BulkDownloadViewModel::loadURLsFromFile);
     m_buttons << fromFile;
     layout->addWidget(fromFile);
@@ -206,7 +223,7 @@ QWidget *BulkDownloadView::linkRow()
 {
     auto *row = new QWidget(this);
     auto *layout = column(row, 8);
-    layout->addWidget(headline(QStringLiteral("Add URLs (one per line):"), row));
+    layout->addWidget(headline(tr("Add URLs (one per line):"), row));
     m_linksBox = new QPlainTextEdit(row);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(bodyFont().pixelSize());
@@ -214,11 +231,11 @@ QWidget *BulkDownloadView::linkRow()
     // Tab moves on to the next control; links hold no tabs.
     m_linksBox->setTabChangesFocus(true);
     m_linksBox->setFixedHeight(120);
-    m_linksBox->setAccessibleName(QStringLiteral("Add URLs (one per line):"));
+    m_linksBox->setAccessibleName(tr("Add URLs (one per line):"));
     m_linksBox->setStyleSheet(borderSheet("QPlainTextEdit", palette(), 8));
     layout->addWidget(m_linksBox);
     auto *add = new ActionButton(PrimaryActionButtonStyle::shared(),
-                                 QStringLiteral("Add URLs to Queue"), row);
+                                 tr("Add URLs to Queue"), row);
     connect(add, &QPushButton::clicked, m_viewModel, &BulkDownloadViewModel::addURLs);
     m_buttons << add;
     layout->addWidget(add);
@@ -235,24 +252,24 @@ QWidget *BulkDownloadView::choicesRow()
 
     auto *format = new QWidget(row);
     auto *formatColumn = column(format, 8, false);
-    formatColumn->addWidget(headline(QStringLiteral("Format:"), format));
-    m_formatPicker = new SegmentControl(download_values::formats(), QStringLiteral("Format"), format);
+    formatColumn->addWidget(headline(tr("Format:"), format));
+    m_formatPicker = new SegmentControl(download_values::formats(), tr("Format"), format);
     formatColumn->addWidget(m_formatPicker);
 
     auto *quality = new QWidget(row);
     auto *qualityColumn = column(quality, 8, false);
-    qualityColumn->addWidget(headline(QStringLiteral("Quality:"), quality));
-    m_videoQuality = picker(download_values::videoQualities(), QStringLiteral("Video Quality"), quality);
-    m_audioQuality = picker(download_values::audioQualities(), QStringLiteral("Audio Quality"), quality);
+    qualityColumn->addWidget(headline(tr("Quality:"), quality));
+    m_videoQuality = picker(download_values::videoQualities(), tr("Video Quality"), quality);
+    m_audioQuality = picker(download_values::audioQualities(), tr("Audio Quality"), quality);
     qualityColumn->addWidget(m_videoQuality);
     qualityColumn->addWidget(m_audioQuality);
 
     auto *output = new QWidget(row);
     auto *outputColumn = column(output, 8, false);
-    outputColumn->addWidget(headline(QStringLiteral("Output Path:"), output));
+    outputColumn->addWidget(headline(tr("Output Path:"), output));
     auto *outputLine = new QHBoxLayout;
-    m_outputField = textField(QStringLiteral("Output folder"), 0, output);
-    auto *browse = new ActionButton(SecondaryActionButtonStyle::shared(), QStringLiteral("Browse"), output);
+    m_outputField = textField(tr("Output folder"), 0, output);
+    auto *browse = new ActionButton(SecondaryActionButtonStyle::shared(), tr("Browse"), output);
     connect(browse, &QPushButton::clicked, m_viewModel->downloadOptions(),
             &DownloadOptionsModel::chooseOutputFolder);
     outputLine->addWidget(m_outputField, 1);
@@ -268,42 +285,42 @@ QWidget *BulkDownloadView::choicesRow()
 QWidget *BulkDownloadView::connectionRow()
 {
     auto *row = new QWidget(this);
-    // Tighter than the other rows: the browser line fits in the window's
-    // opening height.
-    auto *layout = column(row, 5);
-    // The archive switch shares the headline's line: the window's rows keep their height.
-    auto *headlineLine = new QHBoxLayout;
-    headlineLine->setSpacing(12);
-    headlineLine->addWidget(headline(QStringLiteral("Connection Options:"), row));
-    headlineLine->addStretch(1);
-    m_skipToggle = new SwitchToggle(QStringLiteral("Skip downloads I already have"), row);
+    auto *layout = column(row, compactRowSpacing);
+    // Seldom changed once set: they fold, and the header says what is on.
+    m_connection = new FoldingSection(tr("Connection Options:"), row);
+    m_connection->setObjectName(QStringLiteral("connectionOptions"));
+    m_connection->header()->setObjectName(QStringLiteral("connectionOptionsHeader"));
+    // The archive switch shares the header's line: it shows, folded or not.
+    m_skipToggle = new SwitchToggle(tr("Skip downloads I already have"), m_connection);
     m_skipToggle->setObjectName(QStringLiteral("skipDownloadedToggle"));
-    headlineLine->addWidget(m_skipToggle);
-    layout->addLayout(headlineLine);
+    m_connection->addToHeader(m_skipToggle);
+    layout->addWidget(m_connection);
+    QVBoxLayout *lines = m_connection->bodyLayout();
+    lines->setSpacing(5);
 
     auto *proxyLine = new QHBoxLayout;
     proxyLine->setSpacing(12);
-    m_proxyToggle = new SwitchToggle(QStringLiteral("Use Proxies"), row);
+    m_proxyToggle = new SwitchToggle(tr("Use Proxies"), row);
     m_proxyField = textField(
         QStringLiteral("http://proxy.example.com:8080, socks5://proxy.example.com:1080"), 0, row);
     proxyLine->addWidget(m_proxyToggle);
     proxyLine->addWidget(m_proxyField, 1);
-    layout->addLayout(proxyLine);
+    lines->addLayout(proxyLine);
 
     auto *cookiesLine = new QHBoxLayout;
     cookiesLine->setSpacing(12);
-    m_cookiesToggle = new SwitchToggle(QStringLiteral("Use cookies.txt"), row);
+    m_cookiesToggle = new SwitchToggle(tr("Use cookies.txt"), row);
     m_cookiesToggle->setObjectName(QStringLiteral("useCookiesToggle"));
-    m_cookiesField = textField(QStringLiteral("cookies.txt path"), 0, row);
-    m_cookiesBrowse = new ActionButton(SecondaryActionButtonStyle::shared(), QStringLiteral("Browse"), row);
+    m_cookiesField = textField(tr("cookies.txt path"), 0, row);
+    m_cookiesBrowse = new ActionButton(SecondaryActionButtonStyle::shared(), tr("Browse"), row);
     connect(m_cookiesBrowse, &QPushButton::clicked, m_viewModel->downloadOptions(),
             &DownloadOptionsModel::chooseCookiesFile);
     cookiesLine->addWidget(m_cookiesToggle);
     cookiesLine->addWidget(m_cookiesField, 1);
     cookiesLine->addWidget(m_cookiesBrowse);
-    layout->addLayout(cookiesLine);
+    lines->addLayout(cookiesLine);
     m_browserCookies = new BrowserCookiesPicker(m_viewModel->downloadOptions(), row);
-    layout->addWidget(m_browserCookies);
+    lines->addWidget(m_browserCookies);
     m_moreOptions = new MoreOptionsSection(m_viewModel->downloadOptions(), row);
     layout->addWidget(m_moreOptions);
     return row;
@@ -317,10 +334,10 @@ QWidget *BulkDownloadView::queueButtonsRow()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setAlignment(Qt::AlignHCenter);
     auto *startAll = new ActionButton(PrimaryActionButtonStyle::shared(),
-                                      QStringLiteral("Start All Downloads"), row);
+                                      tr("Start All Downloads"), row);
     auto *stopAll = new ActionButton(SecondaryActionButtonStyle::shared(),
-                                     QStringLiteral("Stop All Downloads"), row);
-    auto *clear = new ActionButton(SecondaryActionButtonStyle::shared(), QStringLiteral("Clear Queue"), row);
+                                     tr("Stop All Downloads"), row);
+    auto *clear = new ActionButton(SecondaryActionButtonStyle::shared(), tr("Clear Queue"), row);
     BulkDownloadViewModel *model = m_viewModel;
     // The run goes on by itself; the click returns at once.
     connect(startAll, &QPushButton::clicked, model, [model] { model->startAllDownloads(); });
@@ -340,9 +357,9 @@ QWidget *BulkDownloadView::selectionButtonsRow()
     layout->setSpacing(20);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setAlignment(Qt::AlignHCenter);
-    auto *start = new ActionButton(PrimaryActionButtonStyle::shared(), QStringLiteral("Start Selected"), row);
-    auto *stop = new ActionButton(SecondaryActionButtonStyle::shared(), QStringLiteral("Stop Selected"), row);
-    auto *remove = new ActionButton(SecondaryActionButtonStyle::shared(), QStringLiteral("Delete Selected"), row);
+    auto *start = new ActionButton(PrimaryActionButtonStyle::shared(), tr("Start Selected"), row);
+    auto *stop = new ActionButton(SecondaryActionButtonStyle::shared(), tr("Stop Selected"), row);
+    auto *remove = new ActionButton(SecondaryActionButtonStyle::shared(), tr("Delete Selected"), row);
     BulkDownloadViewModel *model = m_viewModel;
     connect(start, &QPushButton::clicked, model, [model] { model->startSelectedDownloads(); });
     connect(stop, &QPushButton::clicked, model, &BulkDownloadViewModel::stopSelectedDownloads);
@@ -365,7 +382,7 @@ QWidget *BulkDownloadView::queueRow()
     headingLine->addStretch(1);
     // Shown after an entry failed in a way cookies from a browser would mend.
     m_openBrowserCookiesButton = new ActionButton(SecondaryActionButtonStyle::shared(),
-                                                  QStringLiteral("Use Browser Cookies..."), row);
+                                                  tr("Use Browser Cookies..."), row);
     m_openBrowserCookiesButton->setObjectName(QStringLiteral("openBrowserCookiesButton"));
     headingLine->addWidget(m_openBrowserCookiesButton);
     layout->addLayout(headingLine);
@@ -378,7 +395,7 @@ QWidget *BulkDownloadView::queueRow()
     m_pauseLine = new QLabel(m_pauseRow);
     m_pauseLine->setObjectName(QStringLiteral("pauseLine"));
     m_pauseLine->setTextFormat(Qt::PlainText);
-    auto *resume = new ActionButton(SecondaryActionButtonStyle::shared(), QStringLiteral("Resume Now"),
+    auto *resume = new ActionButton(SecondaryActionButtonStyle::shared(), tr("Resume Now"),
                                     m_pauseRow);
     resume->setObjectName(QStringLiteral("resumeNowButton"));
     connect(resume, &QPushButton::clicked, m_viewModel, &BulkDownloadViewModel::resumeNow);
@@ -404,7 +421,7 @@ QWidget *BulkDownloadView::queueRow()
     m_table->setWordWrap(false);
     // One tab stop: the arrow keys move inside, Tab moves on.
     m_table->setTabKeyNavigation(false);
-    m_table->setAccessibleName(QStringLiteral("Download Queue"));
+    m_table->setAccessibleName(tr("Download Queue"));
     m_table->setStyleSheet(borderSheet("QTableView", palette(), 6));
     m_table->verticalHeader()->hide();
     // Fixed row heights: the table never measures 10,000 rows.
@@ -422,12 +439,25 @@ QWidget *BulkDownloadView::queueRow()
         header->resizeSection(c, widths[c]);
     }
     // A failure's reason shares the spare width with the link; a long one
-    // is elided, whole in the tooltip.
+    // is elided, whole in the tooltip and on the line below the table.
     header->setSectionResizeMode(BulkDownloadTableModel::detailColumn, QHeaderView::Stretch);
     m_table->setTextElideMode(Qt::ElideRight);
-    // Never fewer than five rows in view; the rest of the height is the table's.
-    m_table->setMinimumHeight(header->sizeHint().height() + 5 * 24 + 2 * m_table->frameWidth());
+    // The rest of the height is the table's, once the form has its own.
+    m_table->setMinimumHeight(queueMinimumHeight);
     layout->addWidget(m_table, 1);
+    // The selected entry whole: its link, its status and why it failed.
+    m_selectedDetails = new QLabel(row);
+    m_selectedDetails->setObjectName(QStringLiteral("selectedEntryDetails"));
+    m_selectedDetails->setTextFormat(Qt::PlainText);
+    m_selectedDetails->setWordWrap(true);
+    // Its height follows its text (below), not the window's width: a
+    // height-for-width row would let the column squeeze the table.
+    m_selectedDetails->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_selectedDetails->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_selectedDetails->setFont(captionFont());
+    m_selectedDetails->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_selectedDetails->setFixedHeight(2 * m_selectedDetails->fontMetrics().lineSpacing());
+    layout->addWidget(m_selectedDetails);
     return row;
 }
 
@@ -462,13 +492,18 @@ void BulkDownloadView::bindFields()
     connect(m_formatPicker, &SegmentControl::activated, options, &DownloadOptionsModel::setSelectedFormat);
 
     const auto showQualities = [options, this] {
-        m_videoQuality->setCurrentText(options->selectedVideoQuality());
-        m_audioQuality->setCurrentText(options->selectedAudioQuality());
+        for (const auto &[box, value] : {std::pair{m_videoQuality, options->selectedVideoQuality()},
+                                         std::pair{m_audioQuality, options->selectedAudioQuality()}}) {
+            if (const int index = box->findData(value); index >= 0)
+                box->setCurrentIndex(index);
+        }
     };
     connect(options, &DownloadOptionsModel::selectedVideoQualityChanged, this, showQualities);
     connect(options, &DownloadOptionsModel::selectedAudioQualityChanged, this, showQualities);
-    connect(m_videoQuality, &QComboBox::textActivated, options, &DownloadOptionsModel::setSelectedVideoQuality);
-    connect(m_audioQuality, &QComboBox::textActivated, options, &DownloadOptionsModel::setSelectedAudioQuality);
+    connect(m_videoQuality, &QComboBox::textActivated, options,
+            [this, options] { options->setSelectedVideoQuality(m_videoQuality->currentData().toString()); });
+    connect(m_audioQuality, &QComboBox::textActivated, options,
+            [this, options] { options->setSelectedAudioQuality(m_audioQuality->currentData().toString()); });
 
     const auto bindLine = [this, options](QLineEdit *field, auto getter, auto changed, auto setter) {
         const auto show = [field, options, getter] {
@@ -498,6 +533,7 @@ void BulkDownloadView::bindFields()
     connect(m_proxyToggle, &QAbstractButton::toggled, options, &DownloadOptionsModel::setUseProxy);
     connect(m_openBrowserCookiesButton, &QPushButton::clicked, this, [this, options] {
         options->clearBrowserCookiesSuggestion();
+        m_connection->setExpanded(true);
         m_browserCookies->openChoice();
     });
     const auto showSuggestion = [this, options] {
@@ -519,10 +555,24 @@ void BulkDownloadView::bindFields()
     connect(m_skipToggle, &QAbstractButton::toggled, options,
             &DownloadOptionsModel::setSkipAlreadyDownloaded);
 
+    const auto showSummary = [this, options] { m_connection->setSummary(connectionSummary(*options)); };
+    for (auto changed : {&DownloadOptionsModel::useProxyChanged, &DownloadOptionsModel::useCookiesChanged,
+                         &DownloadOptionsModel::useBrowserCookiesChanged})
+        connect(options, changed, this, showSummary);
+    connect(m_connection, &FoldingSection::expandedChanged, this, [this](bool expanded) {
+        if (expanded)
+            m_form->reveal(m_connection);
+    });
+    connect(m_moreOptions, &MoreOptionsSection::expandedChanged, this, [this](bool expanded) {
+        if (expanded)
+            m_form->reveal(m_moreOptions);
+    });
+
     showText();
     showFormat();
     showQualities();
     showToggles();
+    showSummary();
 }
 
 void BulkDownloadView::bindSelection()
@@ -530,6 +580,9 @@ void BulkDownloadView::bindSelection()
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &BulkDownloadView::selectionChangedInTable);
     connect(m_viewModel, &BulkDownloadViewModel::selectionChanged, this, &BulkDownloadView::showSelection);
+    // A selected entry that ends, or fails, says so on its line at once.
+    connect(m_viewModel->tableModel(), &QAbstractItemModel::dataChanged, this,
+            &BulkDownloadView::showSelectedDetails);
     // A reset (delete, clear) drops the table's selection; show the model's.
     connect(m_viewModel->tableModel(), &QAbstractItemModel::modelReset, this,
             &BulkDownloadView::showSelection);
@@ -560,6 +613,41 @@ void BulkDownloadView::showSelection()
     m_showingSelection = true;
     m_table->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
     m_showingSelection = false;
+    showSelectedDetails();
+}
+
+void BulkDownloadView::showSelectedDetails()
+{
+    // The first selected entry in queue order.
+    const BulkDownloadTableModel *table = m_viewModel->tableModel();
+    const QSet<QUuid> &chosen = m_viewModel->selection();
+    QString text;
+    for (const BulkDownloadItem &item : table->items()) {
+        if (!chosen.contains(item.id))
+            continue;
+        text = item.url + QStringLiteral(" \u2014 ") + BulkDownloadItem::statusText(item.status);
+        if (!item.detail.isEmpty())
+            text += QStringLiteral(": ") + item.detail;
+        break;
+    }
+    m_selectedDetails->setText(text);
+    fitSelectedDetails();
+}
+
+void BulkDownloadView::fitSelectedDetails()
+{
+    // Two lines are kept, so choosing a row moves nothing; a longer reason
+    // takes what it needs.
+    const int least = 2 * m_selectedDetails->fontMetrics().lineSpacing();
+    const int needed = m_selectedDetails->heightForWidth(m_selectedDetails->width());
+    m_selectedDetails->setFixedHeight(qMax(least, needed));
+}
+
+void BulkDownloadView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Once the line has its new width.
+    QMetaObject::invokeMethod(this, &BulkDownloadView::fitSelectedDetails, Qt::QueuedConnection);
 }
 
 void BulkDownloadView::showEnablement()
@@ -574,26 +662,25 @@ void BulkDownloadView::showEnablement()
     m_cookiesBrowse->setEnabled(idle && model->useCookies());
     m_browserCookies->setIdle(idle);
     m_moreOptions->setEnabled(idle);
-    button(QStringLiteral("Add URLs to Queue"))->setEnabled(model->canAddURLs());
-    button(QStringLiteral("Start All Downloads"))->setEnabled(model->canStartAll());
-    button(QStringLiteral("Stop All Downloads"))->setEnabled(model->canStopAll());
-    button(QStringLiteral("Clear Queue"))->setEnabled(model->canClearQueue());
-    button(QStringLiteral("Start Selected"))->setEnabled(model->canStartSelected());
-    button(QStringLiteral("Stop Selected"))->setEnabled(model->canStopSelected());
-    button(QStringLiteral("Delete Selected"))->setEnabled(model->canDeleteSelected());
+    button(tr("Add URLs to Queue"))->setEnabled(model->canAddURLs());
+    button(tr("Start All Downloads"))->setEnabled(model->canStartAll());
+    button(tr("Stop All Downloads"))->setEnabled(model->canStopAll());
+    button(tr("Clear Queue"))->setEnabled(model->canClearQueue());
+    button(tr("Start Selected"))->setEnabled(model->canStartSelected());
+    button(tr("Stop Selected"))->setEnabled(model->canStopSelected());
+    button(tr("Delete Selected"))->setEnabled(model->canDeleteSelected());
 }
 
 void BulkDownloadView::showQueueCount()
 {
-    m_queueHeading->setText(QString::asprintf("Download Queue (%lld items):",
-                                              static_cast<long long>(m_viewModel->downloadItems().size())));
+    m_queueHeading->setText(tr("Download Queue (%1 items):").arg(m_viewModel->downloadItems().size()));
 }
 
 void BulkDownloadView::notifyRunEnded(int completed, int failed)
 {
     if (completed + failed == 0)
         return;
-    DesktopNotifier::shared().notifyInBackground(this, QStringLiteral("Bulk downloads finished"),
+    DesktopNotifier::shared().notifyInBackground(this, tr("Bulk downloads finished"),
                                                  DesktopNotifier::runSummaryBody(completed, failed),
                                                  m_viewModel->outputPath());
 }

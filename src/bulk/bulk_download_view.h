@@ -15,6 +15,8 @@ class ActionButton;
 class BrowserCookiesPicker;
 class BulkDownloadViewModel;
 class MoreOptionsSection;
+class FoldingSection;
+class FormScrollArea;
 struct DroppedContent;
 class SegmentControl;
 class NoticeBar;
@@ -33,6 +35,10 @@ public:
 
     static constexpr int minimumContentWidth = 800;
     static constexpr int minimumContentHeight = 600;
+    // Between the rows: tighter than the platform's, so that the queue keeps
+    // its height on a small screen.
+    static constexpr int compactRowSpacing = 10;
+    static constexpr int queueMinimumHeight = 200;
 
     // The widgets, for tests and screenshots.
     QPlainTextEdit *linksBox() const { return m_linksBox; }
@@ -43,6 +49,9 @@ public:
     QComboBox *audioQualityPicker() const { return m_audioQuality; }
     SegmentControl *formatPicker() const { return m_formatPicker; }
     ActionButton *button(const QString &text) const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QWidget *titleRow();
@@ -59,6 +68,8 @@ private:
     void showQueueCount();
     void showSaveProblem();
     void showSelection();
+    void showSelectedDetails();
+    void fitSelectedDetails();
     void selectionChangedInTable();
     void notifyRunEnded(int completed, int failed);
     void showTaskbarProgress();
@@ -82,6 +93,9 @@ private:
     QWidget *m_pauseRow = nullptr;
     QLabel *m_pauseLine = nullptr;
     MoreOptionsSection *m_moreOptions = nullptr;
+    FoldingSection *m_connection = nullptr;
+    FormScrollArea *m_form = nullptr;
+    QLabel *m_selectedDetails = nullptr;
     NoticeBar *m_notice = nullptr;
     QLabel *m_queueHeading = nullptr;
     NoticeBar *m_saveProblem = nullptr;

@@ -46,10 +46,10 @@ bool hasVisibleText(const QString &text)
 QString breakageNotice(const BreakageCheck &check, int retried)
 {
     if (check.result == BreakageCheck::Result::updated && retried > 0)
-        return QStringLiteral("The download component %1 is now installed; %2 that failed because the "
+        return BulkDownloadViewModel::tr("The download component %1 is now installed; %2 that failed because the "
                               "site changed will be tried again with it.")
-            .arg(check.version, retried == 1 ? QStringLiteral("1 entry")
-                                             : QStringLiteral("%1 entries").arg(retried));
+            .arg(check.version, retried == 1 ? BulkDownloadViewModel::tr("1 entry")
+                                             : BulkDownloadViewModel::tr("%1 entries").arg(retried));
     const QString advice = check.failureAdvice();
     return advice.isEmpty() ? check.line() : check.line() + QLatin1Char(' ') + advice;
 }
@@ -173,9 +173,9 @@ void BulkDownloadViewModel::takeStoredQueue(BulkQueueStore::Loaded loaded)
     if (loaded.present && !loaded.error.isEmpty()) {
         printLine(QStringLiteral("Error decoding download items: ") + loaded.error);
         setNotice(loaded.keptAsidePath.isEmpty()
-                      ? QStringLiteral("The stored queue could not be read (%1), so the queue starts empty.")
+                      ? tr("The stored queue could not be read (%1), so the queue starts empty.")
                             .arg(loaded.error)
-                      : QStringLiteral("The stored queue could not be read (%1). It was kept as %2, and the "
+                      : tr("The stored queue could not be read (%1). It was kept as %2, and the "
                                        "queue starts empty.")
                             .arg(loaded.error, loaded.keptAsidePath));
     }
@@ -212,7 +212,7 @@ void BulkDownloadViewModel::saveDownloadItems()
 void BulkDownloadViewModel::takeWriteOutcome(const QString &failure)
 {
     const QString line =
-        failure.isEmpty() ? QString() : QStringLiteral("Your queue could not be saved: ") + failure;
+        failure.isEmpty() ? QString() : tr("Your queue could not be saved: %1").arg(failure);
     assignAndNotify(this, m_queueProblem, line, &BulkDownloadViewModel::saveProblemChanged);
 }
 
@@ -256,17 +256,17 @@ void BulkDownloadViewModel::addURLsFromText(const QString &text)
     const qsizetype queuedAlready = pieces.size() - addedCount;
     QStringList skipped;
     if (notLinks > 0)
-        skipped << QStringLiteral("%1 not a link of %2").arg(notLinks == 1 ? QStringLiteral("1 line is")
-                                                                              : QStringLiteral("%1 lines are").arg(notLinks),
-                                                             m_intakeRules.domains.join(QStringLiteral(" or ")));
+        skipped << tr("%1 not a link of %2").arg(notLinks == 1 ? tr("1 line is")
+                                                                              : tr("%1 lines are").arg(notLinks),
+                                                             m_intakeRules.domains.join(tr(" or ")));
     if (queuedAlready > 0)
-        skipped << QStringLiteral("%1 in the queue already")
-                       .arg(queuedAlready == 1 ? QStringLiteral("1 link is")
-                                               : QStringLiteral("%1 links are").arg(queuedAlready));
-    QString report = addedCount == 1 ? QStringLiteral("Added 1 link.")
-                                   : QStringLiteral("Added %1 links.").arg(addedCount);
+        skipped << tr("%1 in the queue already")
+                       .arg(queuedAlready == 1 ? tr("1 link is")
+                                               : tr("%1 links are").arg(queuedAlready));
+    QString report = addedCount == 1 ? tr("Added 1 link.")
+                                   : tr("Added %1 links.").arg(addedCount);
     if (!skipped.isEmpty())
-        report += QStringLiteral(" Skipped %1: %2.").arg(notLinks + queuedAlready).arg(skipped.join(QStringLiteral(", ")));
+        report += tr(" Skipped %1: %2.").arg(notLinks + queuedAlready).arg(skipped.join(tr(", ")));
     setNotice(report);
 }
 
@@ -314,7 +314,7 @@ void BulkDownloadViewModel::loadURLsFromPath(const QString &path)
             co_return;
         if (!file.error.isEmpty()) {
             printLine(QStringLiteral("Failed to read file: ") + file.error);
-            model->setNotice(QStringLiteral("The links file could not be read: ") + file.error);
+            model->setNotice(tr("The links file could not be read: %1").arg(file.error));
             emit model->linksFileRead(false);
             co_return;
         }
@@ -485,7 +485,7 @@ void BulkDownloadViewModel::stopSelectedDownloads()
 
 static QString entriesText(qsizetype count)
 {
-    return count == 1 ? QStringLiteral("1 entry") : QStringLiteral("%1 entries").arg(count);
+    return count == 1 ? BulkDownloadViewModel::tr("1 entry") : BulkDownloadViewModel::tr("%1 entries").arg(count);
 }
 
 void BulkDownloadViewModel::keepForUndo(const QSet<QUuid> &ids)
@@ -508,7 +508,7 @@ void BulkDownloadViewModel::deleteSelected()
     setSelection({});
     saveDownloadItems();
     if (!m_removed.isEmpty())
-        setNotice(QStringLiteral("Deleted %1. Undo puts them back.").arg(entriesText(m_removed.size())), true);
+        setNotice(tr("Deleted %1. Undo puts them back.").arg(entriesText(m_removed.size())), true);
 }
 
 void BulkDownloadViewModel::clearQueue()
@@ -522,7 +522,7 @@ void BulkDownloadViewModel::clearQueue()
     m_table->clear();
     saveDownloadItems();
     if (!m_removed.isEmpty())
-        setNotice(QStringLiteral("Cleared %1 from the queue. Undo puts them back.")
+        setNotice(tr("Cleared %1 from the queue. Undo puts them back.")
                       .arg(entriesText(m_removed.size())),
                   true);
 }
@@ -536,7 +536,7 @@ void BulkDownloadViewModel::undoRemoval()
     m_removed.clear();
     emit undoAvailableChanged();
     saveDownloadItems();
-    setNotice(QStringLiteral("Put back %1.").arg(entriesText(count)));
+    setNotice(tr("Put back %1.").arg(entriesText(count)));
 }
 
 bool BulkDownloadViewModel::askToClose(std::function<void()> close)
@@ -548,9 +548,9 @@ bool BulkDownloadViewModel::askToClose(std::function<void()> close)
         return false;
     }
     QPointer<BulkDownloadViewModel> self(this);
-    m_prompts->confirm(QStringLiteral("Downloads are running."),
-                       QStringLiteral("Closing the window stops them. The queue keeps its entries."),
-                       QStringLiteral("Stop and Close"), [self, close = std::move(close)] {
+    m_prompts->confirm(tr("Downloads are running."),
+                       tr("Closing the window stops them. The queue keeps its entries."),
+                       tr("Stop and Close"), [self, close = std::move(close)] {
                            if (!self)
                                return;
                            self->stopAllDownloads();

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QPainter>
-#include <QStyleOptionProgressBar>
 
 namespace vexlo {
 
@@ -31,7 +30,9 @@ void BulkQueueDelegate::initStyleOption(QStyleOptionViewItem *option,
                                         const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    option->textElideMode = Qt::ElideRight;
+    // A link's start and end tell links apart; its middle is the same host.
+    option->textElideMode =
+        index.column() == BulkDownloadTableModel::urlColumn ? Qt::ElideMiddle : Qt::ElideRight;
     if (index.column() == BulkDownloadTableModel::statusColumn) {
         const auto status = DownloadStatus(index.data(BulkDownloadTableModel::statusRole).toInt());
         const QColor color = statusColor(status, option->palette);
@@ -58,16 +59,30 @@ void BulkQueueDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     QStyle *style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
 
-    QStyleOptionProgressBar bar;
-    bar.rect = option.rect.adjusted(4, option.rect.height() / 2 - 4, -8,
-                                    -(option.rect.height() / 2 - 4));
-    bar.minimum = 0;
-    bar.maximum = 1000;
-    bar.progress = int(qBound(0.0, index.data(BulkDownloadTableModel::progressRole).toDouble(), 100.0) * 10);
-    bar.state = option.state | QStyle::State_Horizontal;
-    bar.palette = option.palette;
-    bar.textVisible = false;
-    style->drawControl(QStyle::CE_ProgressBar, &bar, painter, widget);
+    // Drawn here, not by the style: some styles draw a bar outside a
+    // progress bar widget as full whatever its value.
+    const QRectF track = QRectF(option.rect.adjusted(4, option.rect.height() / 2 - 3, -8,
+                                                     -(option.rect.height() / 2 - 3)));
+    const double fraction = qBound(0.0, index.data(BulkDownloadTableModel::progressRole).toDouble(), 100.0) / 100.0;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    const qreal radius = track.height() / 2;
+    // On a selected row's accent the bar takes the selection's text colour.
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    QColor fill = selected ? option.palette.color(QPalette::HighlightedText) : accentColor(option.palette);
+    QColor groove = selected ? fill : controlBorderColor(option.palette);
+    if (selected)
+        groove.setAlphaF(0.35f);
+    painter->setBrush(groove);
+    painter->drawRoundedRect(track, radius, radius);
+    if (fraction > 0) {
+        QRectF done = track;
+        done.setWidth(qMax(track.height(), track.width() * fraction));
+        painter->setBrush(fill);
+        painter->drawRoundedRect(done, radius, radius);
+    }
+    painter->restore();
 }
 
 } // namespace vexlo

@@ -22,7 +22,7 @@ QString completedDetail(const BulkDownloadItem *entry, bool alreadyThere, const 
     if (lines.onlyAlreadyDownloaded())
         return entry && !entry->title.isEmpty() ? YtdlpManager::alreadyDownloadedLine(entry->title)
                                                 : lines.alreadyDownloaded;
-    return alreadyThere ? QStringLiteral("Already downloaded") : QString();
+    return alreadyThere ? BulkQueueRunner::tr("Already downloaded") : QString();
 }
 
 bool isRateLimited(const Error &error)

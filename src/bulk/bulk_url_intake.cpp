@@ -2,6 +2,7 @@
 
 #include "platform/user_file.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -148,7 +149,7 @@ LinksFile decodeLinksText(const QByteArray &data)
         text = decodeStrictly(data, *utf16);
     }
     if (!text || looksBinary(*text))
-        return {{}, QStringLiteral("The file is not a text file.")};
+        return {{}, QCoreApplication::translate("vexlo::BulkUrlIntake", "The file is not a text file.")};
     return {*text, {}};
 }
 
@@ -158,7 +159,8 @@ LinksFile fromRead(const user_file::Read &file)
 {
     if (file.failure == user_file::Failure::tooLarge) {
         return {{},
-                QStringLiteral("The file is larger than %1 MB.").arg(maximumLinksFileSize >> 20)};
+                QCoreApplication::translate("vexlo::BulkUrlIntake", "The file is larger than %1 MB.")
+                    .arg(maximumLinksFileSize >> 20)};
     }
     if (!file.ok())
         return {{}, file.reason()};

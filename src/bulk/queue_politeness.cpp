@@ -2,6 +2,7 @@
 
 #include "platform/settings_keys.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -53,8 +54,12 @@ bool isYouTubeLink(const QString &url)
 QString pausedMessage(const QDateTime &until, bool youtube)
 {
     const QString time = until.toLocalTime().toString(QStringLiteral("HH:mm"));
-    return QStringLiteral("Paused until %1 because %2 is limiting requests")
-        .arg(time, youtube ? QStringLiteral("YouTube") : QStringLiteral("the site"));
+    return youtube ? QCoreApplication::translate("vexlo::QueuePoliteness",
+                                                 "Paused until %1 because YouTube is limiting requests")
+                         .arg(time)
+                   : QCoreApplication::translate("vexlo::QueuePoliteness",
+                                                 "Paused until %1 because the site is limiting requests")
+                         .arg(time);
 }
 
 QCoro::Task<bool> QueueWait::wait(std::chrono::milliseconds length)

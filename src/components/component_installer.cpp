@@ -490,6 +490,9 @@ QCoro::Task<QString> ComponentInstaller::validateComponent(QString path, QString
         ChildRun run;
         run.program = path;
         run.arguments = arguments;
+        // The user's yt-dlp configuration could fail or hold up the check.
+        if (tool == ChildTool::YtDlp)
+            run.arguments.prepend(QStringLiteral("--ignore-config"));
         run.tool = tool;
         run.mergeStandardError = true;
         run.timeLimit = std::chrono::seconds(services.validationTimeLimitSeconds);

@@ -1,8 +1,16 @@
 #include "cutter/cut_containers.h"
 
+#include <QCoreApplication>
+
 namespace vexlo::cut_containers {
 
 namespace {
+
+struct Texts
+{
+    Q_DECLARE_TR_FUNCTIONS(CutContainers)
+};
+
 
 struct Container
 {
@@ -41,15 +49,15 @@ QString refused(const Container &container, const MediaInfo &info)
 {
     for (const QString &codec : info.videoCodecs) {
         if (container.video.isEmpty())
-            return QStringLiteral("video");
+            return Texts::tr("video");
         if (!container.video.contains(codec))
-            return (codec == QLatin1String("other") ? QStringLiteral("this") : codec.toUpper())
-                + QStringLiteral(" video");
+            return codec == QLatin1String("other") ? Texts::tr("this video")
+                                                   : Texts::tr("%1 video").arg(codec.toUpper());
     }
     for (const QString &codec : info.audioCodecs) {
         if (!container.audio.contains(codec))
-            return (codec == QLatin1String("other") ? QStringLiteral("this") : codec.toUpper())
-                + QStringLiteral(" audio");
+            return codec == QLatin1String("other") ? Texts::tr("this audio")
+                                                   : Texts::tr("%1 audio").arg(codec.toUpper());
     }
     return {};
 }
@@ -82,11 +90,10 @@ QString whyNot(const QString &format, const MediaInfo &info)
     QStringList choices;
     for (const QString &other : formatsHolding(info))
         choices << other.toUpper();
-    QString text = format.toUpper() + QStringLiteral(" cannot hold this file's ") + stream
-        + QStringLiteral(" without converting it");
+    const QString text = Texts::tr("%1 cannot hold this file's %2 without converting it").arg(format.toUpper(), stream);
     if (choices.isEmpty())
-        return text + QStringLiteral(", and no other format can either.");
-    return text + QStringLiteral(". Choose ") + choices.join(QStringLiteral(" or ")) + QStringLiteral(".");
+        return Texts::tr("%1, and no other format can either.").arg(text);
+    return Texts::tr("%1. Choose %2.").arg(text, choices.join(Texts::tr(" or ")));
 }
 
 } // namespace vexlo::cut_containers

@@ -7,6 +7,7 @@
 #include "storage/file_manager_helper.h"
 #include "storage/process_output_collector.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -122,7 +123,8 @@ QCoro::Task<void> cutMediaWithFFmpeg(MediaCut cut)
         }
         logCut(QStringLiteral("Media cut gave an empty clip or could not be named: ") + cut.outputPath);
         throw makeError(MediaCutterError::cuttingFailed,
-                        QStringLiteral("The clip came out empty, so nothing was saved. Please check the times and try again."));
+                        QCoreApplication::translate("vexlo::MediaCutJob",
+                                                    "The clip came out empty, so nothing was saved. Please check the times and try again."));
     }
     QFile::remove(partial);
     const int status =

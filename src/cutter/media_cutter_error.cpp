@@ -1,12 +1,19 @@
 #include "cutter/media_cutter_error.h"
 
+#include <QCoreApplication>
+
 namespace vexlo {
 
 namespace {
 
+struct Texts
+{
+    Q_DECLARE_TR_FUNCTIONS(MediaCutterError)
+};
+
 QString ffmpegNotFoundText()
 {
-    return QStringLiteral(
+    return Texts::tr(
         "The media conversion component is not installed. Please restart the app and try again.");
 }
 
@@ -14,7 +21,7 @@ QString ffmpegNotFoundText()
 
 QString cutStoppedText()
 {
-    return QStringLiteral("Media processing stopped unexpectedly.");
+    return Texts::tr("Media processing stopped unexpectedly.");
 }
 
 Error makeError(MediaCutterError error, const QString &text)

@@ -118,12 +118,12 @@ void MediaCutterView::reportToDesktop()
             [this](bool succeeded, const QString &outputFile) {
                 if (succeeded)
                     DesktopNotifier::shared().notifyInBackground(
-                        this, QStringLiteral("Media clip saved"), QFileInfo(outputFile).fileName(),
+                        this, tr("Media clip saved"), QFileInfo(outputFile).fileName(),
                         outputFile);
                 else
                     DesktopNotifier::shared().notifyInBackground(
-                        this, QStringLiteral("Media cutting failed"),
-                        QStringLiteral("The Media Cutter window says why."));
+                        this, tr("Media cutting failed"),
+                        tr("The Media Cutter window says why."));
             });
 }
 
@@ -168,7 +168,7 @@ void MediaCutterView::buildSections()
     column->setSpacing(20);
     column->setContentsMargins(0, pad, 0, pad);
 
-    auto *title = new QLabel(QStringLiteral("Media Cutter"), this);
+    auto *title = new QLabel(tr("Media Cutter"), this);
     title->setObjectName(QStringLiteral("title"));
     title->setFont(titleFont());
     column->addWidget(title, 0, Qt::AlignHCenter);
@@ -176,13 +176,13 @@ void MediaCutterView::buildSections()
     // The file.
     auto *fileSection = new QWidget(this);
     auto *fileLayout = section(fileSection, 8, pad);
-    fileLayout->addWidget(headline(QStringLiteral("Select Media File:"), fileSection));
+    fileLayout->addWidget(headline(tr("Select Media File:"), fileSection));
     auto *fileRow = new QHBoxLayout;
     fileRow->setSpacing(spacing);
-    m_fileField = textField(QStringLiteral("No file selected"), 0, fileSection);
+    m_fileField = textField(tr("No file selected"), 0, fileSection);
     m_fileField->setObjectName(QStringLiteral("selectedFileField"));
     m_fileField->setEnabled(false);
-    m_browseFileButton = new ActionButton(secondary, QStringLiteral("Browse"), fileSection);
+    m_browseFileButton = new ActionButton(secondary, tr("Browse"), fileSection);
     m_browseFileButton->setObjectName(QStringLiteral("browseFileButton"));
     fileRow->addWidget(m_fileField, 1, Qt::AlignVCenter);
     fileRow->addWidget(m_browseFileButton, 0, Qt::AlignVCenter);
@@ -195,7 +195,7 @@ void MediaCutterView::buildSections()
     // The log, always there.
     auto *logSection = new QWidget(this);
     auto *logLayout = section(logSection, 8, pad);
-    logLayout->addWidget(headline(QStringLiteral("Log:"), logSection));
+    logLayout->addWidget(headline(tr("Log:"), logSection));
     m_logBox = new LogBox(logSection);
     // The log takes the height the sections leave, never less than a few lines.
     m_logBox->setMinimumHeight(logMinimumHeight);
@@ -223,7 +223,7 @@ QWidget *MediaCutterView::buildFileDetails()
     // Media information.
     auto *info = new QWidget(details);
     auto *infoLayout = section(info, 8, pad);
-    infoLayout->addWidget(headline(QStringLiteral("Media Information:"), info));
+    infoLayout->addWidget(headline(tr("Media Information:"), info));
     auto *box = new InfoBox(info);
     box->setObjectName(QStringLiteral("mediaInfoBox"));
     auto *boxLayout = new QVBoxLayout(box);
@@ -243,7 +243,7 @@ QWidget *MediaCutterView::buildFileDetails()
     // Trim settings.
     auto *trim = new QWidget(details);
     auto *trimLayout = section(trim, 15, pad);
-    trimLayout->addWidget(headline(QStringLiteral("Trim Settings:"), trim));
+    trimLayout->addWidget(headline(tr("Trim Settings:"), trim));
     auto *timesRow = new QHBoxLayout;
     timesRow->setSpacing(20);
     const auto timeColumn = [&](const QString &label, const char *name) {
@@ -262,25 +262,25 @@ QWidget *MediaCutterView::buildFileDetails()
         timesRow->addLayout(holder);
         return field;
     };
-    m_startField = timeColumn(QStringLiteral("Start Time:"), "startTimeField");
-    m_endField = timeColumn(QStringLiteral("End Time:"), "endTimeField");
+    m_startField = timeColumn(tr("Start Time:"), "startTimeField");
+    m_endField = timeColumn(tr("End Time:"), "endTimeField");
     timesRow->addStretch(1);
     trimLayout->addLayout(timesRow);
-    trimLayout->addWidget(secondaryCaption(QStringLiteral("Format: HH:MM:SS (e.g., 01:30:45)"), trim));
+    trimLayout->addWidget(secondaryCaption(tr("Format: HH:MM:SS (e.g., 01:30:45)"), trim));
     layout->addWidget(trim);
 
     // Output settings.
     const auto &secondary = SecondaryActionButtonStyle::shared();
     auto *output = new QWidget(details);
     auto *outputLayout = section(output, 8, pad);
-    outputLayout->addWidget(headline(QStringLiteral("Output Settings:"), output));
+    outputLayout->addWidget(headline(tr("Output Settings:"), output));
     auto *nameRow = new QHBoxLayout;
     nameRow->setSpacing(spacing);
-    m_nameField = textField(QStringLiteral("Output file name"), 0, output);
+    m_nameField = textField(tr("Output file name"), 0, output);
     m_nameField->setObjectName(QStringLiteral("outputFileNameField"));
     m_formatPicker = new QComboBox(output);
     m_formatPicker->setObjectName(QStringLiteral("outputFormatPicker"));
-    m_formatPicker->setAccessibleName(QStringLiteral("Format"));
+    m_formatPicker->setAccessibleName(tr("Format"));
     m_formatPicker->setFixedWidth(100);
     for (const auto &[label, value] : formatChoices())
         m_formatPicker->addItem(label, value);
@@ -289,9 +289,9 @@ QWidget *MediaCutterView::buildFileDetails()
     outputLayout->addLayout(nameRow);
     auto *folderRow = new QHBoxLayout;
     folderRow->setSpacing(spacing);
-    m_folderField = textField(QStringLiteral("Output folder"), 0, output);
+    m_folderField = textField(tr("Output folder"), 0, output);
     m_folderField->setObjectName(QStringLiteral("outputFolderField"));
-    m_browseFolderButton = new ActionButton(secondary, QStringLiteral("Browse"), output);
+    m_browseFolderButton = new ActionButton(secondary, tr("Browse"), output);
     m_browseFolderButton->setObjectName(QStringLiteral("browseFolderButton"));
     folderRow->addWidget(m_folderField, 1, Qt::AlignVCenter);
     folderRow->addWidget(m_browseFolderButton, 0, Qt::AlignVCenter);
@@ -302,7 +302,7 @@ QWidget *MediaCutterView::buildFileDetails()
     auto *action = new QWidget(details);
     auto *actionLayout = section(action, 0, pad);
     m_cutButton =
-        new ActionButton(PrimaryActionButtonStyle::shared(), QStringLiteral("Cut Media"), action);
+        new ActionButton(PrimaryActionButtonStyle::shared(), tr("Cut Media"), action);
     m_cutButton->setObjectName(QStringLiteral("cutButton"));
     m_cutButton->setSymbol(QStringLiteral("scissors"));
     m_cutButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -313,10 +313,10 @@ QWidget *MediaCutterView::buildFileDetails()
     m_progressSection = new QWidget(details);
     m_progressSection->setObjectName(QStringLiteral("progressSection"));
     auto *progressLayout = section(m_progressSection, 8, pad);
-    progressLayout->addWidget(headline(QStringLiteral("Progress:"), m_progressSection));
+    progressLayout->addWidget(headline(tr("Progress:"), m_progressSection));
     m_progressBar = new QProgressBar(m_progressSection);
     m_progressBar->setObjectName(QStringLiteral("progressBar"));
-    m_progressBar->setAccessibleName(QStringLiteral("Progress"));
+    m_progressBar->setAccessibleName(tr("Progress"));
     // Tenths, so that 99.9 draws a nearly full bar.
     m_progressBar->setRange(0, 1000);
     m_progressBar->setTextVisible(false);
@@ -416,17 +416,17 @@ void MediaCutterView::updateMediaInfo()
     const bool showDuration = duration && std::isfinite(*duration);
     m_durationLabel->setVisible(showDuration);
     if (showDuration)
-        m_durationLabel->setText(QStringLiteral("Duration: ") + formatTime(*duration));
+        m_durationLabel->setText(tr("Duration: %1").arg(formatTime(*duration)));
     m_formatLabel->setVisible(format.has_value());
     if (format)
-        m_formatLabel->setText(QStringLiteral("Format: ") + *format);
+        m_formatLabel->setText(tr("Format: %1").arg(*format));
 }
 
 void MediaCutterView::updateCutState()
 {
     const MediaCutterViewModel *model = m_viewModel;
     const bool cutting = model->isCutting();
-    m_cutButton->setText(cutting ? QStringLiteral("Cutting...") : QStringLiteral("Cut Media"));
+    m_cutButton->setText(cutting ? tr("Cutting...") : tr("Cut Media"));
     m_cutButton->setAccessibleName(m_cutButton->text());
     m_cutButton->setSymbol(cutting ? QString() : QStringLiteral("scissors"));
     m_cutButton->setBusy(cutting);

@@ -158,9 +158,9 @@ QCoro::Task<void> MediaCutterViewModel::loadMediaInfo(QString path)
     // that can takes its place.
     if (!formats.isEmpty() && !formats.contains(self->m_outputFormat))
         self->setOutputFormat(formats.first());
-    self->setMediaFormat(info.hasVideo   ? QStringLiteral("Video")
-                         : info.hasAudio ? QStringLiteral("Audio")
-                                         : QStringLiteral("Unknown"));
+    self->setMediaFormat(info.hasVideo   ? tr("Video")
+                         : info.hasAudio ? tr("Audio")
+                                         : tr("Unknown"));
     emit self->mediaInfoLoaded();
 }
 
@@ -168,9 +168,9 @@ bool MediaCutterViewModel::askToClose(std::function<void()> close)
 {
     if (!m_isCutting || !m_prompts)
         return false;
-    m_prompts->confirm(QStringLiteral("A cut is running."),
-                       QStringLiteral("Closing the window stops it, and nothing of it is kept."),
-                       QStringLiteral("Stop and Close"), std::move(close));
+    m_prompts->confirm(tr("A cut is running."),
+                       tr("Closing the window stops it, and nothing of it is kept."),
+                       tr("Stop and Close"), std::move(close));
     return true;
 }
 
@@ -200,10 +200,10 @@ void MediaCutterViewModel::cutMedia()
         return;
     }
     QPointer<MediaCutterViewModel> self(this);
-    m_prompts->confirm(QStringLiteral("Replace \u201c%1\u201d?").arg(QFileInfo(output).fileName()),
-                       QStringLiteral("A file of that name is already in the folder. Replacing it "
+    m_prompts->confirm(tr("Replace \u201c%1\u201d?").arg(QFileInfo(output).fileName()),
+                       tr("A file of that name is already in the folder. Replacing it "
                                       "overwrites it with the clip."),
-                       QStringLiteral("Replace"), [self, output] {
+                       tr("Replace"), [self, output] {
                            if (self && !self->m_cutTaskRunning && self->canCut()
                                && self->outputFilePath() == output)
                                self->beginCut();
@@ -213,15 +213,15 @@ void MediaCutterViewModel::cutMedia()
 QString MediaCutterViewModel::refusal(double start, double end) const
 {
     if (!(end > start))
-        return QStringLiteral("Error: Start time must be before end time");
+        return tr("Error: Start time must be before end time");
     // The end is typed in whole seconds: a file of 35.4 s ends at 00:00:35
     // or 00:00:36.
     if (m_mediaDuration && end > std::ceil(*m_mediaDuration))
-        return QStringLiteral("Error: The end time %1 is past the end of the file, which is %2 long (%3 s).")
+        return tr("Error: The end time %1 is past the end of the file, which is %2 long (%3 s).")
             .arg(m_endTime, formatTime(*m_mediaDuration), QString::number(*m_mediaDuration, 'f', 1));
     const QString container = cut_containers::whyNot(m_outputFormat, m_mediaInfo);
     if (!container.isEmpty())
-        return QStringLiteral("Error: ") + container;
+        return tr("Error: %1").arg(container);
     return {};
 }
 
@@ -249,10 +249,10 @@ QCoro::Task<void> MediaCutterViewModel::runCut()
     }
     const QString outputFile = outputFilePath();
     const QString inputFile = m_selectedFilePath;
-    addLog(QStringLiteral("Preparing media clip..."));
-    addLog(QStringLiteral("Selected file: ") + inputFile);
-    addLog(QStringLiteral("Saving to: ") + outputFile);
-    addLog(QStringLiteral("Clip range: ") + m_startTime + QStringLiteral(" to ") + m_endTime);
+    addLog(tr("Preparing media clip..."));
+    addLog(tr("Selected file: %1").arg(inputFile));
+    addLog(tr("Saving to: %1").arg(outputFile));
+    addLog(tr("Clip range: %1 to %2").arg(m_startTime, m_endTime));
 
     std::shared_ptr<AppUpdater> updater = m_appUpdater;
     StatusHandler status = [self](const QString &line) {
@@ -263,7 +263,7 @@ QCoro::Task<void> MediaCutterViewModel::runCut()
     if (!self)
         co_return;
     if (!ready) {
-        self->addLog(QStringLiteral("Required media components could not be installed."));
+        self->addLog(tr("Required media components could not be installed."));
         self->addLog(logPathLine());
         self->setIsCutting(false);
         self->endCutTask();
@@ -283,12 +283,12 @@ QCoro::Task<void> MediaCutterViewModel::runCut()
     if (!self)
         co_return;
     if (failure) {
-        self->addLog(QStringLiteral("Media cutting failed. ") + failure->description());
+        self->addLog(tr("Media cutting failed. %1").arg(failure->description()));
         self->addLog(logPathLine());
         DebugLogger::shared().log(QStringLiteral("Media cutting failed: ") + failure->description(),
                                   QStringLiteral("MediaCutter"));
     } else {
-        self->addLog(QStringLiteral("Media clip saved successfully."));
+        self->addLog(tr("Media clip saved successfully."));
         self->setCuttingProgress(100);
     }
     self->setIsCutting(false);
@@ -336,7 +336,7 @@ void MediaCutterViewModel::handleCutOutput(const QString &text, double clipDurat
         const int percent = int(std::floor(progress));
         if (percent != m_lastLoggedCutProgress && (percent > 98 || percent % 10 == 0)) {
             m_lastLoggedCutProgress = percent;
-            addLog(QStringLiteral("Processing media... %1%").arg(percent));
+            addLog(tr("Processing media... %1%").arg(percent));
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/user_file.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,13 @@
 #include <unistd.h>
 
 namespace vexlo {
+
+namespace {
+struct Texts
+{
+    Q_DECLARE_TR_FUNCTIONS(BrowserProfiles)
+};
+} // namespace
 
 namespace {
 
@@ -145,12 +153,12 @@ void offerProfile(InstalledBrowser &browser, BrowserProfile profile, const QStri
                   QStringList &problems)
 {
     if (!isReadableFolder(profile.path)) {
-        problems << QStringLiteral("The %1 profile \"%2\" cannot be read (%3), so it is not offered.")
+        problems << Texts::tr("The %1 profile \"%2\" cannot be read (%3), so it is not offered.")
                         .arg(browser.displayName, profile.name, profile.path);
         return;
     }
     if (!isPassable(profile.path)) {
-        problems << QStringLiteral("The %1 profile \"%2\" has a folder name the download component "
+        problems << Texts::tr("The %1 profile \"%2\" has a folder name the download component "
                                    "cannot take (%3).")
                         .arg(browser.displayName, profile.name, profile.path);
         return;
@@ -159,7 +167,7 @@ void offerProfile(InstalledBrowser &browser, BrowserProfile profile, const QStri
     for (const QString &store : stores)
         paths << profile.path + u'/' + store;
     if (storeState(paths) == Store::damaged) {
-        problems << QStringLiteral("The cookies of the %1 profile \"%2\" are damaged (%3 is no "
+        problems << Texts::tr("The cookies of the %1 profile \"%2\" are damaged (%3 is no "
                                    "cookie database), so it is not offered.")
                         .arg(browser.displayName, profile.name, stores.first());
         return;
@@ -215,7 +223,7 @@ void scanFirefox(const BrowserRoot &root, BrowserScan &scan)
         return;
     const user_file::Read read = user_file::readNow(iniPath, listSizeCap);
     if (!read.ok()) {
-        scan.problems << QStringLiteral("The %1 profile list cannot be read (%2): %3")
+        scan.problems << Texts::tr("The %1 profile list cannot be read (%2): %3")
                              .arg(root.displayName, iniPath, read.reason());
         return;
     }
@@ -237,14 +245,14 @@ void scanChromium(const BrowserRoot &root, BrowserScan &scan)
         return;
     const user_file::Read read = user_file::readNow(statePath, listSizeCap);
     if (!read.ok()) {
-        scan.problems << QStringLiteral("The %1 profile list cannot be read (%2): %3")
+        scan.problems << Texts::tr("The %1 profile list cannot be read (%2): %3")
                              .arg(root.displayName, statePath, read.reason());
         return;
     }
     QJsonParseError error{};
     const QJsonDocument state = QJsonDocument::fromJson(read.data, &error);
     if (error.error != QJsonParseError::NoError || !state.isObject()) {
-        scan.problems << QStringLiteral("The %1 profile list (%2) is damaged, so its profiles are "
+        scan.problems << Texts::tr("The %1 profile list (%2) is damaged, so its profiles are "
                                         "not offered.")
                              .arg(root.displayName, statePath);
         return;
@@ -292,7 +300,7 @@ QString localStateProblem(const QString &browserName, const QString &profile)
         QJsonParseError error{};
         if (read.ok() && QJsonDocument::fromJson(read.data, &error).isObject())
             return {};
-        return QStringLiteral("The %1 profile list (%2) is damaged or cannot be read.")
+        return Texts::tr("The %1 profile list (%2) is damaged or cannot be read.")
             .arg(browserName, path);
     }
     return {};
@@ -304,7 +312,7 @@ QString storeProblem(const QString &browserName, const QString &store, const QSt
     int errnoValue = 0;
     const int fd = user_file::openRegular(path, &failure, &errnoValue);
     if (fd < 0 && failure == user_file::Failure::system) {
-        return QStringLiteral("The cookies of the %1 profile cannot be read (%2: %3).")
+        return Texts::tr("The cookies of the %1 profile cannot be read (%2: %3).")
             .arg(browserName, store, QString::fromLocal8Bit(std::strerror(errnoValue)));
     }
     QByteArray header(16, '\0');
@@ -313,7 +321,7 @@ QString storeProblem(const QString &browserName, const QString &store, const QSt
         ::close(fd);
     if (n == header.size() && header == QByteArrayLiteral("SQLite format 3\0"))
         return {};
-    return QStringLiteral("The cookies of the %1 profile are damaged (%2 is no cookie database).")
+    return Texts::tr("The cookies of the %1 profile are damaged (%2 is no cookie database).")
         .arg(browserName, store);
 }
 
@@ -337,11 +345,11 @@ QString browserCookiesProblem(const BrowserCookiesChoice &choice)
     const QString name = browserDisplayName(choice.browser);
     const QString &folder = choice.profile;
     if (!QFileInfo(folder).isDir())
-        return QStringLiteral("The %1 profile folder %2 is gone.").arg(name, folder);
+        return Texts::tr("The %1 profile folder %2 is gone.").arg(name, folder);
     if (!isReadableFolder(folder))
-        return QStringLiteral("The %1 profile folder %2 cannot be read.").arg(name, folder);
+        return Texts::tr("The %1 profile folder %2 cannot be read.").arg(name, folder);
     if (!isPassable(folder)) {
-        return QStringLiteral("The %1 profile folder %2 has a name the download component cannot "
+        return Texts::tr("The %1 profile folder %2 has a name the download component cannot "
                               "take.")
             .arg(name, folder);
     }
@@ -354,7 +362,7 @@ QString browserCookiesProblem(const BrowserCookiesChoice &choice)
         if (QFileInfo::exists(path))
             return storeProblem(name, store, path);
     }
-    return QStringLiteral("The %1 profile in %2 holds no cookies yet.").arg(name, folder);
+    return Texts::tr("The %1 profile in %2 holds no cookies yet.").arg(name, folder);
 }
 
 BrowserScan scanInstalledBrowsers(const QString &home, const QString &configHome)
@@ -388,7 +396,7 @@ BrowserScan scanInstalledBrowsers()
 const QList<CookieKeyring> &cookieKeyrings()
 {
     static const QList<CookieKeyring> keyrings{
-        {QString(), QStringLiteral("Automatic")},
+        {QString(), QStringLiteral(QT_TRANSLATE_NOOP("vexlo::BrowserCookiesPicker", "Automatic"))},
         {QStringLiteral("basictext"), QStringLiteral("basictext")},
         {QStringLiteral("gnomekeyring"), QStringLiteral("gnomekeyring")},
         {QStringLiteral("kwallet5"), QStringLiteral("kwallet5")},

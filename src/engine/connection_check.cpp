@@ -4,7 +4,16 @@
 
 #include "platform/user_file.h"
 
+#include <QCoreApplication>
+
 namespace vexlo {
+
+namespace {
+struct Texts
+{
+    Q_DECLARE_TR_FUNCTIONS(ConnectionCheck)
+};
+} // namespace
 
 std::optional<YtdlpError> connectionOptionsError(const DownloadOptions &options)
 {
@@ -26,9 +35,9 @@ std::optional<ConnectionProblem> connectionOptionsProblem(const DownloadOptions 
     const std::optional<YtdlpError> error = connectionOptionsError(options);
     if (!error)
         return std::nullopt;
-    const QString title = *error == YtdlpError::proxyRequired     ? QStringLiteral("Proxy Required")
-                          : *error == YtdlpError::browserRequired ? QStringLiteral("Browser Required")
-                                                                  : QStringLiteral("cookies.txt Required");
+    const QString title = *error == YtdlpError::proxyRequired     ? Texts::tr("Proxy Required")
+                          : *error == YtdlpError::browserRequired ? Texts::tr("Browser Required")
+                                                                  : Texts::tr("cookies.txt Required");
     return ConnectionProblem{title, description(*error)};
 }
 

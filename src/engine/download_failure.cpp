@@ -2,6 +2,7 @@
 
 #include "engine/ytdlp_error.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace vexlo {
@@ -13,19 +14,35 @@ using N = DownloadNextStep;
 
 } // namespace
 
-QString browserCookiesAdvice()
+namespace {
+
+// The table's texts are English, as the spec words them; a failure says
+// them in the user's language.
+QString translated(const QString &english)
 {
-    return QStringLiteral("Close the browser, or choose another profile or keyring under "
-                          "Connection Options (or no cookies), then try again.");
+    return english.isEmpty() ? english
+                             : QCoreApplication::translate("vexlo::DownloadFailure", english.toUtf8().constData());
 }
 
-namespace {
+const char *const browserCookiesAdviceText =
+    QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "Close the browser, or choose another profile or keyring under "
+                                                "Connection Options (or no cookies), then try again.");
 
 QString cookiesAdvice()
 {
-    return QStringLiteral("Under Connection Options, choose cookies from a browser where you are "
-                          "signed in, then try again.");
+    return QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure",
+                                            "Under Connection Options, choose cookies from a browser where you are "
+                                            "signed in, then try again."));
 }
+
+} // namespace
+
+QString browserCookiesAdvice()
+{
+    return translated(QLatin1String(browserCookiesAdviceText));
+}
+
+namespace {
 
 // One row per case; the first row that matches wins, so a more particular
 // text comes before a wider one ("Private video. Sign in if ..." is private,
@@ -43,90 +60,90 @@ QList<DownloadFailureRow> makeRows()
           QStringLiteral("failed to read from keyring"), QStringLiteral("Failed to decrypt with DPAPI"), QStringLiteral("Could not copy Chrome cookie"),
           QStringLiteral("kwallet-query"), QStringLiteral("secretstorage not available"),
           QStringLiteral("unsupported keyring"), QStringLiteral("unsupported browser")},
-         QStringLiteral("The cookies of the chosen browser could not be read."),
-         browserCookiesAdvice(),
+         QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "The cookies of the chosen browser could not be read.")),
+         QLatin1String(browserCookiesAdviceText),
          {QStringLiteral("cannot decrypt v1"), QStringLiteral("failed to decrypt cookie")}},
         {K::botCheck, N::useBrowserCookies,
          {QStringLiteral("confirm you're not a bot"), QStringLiteral("confirm you are not a bot"),
           QStringLiteral("captcha challenge")},
-         QStringLiteral("YouTube asked to confirm that you are not a bot."),
+         QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "YouTube asked to confirm that you are not a bot.")),
          cookiesAdvice()},
         {K::rateLimited, N::waitForRateLimit,
          {QStringLiteral("HTTP Error 429"), QStringLiteral("rate-limited"),
           QStringLiteral("rate limited"), QStringLiteral("Too Many Requests"),
           QStringLiteral("This content isn't available, try again later")},
-         QStringLiteral("The site is limiting requests from this connection for now."),
-         QStringLiteral("Wait up to an hour before trying again; a bulk queue pauses and resumes "
-                        "by itself.")},
+         QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "The site is limiting requests from this connection for now.")),
+         QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "Wait up to an hour before trying again; a bulk queue pauses and resumes "
+                        "by itself."))},
         {K::privateVideo, N::useBrowserCookies,
          {QStringLiteral("Private video"), QStringLiteral("This video is private")},
-         QStringLiteral("This video is private."),
-         QStringLiteral("If its owner shared it with you, choose cookies from a browser where you "
-                        "are signed in under Connection Options, then try again.")},
+         QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "This video is private.")),
+         QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "If its owner shared it with you, choose cookies from a browser where you "
+                        "are signed in under Connection Options, then try again."))},
         {K::membersOnly, N::useBrowserCookies,
          {QStringLiteral("members-only"), QStringLiteral("members only"),
           QStringLiteral("Join this channel to get access"),
           QStringLiteral("available to this channel's members")},
-         QStringLiteral("This video is for the channel's members only."),
-         QStringLiteral("If you are a member, choose cookies from a browser where you are signed "
-                        "in under Connection Options, then try again.")},
+         QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "This video is for the channel's members only.")),
+         QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "If you are a member, choose cookies from a browser where you are signed "
+                        "in under Connection Options, then try again."))},
         {K::signInRequired, N::useBrowserCookies,
          {QStringLiteral("Sign in to confirm your age"), QStringLiteral("age-restricted"),
           QStringLiteral("inappropriate for some users"),
           QStringLiteral("only available for registered users"),
           QStringLiteral("Login details are needed"), QStringLiteral("This video requires login"),
           QStringLiteral("account cookies are no longer valid")},
-         QStringLiteral("This video can only be watched when signed in, for example because it is "
-                        "age-restricted."),
+         QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "This video can only be watched when signed in, for example because it is "
+                        "age-restricted.")),
          cookiesAdvice()},
         {K::regionBlocked, N::useProxy,
          {QStringLiteral("available in your country"), QStringLiteral("from your location"),
           QStringLiteral("geo restriction"), QStringLiteral("geo-restricted"),
           QStringLiteral("geo restricted")},
-         QStringLiteral("This video is not available in your country."),
-         QStringLiteral("Turn on Use Proxies with a proxy in a country where it is available, "
-                        "then try again.")},
+         QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "This video is not available in your country.")),
+         QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "Turn on Use Proxies with a proxy in a country where it is available, "
+                        "then try again."))},
         {K::liveNotStarted, N::waitForStart,
          {QStringLiteral("This live event will begin"), QStringLiteral("Premieres in"),
           QStringLiteral("live event has not yet started"),
           QStringLiteral("This live event is scheduled"),
           QStringLiteral("Waiting for the live event"), QStringLiteral("is not currently live")},
-         QStringLiteral("This live event has not started yet."),
-         QStringLiteral("Try again once it has started.")},
+         QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "This live event has not started yet.")),
+         QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "Try again once it has started."))},
         {K::drmProtected, N::chooseAnotherItem,
          {QStringLiteral("DRM protected"), QStringLiteral("known to use DRM"),
           QStringLiteral("DRM protection")},
-         QStringLiteral("This video is copy-protected (DRM) and cannot be saved."),
-         QStringLiteral("There is no way around this protection; choose another video.")},
+         QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "This video is copy-protected (DRM) and cannot be saved.")),
+         QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "There is no way around this protection; choose another video."))},
         {K::removed, N::chooseAnotherItem,
          {QStringLiteral("has been removed"), QStringLiteral("no longer available"),
           QStringLiteral("has been terminated"), QStringLiteral("Video unavailable"),
           QStringLiteral("This video does not exist"), QStringLiteral("has been deleted")},
-         QStringLiteral("This video has been removed or is no longer available."),
-         QStringLiteral("Check the link; there may be nothing left to save.")},
+         QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "This video has been removed or is no longer available.")),
+         QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "Check the link; there may be nothing left to save."))},
         {K::unsupportedUrl, N::checkLinkAndConnection,
          {QStringLiteral("Unsupported URL"), QStringLiteral("is not a valid URL")},
-         QStringLiteral("This link is not supported."),
-         QStringLiteral("Check that it is the address of a video or playlist page, then try "
-                        "again.")},
+         QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "This link is not supported.")),
+         QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "Check that it is the address of a video or playlist page, then try "
+                        "again."))},
         {K::noSpaceLeft, N::freeSpace,
          {QStringLiteral("No space left on device"), QStringLiteral("Errno 28]"),
           QStringLiteral("Disk quota exceeded"), QStringLiteral("Not enough free space")},
-         QStringLiteral("There is not enough free disk space to save this file."),
-         QStringLiteral("Free some space or choose another save folder, then try again.")},
+         QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "There is not enough free disk space to save this file.")),
+         QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "Free some space or choose another save folder, then try again."))},
         {K::fileNameTooLong, N::shortenFileName,
          {QStringLiteral("File name too long"), QStringLiteral("Errno 36]"),
           QStringLiteral("Filename too long")},
-         QStringLiteral("The file name is too long for the save folder."),
-         QStringLiteral("Choose a save folder with a shorter path or a shorter file name, then "
-                        "try again.")},
+         QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "The file name is too long for the save folder.")),
+         QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "Choose a save folder with a shorter path or a shorter file name, then "
+                        "try again."))},
         {K::brokenExtractor, N::updateComponent,
          {QStringLiteral("HTTP Error 403"), QStringLiteral("Requested format is not available"),
           QStringLiteral("Unable to extract"), QStringLiteral("Signature extraction failed"),
           QStringLiteral("n challenge solving failed")},
-         QStringLiteral("The download component could not read this site; the site has probably "
-                        "changed."),
-         QStringLiteral("A newer download component usually mends this; try again in a while."),
+         QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "The download component could not read this site; the site has probably "
+                        "changed.")),
+         QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "A newer download component usually mends this; try again in a while.")),
          {QStringLiteral("n challenge solving failed"), QStringLiteral("Signature solving failed"),
           QStringLiteral("Only images are available"),
           QStringLiteral("Signature extraction failed"), QStringLiteral("nsig extraction failed")}},
@@ -177,8 +194,8 @@ DownloadFailure fromRow(const DownloadFailureRow &row, const QString &line)
     DownloadFailure failure;
     failure.kind = row.kind;
     failure.nextStep = row.nextStep;
-    failure.sentence = row.sentence;
-    failure.advice = row.advice;
+    failure.sentence = translated(row.sentence);
+    failure.advice = translated(row.advice);
     failure.matchedLine = line;
     return failure;
 }

@@ -8,6 +8,7 @@
 #include "platform/settings_keys.h"
 #include "storage/debug_logger.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QCoroSignal>
 #include <QFuture>
@@ -58,7 +59,7 @@ void DownloadOptionsModel::takeWriteOutcome(const QString &failure)
     m_awaitingWrite = !failure.isEmpty();
     const QString line = failure.isEmpty()
         ? QString()
-        : QStringLiteral("Your settings could not be saved: ") + failure;
+        : tr("Your settings could not be saved: %1").arg(failure);
     assignAndNotify(this, m_saveProblem, line, &DownloadOptionsModel::saveProblemChanged);
 }
 
@@ -174,8 +175,8 @@ void DownloadOptionsModel::showAlert(const QString &title, const QString &messag
 
 void DownloadOptionsModel::showSetupFailedAlert()
 {
-    showAlert(QStringLiteral("Setup Failed"),
-              QStringLiteral("The app could not install the required components. Please check "
+    showAlert(tr("Setup Failed"),
+              tr("The app could not install the required components. Please check "
                              "your internet connection and try again."));
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/download_request.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +13,13 @@
 #include <limits>
 
 namespace vexlo::media_details {
+
+namespace {
+struct Texts
+{
+    Q_DECLARE_TR_FUNCTIONS(MediaDetails)
+};
+} // namespace
 
 namespace {
 
@@ -239,13 +247,13 @@ MediaDetailsParse parse(const QByteArray &json)
 {
     MediaDetailsParse result;
     if (json.size() > maxJsonBytes) {
-        result.error = QStringLiteral("The details are too large to read.");
+        result.error = Texts::tr("The details are too large to read.");
         return result;
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        result.error = QStringLiteral("The details could not be read.");
+        result.error = Texts::tr("The details could not be read.");
         return result;
     }
     const QJsonObject object = document.object();
@@ -332,7 +340,7 @@ QString sizeText(qint64 bytes)
         return scaled(1e6, "MB");
     if (bytes >= 1000)
         return scaled(1e3, "KB");
-    return QString::number(std::max<qint64>(bytes, 0)) + QStringLiteral(" bytes");
+    return QString::number(std::max<qint64>(bytes, 0)) + Texts::tr(" bytes");
 }
 
 QString durationText(double seconds)

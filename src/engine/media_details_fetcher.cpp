@@ -10,6 +10,7 @@
 #include "storage/debug_logger.h"
 #include "storage/process_output_collector.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QFileInfo>
 #include <QFuture>
@@ -19,6 +20,13 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace vexlo {
+
+namespace {
+struct Texts
+{
+    Q_DECLARE_TR_FUNCTIONS(MediaDetailsFetcher)
+};
+} // namespace
 
 namespace {
 
@@ -55,7 +63,7 @@ QString failureReason(const QString &errorOutput)
         if (line.contains(QLatin1String("ERROR:")))
             last = line.trimmed();
     }
-    const QString generic = QStringLiteral("The link's details could not be read.");
+    const QString generic = Texts::tr("The link's details could not be read.");
     if (last.isEmpty())
         return generic;
     const QString sentence = YtdlpManager::errorLineMessage(last);
@@ -198,7 +206,8 @@ QCoro::Task<MediaDetailsOutcome> MediaDetailsFetcher::runProbe(QString url,
     if (!self || !token)
         co_return cancelledOutcome();
 
-    QStringList arguments{QStringLiteral("-J"), QStringLiteral("--flat-playlist")};
+    QStringList arguments{YtdlpManager::ignoreConfigArgument, QStringLiteral("-J"),
+                          QStringLiteral("--flat-playlist")};
     if (!connection.downloadPlaylists)
         arguments << QStringLiteral("--no-playlist");
     // As for a download: the proxy goes through a private file, never the
@@ -214,7 +223,7 @@ QCoro::Task<MediaDetailsOutcome> MediaDetailsFetcher::runProbe(QString url,
             if (!self || !token)
                 co_return cancelledOutcome();
             if (proxyConfig.path.isEmpty())
-                co_return failed(QStringLiteral("The proxy settings could not be written."));
+                co_return failed(Texts::tr("The proxy settings could not be written."));
             arguments << QStringLiteral("--config-locations") << proxyConfig.path;
         }
     }
@@ -257,7 +266,7 @@ QCoro::Task<MediaDetailsOutcome> MediaDetailsFetcher::runProbe(QString url,
     }
     if (ending.timedOut) {
         logProbe(QStringLiteral("Media details %1 timed out.").arg(id));
-        co_return failed(QStringLiteral("Reading the link's details took too long."));
+        co_return failed(Texts::tr("Reading the link's details took too long."));
     }
     if (ending.kind == ChildEnding::Kind::FailedToStart)
         co_return failed(Error::posix(ending.startErrno).description());
@@ -267,7 +276,7 @@ QCoro::Task<MediaDetailsOutcome> MediaDetailsFetcher::runProbe(QString url,
         co_return failed(failureReason(messages.output()));
     }
     if (oversized)
-        co_return failed(QStringLiteral("The link's details are too large to read."));
+        co_return failed(Texts::tr("The link's details are too large to read."));
 
     QFuture<MediaDetailsParse> parsing = QtConcurrent::run([text = std::move(json)] {
         return media_details::parse(text.toUtf8());
@@ -277,7 +286,7 @@ QCoro::Task<MediaDetailsOutcome> MediaDetailsFetcher::runProbe(QString url,
         co_return cancelledOutcome();
     if (!parsed.error.isEmpty()) {
         logProbe(QStringLiteral("Media details %1 unreadable: %2").arg(id, parsed.error));
-        co_return failed(QStringLiteral("The link's details could not be read."));
+        co_return failed(Texts::tr("The link's details could not be read."));
     }
     logProbe(QStringLiteral("Media details %1 read: %2 entries, %3 formats.")
                  .arg(id)

@@ -2,14 +2,23 @@
 
 #include "platform/clock_time.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <cmath>
 
 namespace vexlo {
 
+namespace {
+struct Texts
+{
+    Q_DECLARE_TR_FUNCTIONS(MoreOptions)
+};
+} // namespace
+
 namespace more_option_values {
 
+// The labels are English here and said in the user's language where shown.
 namespace {
 
 template<typename Enum>
@@ -51,30 +60,30 @@ Enum valueIn(const QList<Table<Enum>> &table, const QString &key)
 const QList<Table<SubtitleMode>> &subtitleTable()
 {
     static const QList<Table<SubtitleMode>> table{
-        {SubtitleMode::off, {QStringLiteral("off"), QStringLiteral("Off")}},
-        {SubtitleMode::embedded, {QStringLiteral("embedded"), QStringLiteral("Embedded in the video")}},
-        {SubtitleMode::beside, {QStringLiteral("beside"), QStringLiteral("Saved beside the file")}}};
+        {SubtitleMode::off, {QStringLiteral("off"), QStringLiteral(QT_TRANSLATE_NOOP("vexlo::MoreOptionsSection", "Off"))}},
+        {SubtitleMode::embedded, {QStringLiteral("embedded"), QStringLiteral(QT_TRANSLATE_NOOP("vexlo::MoreOptionsSection", "Embedded in the video"))}},
+        {SubtitleMode::beside, {QStringLiteral("beside"), QStringLiteral(QT_TRANSLATE_NOOP("vexlo::MoreOptionsSection", "Saved beside the file"))}}};
     return table;
 }
 
 const QList<Table<SponsorBlockMode>> &sponsorBlockTable()
 {
     static const QList<Table<SponsorBlockMode>> table{
-        {SponsorBlockMode::off, {QStringLiteral("off"), QStringLiteral("Off")}},
-        {SponsorBlockMode::markChapters, {QStringLiteral("mark"), QStringLiteral("Mark as chapters")}},
-        {SponsorBlockMode::remove, {QStringLiteral("remove"), QStringLiteral("Remove")}}};
+        {SponsorBlockMode::off, {QStringLiteral("off"), QStringLiteral(QT_TRANSLATE_NOOP("vexlo::MoreOptionsSection", "Off"))}},
+        {SponsorBlockMode::markChapters, {QStringLiteral("mark"), QStringLiteral(QT_TRANSLATE_NOOP("vexlo::MoreOptionsSection", "Mark as chapters"))}},
+        {SponsorBlockMode::remove, {QStringLiteral("remove"), QStringLiteral(QT_TRANSLATE_NOOP("vexlo::MoreOptionsSection", "Remove"))}}};
     return table;
 }
 
 const QList<Table<FileNamePattern>> &fileNameTable()
 {
     static const QList<Table<FileNamePattern>> table{
-        {FileNamePattern::title, {QStringLiteral("title"), QStringLiteral("Title")}},
-        {FileNamePattern::titleAndId, {QStringLiteral("titleAndId"), QStringLiteral("Title and ID")}},
+        {FileNamePattern::title, {QStringLiteral("title"), QStringLiteral(QT_TRANSLATE_NOOP("vexlo::MoreOptionsSection", "Title"))}},
+        {FileNamePattern::titleAndId, {QStringLiteral("titleAndId"), QStringLiteral(QT_TRANSLATE_NOOP("vexlo::MoreOptionsSection", "Title and ID"))}},
         {FileNamePattern::uploaderAndTitle,
-         {QStringLiteral("uploaderAndTitle"), QStringLiteral("Uploader and title")}},
+         {QStringLiteral("uploaderAndTitle"), QStringLiteral(QT_TRANSLATE_NOOP("vexlo::MoreOptionsSection", "Uploader and title"))}},
         {FileNamePattern::playlistIndexAndTitle,
-         {QStringLiteral("playlistIndexAndTitle"), QStringLiteral("Playlist index and title")}}};
+         {QStringLiteral("playlistIndexAndTitle"), QStringLiteral(QT_TRANSLATE_NOOP("vexlo::MoreOptionsSection", "Playlist index and title"))}}};
     return table;
 }
 
@@ -101,13 +110,13 @@ const QList<OptionValue> &fileNamePatterns()
 const QList<OptionValue> &sponsorBlockCategories()
 {
     static const QList<OptionValue> values{
-        {QStringLiteral("sponsor"), QStringLiteral("Sponsor")},
-        {QStringLiteral("selfpromo"), QStringLiteral("Self-promotion")},
-        {QStringLiteral("interaction"), QStringLiteral("Interaction reminder")},
-        {QStringLiteral("intro"), QStringLiteral("Intro")},
-        {QStringLiteral("outro"), QStringLiteral("Outro")},
-        {QStringLiteral("preview"), QStringLiteral("Preview")},
-        {QStringLiteral("filler"), QStringLiteral("Filler")}};
+        {QStringLiteral("sponsor"), QStringLiteral(QT_TRANSLATE_NOOP("vexlo::MoreOptionsSection", "Sponsor"))},
+        {QStringLiteral("selfpromo"), QStringLiteral(QT_TRANSLATE_NOOP("vexlo::MoreOptionsSection", "Self-promotion"))},
+        {QStringLiteral("interaction"), QStringLiteral(QT_TRANSLATE_NOOP("vexlo::MoreOptionsSection", "Interaction reminder"))},
+        {QStringLiteral("intro"), QStringLiteral(QT_TRANSLATE_NOOP("vexlo::MoreOptionsSection", "Intro"))},
+        {QStringLiteral("outro"), QStringLiteral(QT_TRANSLATE_NOOP("vexlo::MoreOptionsSection", "Outro"))},
+        {QStringLiteral("preview"), QStringLiteral(QT_TRANSLATE_NOOP("vexlo::MoreOptionsSection", "Preview"))},
+        {QStringLiteral("filler"), QStringLiteral(QT_TRANSLATE_NOOP("vexlo::MoreOptionsSection", "Filler"))}};
     return values;
 }
 
@@ -152,14 +161,14 @@ std::optional<QString> timeRangeProblem(const QString &start, const QString &end
     if (start.isEmpty() && end.isEmpty())
         return std::nullopt;
     if (!start.isEmpty() && !isClockTime(start))
-        return QStringLiteral("The start of the time range must be given as %1.").arg(rangeFormat);
+        return Texts::tr("The start of the time range must be given as %1.").arg(rangeFormat);
     if (!end.isEmpty() && !isClockTime(end))
-        return QStringLiteral("The end of the time range must be given as %1.").arg(rangeFormat);
+        return Texts::tr("The end of the time range must be given as %1.").arg(rangeFormat);
     const double from = start.isEmpty() ? 0 : timeToSeconds(start);
     if (!end.isEmpty() && !(timeToSeconds(end) > from))
-        return QStringLiteral("Start time must be before end time.");
+        return Texts::tr("Start time must be before end time.");
     if (length && (from >= *length || (!end.isEmpty() && timeToSeconds(end) > *length)))
-        return QStringLiteral("The time range goes past the end of the media (%1).")
+        return Texts::tr("The time range goes past the end of the media (%1).")
             .arg(formatTime(*length));
     return std::nullopt;
 }
@@ -168,16 +177,17 @@ std::optional<MoreOptionsProblem> moreOptionsProblem(const MoreOptions &options,
                                                      std::optional<double> length)
 {
     if (const auto problem = timeRangeProblem(options.rangeStart, options.rangeEnd, length))
-        return MoreOptionsProblem{QStringLiteral("Invalid Time Range"), *problem};
+        return MoreOptionsProblem{Texts::tr("Invalid Time Range"), *problem};
     if (options.subtitles != SubtitleMode::off && !subtitleLanguageList(options.subtitleLanguages))
         return MoreOptionsProblem{
-            QStringLiteral("Invalid Subtitle Languages"),
-            QStringLiteral("Please enter language codes such as \u201cen\u201d or \u201cpt-BR\u201d, "
+            Texts::tr("Invalid Subtitle Languages"),
+            // lupdate would read \u201ce as one escape: the literal is split.
+            Texts::tr("Please enter language codes such as \u201c" "en\u201d or \u201cpt-BR\u201d, "
                            "separated by commas, or leave the field empty for the original "
                            "language.")};
     if (options.sponsorBlock != SponsorBlockMode::off && options.sponsorBlockCategories.isEmpty())
-        return MoreOptionsProblem{QStringLiteral("No SponsorBlock Categories"),
-                                  QStringLiteral("Please choose at least one SponsorBlock "
+        return MoreOptionsProblem{Texts::tr("No SponsorBlock Categories"),
+                                  Texts::tr("Please choose at least one SponsorBlock "
                                                  "category, or turn SponsorBlock off.")};
     return std::nullopt;
 }

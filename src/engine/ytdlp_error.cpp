@@ -2,31 +2,40 @@
 
 #include "engine/download_failure.h"
 
+#include <QCoreApplication>
+
 namespace vexlo {
+
+namespace {
+struct Texts
+{
+    Q_DECLARE_TR_FUNCTIONS(YtdlpError)
+};
+} // namespace
 
 QString description(YtdlpError error)
 {
     switch (error) {
     case YtdlpError::ytDlpNotFound:
-        return QStringLiteral("The download component is not installed. Please restart the app and try again.");
+        return Texts::tr("The download component is not installed. Please restart the app and try again.");
     case YtdlpError::ffmpegNotFound:
-        return QStringLiteral("The media conversion component is not installed. Please restart the app and try again.");
+        return Texts::tr("The media conversion component is not installed. Please restart the app and try again.");
     case YtdlpError::proxyRequired:
-        return QStringLiteral("Please enter one or more proxy addresses separated by commas, or turn off proxy support.");
+        return Texts::tr("Please enter one or more proxy addresses separated by commas, or turn off proxy support.");
     case YtdlpError::cookiesFileNotFound:
-        return QStringLiteral("Please choose a valid cookies.txt file or turn off cookies support.");
+        return Texts::tr("Please choose a valid cookies.txt file or turn off cookies support.");
     case YtdlpError::outputFolderUnavailable:
-        return QStringLiteral("The selected save folder is not available. Please choose another folder and try again.");
+        return Texts::tr("The selected save folder is not available. Please choose another folder and try again.");
     case YtdlpError::outputFolderNotWritable:
-        return QStringLiteral("The app cannot save to the selected folder. Please choose another folder and try again.");
+        return Texts::tr("The app cannot save to the selected folder. Please choose another folder and try again.");
     case YtdlpError::downloadFailed:
-        return QStringLiteral("The download could not be completed. Please check the link and your connection, then try again.");
+        return Texts::tr("The download could not be completed. Please check the link and your connection, then try again.");
     case YtdlpError::downloadStopped:
-        return QStringLiteral("The download was stopped before it finished.");
+        return Texts::tr("The download was stopped before it finished.");
     case YtdlpError::browserRequired:
-        return QStringLiteral("Please choose a browser to take cookies from, or turn off browser cookies.");
+        return Texts::tr("Please choose a browser to take cookies from, or turn off browser cookies.");
     case YtdlpError::browserCookiesUnreadable:
-        return QStringLiteral("The cookies of the chosen browser could not be read. ")
+        return Texts::tr("The cookies of the chosen browser could not be read. ")
             + browserCookiesAdvice();
     }
     return {};

@@ -8,6 +8,7 @@
 #include "engine/download_journal.h"
 #include "platform/file_writer.h"
 #include "engine/download_failure.h"
+#include "engine/download_recorder.h"
 
 #include "platform/child_run.h"
 #include "platform/line_stream.h"
@@ -642,7 +643,7 @@ QStringList YtdlpManager::statusMessages(const QString &text)
         // and so is an entry the download archive holds.
         if (line.contains(u"[download]", Qt::CaseInsensitive)) {
             if (line.contains(u"has already been downloaded"))
-                messages.append(QStringLiteral("This item is already downloaded."));
+                messages.append(tr("This item is already downloaded."));
             else if (const auto archived = archivedEntry(line.trimmed().toString()))
                 messages.append(alreadyDownloadedLine(*archived));
             return;
@@ -665,25 +666,25 @@ std::optional<QString> YtdlpManager::statusMessage(const QString &line)
     if (has("[download]"))
         return std::nullopt;
     if (has("destination:"))
-        return QStringLiteral("Preparing output file...");
+        return tr("Preparing output file...");
     if (has("merging formats") || has("extracting audio") || has("post-process")
         || has("postprocess"))
-        return QStringLiteral("Processing media...");
+        return tr("Processing media...");
     if (has("embedding") || has("thumbnail"))
-        return QStringLiteral("Adding media details...");
+        return tr("Adding media details...");
     if (has("already been downloaded"))
-        return QStringLiteral("This item is already downloaded.");
+        return tr("This item is already downloaded.");
     // yt-dlp reading the chosen browser's store is no sign of a problem:
     // "[Cookies] Extracting cookies from firefox", "Extracted 3 cookies from chrome".
     static const QRegularExpression browserStore(QStringLiteral(
         "^(\\[cookies\\] )?extract(ing|ed \\d+) cookies from "
         "(firefox|chrome|chromium|brave|edge|opera|vivaldi|safari|whale)\\b"));
     if (browserStore.match(lower).hasMatch())
-        return QStringLiteral("Reading the browser's cookies...");
+        return tr("Reading the browser's cookies...");
     if (has("sign in") || has("cookies") || has("login"))
-        return QStringLiteral("This item needs account access. Add a cookies.txt file and try again.");
+        return tr("This item needs account access. Add a cookies.txt file and try again.");
     if (has("proxy"))
-        return QStringLiteral("Proxy connection failed. Please check the proxy address and try again.");
+        return tr("Proxy connection failed. Please check the proxy address and try again.");
     if (has("error:") || has("unable to"))
         return errorLineMessage(trimmed);
     return std::nullopt;
@@ -722,18 +723,26 @@ void DownloadLines::note(const QString &line)
 {
     if (YtdlpManager::isAlreadyDownloadedLine(line))
         alreadyDownloaded = line;
-    else if (line == QLatin1String("Preparing output file..."))
+    else if (line == YtdlpManager::tr("Preparing output file..."))
         wroteFile = true;
 }
 
 QString YtdlpManager::alreadyDownloadedLine(const QString &title)
 {
-    return QStringLiteral("Already downloaded: ") + title;
+    return tr("Already downloaded: %1").arg(title);
 }
 
 bool YtdlpManager::isAlreadyDownloadedLine(const QString &line)
 {
-    return line.startsWith(QLatin1String("Already downloaded: "));
+    // The line as alreadyDownloadedLine makes it, in whatever language.
+    const QString form = tr("Already downloaded: %1");
+    const qsizetype at = form.indexOf(QLatin1String("%1"));
+    if (at < 0)
+        return false;
+    const QString before = form.left(at);
+    const QString after = form.mid(at + 2);
+    return !(before + after).isEmpty() && line.size() >= before.size() + after.size()
+        && line.startsWith(before) && line.endsWith(after);
 }
 
 QString YtdlpManager::errorLineMessage(const QString &line)
@@ -747,12 +756,12 @@ QString YtdlpManager::errorLineMessage(const QString &line)
     const QString lower = line.toLower();
     const auto has = [&lower](const char *word) { return lower.contains(QLatin1String(word)); };
     if (has("unsupported url"))
-        return QStringLiteral("This link is not supported.");
+        return tr("This link is not supported.");
     if (has("private video") || has("unavailable"))
-        return QStringLiteral("This media is unavailable.");
+        return tr("This media is unavailable.");
     if (has("network") || has("timed out") || has("connection"))
-        return QStringLiteral("Network connection failed. Please check your connection and try again.");
-    return QStringLiteral("The download could not continue. Please check the link and try again.");
+        return tr("Network connection failed. Please check your connection and try again.");
+    return tr("The download could not continue. Please check the link and try again.");
 }
 
 namespace {
@@ -817,7 +826,7 @@ void YtdlpManager::handleDownloadOutput(const QString &text, DownloadOutputState
             continue;
         state.lastLoggedProgress = percent;
         if (logHandler)
-            logHandler(QStringLiteral("Downloading... %1%").arg(percent));
+            logHandler(tr("Downloading... %1%").arg(percent));
         if (!self)
             return;
     }
@@ -909,7 +918,7 @@ QCoro::Task<std::shared_ptr<YtdlpManager::PreparedDownload>> YtdlpManager::prepa
     DownloadOptions passed = request.options();
     passed.useCookies = passCookies;
     passed.cookiesFilePath = prepared->cookiesCopy.path;
-    prepared->arguments = buildArguments(passed);
+    prepared->arguments = QStringList{ignoreConfigArgument} + buildArguments(passed);
     if (request.sleepRequestsSeconds > 0) {
         prepared->arguments << QStringLiteral("--sleep-requests")
                             << QString::number(request.sleepRequestsSeconds, 'g', 4);
@@ -945,16 +954,31 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     const QString url = request.url.trimmed();
     const QPointer<YtdlpManager> self(this);
     const QString ytDlpPath = fileManager.ytDlpPath;
+    const QString versionText = ytDlpDescription(ytDlpPath);
+    // However it ends, the download leaves its records for the history.
+    const QString marker = DownloadRecorder::randomMarker();
+    DownloadRecorder recorder(request, url, marker, versionText);
+    const auto recordEnd = [&recorder](const Error &error) {
+        recorder.finish(error == makeError(YtdlpError::downloadStopped)
+                            ? DownloadRecord::Outcome::stopped
+                            : DownloadRecord::Outcome::failed,
+                        error.description());
+        return error;
+    };
     QCoro::Task<std::shared_ptr<PreparedDownload>> preparing = prepareDownload(request);
-    const std::shared_ptr<PreparedDownload> prepared = co_await std::move(preparing);
+    std::shared_ptr<PreparedDownload> prepared;
+    try {
+        prepared = co_await std::move(preparing);
+    } catch (const Error &error) {
+        throw recordEnd(error);
+    }
     if (!self)
-        throw makeError(YtdlpError::downloadStopped);
+        throw recordEnd(makeError(YtdlpError::downloadStopped));
     const QString id = prepared->id;
     QStringList arguments = prepared->arguments;
     if (!request.playlistItems.isEmpty())
         arguments << QStringLiteral("--playlist-items") << request.playlistItems;
-    arguments << QStringLiteral("--") << url;
-    const QString versionText = ytDlpDescription(ytDlpPath);
+    arguments << DownloadRecorder::arguments(marker) << QStringLiteral("--") << url;
 
     logDownload(QStringLiteral("Starting download %1. Output folder: %2").arg(id, request.outputPath));
     logDownload(QStringLiteral("Download %1 arguments: %2").arg(id, redactedArguments(arguments)));
@@ -970,11 +994,11 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     JournalFailureLog journalLog{id};
     int skippedCookieLines = 0;
     const auto deliver = [self, &collector, &state, &progressHandler, &logHandler,
-                          &createdFiles, &journal, &journalLog, &saved,
-                          &skippedCookieLines](const QString &output) {
+                          &createdFiles, &journal, &journalLog, &saved, &skippedCookieLines,
+                          &recorder](const QString &output) {
         // yt-dlp quotes every cookies line it cannot read; a file chosen by
         // mistake (notes with a password) must not reach the log that way.
-        const QString piece = withoutCookieWarnings(output, skippedCookieLines);
+        const QString piece = recorder.take(withoutCookieWarnings(output, skippedCookieLines));
         if (piece.isEmpty())
             return;
         collector.append(piece);
@@ -1003,7 +1027,7 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     if (ending.kind == ChildEnding::Kind::FailedToStart) {
         const Error error = Error::posix(ending.startErrno);
         logDownload(QStringLiteral("Download %1 (%2) failed to start: %3").arg(id, versionText, error.description()));
-        throw error;
+        throw recordEnd(error);
     }
     if (endedFromOutside(ending)) {
         logDownload(QStringLiteral("Download %1 was stopped. Last output: %2")
@@ -1013,7 +1037,7 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
             removePartialFiles(folder, createdFiles);
         });
         co_await removing;
-        throw makeError(YtdlpError::downloadStopped);
+        throw recordEnd(makeError(YtdlpError::downloadStopped));
     }
     if (!ending.succeeded()) {
         const int status = ending.kind == ChildEnding::Kind::Signalled ? ending.signal
@@ -1024,7 +1048,7 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
                         .arg(collector.lastCharacters(failureTailLength)));
         // A stop (a signal) is no news about the link; an exit tells why.
         if (ending.kind == ChildEnding::Kind::Signalled)
-            throw makeError(YtdlpError::downloadFailed);
+            throw recordEnd(makeError(YtdlpError::downloadFailed));
         // The output reached the collector with the request's secrets redacted.
         const DownloadFailure failure = classifyDownloadFailure(collector.output());
         logDownload(QStringLiteral("Download %1 failure: %2%3")
@@ -1040,11 +1064,12 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
             });
             co_await removing;
         }
-        throw failure.toError();
+        throw recordEnd(failure.toError());
     }
     if (ending.ownerGone)
-        throw makeError(YtdlpError::downloadStopped);
+        throw recordEnd(makeError(YtdlpError::downloadStopped));
     logDownload(QStringLiteral("Download %1 completed successfully.").arg(id));
+    recorder.finish(DownloadRecord::Outcome::saved);
     if (self && !saved.name.isEmpty())
         emit self->downloadSaved(QDir(request.outputPath).absoluteFilePath(saved.name),
                                  saved.wasAlreadyThere);
@@ -1063,18 +1088,24 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
     const QString id = prepared->id;
 
     // Each item keeps its own output, so its failure is told from what
-    // yt-dlp printed for it alone.
+    // yt-dlp printed for it alone; the run's tail below copies every line
+    // to the debug log once.
     struct Item
     {
-        Item() : collector(QStringLiteral("DownloadOutput"), outputBound) {}
+        Item() : collector(QStringLiteral("DownloadOutput"), outputBound, false) {}
         ProcessOutputCollector collector;
         DownloadOutputState state;
         QStringList createdFiles;
         SavedFile saved;
+        std::optional<DownloadRecorder> recorder;
     };
     std::vector<std::unique_ptr<Item>> items;
-    for (qsizetype i = 0; i < links.size(); ++i)
+    const QString marker = DownloadRecorder::randomMarker();
+    const QString versionText = ytDlpDescription(ytDlpPath);
+    for (qsizetype i = 0; i < links.size(); ++i) {
         items.push_back(std::make_unique<Item>());
+        items.back()->recorder.emplace(request, links.at(i), marker, versionText);
+    }
     DownloadJournal journal(fileManager.tempFolderPath, request.outputPath);
 
     BatchOutput::Handlers mapped;
@@ -1085,6 +1116,8 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
     JournalFailureLog journalLog{id};
     mapped.line = [self, &items, &handlers, &journal, &journalLog](int item, const QString &line) {
         Item &state = *items[size_t(item)];
+        if (state.recorder->takeLine(line))
+            return;
         state.collector.append(line + u'\n');
         const QStringList created = createdFileNames(line);
         if (!created.isEmpty()) {
@@ -1107,7 +1140,7 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
     const QString folder = request.outputPath;
     mapped.ended = [&items, &handlers, &journal, &journalLog, id, folder](int item, bool failed,
                                                                          const QString &file) {
-        const Item &state = *items[size_t(item)];
+        Item &state = *items[size_t(item)];
         BatchHandlers::ItemEnd end;
         if (failed) {
             const DownloadFailure found = classifyDownloadFailure(state.collector.output());
@@ -1122,6 +1155,7 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
                 });
                 Q_UNUSED(removing);
             }
+            state.recorder->finish(DownloadRecord::Outcome::failed, end.failure->description());
         } else {
             // Final now: before anyone can call the entry Completed, no
             // sweep may take its file any more.
@@ -1130,6 +1164,7 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
             if (end.file.isEmpty() && !state.saved.name.isEmpty())
                 end.file = QDir(folder).absoluteFilePath(state.saved.name);
             end.wasAlreadyThere = state.saved.wasAlreadyThere;
+            state.recorder->finish(DownloadRecord::Outcome::saved);
         }
         if (handlers.ended)
             handlers.ended(item, end);
@@ -1137,7 +1172,9 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
     BatchOutput output(links, std::move(mapped), BatchOutput::randomWord());
 
     QStringList arguments = prepared->arguments;
-    arguments << QStringLiteral("--ignore-errors") << output.markerArguments() << extraArguments
+    // The record lines come first, so each is the item's before its end marker.
+    arguments << DownloadRecorder::arguments(marker) << QStringLiteral("--ignore-errors")
+              << output.markerArguments() << extraArguments
               << QStringLiteral("--");
     for (const QString &link : std::as_const(links))
         arguments << link.trimmed();
@@ -1188,6 +1225,9 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
     }
     if (endedFromOutside(ending)) {
         result.kind = BatchEnding::Kind::stopped;
+        if (result.item >= 0)
+            items[size_t(result.item)]->recorder->finish(DownloadRecord::Outcome::stopped,
+                                                         makeError(YtdlpError::downloadStopped).description());
         co_return result;
     }
     result.kind = BatchEnding::Kind::died;
@@ -1198,6 +1238,9 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
                                                 : tail.output();
         result.reason = classifyDownloadFailure(output).toError();
     }
+    if (result.item >= 0)
+        items[size_t(result.item)]->recorder->finish(DownloadRecord::Outcome::failed,
+                                                     result.reason->description());
     co_return result;
 }
 

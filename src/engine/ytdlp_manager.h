@@ -111,6 +111,11 @@ public:
     // Stops every yt-dlp and ffmpeg the application started, in any window.
     static void cancelAllDownloads();
 
+    // Comes first in every yt-dlp run: the user's own yt-dlp configuration
+    // (~/.config/yt-dlp/config, one beside the program, /etc) is for their
+    // terminal; only the files we name with --config-locations are read.
+    static inline const QString ignoreConfigArgument = QStringLiteral("--ignore-config");
+
     static QStringList parseProxyList(const QString &text);
     static std::optional<QString> pickProxy(const QString &text);
     // yt-dlp's arguments for these options, without the link. The cookies

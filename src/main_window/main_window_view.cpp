@@ -4,6 +4,9 @@
 #include "ui/appearance.h"
 #include "ui/button_styles.h"
 #include "ui/close_guard.h"
+#include "ui/connection_summary.h"
+#include "ui/folding_section.h"
+#include "ui/form_scroll_area.h"
 #include "ui/form_widgets.h"
 #include "ui/log_box.h"
 #include "ui/more_options_section.h"
@@ -37,6 +40,7 @@
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace vexlo {
@@ -71,8 +75,8 @@ void MainWindowView::bindClipboardOffer()
     ClipboardOffer *offer = m_viewModel->clipboardOffer();
     const auto show = [this, offer] {
         m_clipboardOfferRow->setVisible(!offer->link().isEmpty());
-        m_clipboardOfferLabel->setText(QStringLiteral("Link on the clipboard: ")
-                                       + incoming_links::shown(offer->link()));
+        m_clipboardOfferLabel->setText(tr("Link on the clipboard: %1")
+                                       .arg(incoming_links::shown(offer->link())));
         m_clipboardOfferLabel->setToolTip(offer->link());
     };
     connect(offer, &ClipboardOffer::linkChanged, this, show);
@@ -105,12 +109,12 @@ void MainWindowView::reportToDesktop()
             [this](bool succeeded, const QString &savedIn) {
                 if (succeeded)
                     DesktopNotifier::shared().notifyInBackground(
-                        this, QStringLiteral("Download finished"),
-                        QStringLiteral("Saved in ") + savedIn + u'.', savedIn);
+                        this, tr("Download finished"),
+                        tr("Saved in %1.").arg(savedIn), savedIn);
                 else
                     DesktopNotifier::shared().notifyInBackground(
-                        this, QStringLiteral("Download failed"),
-                        QStringLiteral("The Vexlo window says why."));
+                        this, tr("Download failed"),
+                        tr("The Vexlo window says why."));
             });
 }
 
@@ -139,7 +143,7 @@ void MainWindowView::buildRows()
     const auto &secondary = SecondaryActionButtonStyle::shared();
 
     auto *column = new QVBoxLayout(this);
-    column->setSpacing(grid.rowSpacing);
+    column->setSpacing(compactRowSpacing);
     column->setContentsMargins(0, pad, 0, pad);
 
     // Row 1: header.
@@ -150,9 +154,9 @@ void MainWindowView::buildRows()
     m_logo->setObjectName(QStringLiteral("logo"));
     header->addWidget(m_logo, 0, Qt::AlignVCenter);
     header->addStretch(1);
-    m_bulkButton = new ActionButton(secondary, QStringLiteral("Bulk Download"), this);
-    m_cutterButton = new ActionButton(secondary, QStringLiteral("Media Cutter"), this);
-    m_aboutButton = new ActionButton(secondary, QStringLiteral("About"), this);
+    m_bulkButton = new ActionButton(secondary, tr("Bulk Download"), this);
+    m_cutterButton = new ActionButton(secondary, tr("Media Cutter"), this);
+    m_aboutButton = new ActionButton(secondary, tr("About"), this);
     m_bulkButton->setObjectName(QStringLiteral("bulkDownloadButton"));
     m_cutterButton->setObjectName(QStringLiteral("mediaCutterButton"));
     m_aboutButton->setObjectName(QStringLiteral("aboutButton"));
@@ -164,22 +168,28 @@ void MainWindowView::buildRows()
     header->addLayout(windowButtons);
     column->addLayout(header);
 
-    // Rows 2 to 6 keep their own width and start where every other row
-    // starts, so the window reads as one column at any size.
+    // Rows 2 to 5 are the form: one scrolling area, so that an opened
+    // section or a link's details never push Download, the progress and
+    // the log off the screen. Each row keeps its own width and starts where
+    // every other row starts, so the window reads as one column.
+    auto *form = new QWidget(this);
+    auto *formColumn = new QVBoxLayout(form);
+    formColumn->setSpacing(compactRowSpacing);
+    formColumn->setContentsMargins(0, 0, 0, 0);
     const auto formRow = [&](int spacing, bool vertical) {
-        auto *row = new QWidget(this);
+        auto *row = new QWidget(form);
         QBoxLayout *layout = vertical ? static_cast<QBoxLayout *>(new QVBoxLayout(row))
                                       : static_cast<QBoxLayout *>(new QHBoxLayout(row));
         layout->setSpacing(spacing);
         layout->setContentsMargins(pad, 0, pad, 0);
-        column->addWidget(row, 0, Qt::AlignLeft);
+        formColumn->addWidget(row, 0, Qt::AlignLeft);
         return layout;
     };
 
     // Row 2: link.
     auto *linkRow = formRow(8, true);
-    linkRow->addWidget(headline(QStringLiteral("YouTube URL:"), this));
-    m_urlField = textField(QStringLiteral("Enter YouTube URL here..."), 600, this);
+    linkRow->addWidget(headline(tr("YouTube URL:"), this));
+    m_urlField = textField(tr("Enter YouTube URL here..."), 600, this);
     m_urlField->setObjectName(QStringLiteral("urlField"));
     linkRow->addWidget(m_urlField);
     m_clipboardOfferRow = new QWidget(this);
@@ -192,7 +202,7 @@ void MainWindowView::buildRows()
     m_clipboardOfferLabel->setFont(captionFont());
     m_clipboardOfferLabel->setTextFormat(Qt::PlainText);
     m_clipboardOfferLabel->setMaximumWidth(480);
-    m_useClipboardButton = new ActionButton(secondary, QStringLiteral("Use Link"), m_clipboardOfferRow);
+    m_useClipboardButton = new ActionButton(secondary, tr("Use Link"), m_clipboardOfferRow);
     m_useClipboardButton->setObjectName(QStringLiteral("useClipboardLinkButton"));
     offerLine->addWidget(m_clipboardOfferLabel, 1);
     offerLine->addWidget(m_useClipboardButton, 0);
@@ -206,8 +216,8 @@ void MainWindowView::buildRows()
     auto *formatRow = formRow(40, false);
     auto *formatColumn = new QVBoxLayout;
     formatColumn->setSpacing(8);
-    formatColumn->addWidget(headline(QStringLiteral("Format:"), this), 0, Qt::AlignLeft);
-    m_formatPicker = new SegmentControl(download_values::formats(), QStringLiteral("Format"), this);
+    formatColumn->addWidget(headline(tr("Format:"), this), 0, Qt::AlignLeft);
+    m_formatPicker = new SegmentControl(download_values::formats(), tr("Format"), this);
     m_formatPicker->setObjectName(QStringLiteral("formatPicker"));
     formatColumn->addWidget(m_formatPicker, 0, Qt::AlignLeft);
     formatRow->addLayout(formatColumn);
@@ -226,21 +236,21 @@ void MainWindowView::buildRows()
         return holder;
     };
     m_videoQualityColumn =
-        qualityColumn(QStringLiteral("Video Quality:"), QStringLiteral("Video Quality"),
+        qualityColumn(tr("Video Quality:"), tr("Video Quality"),
                       m_videoQualityPicker);
     m_audioQualityColumn =
-        qualityColumn(QStringLiteral("Audio Quality:"), QStringLiteral("Audio Quality"),
+        qualityColumn(tr("Audio Quality:"), tr("Audio Quality"),
                       m_audioQualityPicker);
     m_videoQualityPicker->setObjectName(QStringLiteral("videoQualityPicker"));
     // A quality the video lacks is marked in its text, which then needs room.
     m_videoQualityPicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_audioQualityPicker->setObjectName(QStringLiteral("audioQualityPicker"));
     for (const QString &value : download_values::videoQualities()) {
-        QString shown = value;
+        QString shown = value == QLatin1String("Best") ? tr("Best") : value;
         if (value == QLatin1String("Highest Available"))
-            shown = QStringLiteral("Highest");
+            shown = tr("Highest");
         else if (value == QLatin1String("Lowest Available"))
-            shown = QStringLiteral("Lowest");
+            shown = tr("Lowest");
         m_videoQualityPicker->addItem(shown, value);
     }
     for (const QString &value : download_values::audioQualities())
@@ -248,23 +258,28 @@ void MainWindowView::buildRows()
 
     // Row 4: output folder.
     auto *outputRow = formRow(8, true);
-    outputRow->addWidget(headline(QStringLiteral("Output Path:"), this));
+    outputRow->addWidget(headline(tr("Output Path:"), this));
     auto *outputLine = new QHBoxLayout;
     outputLine->setSpacing(defaultSpacing);
-    m_outputField = textField(QStringLiteral("Output folder path"), 600, this);
+    m_outputField = textField(tr("Output folder path"), 600, this);
     m_outputField->setObjectName(QStringLiteral("outputPathField"));
-    m_browseOutputButton = new ActionButton(secondary, QStringLiteral("Browse"), this);
+    m_browseOutputButton = new ActionButton(secondary, tr("Browse"), this);
     m_browseOutputButton->setObjectName(QStringLiteral("browseOutputButton"));
     outputLine->addWidget(m_outputField);
     outputLine->addWidget(m_browseOutputButton);
     outputRow->addLayout(outputLine);
 
-    // Row 5: connection options.
-    auto *connectionRow = formRow(10, true);
-    connectionRow->addWidget(headline(QStringLiteral("Connection Options:"), this));
+    // Row 5: connection options. Once set they are seldom changed: they
+    // fold like More Options, and the header says what is on.
+    m_connection = new FoldingSection(tr("Connection Options:"), this);
+    m_connection->setObjectName(QStringLiteral("connectionOptions"));
+    m_connection->header()->setObjectName(QStringLiteral("connectionOptionsHeader"));
+    formRow(0, true)->addWidget(m_connection);
+    QVBoxLayout *connectionRow = m_connection->bodyLayout();
+    connectionRow->setSpacing(10);
     auto *proxyLine = new QHBoxLayout;
     proxyLine->setSpacing(12);
-    m_proxyToggle = new SwitchToggle(QStringLiteral("Use Proxies"), this);
+    m_proxyToggle = new SwitchToggle(tr("Use Proxies"), this);
     m_proxyToggle->setObjectName(QStringLiteral("useProxyToggle"));
     m_proxyField = textField(proxyPlaceholder(), 455, this);
     m_proxyField->setObjectName(QStringLiteral("proxyField"));
@@ -274,11 +289,11 @@ void MainWindowView::buildRows()
     connectionRow->addLayout(proxyLine);
     auto *cookiesLine = new QHBoxLayout;
     cookiesLine->setSpacing(12);
-    m_cookiesToggle = new SwitchToggle(QStringLiteral("Use cookies.txt"), this);
+    m_cookiesToggle = new SwitchToggle(tr("Use cookies.txt"), this);
     m_cookiesToggle->setObjectName(QStringLiteral("useCookiesToggle"));
-    m_cookiesField = textField(QStringLiteral("cookies.txt path"), 365, this);
+    m_cookiesField = textField(tr("cookies.txt path"), 365, this);
     m_cookiesField->setObjectName(QStringLiteral("cookiesField"));
-    m_browseCookiesButton = new ActionButton(secondary, QStringLiteral("Browse"), this);
+    m_browseCookiesButton = new ActionButton(secondary, tr("Browse"), this);
     m_browseCookiesButton->setObjectName(QStringLiteral("browseCookiesButton"));
     cookiesLine->addWidget(m_cookiesToggle, 0, Qt::AlignVCenter);
     cookiesLine->addWidget(m_cookiesField, 0, Qt::AlignVCenter);
@@ -291,26 +306,39 @@ void MainWindowView::buildRows()
     // Row 5b: the folded "More Options".
     m_moreOptions = new MoreOptionsSection(m_viewModel->downloadOptions(), this);
     formRow(0, true)->addWidget(m_moreOptions);
+    // At rest the form keeps room for a link's details at its end.
+    formColumn->addStretch(1);
+    m_form = new FormScrollArea(form, this);
+    m_form->addFoldingPart(m_connection->body());
+    m_form->addFoldingPart(m_moreOptions->body());
+    m_form->addFoldingPart(m_detailsView);
+    m_form->addFoldingPart(m_clipboardOfferRow);
+    m_form->setReserve(m_detailsView->restingHeight() + formColumn->spacing());
+    column->addWidget(m_form);
 
     // Row 6: actions, without side padding.
-    auto *actions = formRow(20, false);
+    auto *actionsRow = new QWidget(this);
+    auto *actions = new QHBoxLayout(actionsRow);
+    actions->setSpacing(20);
     actions->setContentsMargins(0, 0, 0, 0);
-    m_playlistToggle = new SwitchToggle(QStringLiteral("Download Playlists"), this);
+    column->addWidget(actionsRow, 0, Qt::AlignLeft);
+    m_playlistToggle = new SwitchToggle(tr("Download Playlists"), this);
     m_playlistToggle->setObjectName(QStringLiteral("playlistToggle"));
     m_playlistToggle->setFont(headlineFont());
-    m_skipToggle = new SwitchToggle(QStringLiteral("Skip downloads I already have"), this);
+    m_skipToggle = new SwitchToggle(tr("Skip downloads I already have"), this);
     m_skipToggle->setObjectName(QStringLiteral("skipDownloadedToggle"));
     auto *playlistHolder = new QWidget(this);
     auto *playlistPadding = new QVBoxLayout(playlistHolder);
-    playlistPadding->setContentsMargins(pad, pad, pad, pad);
+    // Padded at the sides only: the window's height goes to the log.
+    playlistPadding->setContentsMargins(pad, 0, pad, 0);
     playlistPadding->addWidget(m_playlistToggle);
     playlistPadding->addWidget(m_skipToggle);
     actions->addWidget(playlistHolder, 0, Qt::AlignVCenter);
     m_downloadButton =
-        new ActionButton(PrimaryActionButtonStyle::shared(), QStringLiteral("Download"), this);
+        new ActionButton(PrimaryActionButtonStyle::shared(), tr("Download"), this);
     m_downloadButton->setObjectName(QStringLiteral("downloadButton"));
     m_downloadButton->setSymbol(QStringLiteral("arrow.down.circle.fill"));
-    m_stopButton = new ActionButton(secondary, QStringLiteral("Stop"), this);
+    m_stopButton = new ActionButton(secondary, tr("Stop"), this);
     m_stopButton->setObjectName(QStringLiteral("stopButton"));
     m_stopButton->setSymbol(QStringLiteral("stop.circle.fill"));
     actions->addWidget(m_downloadButton, 0, Qt::AlignVCenter);
@@ -326,10 +354,10 @@ void MainWindowView::buildRows()
     auto *progressLayout = new QVBoxLayout(m_progressRow);
     progressLayout->setContentsMargins(pad, 0, pad, 0);
     progressLayout->setSpacing(8);
-    progressLayout->addWidget(headline(QStringLiteral("Progress:"), m_progressRow));
+    progressLayout->addWidget(headline(tr("Progress:"), m_progressRow));
     m_progressBar = new QProgressBar(m_progressRow);
     m_progressBar->setObjectName(QStringLiteral("progressBar"));
-    m_progressBar->setAccessibleName(QStringLiteral("Progress"));
+    m_progressBar->setAccessibleName(tr("Progress"));
     // Tenths, so that 99.9 draws a nearly full bar.
     m_progressBar->setRange(0, 1000);
     m_progressBar->setTextVisible(false);
@@ -345,7 +373,7 @@ void MainWindowView::buildRows()
     savedLayout->setContentsMargins(pad, 0, pad, 0);
     m_savedNotice = new NoticeBar(savedRow);
     m_savedNotice->setObjectName(QStringLiteral("savedNotice"));
-    m_savedNotice->setAction(QStringLiteral("Show in Folder"));
+    m_savedNotice->setAction(tr("Show in Folder"));
     savedLayout->addWidget(m_savedNotice, 0, Qt::AlignTop);
     savedLayout->addStretch(1);
     m_statusSlot->addWidget(savedRow);
@@ -356,7 +384,7 @@ void MainWindowView::buildRows()
     retryLayout->setContentsMargins(pad, 0, pad, 0);
     m_retryNotice = new NoticeBar(retryRow);
     m_retryNotice->setObjectName(QStringLiteral("retryNotice"));
-    m_retryNotice->setAction(QStringLiteral("Retry"));
+    m_retryNotice->setAction(tr("Retry"));
     m_retryNotice->actionButton()->setObjectName(QStringLiteral("retryButton"));
     retryLayout->addWidget(m_retryNotice, 0, Qt::AlignTop);
     retryLayout->addStretch(1);
@@ -368,13 +396,17 @@ void MainWindowView::buildRows()
     logRow->setContentsMargins(pad, 0, pad, 0);
     logRow->setSpacing(8);
     auto *logHeader = new QHBoxLayout;
-    logHeader->addWidget(headline(QStringLiteral("Log:"), this));
+    logHeader->addWidget(headline(tr("Log:"), this));
     logHeader->addStretch(1);
     // Shown after a failure that cookies from a browser would mend.
     m_openBrowserCookiesButton =
-        new ActionButton(secondary, QStringLiteral("Use Browser Cookies..."), this);
+        new ActionButton(secondary, tr("Use Browser Cookies..."), this);
     m_openBrowserCookiesButton->setObjectName(QStringLiteral("openBrowserCookiesButton"));
     logHeader->addWidget(m_openBrowserCookiesButton);
+    // The log is gone at the next start; the history keeps every download.
+    m_historyButton = new ActionButton(secondary, tr("History"), this);
+    m_historyButton->setObjectName(QStringLiteral("historyButton"));
+    logHeader->addWidget(m_historyButton);
     logRow->addLayout(logHeader);
     // The log takes the free height.
     m_logBox = new LogBox(this);
@@ -388,10 +420,10 @@ void MainWindowView::buildRows()
     order << QList<QWidget *>{
         m_formatPicker->segments().at(0), m_formatPicker->segments().at(1),
         m_formatPicker->segments().at(2), m_videoQualityPicker, m_audioQualityPicker,
-        m_outputField,    m_browseOutputButton, m_proxyToggle,      m_proxyField,
+        m_outputField,    m_browseOutputButton, m_connection->header(), m_proxyToggle,      m_proxyField,
         m_cookiesToggle,  m_cookiesField,     m_browseCookiesButton};
     order << m_browserCookies->focusOrder() << m_moreOptions->focusOrder() << m_playlistToggle
-          << m_skipToggle << m_downloadButton << m_stopButton << m_openBrowserCookiesButton
+          << m_skipToggle << m_downloadButton << m_stopButton << m_openBrowserCookiesButton << m_historyButton
           << m_savedNotice->actionButton() << m_retryNotice->actionButton();
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
@@ -402,6 +434,7 @@ void MainWindowView::bindModel()
     MainWindowViewModel *model = m_viewModel;
 
     connect(m_bulkButton, &QPushButton::clicked, this, &MainWindowView::bulkDownloadRequested);
+    connect(m_historyButton, &QPushButton::clicked, this, &MainWindowView::historyRequested);
     connect(m_cutterButton, &QPushButton::clicked, this, &MainWindowView::mediaCutterRequested);
     connect(m_aboutButton, &QPushButton::clicked, this, &MainWindowView::aboutRequested);
 
@@ -484,6 +517,7 @@ void MainWindowView::bindModel()
             &DownloadOptionsModel::chooseCookiesFile);
     connect(m_openBrowserCookiesButton, &QPushButton::clicked, this, [this, options] {
         options->clearBrowserCookiesSuggestion();
+        m_connection->setExpanded(true);
         m_browserCookies->openChoice();
     });
     const auto showSuggestion = [this, options] {
@@ -520,6 +554,28 @@ void MainWindowView::bindModel()
     updateProgress();
     syncLog();
     bindDetails();
+    bindFolding();
+}
+
+void MainWindowView::bindFolding()
+{
+    DownloadOptionsModel *options = m_viewModel->downloadOptions();
+    const auto showSummary = [this, options] { m_connection->setSummary(connectionSummary(*options)); };
+    for (auto changed : {&DownloadOptionsModel::useProxyChanged, &DownloadOptionsModel::useCookiesChanged,
+                         &DownloadOptionsModel::useBrowserCookiesChanged})
+        connect(options, changed, this, showSummary);
+    showSummary();
+    // What the user opens comes into view; the rows below stay where they are.
+    connect(m_connection, &FoldingSection::expandedChanged, this, [this](bool expanded) {
+        if (expanded)
+            m_form->reveal(m_connection);
+    });
+    connect(m_moreOptions, &MoreOptionsSection::expandedChanged, this, [this](bool expanded) {
+        if (expanded)
+            m_form->reveal(m_moreOptions);
+    });
+    connect(m_viewModel->mediaDetails(), &MediaDetailsModel::changed, this,
+            [this] { m_form->reveal(m_detailsView); });
 }
 
 void MainWindowView::bindDetails()
@@ -581,10 +637,10 @@ void MainWindowView::updateProgress()
     const QString name = QFileInfo(saved).fileName();
     m_savedNotice->setText(saved.isEmpty() ? QString()
                            : model->savedFileWasThere()
-                               ? QStringLiteral("Already downloaded: ") + name
-                               : QStringLiteral("Saved ") + name);
+                               ? tr("Already downloaded: %1").arg(name)
+                               : tr("Saved %1").arg(name));
     m_savedNotice->setToolTip(saved);
-    m_retryNotice->setText(model->isRetryOffered() ? QStringLiteral("A newer download component is installed.")
+    m_retryNotice->setText(model->isRetryOffered() ? tr("A newer download component is installed.")
                                                    : QString());
     QWidget *page = model->isDownloading()   ? m_progressRow
                     : !saved.isEmpty()       ? m_savedNotice->parentWidget()
@@ -593,7 +649,7 @@ void MainWindowView::updateProgress()
     if (page)
         m_statusSlot->setCurrentWidget(page);
     m_statusSlot->setVisible(page != nullptr);
-    const int slotRoom = m_statusSlot->minimumSizeHint().height() + layout()->spacing();
+    const int slotRoom = m_statusSlot->sizeHint().height() + layout()->spacing();
     m_logBox->setMinimumHeight(logMinimumHeight + (page ? 0 : slotRoom));
     m_progressBar->setValue(qBound(0, int(progress * 10), 1000));
     m_percentLabel->setText(QString::number(qint64(progress)) + QLatin1Char('%'));
@@ -615,6 +671,8 @@ bool MainWindowView::event(QEvent *event)
 void MainWindowView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The progress row's room as the polished style measures it.
+    updateProgress();
     if (m_appeared)
         return;
     m_appeared = true;

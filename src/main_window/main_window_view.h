@@ -23,6 +23,8 @@ class NoticeBar;
 class MainWindowViewModel;
 class MediaDetailsView;
 class MoreOptionsSection;
+class FoldingSection;
+class FormScrollArea;
 class SegmentControl;
 class SwitchToggle;
 
@@ -41,10 +43,14 @@ public:
     static constexpr int minimumContentWidth = 600;
     static constexpr int minimumContentHeight = 700;
     static constexpr int logMinimumHeight = 150;
+    // Between the rows: tighter than the platform's, so that a laptop's
+    // screen shows the form, Download, the progress and the log at once.
+    static constexpr int compactRowSpacing = 12;
 
 signals:
     // The header buttons ask for the other windows; the application opens them.
     void bulkDownloadRequested();
+    void historyRequested();
     void mediaCutterRequested();
     void aboutRequested();
     // A playlist's chosen entries go to the Bulk Download queue.
@@ -66,12 +72,14 @@ private:
     void updateProgress();
     void syncLog();
     void bindDetails();
+    void bindFolding();
 
     MainWindowViewModel *m_viewModel;
     bool m_appeared = false;
 
     LogoImage *m_logo = nullptr;
     ActionButton *m_bulkButton = nullptr;
+    ActionButton *m_historyButton = nullptr;
     ActionButton *m_cutterButton = nullptr;
     ActionButton *m_aboutButton = nullptr;
     QLineEdit *m_urlField = nullptr;
@@ -95,6 +103,8 @@ private:
     BrowserCookiesPicker *m_browserCookies = nullptr;
     ActionButton *m_openBrowserCookiesButton = nullptr;
     MoreOptionsSection *m_moreOptions = nullptr;
+    FoldingSection *m_connection = nullptr;
+    FormScrollArea *m_form = nullptr;
     SwitchToggle *m_playlistToggle = nullptr;
     SwitchToggle *m_skipToggle = nullptr;
     ActionButton *m_downloadButton = nullptr;

@@ -116,7 +116,26 @@ QCoro::Task<void> MainWindowViewModel::checkComponents()
     co_await std::move(pass);
     if (!self)
         co_return;
-    self->addLog(QStringLiteral("Component check completed."));
+    self->addLog(tr("Component check completed."));
+}
+
+void MainWindowViewModel::downloadAgain(const QString &link,
+                                        const std::optional<DownloadOptions> &options)
+{
+    if (m_isDownloading)
+        return;
+    if (options) {
+        m_options->setSelectedFormat(options->format);
+        m_options->setSelectedVideoQuality(options->videoQuality);
+        m_options->setSelectedAudioQuality(options->audioQuality);
+        if (!options->outputPath.isEmpty())
+            m_options->setOutputPath(options->outputPath);
+        m_options->setDownloadPlaylists(options->downloadPlaylists);
+        m_options->setSkipAlreadyDownloaded(options->skipAlreadyDownloaded);
+        m_options->setMoreOptions(options->more);
+    }
+    setUrlText(link);
+    startDownload();
 }
 
 void MainWindowViewModel::startDownload()
@@ -126,14 +145,14 @@ void MainWindowViewModel::startDownload()
     if (m_isDownloading)
         return;
     if (m_urlText.trimmed().isEmpty()) {
-        showAlert(QStringLiteral("Error"), QStringLiteral("Please enter a valid URL."));
+        showAlert(tr("Error"), tr("Please enter a valid URL."));
         return;
     }
     if (!m_options->validateOptions())
         return;
     if (m_mediaDetails->isPlaylistOf(m_urlText) && m_mediaDetails->entries()->chosenCount() == 0) {
-        showAlert(QStringLiteral("No Entries Chosen"),
-                  QStringLiteral("Choose at least one entry of the playlist to download."));
+        showAlert(tr("No Entries Chosen"),
+                  tr("Choose at least one entry of the playlist to download."));
         return;
     }
     saveConnectionSettings();
@@ -146,7 +165,7 @@ void MainWindowViewModel::startDownload()
     setSavedFile(QString(), false);
     m_logMessages.clear();
     emit logMessagesChanged();
-    addLog(QStringLiteral("Preparing your download..."));
+    addLog(tr("Preparing your download..."));
 
     auto run = std::make_shared<DownloadRun>();
     m_currentRun = run;
@@ -223,7 +242,7 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
         std::optional<BreakageCheck> check;
         const std::optional<DownloadFailure> classified = downloadFailureOf(*failure);
         if (classified && classified->kind == DownloadFailureKind::brokenExtractor && self->m_appUpdater) {
-            self->addLog(QStringLiteral("Checking for a newer download component..."));
+            self->addLog(tr("Checking for a newer download component..."));
             QCoro::Task<BreakageCheck> checking = self->m_appUpdater->checkAfterBreakage(logInto(self));
             check = co_await std::move(checking);
             if (!self)
@@ -238,13 +257,13 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
     } else {
         // Said before the closing line, which stays the last one.
         if (!self->m_savedFile.isEmpty())
-            self->addLog((self->m_savedFileWasThere ? QStringLiteral("Already downloaded: ")
-                                                    : QStringLiteral("Saved: "))
-                         + self->m_savedFile);
+            self->addLog((self->m_savedFileWasThere ? tr("Already downloaded: %1")
+                                                    : tr("Saved: %1"))
+                         .arg(self->m_savedFile));
         // A link the download archive held has said so in its own line,
         // which then ends the log: it is no plain success.
         if (!run->outcome.onlyAlreadyDownloaded())
-            self->addLog(QStringLiteral("Download completed successfully."));
+            self->addLog(tr("Download completed successfully."));
         self->setDownloadProgress(100);
         self->setIsDownloading(false);
         emit self->downloadFinished(true, request.outputPath);
@@ -261,8 +280,8 @@ void MainWindowViewModel::endRun(const std::shared_ptr<DownloadRun> &run)
 
 void MainWindowViewModel::handleSetupFailure()
 {
-    addLog(QStringLiteral("Required components could not be installed."));
-    addLog(QStringLiteral("Debug log saved at: ") + DebugLogger::shared().logFileURL());
+    addLog(tr("Required components could not be installed."));
+    addLog(tr("Debug log saved at: %1").arg(DebugLogger::shared().logFileURL()));
     setIsDownloading(false);
     m_options->showSetupFailedAlert();
 }
@@ -275,14 +294,14 @@ void MainWindowViewModel::handleDownloadFailure(const Error &error, const Breaka
         if (const QString advice = check->failureAdvice(); !advice.isEmpty())
             text += QLatin1Char(' ') + advice;
     }
-    addLog(QStringLiteral("Download failed. ") + text);
-    addLog(QStringLiteral("Debug log saved at: ") + DebugLogger::shared().logFileURL());
+    addLog(tr("Download failed. %1").arg(text));
+    addLog(tr("Debug log saved at: %1").arg(DebugLogger::shared().logFileURL()));
     DebugLogger::shared().log(QStringLiteral("Download failed in main window: ") + text,
                               QStringLiteral("Download"));
     setIsDownloading(false);
     m_options->noteFailure(error);
     setIsRetryOffered(check && check->result == BreakageCheck::Result::updated);
-    showAlert(QStringLiteral("Download Failed"), text);
+    showAlert(tr("Download Failed"), text);
 }
 
 void MainWindowViewModel::setIsRetryOffered(bool value)
@@ -304,7 +323,7 @@ void MainWindowViewModel::stopDownload()
     if (m_ytdlpManager)
         m_ytdlpManager->cancelActiveDownloads();
     setIsDownloading(false);
-    addLog(QStringLiteral("Download was stopped by the user."));
+    addLog(tr("Download was stopped by the user."));
 }
 
 namespace {
@@ -320,9 +339,9 @@ bool MainWindowViewModel::askToClose(std::function<void()> close)
         return false;
     }
     QPointer<MainWindowViewModel> self(this);
-    m_prompts->confirm(QStringLiteral("A download is running."),
-                       QStringLiteral("Closing the window stops it, and its partial files are removed."),
-                       QStringLiteral("Stop and Close"), [self, close = std::move(close)] {
+    m_prompts->confirm(tr("A download is running."),
+                       tr("Closing the window stops it, and its partial files are removed."),
+                       tr("Stop and Close"), [self, close = std::move(close)] {
                            if (!self)
                                return;
                            self->stopDownload();

@@ -105,6 +105,10 @@ public:
     void stopDownload();
     // Starts the failed download again, with what the fields hold now.
     void retryDownload() { startDownload(); }
+    // Downloads `link` again (the history asks): with `options`, what it ran
+    // with (the connection options stay the window's), or with the current
+    // ones when there are none. Nothing while a download runs.
+    void downloadAgain(const QString &link, const std::optional<DownloadOptions> &options);
     // Closing the window while a download runs asks first: false when nothing
     // runs (the close goes on); else true, and `close` runs once the user
     // agreed and the download was stopped.

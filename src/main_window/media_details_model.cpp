@@ -257,7 +257,7 @@ QString MediaDetailsModel::sizeText(const QString &format, const QString &videoQ
     const auto size = media_details::estimatedSize(*m_details, format, videoQuality, audioQuality);
     if (!size)
         return {};
-    return QStringLiteral("Estimated size: ") + media_details::sizeText(*size);
+    return tr("Estimated size: %1").arg(media_details::sizeText(*size));
 }
 
 QString MediaDetailsModel::qualityNote(const QString &format, const QString &videoQuality) const
@@ -268,7 +268,7 @@ QString MediaDetailsModel::qualityNote(const QString &format, const QString &vid
     const auto height = media_details::deliveredHeight(*m_details, videoQuality);
     if (!height)
         return {};
-    return QStringLiteral("%1 is not offered: you get %2p.").arg(videoQuality).arg(*height);
+    return tr("%1 is not offered: you get %2p.").arg(videoQuality).arg(*height);
 }
 
 } // namespace vexlo

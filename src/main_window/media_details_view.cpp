@@ -83,6 +83,12 @@ MediaDetailsView::MediaDetailsView(MediaDetailsModel *details, QWidget *parent)
     refresh();
 }
 
+int MediaDetailsView::restingHeight() const
+{
+    const QMargins margins = layout()->contentsMargins();
+    return m_thumbnail->minimumHeight() + margins.top() + margins.bottom() + 2 * frameWidth();
+}
+
 void MediaDetailsView::setChoice(const QString &format, const QString &videoQuality,
                                   const QString &audioQuality)
 {
@@ -104,16 +110,16 @@ void MediaDetailsView::refresh()
     m_title->setVisible(state == MediaDetailsModel::State::shown);
     m_byline->setVisible(state == MediaDetailsModel::State::shown);
     if (state == MediaDetailsModel::State::loading)
-        m_message->setText(QStringLiteral("Reading the link's details..."));
+        m_message->setText(tr("Reading the link's details..."));
     else if (state == MediaDetailsModel::State::failed)
-        m_message->setText(QStringLiteral("No details for this link: ") + m_details->failure());
+        m_message->setText(tr("No details for this link: %1").arg(m_details->failure()));
     if (details) {
         setElided(m_title, details->title.isEmpty() ? m_details->link() : details->title);
         QStringList byline;
         if (!details->uploader.isEmpty())
             byline << details->uploader;
         if (playlist)
-            byline << QStringLiteral("Playlist of %1 entries").arg(details->entries.size());
+            byline << tr("Playlist of %1 entries").arg(details->entries.size());
         else if (details->duration)
             byline << media_details::durationText(*details->duration);
         setElided(m_byline, byline.join(QStringLiteral(" \u00b7 ")));
@@ -139,13 +145,14 @@ void MediaDetailsView::markQualities(QComboBox *picker) const
     const auto &details = m_details->details();
     for (int i = 0; i < picker->count(); ++i) {
         const QString value = picker->itemData(i).toString();
-        QString shown = value == QLatin1String("Highest Available") ? QStringLiteral("Highest")
-            : value == QLatin1String("Lowest Available")            ? QStringLiteral("Lowest")
+        QString shown = value == QLatin1String("Highest Available") ? tr("Highest")
+            : value == QLatin1String("Lowest Available")            ? tr("Lowest")
+            : value == QLatin1String("Best")                        ? tr("Best")
                                                                     : value;
         if (details && details->kind == MediaDetails::Kind::video
             && !media_details::offersQuality(*details, value)) {
             if (const auto height = media_details::deliveredHeight(*details, value))
-                shown += QStringLiteral(" (not offered, gives %1p)").arg(*height);
+                shown += tr(" (not offered, gives %1p)").arg(*height);
         }
         picker->setItemText(i, shown);
     }

@@ -27,6 +27,9 @@ public:
     void markQualities(QComboBox *videoQualityPicker) const;
 
     PlaylistPickerView *picker() const { return m_picker; }
+    // The height of a video's details, its picture's row: what the window
+    // keeps free for them before a link is read.
+    int restingHeight() const;
 
 private:
     void refresh();

@@ -28,7 +28,7 @@ QVariant PlaylistEntriesModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole: {
         QString title = entry.title.isEmpty() ? entry.url : entry.title;
         if (title.isEmpty())
-            title = QStringLiteral("Entry %1").arg(index.row() + 1);
+            title = tr("Entry %1").arg(index.row() + 1);
         const QString number = QString::number(index.row() + 1) + QStringLiteral(". ");
         if (entry.duration)
             return number + title + QStringLiteral(" (")

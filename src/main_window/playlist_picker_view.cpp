@@ -20,7 +20,7 @@ PlaylistPickerView::PlaylistPickerView(PlaylistEntriesModel *entries, QWidget *p
     layout->setSpacing(6);
     m_list = new QListView(this);
     m_list->setObjectName(QStringLiteral("playlistEntries"));
-    m_list->setAccessibleName(QStringLiteral("Playlist entries"));
+    m_list->setAccessibleName(tr("Playlist entries"));
     m_list->setModel(entries);
     // Rows of one height: thousands of entries lay out without measuring each.
     m_list->setUniformItemSizes(true);
@@ -31,14 +31,14 @@ PlaylistPickerView::PlaylistPickerView(PlaylistEntriesModel *entries, QWidget *p
     const auto &secondary = SecondaryActionButtonStyle::shared();
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    m_selectAll = new ActionButton(secondary, QStringLiteral("Select All"), this);
+    m_selectAll = new ActionButton(secondary, tr("Select All"), this);
     m_selectAll->setObjectName(QStringLiteral("selectAllEntries"));
-    m_selectNone = new ActionButton(secondary, QStringLiteral("Select None"), this);
+    m_selectNone = new ActionButton(secondary, tr("Select None"), this);
     m_selectNone->setObjectName(QStringLiteral("selectNoEntries"));
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("playlistSummary"));
     m_summary->setFont(captionFont());
-    m_addToQueue = new ActionButton(secondary, QStringLiteral("Add to Queue"), this);
+    m_addToQueue = new ActionButton(secondary, tr("Add to Queue"), this);
     m_addToQueue->setObjectName(QStringLiteral("addToQueueButton"));
     buttons->addWidget(m_selectAll);
     buttons->addWidget(m_selectNone);
@@ -62,7 +62,7 @@ void PlaylistPickerView::updateSummary()
 {
     const int chosen = m_entries->chosenCount();
     const int all = m_entries->rowCount();
-    QString text = QStringLiteral("%1 of %2 chosen").arg(chosen).arg(all);
+    QString text = tr("%1 of %2 chosen").arg(chosen).arg(all);
     if (const double seconds = m_entries->chosenDuration(); seconds > 0)
         text += QStringLiteral(", ") + media_details::durationText(seconds);
     m_summary->setText(text);

@@ -1,9 +1,18 @@
 #include "platform/error.h"
 
+#include <QCoreApplication>
+
 #include <cerrno>
 #include <cstring>
 
 namespace vexlo {
+
+namespace {
+struct Texts
+{
+    Q_DECLARE_TR_FUNCTIONS(Error)
+};
+} // namespace
 
 Error::Error(ErrorDomain domain, int code, QString description)
     : m_domain(domain), m_code(code), m_description(std::move(description))
@@ -19,18 +28,18 @@ const char *Error::what() const noexcept
 static QString defaultUrlDescription(int code)
 {
     switch (code) {
-    case UrlError::timedOut: return QStringLiteral("The request timed out.");
-    case UrlError::cannotFindHost: return QStringLiteral("A server with the specified hostname could not be found.");
-    case UrlError::cannotConnectToHost: return QStringLiteral("Could not connect to the server.");
-    case UrlError::networkConnectionLost: return QStringLiteral("The network connection was lost.");
-    case UrlError::dnsLookupFailed: return QStringLiteral("The DNS lookup failed.");
-    case UrlError::notConnectedToInternet: return QStringLiteral("The Internet connection appears to be offline.");
-    case UrlError::badServerResponse: return QStringLiteral("The server returned a bad response.");
-    case UrlError::zeroByteResource: return QStringLiteral("The server returned no data.");
-    case UrlError::cannotDecodeContentData: return QStringLiteral("The downloaded data could not be decoded.");
-    case UrlError::secureConnectionFailed: return QStringLiteral("A secure connection to the server could not be made.");
-    case UrlError::serverCertificateUntrusted: return QStringLiteral("The certificate for this server is invalid.");
-    default: return QStringLiteral("A network error occurred.");
+    case UrlError::timedOut: return Texts::tr("The request timed out.");
+    case UrlError::cannotFindHost: return Texts::tr("A server with the specified hostname could not be found.");
+    case UrlError::cannotConnectToHost: return Texts::tr("Could not connect to the server.");
+    case UrlError::networkConnectionLost: return Texts::tr("The network connection was lost.");
+    case UrlError::dnsLookupFailed: return Texts::tr("The DNS lookup failed.");
+    case UrlError::notConnectedToInternet: return Texts::tr("The Internet connection appears to be offline.");
+    case UrlError::badServerResponse: return Texts::tr("The server returned a bad response.");
+    case UrlError::zeroByteResource: return Texts::tr("The server returned no data.");
+    case UrlError::cannotDecodeContentData: return Texts::tr("The downloaded data could not be decoded.");
+    case UrlError::secureConnectionFailed: return Texts::tr("A secure connection to the server could not be made.");
+    case UrlError::serverCertificateUntrusted: return Texts::tr("The certificate for this server is invalid.");
+    default: return Texts::tr("A network error occurred.");
     }
 }
 
@@ -52,12 +61,12 @@ Error Error::storage(int code, const QString &description)
     QString text = description;
     if (text.isEmpty()) {
         switch (code) {
-        case StorageError::readNoPermission: text = QStringLiteral("The file could not be opened because you don't have permission to view it."); break;
-        case StorageError::writeNoPermission: text = QStringLiteral("You don't have permission to save the file."); break;
-        case StorageError::writeOutOfSpace: text = QStringLiteral("The file could not be saved because there isn't enough space."); break;
-        case StorageError::readNoSuchFile: text = QStringLiteral("The file doesn't exist."); break;
-        case StorageError::writeUnknown: text = QStringLiteral("The file could not be saved."); break;
-        default: text = QStringLiteral("The file could not be opened."); break;
+        case StorageError::readNoPermission: text = Texts::tr("The file could not be opened because you don't have permission to view it."); break;
+        case StorageError::writeNoPermission: text = Texts::tr("You don't have permission to save the file."); break;
+        case StorageError::writeOutOfSpace: text = Texts::tr("The file could not be saved because there isn't enough space."); break;
+        case StorageError::readNoSuchFile: text = Texts::tr("The file doesn't exist."); break;
+        case StorageError::writeUnknown: text = Texts::tr("The file could not be saved."); break;
+        default: text = Texts::tr("The file could not be opened."); break;
         }
     }
     return Error(ErrorDomain::Storage, code, text);

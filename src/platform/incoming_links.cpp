@@ -1,8 +1,16 @@
 #include "platform/incoming_links.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 
 namespace vexlo::incoming_links {
+
+namespace {
+struct Texts
+{
+    Q_DECLARE_TR_FUNCTIONS(IncomingLinks)
+};
+} // namespace
 
 namespace {
 
@@ -32,17 +40,17 @@ Checked check(const QString &text)
             link = QUrl::fromPercentEncoding(link.toUtf8());
     }
     if (link.isEmpty())
-        return {{}, QStringLiteral("it is empty")};
+        return {{}, Texts::tr("it is empty")};
     if (link.size() > maximumLinkLength)
-        return {{}, QStringLiteral("it is longer than %1 characters").arg(maximumLinkLength)};
+        return {{}, Texts::tr("it is longer than %1 characters").arg(maximumLinkLength)};
     if (hasControlOrSpace(link))
-        return {{}, QStringLiteral("it holds blanks or control characters")};
+        return {{}, Texts::tr("it holds blanks or control characters")};
     const QUrl url(link, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        return {{}, QStringLiteral("only http and https links are taken")};
+        return {{}, Texts::tr("only http and https links are taken")};
     if (!url.isValid() || url.host().isEmpty())
-        return {{}, QStringLiteral("it is not a valid web address")};
+        return {{}, Texts::tr("it is not a valid web address")};
     return {link, {}};
 }
 
@@ -83,8 +91,7 @@ QString shown(const QString &text)
 
 QString refusalLine(const QString &text, const QString &refusal)
 {
-    return QStringLiteral("Refused the link \"") + shown(text) + QStringLiteral("\": ") + refusal
-        + u'.';
+    return Texts::tr("Refused the link \"%1\": %2.").arg(shown(text), refusal);
 }
 
 } // namespace vexlo::incoming_links

@@ -1,5 +1,7 @@
 #include "platform/network_errors.h"
 
+#include <QCoreApplication>
+
 namespace vexlo::network_errors {
 
 int urlErrorCode(QNetworkReply::NetworkError error, const ReplyContext &context)
@@ -44,12 +46,12 @@ Error urlError(QNetworkReply::NetworkError error, const ReplyContext &context)
     const int code = urlErrorCode(error, context);
     switch (code) {
     case UrlError::insecureRedirect:
-        return Error::urlLoading(code, QStringLiteral(
+        return Error::urlLoading(code, QCoreApplication::translate("Error", 
             "The resource could not be loaded because a secure connection is required."));
     case UrlError::dataLengthExceedsMaximum:
-        return Error::urlLoading(code, QStringLiteral("The resource exceeds the maximum size."));
+        return Error::urlLoading(code, QCoreApplication::translate("Error", "The resource exceeds the maximum size."));
     case UrlError::badURL:
-        return Error::urlLoading(code, QStringLiteral("The URL is not supported."));
+        return Error::urlLoading(code, QCoreApplication::translate("Error", "The URL is not supported."));
     default:
         return Error::urlLoading(code);
     }

@@ -1,6 +1,15 @@
 #include "platform/platform_words.h"
 
+#include <QCoreApplication>
+
 namespace vexlo::platform_words {
+
+namespace {
+struct Texts
+{
+    Q_DECLARE_TR_FUNCTIONS(PlatformWords)
+};
+} // namespace
 
 #ifdef Q_OS_MACOS
 constexpr bool isMac = true;
@@ -10,44 +19,44 @@ constexpr bool isMac = false;
 
 QString secureConnectionSentence()
 {
-    return isMac ? QStringLiteral("A secure connection could not be established. Check your Mac's date and network settings.")
-                 : QStringLiteral("A secure connection could not be established. Check your computer's date and network settings.");
+    return isMac ? Texts::tr("A secure connection could not be established. Check your Mac's date and network settings.")
+                 : Texts::tr("A secure connection could not be established. Check your computer's date and network settings.");
 }
 
 QString accessDeniedSentence()
 {
-    return isMac ? QStringLiteral("macOS denied access. Check permissions for Vexlo's Application Support folder.")
-                 : QStringLiteral("The system denied access. Check permissions for Vexlo's data folder.");
+    return isMac ? Texts::tr("macOS denied access. Check permissions for Vexlo's Application Support folder.")
+                 : Texts::tr("The system denied access. Check permissions for Vexlo's data folder.");
 }
 
 QString wrongProcessorSentence()
 {
-    return isMac ? QStringLiteral("This component does not support this Mac's processor. Please contact support.")
-                 : QStringLiteral("This component does not support this computer's processor. Please contact support.");
+    return isMac ? Texts::tr("This component does not support this Mac's processor. Please contact support.")
+                 : Texts::tr("This component does not support this computer's processor. Please contact support.");
 }
 
 QString notRunnableSentence()
 {
-    return isMac ? QStringLiteral("The downloaded component is not a runnable Mac application. Please contact support.")
-                 : QStringLiteral("The downloaded component is not a runnable program for this system. Please contact support.");
+    return isMac ? Texts::tr("The downloaded component is not a runnable Mac application. Please contact support.")
+                 : Texts::tr("The downloaded component is not a runnable program for this system. Please contact support.");
 }
 
 QString missingLibrariesSentence()
 {
-    return isMac ? QStringLiteral("This component could not run with the macOS libraries on this Mac. Please contact support.")
-                 : QStringLiteral("This component could not run with the system libraries on this computer. Please contact support.");
+    return isMac ? Texts::tr("This component could not run with the macOS libraries on this Mac. Please contact support.")
+                 : Texts::tr("This component could not run with the system libraries on this computer. Please contact support.");
 }
 
 QString stoppedUnexpectedlySentence()
 {
-    return isMac ? QStringLiteral("The component stopped unexpectedly or was stopped by macOS. Please contact support.")
-                 : QStringLiteral("The component stopped unexpectedly or was stopped by the system. Please contact support.");
+    return isMac ? Texts::tr("The component stopped unexpectedly or was stopped by macOS. Please contact support.")
+                 : Texts::tr("The component stopped unexpectedly or was stopped by the system. Please contact support.");
 }
 
 QString notExecutableForArchitecture(const QString &name, const QString &arch)
 {
-    return isMac ? QStringLiteral("%1 is not a Mach-O executable supporting %2.").arg(name, arch)
-                 : QStringLiteral("%1 is not an ELF executable supporting %2.").arg(name, arch);
+    return isMac ? Texts::tr("%1 is not a Mach-O executable supporting %2.").arg(name, arch)
+                 : Texts::tr("%1 is not an ELF executable supporting %2.").arg(name, arch);
 }
 
 QStringList loaderPhrases()

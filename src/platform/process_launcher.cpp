@@ -1,17 +1,20 @@
 #include "platform/process_launcher.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QPointer>
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #if defined(Q_OS_LINUX)
 #include <sys/prctl.h>
 #endif
@@ -89,29 +92,78 @@ const QString &guardProgram()
     return program;
 }
 
+// Started guards, until reaped. A guard is a plain child rather than a
+// QProcess: it must be free to outlive the process object of its child and
+// the application itself, where a QProcess would kill it when destroyed.
+struct Guards
+{
+    QMutex mutex;
+    QList<pid_t> started;
+};
+
+Guards &guards()
+{
+    static Guards instance;
+    return instance;
+}
+
+// Collects the exit of every guard that has ended, so none stays a zombie.
+void reapGuards()
+{
+    QMutexLocker lock(&guards().mutex);
+    guards().started.removeIf([](pid_t guard) {
+        return ::waitpid(guard, nullptr, WNOHANG) != 0;
+    });
+}
+
 // Starts the guard of the group `group` (it ends the group when this process
 // ends in any way), or nothing when the guard program is missing. Answers
-// the running guard, which deletes itself once it has ended.
-QProcess *startGuard(pid_t group)
+// the guard's pid, or 0.
+pid_t startGuard(pid_t group)
 {
 #if defined(Q_OS_LINUX)
+    reapGuards();
     const QString &program = guardProgram();
     if (program.isEmpty())
-        return nullptr;
-    auto *guard = new QProcess;
-    guard->setProcessChannelMode(QProcess::ForwardedChannels);
-    guard->setStandardInputFile(QProcess::nullDevice());
-    QObject::connect(guard, &QProcess::finished, guard, &QObject::deleteLater);
-    QObject::connect(guard, &QProcess::errorOccurred, guard, [guard](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            guard->deleteLater();
-    });
-    guard->start(program, {QString::number(::getpid()), QString::number(group)});
+        return 0;
+    const QByteArray path = QFile::encodeName(program);
+    const QByteArray self = QByteArray::number(::getpid());
+    const QByteArray groupText = QByteArray::number(group);
+    char *const arguments[] = {const_cast<char *>(path.constData()), const_cast<char *>(self.constData()),
+                               const_cast<char *>(groupText.constData()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    // The guard takes these signals itself; one we ignore would never reach it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int signal : {SIGUSR1, SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&defaults, signal);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t guard = 0;
+    const int failed = ::posix_spawn(&guard, path.constData(), &actions, &attributes, arguments, environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0)
+        return 0;
+    QMutexLocker lock(&guards().mutex);
+    guards().started.append(guard);
     return guard;
 #else
     Q_UNUSED(group);
-    return nullptr;
+    return 0;
 #endif
+}
+
+// The run is over: its guard has nothing left to do.
+void dismissGuard(pid_t guard)
+{
+    if (guard > 0)
+        ::kill(guard, SIGTERM);
+    reapGuards();
 }
 
 void forget(pid_t pid)
@@ -142,7 +194,7 @@ void ProcessLauncher::prepare(QProcess &process, ChildTool tool, const QObject *
     // The pid is kept beside the process because QProcess forgets it once the
     // child has been reaped.
     auto recordedPid = std::make_shared<pid_t>(0);
-    auto guard = std::make_shared<QPointer<QProcess>>();
+    auto guard = std::make_shared<pid_t>(0);
     QObject::connect(&process, &QProcess::started, &process, [&process, tool, ownerKey, recordedPid, guard] {
         const pid_t pid = static_cast<pid_t>(process.processId());
         // The child sets its own group before exec; setting it here as well
@@ -153,16 +205,10 @@ void ProcessLauncher::prepare(QProcess &process, ChildTool tool, const QObject *
         g_started.fetch_add(1, std::memory_order_relaxed);
         *guard = startGuard(pid);
     }, Qt::DirectConnection);
-    // The run is over: its guard has nothing left to do.
-    const auto dismissGuard = [guard] {
-        if (*guard && (*guard)->state() != QProcess::NotRunning)
-            (*guard)->terminate();
-        *guard = nullptr;
-    };
-    QObject::connect(&process, &QProcess::finished, &process, [recordedPid, dismissGuard] {
+    QObject::connect(&process, &QProcess::finished, &process, [recordedPid, guard] {
         forget(*recordedPid);
         *recordedPid = 0;
-        dismissGuard();
+        dismissGuard(std::exchange(*guard, 0));
     }, Qt::DirectConnection);
     // A process object destroyed while its child runs kills only the child;
     // the guard stays until the rest of the group has gone too.

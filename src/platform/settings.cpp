@@ -81,7 +81,7 @@ QString writeFailureReason(const QString &settingsFile)
     struct statvfs space {};
     if (::statvfs(folder.constData(), &space) == 0 && space.f_bavail == 0)
         return QString::fromLocal8Bit(std::strerror(ENOSPC));
-    return QStringLiteral("the settings file could not be written");
+    return QCoreApplication::translate("Settings", "the settings file could not be written");
 }
 
 using Changes = QHash<QString, std::optional<QVariant>>;

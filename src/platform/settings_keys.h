@@ -188,4 +188,7 @@ inline const SettingKey<bool> bulkOneProcessPerEntry{QStringLiteral("bulkOneProc
 inline const SettingKey<QString> aboutWebsiteURL{QStringLiteral("aboutWebsiteURL"),
                                                  QStringLiteral("https://vexlo.app")};
 
+// How many days the download history keeps a row: -1 forever, 0 none.
+inline const SettingKey<int> historyKeepDays{QStringLiteral("historyKeepDays"), -1};
+
 } // namespace vexlo::setting_keys

@@ -1,5 +1,6 @@
 #include "platform/user_file.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QFile>
 #include <QFuture>
@@ -18,17 +19,24 @@
 
 namespace vexlo::user_file {
 
+namespace {
+struct Texts
+{
+    Q_DECLARE_TR_FUNCTIONS(UserFile)
+};
+} // namespace
+
 QString Read::reason() const
 {
     switch (failure) {
     case Failure::none:
         return {};
     case Failure::notRegular:
-        return QStringLiteral("It is not a regular file.");
+        return Texts::tr("It is not a regular file.");
     case Failure::tooLarge:
-        return QStringLiteral("The file is too large.");
+        return Texts::tr("The file is too large.");
     case Failure::timedOut:
-        return QStringLiteral("Reading the file took too long.");
+        return Texts::tr("Reading the file took too long.");
     case Failure::system:
         break;
     }

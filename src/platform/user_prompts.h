@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -40,8 +41,9 @@ public:
     // What a file panel calls the files it offers.
     static QString fileFilterName(const QStringList &suffixes)
     {
-        return suffixes == QStringList{QStringLiteral("txt")} ? QStringLiteral("Text files")
-                                                             : QStringLiteral("Media files");
+        return suffixes == QStringList{QStringLiteral("txt")}
+            ? QCoreApplication::translate("vexlo::UserPrompts", "Text files")
+            : QCoreApplication::translate("vexlo::UserPrompts", "Media files");
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/app_paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -14,6 +15,13 @@
 namespace vexlo {
 
 namespace {
+struct Texts
+{
+    Q_DECLARE_TR_FUNCTIONS(FileManagerHelper)
+};
+} // namespace
+
+namespace {
 QString productFolder() { return app_paths::productFolderPath(); }
 
 // Creates `path` with its parents. Returns an empty string or the reason.
@@ -22,13 +30,13 @@ QString makePath(const QString &path)
     const QByteArray native = QFile::encodeName(path);
     struct stat st {};
     if (::stat(native.constData(), &st) == 0)
-        return S_ISDIR(st.st_mode) ? QString() : QStringLiteral("A file is in the way.");
+        return S_ISDIR(st.st_mode) ? QString() : Texts::tr("A file is in the way.");
     errno = 0;
     if (QDir().mkpath(path))
         return {};
     const int err = errno;
     return err ? QString::fromLocal8Bit(std::strerror(err))
-               : QStringLiteral("The folder could not be created.");
+               : Texts::tr("The folder could not be created.");
 }
 } // namespace
 

@@ -79,8 +79,9 @@ qsizetype offsetAfter(QStringView text, int clusters)
 
 } // namespace graphemes
 
-ProcessOutputCollector::ProcessOutputCollector(QString category, int maxCharacters)
-    : category(std::move(category)), maxCharacters(maxCharacters)
+ProcessOutputCollector::ProcessOutputCollector(QString category, int maxCharacters,
+                                               bool copiesToLog)
+    : category(std::move(category)), maxCharacters(maxCharacters), copiesToLog(copiesToLog)
 {
 }
 
@@ -107,6 +108,8 @@ void ProcessOutputCollector::append(const QString &text)
                 m_output.squeeze();
         }
     }
+    if (!copiesToLog)
+        return;
     const QString trimmed = text.trimmed();
     if (!trimmed.isEmpty())
         DebugLogger::shared().log(trimmed, category);

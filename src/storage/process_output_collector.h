@@ -6,12 +6,15 @@
 namespace vexlo {
 
 // The newest part of one child's output, bounded in characters as a user sees
-// them (grapheme clusters), and a copy of every chunk in the debug log.
+// them (grapheme clusters), and (unless told otherwise) a copy of every chunk
+// in the debug log.
 // Safe to use from several threads.
 class ProcessOutputCollector
 {
 public:
-    ProcessOutputCollector(QString category, int maxCharacters);
+    // `copiesToLog` false: a second view of output that another collector
+    // already copies to the debug log.
+    ProcessOutputCollector(QString category, int maxCharacters, bool copiesToLog = true);
 
     void append(const QString &text);
 
@@ -24,6 +27,7 @@ public:
 
     const QString category;
     const int maxCharacters;
+    const bool copiesToLog;
 
 private:
     mutable QMutex m_lock;

@@ -2,10 +2,19 @@
 
 #include "platform/platform_words.h"
 
+#include <QCoreApplication>
+
 #include <cerrno>
 #include <initializer_list>
 
 namespace vexlo {
+
+namespace {
+struct Texts
+{
+    Q_DECLARE_TR_FUNCTIONS(SupportFailure)
+};
+} // namespace
 
 SupportFailure::SupportFailure(const QString &message)
     : Error(ErrorDomain::Support, 0, message)
@@ -27,13 +36,13 @@ QString sentenceFor(ErrorDomain domain, int code)
 {
     using D = ErrorDomain;
     if (domain == D::UrlLoading && code == -1001)
-        return QStringLiteral("The server took too long to respond. Please try again.");
+        return Texts::tr("The server took too long to respond. Please try again.");
     if (domain == D::UrlLoading && code == -1009)
-        return QStringLiteral("There is no internet connection.");
+        return Texts::tr("There is no internet connection.");
     // A refused connection reads like an unreachable address to the user:
     // nothing listens there, or a filter turns it away.
     if (domain == D::UrlLoading && in(code, {-1003, -1004, -1006}))
-        return QStringLiteral("The server address could not be reached. Check your connection or network filter.");
+        return Texts::tr("The server address could not be reached. Check your connection or network filter.");
     if (domain == D::UrlLoading && in(code, {-1200, -1202}))
         return platform_words::secureConnectionSentence();
     if (domain == D::Storage && in(code, {513, 257}))
@@ -41,9 +50,9 @@ QString sentenceFor(ErrorDomain domain, int code)
     if (domain == D::Posix && in(code, {EACCES, EPERM}))
         return platform_words::accessDeniedSentence();
     if (domain == D::Storage && code == 640)
-        return QStringLiteral("There is not enough free disk space.");
+        return Texts::tr("There is not enough free disk space.");
     if (domain == D::Posix && code == ENOSPC)
-        return QStringLiteral("There is not enough free disk space.");
+        return Texts::tr("There is not enough free disk space.");
 #ifdef EBADARCH
     // macOS's "Bad CPU type in executable". Linux has no such errno: its 86
     // is ESTRPIPE, and a program for another processor fails with ENOEXEC.
@@ -53,8 +62,8 @@ QString sentenceFor(ErrorDomain domain, int code)
     if (domain == D::Posix && code == ENOEXEC)
         return platform_words::notRunnableSentence();
     if (domain == D::UrlLoading && in(code, {-1016, -1014}))
-        return QStringLiteral("The server returned an incomplete or incompatible component. Please contact support.");
-    return QStringLiteral("The operation could not finish. Share this code with support.");
+        return Texts::tr("The server returned an incomplete or incompatible component. Please contact support.");
+    return Texts::tr("The operation could not finish. Share this code with support.");
 }
 
 QString categoryFor(ErrorDomain domain)

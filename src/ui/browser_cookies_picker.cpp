@@ -54,16 +54,16 @@ BrowserCookiesPicker::BrowserCookiesPicker(DownloadOptionsModel *options, QWidge
     column->setSpacing(4);
     auto *line = new QHBoxLayout;
     line->setSpacing(12);
-    m_toggle = new SwitchToggle(QStringLiteral("Use Browser Cookies"), this);
+    m_toggle = new SwitchToggle(tr("Use Browser Cookies"), this);
     m_toggle->setObjectName(QStringLiteral("useBrowserCookiesToggle"));
-    m_browserPicker = picker("cookiesBrowserPicker", QStringLiteral("Browser"), this);
-    m_profilePicker = picker("cookiesProfilePicker", QStringLiteral("Browser profile"), this);
-    m_keyringPicker = picker("cookiesKeyringPicker", QStringLiteral("Keyring"), this);
+    m_browserPicker = picker("cookiesBrowserPicker", tr("Browser"), this);
+    m_profilePicker = picker("cookiesProfilePicker", tr("Browser profile"), this);
+    m_keyringPicker = picker("cookiesKeyringPicker", tr("Keyring"), this);
     // Said in the box while there is nothing to choose.
-    m_browserPicker->setPlaceholderText(QStringLiteral("No browser"));
-    m_profilePicker->setPlaceholderText(QStringLiteral("No profile"));
+    m_browserPicker->setPlaceholderText(tr("No browser"));
+    m_profilePicker->setPlaceholderText(tr("No profile"));
     for (const CookieKeyring &keyring : cookieKeyrings())
-        m_keyringPicker->addItem(keyring.label, keyring.value);
+        m_keyringPicker->addItem(tr(keyring.label.toUtf8().constData()), keyring.value);
     line->addWidget(m_toggle, 0, Qt::AlignVCenter);
     line->addWidget(m_browserPicker, 0, Qt::AlignVCenter);
     line->addWidget(m_profilePicker, 0, Qt::AlignVCenter);
@@ -127,7 +127,7 @@ void BrowserCookiesPicker::showBrowsers()
     const BrowserScan &scan = m_options->installedBrowsers();
     QStringList lines = scan.problems;
     if (m_options->hasScannedBrowsers() && scan.browsers.isEmpty())
-        lines.prepend(QStringLiteral("No browser with cookies was found for this user."));
+        lines.prepend(tr("No browser with cookies was found for this user."));
     m_problems->setText(lines.join(QLatin1Char('\n')));
     showChoice();
 }

@@ -54,8 +54,8 @@ void DesktopNotifier::notify(const QString &summary, const QString &body, const 
     QStringList actions;
     if (!shownPath.isEmpty()) {
         listen();
-        actions = {defaultAction, QStringLiteral("Show in Folder"), showAction,
-                   QStringLiteral("Show in Folder")};
+        actions = {defaultAction, tr("Show in Folder"), showAction,
+                   tr("Show in Folder")};
     }
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
     const QVariantMap hints{{QStringLiteral("desktop-entry"), QGuiApplication::desktopFileName()}};
@@ -101,7 +101,7 @@ void DesktopNotifier::notificationClosed(uint id, uint)
 
 QString DesktopNotifier::runSummaryBody(int completed, int failed)
 {
-    return QStringLiteral("%1 completed, %2 failed.").arg(completed).arg(failed);
+    return tr("%1 completed, %2 failed.").arg(completed).arg(failed);
 }
 
 } // namespace vexlo

@@ -17,7 +17,7 @@ LogBox::LogBox(QWidget *parent) : QWidget(parent), m_text(new QTextEdit(this))
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     m_text->setObjectName(QStringLiteral("logBox"));
-    m_text->setAccessibleName(QStringLiteral("Log"));
+    m_text->setAccessibleName(tr("Log"));
     m_text->setReadOnly(true);
     m_text->setFrameShape(QFrame::NoFrame);
     m_text->setFont(monospacedCaptionFont());
@@ -65,6 +65,12 @@ void LogBox::setLines(const QStringList &lines)
         QScrollBar *bar = m_text->verticalScrollBar();
         bar->setValue(bar->maximum());
     }
+}
+
+QSize LogBox::sizeHint() const
+{
+    const QSize natural = QWidget::sizeHint();
+    return minimumHeight() > 0 ? QSize(natural.width(), minimumHeight()) : natural;
 }
 
 void LogBox::paintEvent(QPaintEvent *)

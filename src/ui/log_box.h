@@ -23,6 +23,10 @@ public:
 
     static constexpr qreal radius = 8.0;
 
+    // The height it is given as its minimum: what the window has beyond
+    // that goes to the log only once every other row has its own.
+    QSize sizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

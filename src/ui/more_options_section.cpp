@@ -29,7 +29,7 @@ QComboBox *picker(const QList<OptionValue> &choices, const QString &name, QWidge
     auto *box = new QComboBox(parent);
     box->setAccessibleName(name);
     for (const OptionValue &choice : choices)
-        box->addItem(choice.label, choice.key);
+        box->addItem(MoreOptionsSection::tr(choice.label.toUtf8().constData()), choice.key);
     return box;
 }
 
@@ -66,9 +66,12 @@ bool MoreOptionsSection::isExpanded() const
 
 void MoreOptionsSection::setExpanded(bool expanded)
 {
+    const bool changed = expanded != m_body->isVisibleTo(this);
     m_header->setChecked(expanded);
     m_header->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
     m_body->setVisible(expanded);
+    if (changed)
+        emit expandedChanged(expanded);
 }
 
 void MoreOptionsSection::build()
@@ -80,9 +83,9 @@ void MoreOptionsSection::build()
 
     m_header = new QToolButton(this);
     m_header->setObjectName(QStringLiteral("moreOptionsHeader"));
-    m_header->setText(QStringLiteral("More Options"));
+    m_header->setText(tr("More Options"));
     m_header->setFont(headlineFont());
-    m_header->setAccessibleName(QStringLiteral("More Options"));
+    m_header->setAccessibleName(tr("More Options"));
     m_header->setCheckable(true);
     m_header->setAutoRaise(true);
     m_header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -96,20 +99,21 @@ void MoreOptionsSection::build()
     grid->setVerticalSpacing(10);
     column->addWidget(m_body);
 
-    auto *subtitles = line(grid, 0, QStringLiteral("Subtitles:"), m_body);
-    m_subtitleMode = picker(values::subtitleModes(), QStringLiteral("Subtitles"), m_body);
-    m_subtitleLanguages = textField(QStringLiteral("original language"), 200, m_body);
-    m_subtitleLanguages->setAccessibleName(QStringLiteral("Subtitle languages"));
+    auto *subtitles = line(grid, 0, tr("Subtitles:"), m_body);
+    m_subtitleMode = picker(values::subtitleModes(), tr("Subtitles"), m_body);
+    m_subtitleLanguages = textField(tr("original language"), 200, m_body);
+    m_subtitleLanguages->setAccessibleName(tr("Subtitle languages"));
     m_subtitleLanguages->setToolTip(
-        QStringLiteral("Language codes separated by commas, such as \u201cen, pt-BR\u201d"));
-    m_automaticCaptions = new SwitchToggle(QStringLiteral("Automatic captions"), m_body);
+        // lupdate would read \u201ce as one escape: the literal is split.
+        tr("Language codes separated by commas, such as \u201c" "en, pt-BR\u201d"));
+    m_automaticCaptions = new SwitchToggle(tr("Automatic captions"), m_body);
     subtitles->addWidget(m_subtitleMode);
     subtitles->addWidget(m_subtitleLanguages);
     subtitles->addWidget(m_automaticCaptions);
     subtitles->addStretch(1);
 
-    auto *sponsorBlock = line(grid, 1, QStringLiteral("SponsorBlock:"), m_body);
-    m_sponsorBlockMode = picker(values::sponsorBlockModes(), QStringLiteral("SponsorBlock"), m_body);
+    auto *sponsorBlock = line(grid, 1, tr("SponsorBlock:"), m_body);
+    m_sponsorBlockMode = picker(values::sponsorBlockModes(), tr("SponsorBlock"), m_body);
     sponsorBlock->addWidget(m_sponsorBlockMode);
     sponsorBlock->addStretch(1);
     auto *categories = new QGridLayout;
@@ -117,46 +121,46 @@ void MoreOptionsSection::build()
     categories->setVerticalSpacing(4);
     const QList<OptionValue> &known = values::sponsorBlockCategories();
     for (qsizetype i = 0; i < known.size(); ++i) {
-        auto *box = new QCheckBox(known.at(i).label, m_body);
+        auto *box = new QCheckBox(tr(known.at(i).label.toUtf8().constData()), m_body);
         box->setProperty("category", known.at(i).key);
         categories->addWidget(box, int(i / 4), int(i % 4));
         m_categories << box;
     }
     grid->addLayout(categories, 2, 1);
 
-    auto *embedding = line(grid, 3, QStringLiteral("Embed:"), m_body);
-    m_embedThumbnail = new SwitchToggle(QStringLiteral("Thumbnail"), m_body);
-    m_embedThumbnail->setToolTip(QStringLiteral("Audio files always get their cover picture"));
-    m_embedMetadata = new SwitchToggle(QStringLiteral("Metadata"), m_body);
-    m_embedChapters = new SwitchToggle(QStringLiteral("Chapters"), m_body);
+    auto *embedding = line(grid, 3, tr("Embed:"), m_body);
+    m_embedThumbnail = new SwitchToggle(tr("Thumbnail"), m_body);
+    m_embedThumbnail->setToolTip(tr("Audio files always get their cover picture"));
+    m_embedMetadata = new SwitchToggle(tr("Metadata"), m_body);
+    m_embedChapters = new SwitchToggle(tr("Chapters"), m_body);
     embedding->addWidget(m_embedThumbnail);
     embedding->addWidget(m_embedMetadata);
     embedding->addWidget(m_embedChapters);
     embedding->addStretch(1);
 
-    auto *range = line(grid, 4, QStringLiteral("Time Range:"), m_body);
-    m_rangeStart = textField(QStringLiteral("from HH:MM:SS"), 120, m_body);
-    m_rangeEnd = textField(QStringLiteral("to HH:MM:SS"), 120, m_body);
-    m_rangeStart->setAccessibleName(QStringLiteral("Time range start"));
-    m_rangeEnd->setAccessibleName(QStringLiteral("Time range end"));
+    auto *range = line(grid, 4, tr("Time Range:"), m_body);
+    m_rangeStart = textField(tr("from HH:MM:SS"), 120, m_body);
+    m_rangeEnd = textField(tr("to HH:MM:SS"), 120, m_body);
+    m_rangeStart->setAccessibleName(tr("Time range start"));
+    m_rangeEnd->setAccessibleName(tr("Time range end"));
     range->addWidget(m_rangeStart);
     range->addWidget(new QLabel(QStringLiteral("\u2013"), m_body));
     range->addWidget(m_rangeEnd);
     range->addStretch(1);
 
-    auto *speed = line(grid, 5, QStringLiteral("Speed Limit:"), m_body);
-    m_limitSpeed = new SwitchToggle(QStringLiteral("Limit"), m_body);
+    auto *speed = line(grid, 5, tr("Speed Limit:"), m_body);
+    m_limitSpeed = new SwitchToggle(tr("Limit"), m_body);
     m_speedLimit = new QSpinBox(m_body);
-    m_speedLimit->setAccessibleName(QStringLiteral("Speed limit"));
+    m_speedLimit->setAccessibleName(tr("Speed limit"));
     m_speedLimit->setRange(1, 10'000'000);
     m_speedLimit->setValue(defaultSpeedLimit);
-    m_speedLimit->setSuffix(QStringLiteral(" KB/s"));
+    m_speedLimit->setSuffix(tr(" KB/s"));
     speed->addWidget(m_limitSpeed);
     speed->addWidget(m_speedLimit);
     speed->addStretch(1);
 
-    auto *name = line(grid, 6, QStringLiteral("File Name:"), m_body);
-    m_fileNamePattern = picker(values::fileNamePatterns(), QStringLiteral("File name"), m_body);
+    auto *name = line(grid, 6, tr("File Name:"), m_body);
+    m_fileNamePattern = picker(values::fileNamePatterns(), tr("File name"), m_body);
     name->addWidget(m_fileNamePattern);
     name->addStretch(1);
     grid->setColumnStretch(1, 1);

@@ -26,8 +26,13 @@ public:
 
     bool isExpanded() const;
     void setExpanded(bool expanded);
+    // What folds away.
+    QWidget *body() const { return m_body; }
     // The controls that take the keyboard focus, in order, for the window's tab chain.
     QList<QWidget *> focusOrder() const;
+
+signals:
+    void expandedChanged(bool expanded);
 
 private:
     void build();

@@ -20,7 +20,7 @@ public:
     void follow()
     {
         const QSize content = m_window->layout() ? m_window->layout()->totalMinimumSize() : QSize();
-        const QSize minimum = content.expandedTo(m_floor);
+        const QSize minimum = content.expandedTo(m_floor.boundedTo(screenRoom(m_window)));
         if (minimum != m_window->minimumSize())
             m_window->setMinimumSize(minimum);
     }
@@ -63,6 +63,8 @@ int titleBarHeight(const QWidget *window)
 {
     return window->style()->pixelMetric(QStyle::PM_TitleBarHeight);
 }
+
+constexpr int frameBorder = 2;
 
 // The window's frame, with a title bar above it while the window system
 // has not told its frame yet.
@@ -145,6 +147,24 @@ private:
 };
 
 } // namespace
+
+QSize screenRoom(const QWidget *widget)
+{
+    const QScreen *screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    const QWidget *window = widget->window();
+    QSize frameExtra = window->frameGeometry().size() - window->geometry().size();
+    // Not framed yet: a title bar and thin borders, as window managers draw them.
+    if (frameExtra.isEmpty())
+        frameExtra = QSize(2 * frameBorder, titleBarHeight(window) + 2 * frameBorder);
+    return screen->availableGeometry().size() - frameExtra;
+}
+
+QSize openingSize(const QWidget *window, QSize wanted)
+{
+    return wanted.boundedTo(screenRoom(window)).expandedTo(window->minimumSize());
+}
 
 WindowGrid WindowGrid::of(const QStyle *style)
 {

@@ -20,9 +20,17 @@ struct WindowGrid
 };
 
 // Keeps `window`'s minimum size at what its layout needs, never below
-// `floor`: when a row appears or a font changes, the minimum follows, so
+// `floor` (or the screen's room, when smaller: its rows then scroll): when a row appears or a font changes, the minimum follows, so
 // nothing is squeezed below its readable height, clipped or overlapped.
 void keepContentMinimum(QWidget *window, QSize floor);
+
+// The room a window of `widget`'s screen can take inside its frame: the
+// screen's free area less the title bar and borders.
+QSize screenRoom(const QWidget *widget);
+
+// `wanted` where the screen has room for it, else as much as it has, never
+// below the window's minimum.
+QSize openingSize(const QWidget *window, QSize wanted);
 
 // Brings `window`, which was to open framed at `frame`, wholly onto a
 // screen when the user could not take it by its title bar on any screen

@@ -48,6 +48,9 @@ struct Window
         }
         prefix = which;
         view->show();
+        // Folded connection options open as the user opens them.
+        if (auto *header = view->findChild<QAbstractButton *>(QStringLiteral("connectionOptionsHeader")))
+            header->click();
     }
 
     template<typename T = QWidget>

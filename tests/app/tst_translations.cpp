@@ -1,8 +1,25 @@
 #include "app/app_translations.h"
+#include "app/auxiliary_windows.h"
+#include "app/vexlo_app.h"
+#include "bulk/bulk_download_view.h"
+#include "main_window/main_window_view.h"
+#include "engine/download_failure.h"
+#include "engine/ytdlp_error.h"
+#include "platform/platform_words.h"
+#include "platform/settings.h"
+#include "storage/support_failure.h"
 #include "storage/debug_logger.h"
 #include "support/test_sandbox.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <functional>
 #include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTableView>
 #include <QTranslator>
 #include <QtTest/QtTest>
 
@@ -26,6 +43,49 @@ private:
         }
     }
 
+    // Names of formats and qualities, numbers, paths and links are the same
+    // in every language.
+    static bool needsNoTranslation(const QString &text)
+    {
+        static const QRegularExpression same(QStringLiteral(
+            "^(MP3|MP4|M4A|MOV|\\d+p|\\d+k|Vexlo|basictext|gnomekeyring|kwallet\\d|[^A-Za-z]*|\\S*[/:]\\S*|.*://.*)$"));
+        return same.match(text).hasMatch();
+    }
+
+    // Every text a window shows, with where it is shown.
+    static QStringList shownTexts(QWidget *window)
+    {
+        QStringList texts;
+        const auto add = [&texts](const QObject *where, const QString &text) {
+            texts << QStringLiteral("%1 (%2 %3)").arg(text, QLatin1String(where->metaObject()->className()),
+                                                      where->objectName());
+        };
+        QList<QWidget *> widgets = window->findChildren<QWidget *>();
+        widgets.prepend(window);
+        for (QWidget *widget : widgets) {
+            if (!widget->accessibleName().isEmpty())
+                add(widget, widget->accessibleName());
+            if (!widget->toolTip().isEmpty())
+                add(widget, widget->toolTip());
+            if (auto *label = qobject_cast<QLabel *>(widget))
+                add(label, label->text());
+            if (auto *button = qobject_cast<QAbstractButton *>(widget))
+                add(button, button->text());
+            if (auto *field = qobject_cast<QLineEdit *>(widget))
+                add(field, field->placeholderText());
+            if (auto *box = qobject_cast<QComboBox *>(widget)) {
+                add(box, box->placeholderText());
+                for (int i = 0; i < box->count(); ++i)
+                    add(box, box->itemText(i));
+            }
+            if (auto *table = qobject_cast<QTableView *>(widget)) {
+                for (int i = 0; table->model() && i < table->model()->columnCount(); ++i)
+                    add(table, table->model()->headerData(i, Qt::Horizontal).toString());
+            }
+        }
+        return texts;
+    }
+
     static QString debugLog()
     {
         DebugLogger::shared().waitUntilWritten();
@@ -47,6 +107,65 @@ private slots:
                                              nullptr, 3),
                  QStringLiteral("[Refused 3 more handed-over links.~~~~~~~~~~~~~~]"));
         QVERIFY(debugLog().contains(load.file));
+    }
+
+    // A text without brackets bypasses translation.
+    void everyWindowSaysItsTextsTranslated()
+    {
+        for (const char *key : {"componentsPrimaryHostURL", "componentsBackupHostURL",
+                                "componentsReleaseServiceURL"})
+            settings::setValue(QLatin1String(key), QStringLiteral("https://127.0.0.1:9"));
+        installTranslations(*qApp);
+        QWidget *main = VexloApp::openMainWindow();
+        QWidget *bulk = openBulkDownloadWindow();
+        openMediaCutterWindow();
+        openAboutWindow();
+        for (QAbstractButton *header : main->findChildren<QAbstractButton *>(QStringLiteral("moreOptionsHeader")))
+            header->setChecked(true);
+        for (QAbstractButton *header : bulk->findChildren<QAbstractButton *>(QStringLiteral("moreOptionsHeader")))
+            header->setChecked(true);
+        QStringList untranslated;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible())
+                continue;
+            const QString title = window->windowTitle();
+            if (!title.isEmpty() && !title.contains(QLatin1Char('[')) && !needsNoTranslation(title))
+                untranslated << QStringLiteral("%1 (window title)").arg(title);
+            for (const QString &shown : shownTexts(window)) {
+                const QString text = shown.section(QStringLiteral(" ("), 0, 0);
+                if (!text.isEmpty() && !text.contains(QLatin1Char('[')) && !needsNoTranslation(text))
+                    untranslated << shown;
+            }
+        }
+        for (QWidget *window : QApplication::topLevelWidgets())
+            window->close();
+        untranslated.removeDuplicates();
+        QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(QLatin1Char('\n'))));
+    }
+
+    // Texts the core makes (error descriptions, the failure table, the
+    // platform's words) are translated where they are said.
+    void coreTextsAreTranslated_data()
+    {
+        QTest::addColumn<std::function<QString()>>("text");
+        QTest::newRow("download error") << std::function([] { return description(YtdlpError::downloadFailed); });
+        QTest::newRow("failure table") << std::function(
+            [] { return classifyDownloadFailure(QStringLiteral("ERROR: [youtube] x: Private video")).userText(); });
+        QTest::newRow("cookies advice") << std::function([] { return browserCookiesAdvice(); });
+        QTest::newRow("network error") << std::function([] { return Error::urlLoading(-1001).description(); });
+        QTest::newRow("storage error") << std::function([] { return Error::storage(640).description(); });
+        QTest::newRow("platform words") << std::function([] { return platform_words::accessDeniedSentence(); });
+        QTest::newRow("support sentence") << std::function(
+            [] { return SupportFailure::from(Error::storage(640)).message(); });
+    }
+
+    void coreTextsAreTranslated()
+    {
+        QFETCH(std::function<QString()>, text);
+        const QString english = text();
+        installTranslations(*qApp);
+        const QString translated = text();
+        QVERIFY2(translated.startsWith(QLatin1Char('[')) && translated != english, qPrintable(translated));
     }
 
     void englishNeedsNoFile()

@@ -4,6 +4,7 @@
 #include "main_window/main_window_view.h"
 #include "main_window/main_window_view_model.h"
 #include "support/test_sandbox.h"
+#include "ui/window_layout.h"
 
 #include "platform/settings.h"
 
@@ -65,7 +66,13 @@ private slots:
             // The content's size, under the window's menu bar.
             QMenuBar *bar = window->findChild<QMenuBar *>();
             QVERIFY(bar);
-            QCOMPARE(window->size() - QSize(0, bar->sizeHint().height()), size);
+            // Within the screen's room when that is smaller.
+            const QSize wanted = size + QSize(0, bar->sizeHint().height());
+            const QSize room = screenRoom(window);
+            if (room.width() >= wanted.width() && room.height() >= wanted.height())
+                QCOMPARE(window->size(), wanted);
+            else
+                QVERIFY(window->width() <= wanted.width() && window->height() <= wanted.height());
         }
         first->close();
         QTRY_COMPARE(openWindowControllers(), QList<QWidget *>{second});

@@ -131,6 +131,8 @@ private slots:
         const QString missing = url(QStringLiteral("/missing.mp4"));
         f.add({url(QStringLiteral("/one.mp4")), missing, url(QStringLiteral("/two.mp4"))});
         const int started = ProcessLauncher::startedCount();
+        DebugLogger::shared().waitUntilWritten();
+        const qsizetype logStart = readFile(DebugLogger::shared().logFilePath()).size();
         QSignalSpy ended(f.model.get(), &BulkDownloadViewModel::runEnded);
         QCoro::waitFor(f.model->startAllDownloads());
 
@@ -150,6 +152,16 @@ private slots:
         // Both modes say the same about it.
         for (const QString &line : failures)
             QCOMPARE(line, failures.first());
+        // Every line of yt-dlp's is in the log once (and again only in a
+        // failure's last output).
+        const QStringList runLog = QString::fromUtf8(readFile(DebugLogger::shared().logFilePath()).mid(logStart)).split(u'\n');
+        for (const QString &link : {url(QStringLiteral("/one.mp4")), missing}) {
+            const QString line = QStringLiteral("[generic] Extracting URL: ") + link;
+            int copies = 0;
+            for (const QString &logged : runLog)
+                copies += logged.endsWith(line) && !logged.contains(QLatin1String("Last output: "));
+            QCOMPARE(copies, 1);
+        }
         // Each entry has its own progress lines.
         for (const BulkDownloadItem &item : f.model->downloadItems()) {
             if (item.status == DownloadStatus::completed)

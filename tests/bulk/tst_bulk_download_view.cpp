@@ -14,10 +14,12 @@
 #include "support/media_fixtures.h"
 #include "support/media_server.h"
 #include "support/test_sandbox.h"
+#include "ui/appearance.h"
 #include "ui/button_styles.h"
 #include "ui/notice_bar.h"
 #include "ui/segment_control.h"
 #include "ui/switch_toggle.h"
+#include "ui/window_layout.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -29,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTableView>
 #include "ui/notice_bar.h"
 #include "ui/button_styles.h"
@@ -160,7 +163,10 @@ private slots:
         QVERIFY(w.enabled("Add URLs from File"));
         w.view.linksBox()->insertPlainText(QStringLiteral("   \n\n  "));
         QVERIFY(!w.enabled("Add URLs to Queue"));
-        QVERIFY(w.view.minimumWidth() >= 800 && w.view.minimumHeight() >= 600);
+        // 800 by 600 where the screen has the room; its form scrolls on a smaller one.
+        const QSize room = screenRoom(&w.view);
+        QVERIFY(w.view.minimumWidth() >= qMin(800, room.width())
+                && w.view.minimumHeight() >= qMin(600, room.height()));
     }
 
     void oneEntryStillSaysItems()
@@ -299,8 +305,21 @@ private slots:
         QVERIFY(!w.enabled("Delete Selected"));
     }
 
+    void statusColoursAndTheProgressBar_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<double>("progress");
+        QTest::newRow("light, 57.9 %") << false << 57.9;
+        QTest::newRow("dark, 22 %") << true << 22.0;
+    }
+
     void statusColoursAndTheProgressBar()
     {
+        QFETCH(bool, dark);
+        QFETCH(double, progress);
+        const QPalette before = QApplication::palette();
+        QApplication::setPalette(dark ? darkPalette() : lightPalette());
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
         const QPalette palette = QApplication::palette();
         QSet<QRgb> colours;
         for (DownloadStatus status : BulkDownloadItem::allStatuses())
@@ -311,10 +330,11 @@ private slots:
         w.paste({QStringLiteral("https://youtu.be/bar")});
         w.click("Add URLs to Queue");
         const QUuid id = w.model()->downloadItems().first().id;
-        w.model()->tableModel()->setStatus(id, DownloadStatus::failed, 57.9);
-        QCOMPARE(w.cell(0, BulkDownloadTableModel::progressColumn), QStringLiteral("57%"));
-        // While downloading the cell is a bar a little over half full.
-        w.model()->tableModel()->setStatus(id, DownloadStatus::downloading, 57.9);
+        w.model()->tableModel()->setStatus(id, DownloadStatus::failed, progress);
+        QCOMPARE(w.cell(0, BulkDownloadTableModel::progressColumn),
+                 QString::number(int(progress)) + QLatin1Char('%'));
+        // While downloading the cell is a bar filled as far as the number says.
+        w.model()->tableModel()->setStatus(id, DownloadStatus::downloading, progress);
         QTableView *table = w.view.queueTable();
         const QRect cell = table->visualRect(table->model()->index(0, BulkDownloadTableModel::progressColumn));
         const QImage image = table->viewport()->grab(cell).toImage();
@@ -326,8 +346,50 @@ private slots:
             if (qAbs(pixel.hue() - accent.hue()) < 20 && pixel.saturation() > 60)
                 ++filled;
         }
-        QVERIFY2(filled > image.width() * 0.4 && filled < image.width() * 0.65,
+        const double share = progress / 100;
+        QVERIFY2(filled > image.width() * (share - 0.15) && filled < image.width() * (share + 0.1),
                  qPrintable(QStringLiteral("%1 of %2").arg(filled).arg(image.width())));
+    }
+
+    // A link elides in its middle; the selected entry's whole link and
+    // reason read on the line below the table, without hovering.
+    void selectedEntryReadsWhole()
+    {
+        Window w;
+        const QString link = QStringLiteral("https://www.youtube.com/watch?v=aVeryLongIdentifierThatEndsHere");
+        w.paste({link, QStringLiteral("https://youtu.be/second")});
+        w.click("Add URLs to Queue");
+        const QUuid id = w.model()->downloadItems().first().id;
+        const QString reason = QStringLiteral(
+            "The download could not finish: the site asked to confirm that you are not a robot. "
+            "Choose cookies from a browser where you are signed in under Connection Options, "
+            "then try again.");
+        w.model()->tableModel()->setStatus(id, DownloadStatus::failed, 10);
+        w.model()->tableModel()->setDetail(id, reason);
+        w.model()->setSelection({id});
+        auto *details = w.view.findChild<QLabel *>(QStringLiteral("selectedEntryDetails"));
+        QVERIFY(details->isVisible());
+        QVERIFY2(details->text().contains(link) && details->text().contains(QStringLiteral("Failed: ") + reason),
+                 qPrintable(details->text()));
+        QTRY_VERIFY(details->height() >= details->heightForWidth(details->width()));
+
+        struct Probe : BulkQueueDelegate
+        {
+            using BulkQueueDelegate::BulkQueueDelegate;
+            Qt::TextElideMode elideOf(const QModelIndex &index) const
+            {
+                QStyleOptionViewItem option;
+                initStyleOption(&option, index);
+                return option.textElideMode;
+            }
+        };
+        const Probe probe(w.view.queueTable());
+        const BulkDownloadTableModel *table = w.model()->tableModel();
+        QCOMPARE(probe.elideOf(table->index(0, BulkDownloadTableModel::urlColumn)), Qt::ElideMiddle);
+        QCOMPARE(probe.elideOf(table->index(0, BulkDownloadTableModel::detailColumn)), Qt::ElideRight);
+
+        w.model()->setSelection({});
+        QVERIFY(details->text().isEmpty());
     }
 
     void nothingOverlapsOrIsClipped_data()

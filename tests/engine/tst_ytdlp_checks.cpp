@@ -261,7 +261,7 @@ private slots:
         QVERIFY(!log.contains(cookies));
         QVERIFY(!log.contains(engine.fileManager.tempFolderPath + QStringLiteral("/cookies-")));
         QVERIFY2(log.contains(QLatin1String("--newline --no-playlist --cookies <redacted>")), qPrintable(log));
-        QVERIFY(log.contains(QLatin1String(" --config-locations <redacted> -- ")));
+        QVERIFY(log.contains(QLatin1String(" --config-locations <redacted> ")));
         QVERIFY(!log.contains(QLatin1String(" --proxy <redacted>")));
         // (Lines that arrive in one read are logged as one entry.)
         QVERIFY(log.contains(QLatin1String("proxy in use: --proxy '<redacted>'")));
@@ -309,8 +309,9 @@ private slots:
     {
         YtdlpManager engine;
         installFakeTools(engine.fileManager,
-                         "stat -c %a \"$7\" > mode.txt\nprintf '%s\\n' \"$7\" > path.txt\n"
-                         "cat \"$7\" > seen.txt\nprintf 'rewritten\\n' > \"$7\"\nexit ${VEXLO_EXIT:-0}");
+                         "while [ $# -gt 0 ]; do [ \"$1\" = --cookies ] && c=\"$2\"; shift; done\n"
+                         "stat -c %a \"$c\" > mode.txt\nprintf '%s\\n' \"$c\" > path.txt\n"
+                         "cat \"$c\" > seen.txt\nprintf 'rewritten\\n' > \"$c\"\nexit ${VEXLO_EXIT:-0}");
         const QString work = Sandbox::current().makeFolder(QStringLiteral("cookies"));
         const QString cookies = work + QStringLiteral("/cookies.txt");
         const QByteArray content = "# Netscape HTTP Cookie File\n127.0.0.1\tFALSE\t/\tFALSE\t0\tsid\t\xe2\x82\xac\n";

@@ -241,7 +241,7 @@ private slots:
         installTools(engine->fileManager, ytDlp);
         const QString log = debugLogSince(logStart);
         QVERIFY2(!result, qPrintable(log));
-        const QString option = " --js-runtimes deno:" + engine->fileManager.denoPath + " -- ";
+        const QString option = " --js-runtimes deno:" + engine->fileManager.denoPath + " ";
         QCOMPARE(log.contains(option), current);
         if (current)
             QVERIFY2(log.contains(QLatin1String("[debug] JS runtimes: deno-")), qPrintable(log));

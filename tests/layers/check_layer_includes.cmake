@@ -12,9 +12,9 @@
 cmake_minimum_required(VERSION 3.25)
 
 set(core_folders platform storage engine components)
-set(window_folders main_window bulk cutter)
+set(window_folders main_window bulk cutter history)
 # Qt modules a GUI-free layer may use; every other Qt module is refused.
-set(gui_free_modules QtCore QtNetwork QtConcurrent QtDBus)
+set(gui_free_modules QtCore QtNetwork QtConcurrent QtDBus QtSql)
 set(gui_modules QtGui QtWidgets QtSvg QtSvgWidgets QtOpenGL QtOpenGLWidgets QtPrintSupport)
 
 foreach(var SOURCE_DIR QT_HEADERS VIEW_FILES)

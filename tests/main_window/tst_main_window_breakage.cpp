@@ -75,7 +75,7 @@ private:
         QFile::remove(helper.ytDlpPath);
         writeExecutable(helper.ytDlpPath,
                         "#!/bin/sh\n# " + QByteArray(1100, 'x') + "\n"
-                        "if [ \"$1\" = --version ]; then echo " + debianYtDlpVersion().toUtf8() + "; exit 0; fi\n"
+                        "case \" $* \" in *\" --version \"*) echo " + debianYtDlpVersion().toUtf8() + "; exit 0;; esac\n"
                         ": > '" + started + "'\n"
                         "i=0\n"
                         "while [ ! -e '" + go + "' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n"

@@ -4,6 +4,7 @@
 #include "ui/more_options_section.h"
 #include "ui/segment_control.h"
 #include "ui/switch_toggle.h"
+#include "ui/window_layout.h"
 #include "main_window/main_window_view.h"
 #include "main_window/main_window_view_model.h"
 #include "support/layout_check.h"
@@ -21,6 +22,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QtTest/QtTest>
 
 using namespace vexlo;
@@ -385,6 +387,7 @@ private slots:
             {"audioQualityPicker", "Audio Quality"},
             {"outputPathField", "Output folder path"},
             {"browseOutputButton", "Browse"},
+            {"connectionOptionsHeader", "Connection Options:"},
             {"useProxyToggle", "Use Proxies"},
             {"proxyField", "http://proxy.example.com:8080, socks5://proxy.example.net:1080"},
             {"useCookiesToggle", "Use cookies.txt"},
@@ -412,11 +415,12 @@ private slots:
             {"downloadButton", "Download"},
             {"stopButton", "Stop"},
             {"openBrowserCookiesButton", "Use Browser Cookies..."},
+            {"historyButton", "History"},
         };
         for (const auto &[name, accessible] : names)
             QCOMPARE(child(view, name)->accessibleName(), accessible);
         QCOMPARE(child<QLineEdit>(view, "proxyField")->placeholderText(),
-                 names.at(15).second);
+                 names.at(16).second);
 
         // The focus chain visits the controls row by row.
         QStringList chain;
@@ -503,6 +507,8 @@ private slots:
         view.resize(view.sizeHint().expandedTo(view.minimumSize()));
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
+        child<QToolButton>(view, "connectionOptionsHeader")->click();
+        view.layout()->activate();
         QCOMPARE(child(view, "urlField")->width(), 600);
         QCOMPARE(child(view, "outputPathField")->width(), 600);
         QCOMPARE(child(view, "proxyField")->width(), 455);
@@ -511,7 +517,8 @@ private slots:
         // The log takes the free height.
         QVERIFY(child(view, "logBox")->parentWidget()->height() >= 150);
         QCOMPARE(view.minimumWidth(), 600);
-        QVERIFY(view.minimumHeight() >= 700);
+        // 700 high where the screen has the room; its rows scroll on a smaller one.
+        QVERIFY(view.minimumHeight() >= qMin(700, screenRoom(&view).height()));
         QCOMPARE(qobject_cast<ActionButton *>(child(view, "downloadButton"))->symbol(),
                  QStringLiteral("arrow.down.circle.fill"));
         QCOMPARE(qobject_cast<ActionButton *>(child(view, "stopButton"))->symbol(),
@@ -549,7 +556,8 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QVERIFY(view.minimumSize().width() >= MainWindowView::minimumContentWidth);
-        QVERIFY(view.minimumSize().height() >= MainWindowView::minimumContentHeight);
+        QVERIFY(view.minimumSize().height()
+                >= qMin(MainWindowView::minimumContentHeight, screenRoom(&view).height()));
         view.resize(size.isEmpty() ? view.minimumSize() : size);
         QTRY_COMPARE(view.size(), size.isEmpty() ? view.minimumSize() : size);
         view.layout()->activate();

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -25,6 +26,23 @@
 #include <QtTest/QtTest>
 
 #include <memory>
+
+namespace vexlo {
+// Puts the main window's model through a download's states without one.
+class MainWindowModelAccess
+{
+public:
+    static void setDownloading(MainWindowViewModel &model, bool downloading)
+    {
+        model.setIsDownloading(downloading);
+    }
+    static void finish(MainWindowViewModel &model, const QString &savedFile)
+    {
+        model.setIsDownloading(false);
+        model.setSavedFile(savedFile, false);
+    }
+};
+} // namespace vexlo
 
 using namespace vexlo;
 using namespace vexlo::test;
@@ -283,6 +301,43 @@ private slots:
         QCOMPARE(shown, QStringLiteral("First line second \u202bשלום\u202c \U0001F680 tab"));
         QVERIFY(w.child<QLabel>("mediaTitle")->sizeHint().height()
                 < 2 * w.child<QLabel>("mediaTitle")->fontMetrics().height());
+    }
+
+    // Download stays under the pointer while the window reads a link, shows
+    // a playlist, runs a download and ends it.
+    void downloadStaysPut()
+    {
+        Window w;
+        w.view.resize(w.view.sizeHint().expandedTo(w.view.minimumSize()));
+        w.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.view));
+        auto *download = w.child<QPushButton>("downloadButton");
+        const auto place = [&] {
+            w.view.layout()->activate();
+            QCoreApplication::processEvents();
+            return download->mapTo(&w.view, QPoint(0, 0));
+        };
+        const QPoint atRest = place();
+        QStringList moves;
+        const auto expectPut = [&](const char *when) {
+            if (place() != atRest)
+                moves << QStringLiteral("%1: %2,%3 instead of %4,%5")
+                             .arg(QLatin1String(when)).arg(place().x()).arg(place().y())
+                             .arg(atRest.x()).arg(atRest.y());
+        };
+        w.typeLink(page(QStringLiteral("put.html"), QStringLiteral("Stays Put"),
+                        QStringLiteral("/thumb.png")));
+        QTRY_VERIFY_WITH_TIMEOUT(w.settled(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.child<ThumbnailImage>("mediaThumbnail")->hasPicture(), 20000);
+        expectPut("details shown");
+        w.typeLink(server->url(QStringLiteral("/feed.rss")));
+        QTRY_VERIFY_WITH_TIMEOUT(w.child<QListView>("playlistEntries")->isVisible(), 60000);
+        expectPut("playlist shown");
+        MainWindowModelAccess::setDownloading(*w.model(), true);
+        expectPut("running");
+        MainWindowModelAccess::finish(*w.model(), folder + QStringLiteral("/Episode One.mp3"));
+        expectPut("ended");
+        QVERIFY2(moves.isEmpty(), qPrintable(moves.join(u'\n')));
     }
 
     // A failure says why and leaves Download as it was.
