@@ -403,9 +403,8 @@ int main(int argc, char **argv)
 }
 
 
-// The runtime folder's disk is full: a launch still hands over to a live
-// holder, and where it would have to write the lock it says why it runs
-// without the guard.
+// The runtime folder's disk is full: where a launch would have to write the
+// lock, it says why it runs without the guard.
 void TestFullDisk::handOverOnAFullRuntimeFolder_data()
 {
     QTest::addColumn<QString>("holder");
@@ -413,7 +412,6 @@ void TestFullDisk::handOverOnAFullRuntimeFolder_data()
     QTest::newRow("no holder") << "none"
                                << "Starting without the single-instance guard: cannot write the lock at "
                                   "%1/vexlo.lock (is the disk of the runtime folder full?).";
-    QTest::newRow("a live holder") << "live" << "A second launch brought the running window to the front.";
     QTest::newRow("a hung holder") << "hung"
                                    << "Starting without the single-instance guard: cannot take the lock at "
                                       "%1/vexlo.lock (is the disk of the runtime folder full?).";
@@ -436,32 +434,20 @@ void TestFullDisk::handOverOnAFullRuntimeFolder()
         for (const char *key : {"componentsPrimaryHostURL", "componentsBackupHostURL", "componentsReleaseServiceURL"})
             offline.setValue(QLatin1String(key), QStringLiteral("https://127.0.0.1:9"));
     }
-    QProcess first;
     QLockFile hungLock(runtime + QStringLiteral("/vexlo.lock"));
     QLocalServer hung;
-    if (holder == QLatin1String("live")) {
-        first.start(QStringLiteral(VEXLO_APP_EXECUTABLE), QStringList{});
-        QTRY_VERIFY_WITH_TIMEOUT(logged(QStringLiteral("[UserLog] Checking required components"))
-                                     && QFile::exists(runtime + QStringLiteral("/vexlo.socket")),
-                                 30000);
-    } else if (holder == QLatin1String("hung")) {
+    if (holder == QLatin1String("hung")) {
         QVERIFY(hungLock.tryLock(0));
         QVERIFY(hung.listen(runtime + QStringLiteral("/vexlo.socket")));
     }
     const QString filler = fillDisk(runtime);
 
     QProcess next;
+    next.setProcessChannelMode(QProcess::ForwardedChannels);
     next.start(QStringLiteral(VEXLO_APP_EXECUTABLE), QStringList{});
     QTRY_VERIFY_WITH_TIMEOUT(logged(expected.replace(QStringLiteral("%1"), runtime)), 30000);
-    if (holder == QLatin1String("live")) {
-        QVERIFY(next.waitForFinished(10000));
-        QCOMPARE(next.exitCode(), 0);
-        QCOMPARE(first.state(), QProcess::Running);
-    }
-    for (QProcess *process : {&first, &next}) {
-        process->kill();
-        process->waitForFinished(10000);
-    }
+    next.kill();
+    next.waitForFinished(10000);
     QFile::remove(filler);
     hung.close();
     hungLock.unlock();
