@@ -86,7 +86,7 @@ AboutView::AboutView(BundleInfo info, QWidget *parent) : QWidget(parent)
     outer->setContentsMargins(0, 0, 0, 0);
     auto *frame = new QWidget(this);
     frame->setObjectName(QStringLiteral("aboutFrame"));
-    frame->setFixedSize(500, 700);
+    m_frame = frame;
     auto *scroller = new QScrollArea(this);
     scroller->setObjectName(QStringLiteral("aboutScrollArea"));
     scroller->setFrameShape(QFrame::NoFrame);
@@ -171,6 +171,13 @@ AboutView::AboutView(BundleInfo info, QWidget *parent) : QWidget(parent)
     connect(privacy, &QPushButton::clicked, this,
             [this] { openPage(QStringLiteral("/privacy-policy/")); });
     connect(components, &QPushButton::clicked, this, [] { openComponentsWindow(); });
+    // 500 by 700, or what longer texts (a translation) need.
+    frame->setFixedSize(column->totalMinimumSize().expandedTo(QSize(500, 700)));
+}
+
+QSize AboutView::contentSize() const
+{
+    return m_frame->size();
 }
 
 QUrl AboutView::websiteURL(const QString &path) const

@@ -37,12 +37,15 @@ public:
     QUrl websiteURL(const QString &path = {}) const;
 
     LogoImage *logo() const { return m_logo; }
+    // The content's fixed frame: the window opens at its size.
+    QSize contentSize() const;
 
 private:
     void openPage(const QString &path) const;
 
     QString m_websiteBase;
     LogoImage *m_logo = nullptr;
+    QWidget *m_frame = nullptr;
 };
 
 } // namespace vexlo

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSqlDatabase>
 
 namespace vexlo {
 
@@ -51,7 +52,14 @@ HistoryStore *applicationHistory()
 {
     QPointer<HistoryStore> &store = historyStore();
     if (!store) {
-        store = new HistoryStore(HistoryStore::defaultFilePath(), importedRows, qApp);
+        // Qt SQL closes every connection from a routine of the application's
+        // destructor, before the application's children go: the store goes
+        // in a routine of its own, added later and so run earlier.
+        const QString warmUp = QStringLiteral("vexlo-history-order");
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), warmUp);
+        QSqlDatabase::removeDatabase(warmUp);
+        qAddPostRoutine([] { delete historyStore().data(); });
+        store = new HistoryStore(HistoryStore::defaultFilePath(), importedRows);
         QObject::connect(&DownloadRecords::shared(), &DownloadRecords::recorded, store,
                          [store = store.data()](const DownloadRecord &record) { store->add(record); });
     }
@@ -83,7 +91,7 @@ HistoryView *openHistoryWindow()
                          window->viewModel()->downloadAgain(
                              link, withCurrentOptions ? std::nullopt : std::optional(options));
                      });
-    openWindow(view, QStringLiteral("History"), 820, 600, QStringLiteral("historyWindowGeometry"));
+    openWindow(view, QCoreApplication::translate("WindowTitles", "History"), 820, 600, QStringLiteral("historyWindowGeometry"));
     return view;
 }
 

@@ -55,7 +55,9 @@ void openAboutWindow()
 {
     auto *view = new AboutView;
     installAppMenu(view);
-    openWindow(view, WindowTitles::tr("About"), 500, 700, QStringLiteral("aboutWindowGeometry"));
+    const QSize size = view->contentSize();
+    openWindow(view, WindowTitles::tr("About"), size.width(), size.height(),
+               QStringLiteral("aboutWindowGeometry"));
 }
 
 void openComponentsWindow()

@@ -77,6 +77,9 @@ void ComponentsView::buildRows()
     m_ageNotice = new NoticeBar(this);
     m_ageNotice->setObjectName(QStringLiteral("ageNotice"));
     column->addWidget(m_ageNotice);
+    m_releaseCheckNotice = new NoticeBar(this);
+    m_releaseCheckNotice->setObjectName(QStringLiteral("releaseCheckNotice"));
+    column->addWidget(m_releaseCheckNotice);
 
     auto *channelRow = new QHBoxLayout;
     channelRow->setSpacing(grid.spacing);
@@ -121,7 +124,8 @@ void ComponentsView::bindModel()
 {
     connect(m_model, &ComponentsPanelModel::summariesChanged, this, &ComponentsView::showSummaries);
     for (auto changed : {&ComponentsPanelModel::rollbackVersionChanged, &ComponentsPanelModel::ageNoticeChanged,
-                         &ComponentsPanelModel::isBusyChanged, &ComponentsPanelModel::channelChanged})
+                         &ComponentsPanelModel::releaseCheckNoticeChanged, &ComponentsPanelModel::isBusyChanged,
+                         &ComponentsPanelModel::channelChanged})
         connect(m_model, changed, this, &ComponentsView::showState);
     connect(m_model, &ComponentsPanelModel::logMessagesChanged, this,
             [this] { m_logBox->setLines(m_model->logMessages()); });
@@ -173,6 +177,7 @@ void ComponentsView::showState()
     m_rollBackButton->setEnabled(!busy && !version.isEmpty());
     m_rollBackButton->updateGeometry();
     m_ageNotice->setText(m_model->ageNotice());
+    m_releaseCheckNotice->setText(m_model->releaseCheckNotice());
 }
 
 bool ComponentsView::event(QEvent *event)

@@ -37,6 +37,7 @@ private:
     ComponentsPanelModel *m_model;
     QGridLayout *m_table = nullptr;
     NoticeBar *m_ageNotice = nullptr;
+    NoticeBar *m_releaseCheckNotice = nullptr;
     SegmentControl *m_channelPicker = nullptr;
     ActionButton *m_checkButton = nullptr;
     ActionButton *m_rollBackButton = nullptr;

@@ -39,14 +39,6 @@ namespace vexlo {
 
 namespace {
 
-QString borderSheet(const char *type, const QPalette &palette, int radius)
-{
-    const QColor line = controlBorderColor(palette);
-    return QStringLiteral("%1 { border: 1px solid %2; border-radius: %3px; }")
-        .arg(QLatin1String(type), line.name(QColor::HexArgb))
-        .arg(radius);
-}
-
 QFont titleFont()
 {
     QFont font = title3Font();
@@ -232,7 +224,7 @@ QWidget *BulkDownloadView::linkRow()
     m_linksBox->setTabChangesFocus(true);
     m_linksBox->setFixedHeight(120);
     m_linksBox->setAccessibleName(tr("Add URLs (one per line):"));
-    m_linksBox->setStyleSheet(borderSheet("QPlainTextEdit", palette(), 8));
+    m_linksBox->setProperty("edgeRadius", 8);
     layout->addWidget(m_linksBox);
     auto *add = new ActionButton(PrimaryActionButtonStyle::shared(),
                                  tr("Add URLs to Queue"), row);
@@ -422,7 +414,7 @@ QWidget *BulkDownloadView::queueRow()
     // One tab stop: the arrow keys move inside, Tab moves on.
     m_table->setTabKeyNavigation(false);
     m_table->setAccessibleName(tr("Download Queue"));
-    m_table->setStyleSheet(borderSheet("QTableView", palette(), 6));
+    m_table->setProperty("edgeRadius", 6);
     m_table->verticalHeader()->hide();
     // Fixed row heights: the table never measures 10,000 rows.
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -6,6 +6,7 @@
 #include "storage/debug_logger.h"
 
 #include <QFileInfo>
+#include <QPointer>
 
 namespace vexlo {
 
@@ -37,11 +38,23 @@ QCoro::Task<bool> AppUpdater::ensureMediaComponents(StatusHandler statusHandler)
     return runPass(false, std::move(statusHandler));
 }
 
-QCoro::Task<bool> AppUpdater::runPass(bool includeDownloadComponent, StatusHandler statusHandler)
+QCoro::Task<bool> AppUpdater::checkRequiredComponentsNow(StatusHandler statusHandler)
+{
+    return runPass(true, std::move(statusHandler), true);
+}
+
+QCoro::Task<bool> AppUpdater::runPass(bool includeDownloadComponent, StatusHandler statusHandler,
+                                      bool waitForReleaseChecks)
 {
     const std::shared_ptr<ComponentInstaller> installer = m_installer;
+    QPointer<AppUpdater> self(this);
     try {
-        co_return co_await installer->runPass(includeDownloadComponent, std::move(statusHandler));
+        const bool ready = co_await installer->runPass(includeDownloadComponent, std::move(statusHandler),
+                                                       waitForReleaseChecks);
+        if (self && includeDownloadComponent)
+            self->m_versionAtPass =
+                installer->storedComponentVersion(installer->fileManager.ytDlpPath, installer->downloadComponentSource);
+        co_return ready;
     } catch (...) {
         DebugLogger::shared().log(QStringLiteral("Component check ended unexpectedly."),
                                   QStringLiteral("Components"));
@@ -79,7 +92,8 @@ QCoro::Task<BreakageCheck> AppUpdater::checkAfterBreakage(StatusHandler statusHa
     const ToolSource &source = installer->downloadComponentSource;
     BreakageCheck check;
     check.channel = installer->channelOf(source);
-    const std::optional<QString> before = installer->storedComponentVersion(path, source);
+    const std::optional<QString> before =
+        m_versionAtPass ? m_versionAtPass : installer->storedComponentVersion(path, source);
     DebugLogger::shared().log(QStringLiteral("A download failed the way a changed site makes it fail; checking "
                                              "the %1 channel for a newer download component (installed: %2).")
                                   .arg(release_channel::rawValue(check.channel),
@@ -126,6 +140,28 @@ std::optional<QString> AppUpdater::rollbackVersion() const
     return version;
 }
 
+QString AppUpdater::originOf(const ToolSource &source, const QString &path) const
+{
+    if (component_files::isSymbolicLink(path))
+        return QStringLiteral("System (%1)").arg(QFileInfo(path).symLinkTarget());
+    if (source.nightlyReleaseURL.isEmpty())
+        return services.hasMirror() ? QStringLiteral("Mirror") : QStringLiteral("Latest release");
+    // The channel chosen, which the next check asks; and the one the
+    // installed copy came from when that is another.
+    const ReleaseChannel chosen = ComponentServices::downloadChannel();
+    const QString chosenName = release_channel::displayName(chosen) + QStringLiteral(" channel");
+    const QString recorded = settings::value(component_records::channelKey(QFileInfo(path).fileName()).name).toString();
+    if (recorded.isEmpty() && services.hasMirror())
+        return chosen == ReleaseChannel::stable ? QStringLiteral("Mirror")
+                                                : QStringLiteral("%1 (installed from the mirror)").arg(chosenName);
+    if (recorded.isEmpty())
+        return chosenName;
+    const ReleaseChannel installed = release_channel::fromRawValue(recorded);
+    if (installed == chosen)
+        return chosenName;
+    return QStringLiteral("%1 (installed from %2)").arg(chosenName, release_channel::displayName(installed));
+}
+
 QList<ComponentSummary> AppUpdater::componentSummaries() const
 {
     const auto time = [](const SettingKey<QString> &key) {
@@ -138,22 +174,22 @@ QList<ComponentSummary> AppUpdater::componentSummaries() const
         item.isInstalled = FileManagerHelper::isToolUsable(path);
         if (source.githubAssetName && m_installer->isComponentValidated(path))
             item.version = settings::get(setting_keys::componentVersion(source.primaryURL.fileName()));
-        const QString channel = settings::value(component_records::channelKey(record).name).toString();
-        // Where the file at the path came from: an update from a channel
-        // records it; a first install comes from the mirror when there is one.
-        if (component_files::isSymbolicLink(path))
-            item.origin = QStringLiteral("System (%1)").arg(QFileInfo(path).symLinkTarget());
-        else if (!source.nightlyReleaseURL.isEmpty() && !channel.isEmpty())
-            item.origin = release_channel::displayName(release_channel::fromRawValue(channel))
-                          + QStringLiteral(" channel");
-        else if (services.hasMirror())
-            item.origin = QStringLiteral("Mirror");
-        else if (!source.nightlyReleaseURL.isEmpty())
-            item.origin = QStringLiteral("Stable channel");
-        else
-            item.origin = QStringLiteral("Latest release");
+        item.origin = originOf(source, path);
         item.checkedAt = time(component_records::checkedAtKey(record));
         item.provedAt = time(component_records::provedAtKey(record));
+        if (source.githubAssetName) {
+            using State = component_records::ReleaseCheck::State;
+            const component_records::ReleaseCheck check = component_records::releaseCheck(record);
+            item.releaseCheck = check.note;
+            item.isReleaseCheckFailed = check.state == State::failed;
+            item.isReleaseCheckPending = check.state == State::pending;
+            // A check of a run that was ended before it had an answer.
+            if (check.state == State::pending && !component_records::isReleaseCheckRunning(record)) {
+                item.isReleaseCheckPending = false;
+                item.isReleaseCheckFailed = true;
+                item.releaseCheck = QStringLiteral("The last release check did not finish.");
+            }
+        }
         return item;
     };
     return {summary(downloadComponentSource, fileManager.ytDlpPath),

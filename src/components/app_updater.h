@@ -47,6 +47,10 @@ struct ComponentServices
     int backupTimeoutSeconds = 40;
     int releaseAssetTimeoutSeconds = 120;
     int releaseInfoTimeoutSeconds = 15;
+    // A component file must arrive within this grace plus its size at this
+    // rate (slow but usable): yt-dlp's 35 MB release asset within 12 minutes.
+    int deadlineGraceSeconds = 15;
+    qint64 minimumTransferBytesPerSecond = 50 * 1024;
     int validationTimeLimitSeconds = 60;
 
     static ComponentServices fromSettings();
@@ -109,6 +113,12 @@ struct ComponentSummary
     QDateTime checkedAt; // invalid when never
     QDateTime provedAt;
     bool isInstalled = false;
+    // What the last release check found: "Up to date on the Stable channel.",
+    // a failure with its reason, or that it is still waiting. Empty for a
+    // component without releases.
+    QString releaseCheck;
+    bool isReleaseCheckFailed = false;
+    bool isReleaseCheckPending = false;
 };
 
 // What the release check found after a download failed the way a site
@@ -151,6 +161,9 @@ public:
     QCoro::Task<bool> ensureRequiredComponents(StatusHandler statusHandler);
     // True when ffmpeg and ffprobe ended ready. Never throws.
     QCoro::Task<bool> ensureMediaComponents(StatusHandler statusHandler);
+    // ensureRequiredComponents, whose answer waits for every release check
+    // (the Components window's Check Now). Never throws.
+    QCoro::Task<bool> checkRequiredComponentsNow(StatusHandler statusHandler);
 
     // After a download failed because the site changed: asks for a newer
     // yt-dlp at once (a conditional request, free when nothing changed) and
@@ -171,6 +184,9 @@ public:
 private:
     // Shared with every running pass, so that a pass outlives the updater.
     std::shared_ptr<ComponentInstaller> m_installer;
+    // The yt-dlp the last pass left ready: what the work after it runs, even
+    // when a check beside it has installed another since.
+    std::optional<QString> m_versionAtPass;
 
 public:
     const FileManagerHelper &fileManager;
@@ -195,7 +211,10 @@ public:
     ComponentInstaller &installer() const { return *m_installer; }
 
 private:
-    QCoro::Task<bool> runPass(bool includeDownloadComponent, StatusHandler statusHandler);
+    // The Components window's source text of a component.
+    QString originOf(const ToolSource &source, const QString &path) const;
+    QCoro::Task<bool> runPass(bool includeDownloadComponent, StatusHandler statusHandler,
+                              bool waitForReleaseChecks = false);
 };
 
 } // namespace vexlo

@@ -214,23 +214,6 @@ bool isSymbolicLink(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-bool versionAtLeast(const QString &version, const QString &minimum)
-{
-    const QStringList have = version.split(QLatin1Char('.'));
-    const QStringList want = minimum.split(QLatin1Char('.'));
-    for (qsizetype i = 0; i < std::max(have.size(), want.size()); ++i) {
-        bool haveOk = true;
-        bool wantOk = true;
-        const int a = i < have.size() ? have[i].toInt(&haveOk) : 0;
-        const int b = i < want.size() ? want[i].toInt(&wantOk) : 0;
-        if (!haveOk || !wantOk)
-            return false;
-        if (a != b)
-            return a > b;
-    }
-    return true;
-}
-
 void setExecutablePermissions(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);

@@ -24,9 +24,6 @@ void installLink(const QString &target, const QString &destinationPath);
 // (a PATH value); a dangling link or a folder of that name is passed over.
 std::optional<QString> findSystemProgram(const QString &name, const QString &searchPath);
 bool isSymbolicLink(const QString &path);
-// Dotted numeric versions: "2.9.10" is at least "2.3.0". Anything that is
-// not numbers and dots is not.
-bool versionAtLeast(const QString &version, const QString &minimum);
 
 // Puts a second name for the file at `source` at `destination` in one step
 // (a hard link made under a fresh ".download" name, then renamed; a copy

@@ -5,12 +5,14 @@
 #include "components/component_lock.h"
 #include "components/component_request.h"
 #include "components/component_records.h"
+#include "components/component_version.h"
 #include "components/component_signature.h"
 #include "components/signed_checksums.h"
 #include "platform/settings_keys.h"
 #include "platform/network_errors.h"
 #include "platform/platform_words.h"
 #include "platform/child_run.h"
+#include "platform/process_launcher.h"
 #include "platform/user_file.h"
 #include "storage/debug_logger.h"
 #include "storage/support_failure.h"
@@ -18,12 +20,14 @@
 #include <QFile>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QCryptographicHash>
 #include <QNetworkAccessManager>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <functional>
 
 #include <QCoroFuture>
+#include <QCoroTimer>
 
 #include <chrono>
 #include <csignal>
@@ -80,6 +84,10 @@ void show(const StatusHandler &handler, const QString &line)
 
 QString supportMessage(const Error &error)
 {
+    // A time-out says which request it ended.
+    if (error.domain() == ErrorDomain::UrlLoading && error.code() == UrlError::timedOut
+        && error.description() != Error::urlLoading(UrlError::timedOut).description())
+        return error.description() + QStringLiteral(" Please try again. [Network -1001]");
     return SupportFailure::from(error).message();
 }
 
@@ -340,11 +348,18 @@ QString AppUpdater::capitalizedName(const QString &name)
 
 // ---- download ----
 
-QCoro::Task<QByteArray> ComponentInstaller::downloadData(QUrl url, bool sendHeaders, int timeoutSeconds)
+QCoro::Task<QByteArray> ComponentInstaller::downloadData(QUrl url, bool sendHeaders, int timeoutSeconds,
+                                                         qint64 expectedBytes, QString what)
 {
     ComponentRequest request;
     request.url = url;
     request.timeoutSeconds = timeoutSeconds;
+    // A component may take its size at a slow but usable rate, and some
+    // seconds more; however steadily a server trickles, no longer.
+    request.deadlineSeconds = services.deadlineGraceSeconds;
+    request.minimumBytesPerSecond = services.minimumTransferBytesPerSecond;
+    request.expectedBytes = expectedBytes;
+    request.what = what;
     request.maxBodyBytes = services.maxComponentBytes;
     if (sendHeaders) {
         request.accept = QByteArrayLiteral("application/octet-stream");
@@ -369,6 +384,7 @@ QCoro::Task<void> ComponentInstaller::verifySignature(QByteArray bytes, QUrl url
         ComponentRequest request;
         request.url = QUrl(url.toString() + QStringLiteral(".sig"));
         request.timeoutSeconds = timeoutSeconds;
+        request.what = QStringLiteral("the signature of the %1").arg(name);
         request.maxBodyBytes = 4096;
         const ComponentResponse response = co_await send(request);
         if (response.statusCode == 0 || (response.statusCode >= 200 && response.statusCode <= 299)) {
@@ -429,7 +445,8 @@ QCoro::Task<ComponentResponse> ComponentInstaller::send(ComponentRequest request
 QCoro::Task<QByteArray> ComponentInstaller::fetchFromHost(const ToolSource &source, QUrl url,
                                                           int timeoutSeconds)
 {
-    QByteArray bytes = co_await downloadData(url, false, timeoutSeconds);
+    QByteArray bytes = co_await downloadData(url, false, timeoutSeconds, -1,
+                                             QStringLiteral("the %1 from %2").arg(source.name, url.host()));
     co_await verifySignature(bytes, url, source, timeoutSeconds);
     verifyArchitecture(bytes, source);
     co_return bytes;
@@ -567,8 +584,7 @@ QCoro::Task<QString> ComponentInstaller::proveComponent(QString path, const Tool
     const QString output = co_await validateComponent(path, arguments);
     if (source.minimumVersion) {
         const std::optional<QString> version = versionFromOutput(output, source);
-        if (!version || !component_files::versionAtLeast(component_files::normalizeVersion(*version),
-                                                         *source.minimumVersion)) {
+        if (!version || !component_version::isAtLeast(*version, *source.minimumVersion)) {
             log(QStringLiteral("%1 at %2 reports version %3; %4 or later is needed.")
                     .arg(source.name, path, version.value_or(QStringLiteral("unknown")),
                          *source.minimumVersion));
@@ -639,7 +655,9 @@ QCoro::Task<QByteArray> ComponentInstaller::downloadReleaseFile(QUrl url, qint64
 {
     ComponentRequest request;
     request.url = url;
+    // Small files: the whole answer within the release information's time.
     request.timeoutSeconds = services.releaseInfoTimeoutSeconds;
+    request.what = QStringLiteral("the release's %1").arg(what);
     request.accept = QByteArrayLiteral("application/octet-stream");
     request.userAgent = userAgent;
     request.maxBodyBytes = cap;
@@ -702,20 +720,29 @@ QCoro::Task<void> ComponentInstaller::verifySignedChecksums(DownloadComponentUpd
     log(QStringLiteral("GitHub release %1 asset %2 matches its signed checksum.").arg(update.version, asset));
 }
 
-QCoro::Task<QByteArray> ComponentInstaller::downloadReleaseAsset(DownloadComponentUpdate update,
-                                                                 const ToolSource &source)
+QCoro::Task<QByteArray> ComponentInstaller::fetchReleaseAsset(DownloadComponentUpdate update,
+                                                              const ToolSource &source)
 {
     // Code from the release service is installed only against its published
     // SHA-256 digest.
-    const std::optional<QString> wantedDigest =
-        update.digest ? sha256DigestHex(*update.digest) : std::nullopt;
-    if (!wantedDigest) {
+    if (!update.digest || !sha256DigestHex(*update.digest)) {
         log(QStringLiteral("GitHub release %1 asset %2 has no SHA-256 digest.")
                 .arg(update.version, *source.githubAssetName));
         throw Error::urlLoading(UrlError::cannotDecodeContentData);
     }
-    const QByteArray bytes =
-        co_await downloadData(update.downloadURL, true, services.releaseAssetTimeoutSeconds);
+    co_return co_await downloadData(update.downloadURL, true, services.releaseAssetTimeoutSeconds,
+                                    update.size.value_or(-1),
+                                    QStringLiteral("the %1 %2 (%3)")
+                                        .arg(source.name, update.version, *source.githubAssetName));
+}
+
+QCoro::Task<QByteArray> ComponentInstaller::checkReleaseAsset(QByteArray bytes, DownloadComponentUpdate update,
+                                                              const ToolSource &source)
+{
+    const std::optional<QString> wantedDigest =
+        update.digest ? sha256DigestHex(*update.digest) : std::nullopt;
+    if (!wantedDigest)
+        throw Error::urlLoading(UrlError::cannotDecodeContentData);
     QFuture<QString> hashing = QtConcurrent::run([bytes] { return component_files::sha256Hex(bytes); });
     const QString actual = co_await hashing;
     if (actual.compare(*wantedDigest, Qt::CaseInsensitive) != 0) {
@@ -751,6 +778,13 @@ QCoro::Task<QByteArray> ComponentInstaller::downloadReleaseAsset(DownloadCompone
     co_return program;
 }
 
+QCoro::Task<QByteArray> ComponentInstaller::downloadReleaseAsset(DownloadComponentUpdate update,
+                                                                 const ToolSource &source)
+{
+    QByteArray bytes = co_await fetchReleaseAsset(update, source);
+    co_return co_await checkReleaseAsset(std::move(bytes), std::move(update), source);
+}
+
 QCoro::Task<void> ComponentInstaller::obtainComponent(QString path, const ToolSource &source,
                                                       StatusHandler statusHandler)
 {
@@ -782,6 +816,9 @@ QCoro::Task<void> ComponentInstaller::obtainComponent(QString path, const ToolSo
             .arg(source.name, update->version, update->downloadURL.toString()));
     const QByteArray bytes = co_await downloadReleaseAsset(*update, source);
     co_await installDownloadedData(bytes, path);
+    if (!source.nightlyReleaseURL.isEmpty())
+        settings::set(component_records::channelKey(source.primaryURL.fileName()),
+                      release_channel::rawValue(channelOf(source)));
 }
 
 QCoro::Task<bool> ComponentInstaller::installComponent(QString path, const ToolSource &source,
@@ -854,7 +891,9 @@ ComponentInstaller::requestLatestRelease(const ToolSource &source)
         ComponentRequest request;
         request.url = channel == ReleaseChannel::nightly ? source.nightlyReleaseURL
                                                          : source.latestReleaseURL;
+        // The whole answer within this time, not only each silence.
         request.timeoutSeconds = services.releaseInfoTimeoutSeconds;
+        request.what = QStringLiteral("the release information of the %1").arg(source.name);
         request.accept = QByteArrayLiteral("application/vnd.github+json");
         request.userAgent = userAgent;
         request.maxBodyBytes = services.maxReleaseInfoBytes;
@@ -867,7 +906,9 @@ ComponentInstaller::requestLatestRelease(const ToolSource &source)
             release = GitHubRelease::decode(storedAnswer);
         } else {
             if (response.statusCode < 200 || response.statusCode > 299)
-                throw Error::urlLoading(UrlError::badServerResponse);
+                throw Error::urlLoading(UrlError::badServerResponse,
+                                        QStringLiteral("The server returned a bad response (HTTP %1).")
+                                            .arg(response.statusCode));
             release = GitHubRelease::decode(response.body);
             const settings::Batch together;
             if (response.etag.isEmpty()) {
@@ -909,52 +950,209 @@ ComponentInstaller::requestLatestRelease(const ToolSource &source)
     co_return update;
 }
 
+namespace {
+
+using CheckState = component_records::ReleaseCheck::State;
+
+// A refused release is known by its tag and digest: the same tag with another
+// digest is another release.
+QString releaseIdentity(const DownloadComponentUpdate &update)
+{
+    return update.version + QLatin1Char(' ') + update.digest.value_or(QString());
+}
+
+// A failure to get an answer at all, as opposed to an answer that fails a check.
+bool isTransportFailure(const Error &error)
+{
+    return error.domain() == ErrorDomain::UrlLoading && error.code() != UrlError::cannotDecodeContentData
+           && error.code() != UrlError::zeroByteResource;
+}
+
+// "the Nightly channel" for yt-dlp, "the release service" for the others.
+QString releaseWhere(const ToolSource &source, ReleaseChannel channel)
+{
+    if (source.nightlyReleaseURL.isEmpty())
+        return QStringLiteral("the release service");
+    return QStringLiteral("the %1 channel").arg(release_channel::displayName(channel));
+}
+
+// An update found beside a running download waits until no yt-dlp runs, so
+// a running one never reads a file that changes under it.
+QCoro::Task<void> untilNoDownloadRuns()
+{
+    while (!ProcessLauncher::recordedGroups(ChildTool::YtDlp).isEmpty())
+        co_await QCoro::sleepFor(std::chrono::milliseconds(250));
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> ComponentInstaller::installedDigest(QString path, QString record)
+{
+    const std::optional<QString> fingerprint = component_files::componentFingerprint(path);
+    if (!fingerprint)
+        co_return std::nullopt;
+    const QString stored = settings::get(component_records::digestKey(record));
+    if (stored.section(QLatin1Char(' '), 0, 0) == *fingerprint)
+        co_return stored.section(QLatin1Char(' '), 1);
+    QFuture<std::optional<QString>> hashing = QtConcurrent::run([path]() -> std::optional<QString> {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        if (!hash.addData(&file))
+            return std::nullopt;
+        return QString::fromLatin1(hash.result().toHex());
+    });
+    const std::optional<QString> digest = co_await hashing;
+    if (digest && component_files::componentFingerprint(path) == fingerprint)
+        settings::set(component_records::digestKey(record), *fingerprint + QLatin1Char(' ') + *digest);
+    co_return digest;
+}
+
+void ComponentInstaller::refuseRelease(const ToolSource &source, const DownloadComponentUpdate &update,
+                                       const QString &reason, const StatusHandler &statusHandler) const
+{
+    const QString record = source.primaryURL.fileName();
+    {
+        const settings::Batch together;
+        settings::set(component_records::refusedKey(record), releaseIdentity(update));
+        settings::set(component_records::refusedReasonKey(record), reason);
+    }
+    component_records::noteReleaseCheck(record, CheckState::failed, reason);
+    log(reason);
+    show(statusHandler, reason);
+}
+
 QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(QString path,
                                                                        const ToolSource &source,
                                                                        QStringList arguments,
-                                                                       StatusHandler statusHandler)
+                                                                       StatusHandler statusHandler,
+                                                                       bool besideDownloads)
 {
     if (!source.githubAssetName)
         co_return UpdateOutcome::notHandled;
+    const QString record = source.primaryURL.fileName();
     const ReleaseChannel channel = channelOf(source);
-    const auto update = co_await fetchLatestDownloadComponentUpdate(source);
-    if (!update)
+    const QString where = releaseWhere(source, channel);
+    const component_records::RunningReleaseCheck running(record);
+    component_records::noteReleaseCheck(record, CheckState::pending,
+                                        QStringLiteral("Asking %1 for its latest release...").arg(where));
+    std::optional<DownloadComponentUpdate> update;
+    try {
+        update = co_await requestLatestRelease(source);
+    } catch (const Error &error) {
+        logReleaseCheckFailure(source, error);
+        component_records::noteReleaseCheck(record, CheckState::failed, QStringLiteral("Could not check %1: %2")
+                                                                            .arg(where, error.description()));
         co_return UpdateOutcome::notHandled;
+    }
+    if (!update) {
+        component_records::noteReleaseCheck(
+            record, CheckState::failed,
+            QStringLiteral("The latest release on %1 has no %2.").arg(where, *source.githubAssetName));
+        co_return UpdateOutcome::notHandled;
+    }
 
+    // Records are written for the file the version was read from only.
+    const std::optional<QString> fingerprint = component_files::componentFingerprint(path);
+    const auto sameFile = [&] { return fingerprint && component_files::componentFingerprint(path) == fingerprint; };
     std::optional<QString> current = storedComponentVersion(path, source);
     if (!current)
         current = co_await readComponentVersion(path, source, arguments);
     if (!current) {
         log(QStringLiteral("Could not determine current %1 version.").arg(source.name));
+        component_records::noteReleaseCheck(record, CheckState::failed,
+                                            QStringLiteral("Could not tell which version is installed."));
         co_return UpdateOutcome::notHandled;
     }
 
     const QString expected = component_files::normalizeVersion(update->version);
-    if (component_files::normalizeVersion(*current) == expected) {
-        markComponentValidated(path);
-        storeComponentVersion(update->version, source);
+    const std::optional<int> order = component_version::compare(update->version, *current);
+    // A release of the installed version that was refused leaves the
+    // installed one at the latest version all the same.
+    const UpdateOutcome refusalOutcome = order == 0 ? UpdateOutcome::handled : UpdateOutcome::notHandled;
+    const QString refused = settings::get(component_records::refusedKey(record));
+    if (refused == releaseIdentity(*update)) {
+        // Said when it was refused; the installed one stays in use.
+        component_records::noteReleaseCheck(record, CheckState::failed,
+                                            settings::get(component_records::refusedReasonKey(record)));
+        co_return refusalOutcome;
+    }
+    if (!order) {
+        refuseRelease(source, *update,
+                      QStringLiteral("Not installing the %1 release \"%2\": it names no version like the "
+                                     "installed %3.")
+                          .arg(source.name, update->version, *current),
+                      statusHandler);
+        co_return UpdateOutcome::notHandled;
+    }
+    if (*order == 0) {
+        // The same version must be the same program.
+        const std::optional<QString> published = update->digest ? sha256DigestHex(*update->digest) : std::nullopt;
+        if (published && !source.archiveMember) {
+            const std::optional<QString> installed = co_await installedDigest(path, record);
+            if (installed && sameFile() && installed->compare(*published, Qt::CaseInsensitive) != 0) {
+                refuseRelease(source, *update,
+                              QStringLiteral("Not installing the %1 release %2: it has the installed version "
+                                             "but other bytes (digest %3, installed %4).")
+                                  .arg(source.name, update->version, *published, *installed),
+                              statusHandler);
+                co_return refusalOutcome;
+            }
+        }
+        if (sameFile()) {
+            markComponentValidated(path);
+            storeComponentVersion(update->version, source);
+        }
         log(QStringLiteral("%1 is up to date at %2.").arg(source.name, update->version));
+        component_records::noteReleaseCheck(record, CheckState::current,
+                                            QStringLiteral("Up to date on %1.").arg(where));
         co_return UpdateOutcome::handled;
     }
 
     // A version the user or a failed proof rolled back from is not offered
     // again until a newer one appears.
-    const QString record = source.primaryURL.fileName();
     const QString rolledBack = settings::get(component_records::rolledBackKey(record));
-    if (!rolledBack.isEmpty() && !release_channel::isNewerVersion(expected, rolledBack)) {
-        markComponentValidated(path);
-        storeComponentVersion(*current, source);
+    if (!rolledBack.isEmpty() && !component_version::isNewer(expected, rolledBack)) {
+        if (sameFile()) {
+            markComponentValidated(path);
+            storeComponentVersion(*current, source);
+        }
         log(QStringLiteral("%1 %2 was rolled back; keeping %3 until a newer release appears.")
                 .arg(source.name, update->version, *current));
+        component_records::noteReleaseCheck(
+            record, CheckState::current,
+            QStringLiteral("Keeping %1: %2 was rolled back.").arg(*current, update->version));
         co_return UpdateOutcome::handled;
+    }
+
+    // Going back is the user's own choice: a switch of channel.
+    const bool switching = !source.nightlyReleaseURL.isEmpty()
+                           && component_records::recordedChannel(path) != release_channel::rawValue(channel);
+    if (*order < 0 && !switching) {
+        refuseRelease(source, *update,
+                      QStringLiteral("Not installing the %1 release %2: it is older than the installed %3.")
+                          .arg(source.name, update->version, *current),
+                      statusHandler);
+        co_return UpdateOutcome::notHandled;
     }
 
     if (!update->digest || !sha256DigestHex(*update->digest)) {
         log(QStringLiteral("GitHub release %1 asset %2 has no SHA-256 digest.")
                 .arg(update->version, *source.githubAssetName));
+        component_records::noteReleaseCheck(record, CheckState::failed,
+                                            QStringLiteral("Not installing %1: the release publishes no SHA-256 "
+                                                           "digest for it.")
+                                                .arg(update->version));
         co_return UpdateOutcome::notHandled;
     }
 
+    if (switching) {
+        const QString line = QStringLiteral("Switching the %1 to %2: installing %3 in place of %4.")
+                                 .arg(source.name, where, update->version, *current);
+        log(line);
+        show(statusHandler, line);
+    }
     show(statusHandler, QStringLiteral("Updating %1...").arg(source.name));
     log(QStringLiteral("%1 update available. Current: %2, latest: %3, asset: %4, size: %5, digest: %6")
             .arg(source.name, *current, update->version, update->downloadURL.toString(),
@@ -963,21 +1161,40 @@ QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(Q
 
     std::optional<Error> failure;
     bool replaced = false;
+    // Whether the failure was the release's own (refused) rather than the way to it.
+    bool releaseAtFault = false;
     ComponentLock lock;
     try {
-        const QByteArray bytes = co_await downloadReleaseAsset(*update, source);
+        const QByteArray fetched = co_await fetchReleaseAsset(*update, source);
+        QByteArray bytes;
+        try {
+            bytes = co_await checkReleaseAsset(fetched, *update, source);
+        } catch (const Error &error) {
+            releaseAtFault = !isTransportFailure(error);
+            throw;
+        }
+        if (besideDownloads && !ProcessLauncher::recordedGroups(ChildTool::YtDlp).isEmpty()) {
+            component_records::noteReleaseCheck(
+                record, CheckState::pending,
+                QStringLiteral("%1 %2 is ready to be installed once no download runs.")
+                    .arg(sentenceName(source.name), update->version));
+            co_await untilNoDownloadRuns();
+        }
         lock = co_await ComponentLock::acquire(path);
         // Another window may have changed the program while this one waited.
         if (const std::optional<QString> now = storedComponentVersion(path, source))
             current = now;
         if (component_files::normalizeVersion(*current) == expected) {
             log(QStringLiteral("%1 is up to date at %2.").arg(source.name, update->version));
+            component_records::noteReleaseCheck(record, CheckState::current,
+                                                QStringLiteral("Up to date on %1.").arg(where));
             co_return UpdateOutcome::handled;
         }
         if (source.signedChecksums)
             co_await keepPrevious(path, source, *current);
         co_await installDownloadedData(bytes, path);
         replaced = true;
+        releaseAtFault = true;
         const QString output = co_await proveComponent(path, source, arguments);
         std::optional<QString> installed;
         if (!output.isEmpty())
@@ -996,15 +1213,27 @@ QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(Q
         settings::set(component_records::channelKey(record), release_channel::rawValue(channel));
         settings::remove(component_records::rolledBackKey(record).name);
         log(QStringLiteral("%1 updated to %2.").arg(source.name, update->version));
+        component_records::noteReleaseCheck(record, CheckState::current,
+                                            QStringLiteral("Updated to %1 from %2.").arg(update->version, where));
         co_return UpdateOutcome::handled;
     } catch (const Error &error) {
         failure = error;
     } catch (...) {
         failure = Error::urlLoading(UrlError::unknown);
     }
+    const QString failureLine =
+        QStringLiteral("%1 update failed. %2").arg(sentenceName(source.name), supportMessage(*failure));
     log(QStringLiteral("Failed to update %1 from GitHub: %2").arg(source.name, failure->description()));
-    show(statusHandler, QStringLiteral("%1 update failed. %2")
-                            .arg(sentenceName(source.name), supportMessage(*failure)));
+    const QString note =
+        QStringLiteral("%1 %2 was not installed: %3").arg(sentenceName(source.name), update->version, supportMessage(*failure));
+    if (releaseAtFault) {
+        // Not fetched again until the service names another release.
+        const settings::Batch together;
+        settings::set(component_records::refusedKey(record), releaseIdentity(*update));
+        settings::set(component_records::refusedReasonKey(record), note);
+    }
+    component_records::noteReleaseCheck(record, CheckState::failed, note);
+    show(statusHandler, failureLine);
     if (replaced && source.signedChecksums && co_await restorePrevious(path, source, arguments)) {
         settings::set(component_records::rolledBackKey(record), expected);
         const QString line = QStringLiteral("The new %1 %2 failed its check, so the previous version %3 is back in use.")
@@ -1114,7 +1343,7 @@ QCoro::Task<RollbackOutcome> ComponentInstaller::rollBack(QString path, const To
         settings::set(component_records::previousVersionKey(record), *current);
         settings::set(component_records::previousChannelKey(record), currentChannel);
         // Rolling back to a newer one (a second roll back) offers everything again.
-        if (release_channel::isNewerVersion(*current, previousVersion))
+        if (component_version::isNewer(*current, previousVersion))
             settings::set(component_records::rolledBackKey(record), *current);
         else
             settings::remove(component_records::rolledBackKey(record).name);
@@ -1126,9 +1355,36 @@ QCoro::Task<RollbackOutcome> ComponentInstaller::rollBack(QString path, const To
 
 // ---- passes ----
 
+namespace {
+
+// Holds the installer until the check beside the work has ended.
+QCoro::Task<void> runBeside(std::shared_ptr<ComponentInstaller> installer, QString path, const ToolSource *source,
+                            QStringList arguments, StatusHandler statusHandler)
+{
+    try {
+        co_await installer->updateDownloadComponentIfNeeded(path, *source, arguments, statusHandler, true);
+    } catch (...) {
+        log(QStringLiteral("The release check of the %1 ended unexpectedly.").arg(source->name));
+    }
+}
+
+} // namespace
+
+void ComponentInstaller::checkBeside(const QString &path, const ToolSource &source, const QStringList &arguments,
+                                     const StatusHandler &statusHandler)
+{
+    // A check still waiting for the service answers for this pass too.
+    if (component_records::isReleaseCheckRunning(source.primaryURL.fileName())) {
+        log(QStringLiteral("The release check of the %1 is still running.").arg(source.name));
+        return;
+    }
+    runBeside(shared_from_this(), path, &source, arguments, statusHandler);
+}
+
 QCoro::Task<bool> ComponentInstaller::ensureComponent(const ToolSource &source, QString path,
                                               QStringList arguments, QString readyLine,
-                                              QString installingLine, StatusHandler statusHandler)
+                                              QString installingLine, StatusHandler statusHandler,
+                                              bool waitForReleaseCheck)
 {
     settings::set(component_records::checkedAtKey(fileNameOf(path)),
                   QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
@@ -1142,13 +1398,24 @@ QCoro::Task<bool> ComponentInstaller::ensureComponent(const ToolSource &source, 
 
     const bool present = FileManagerHelper::isToolUsable(path) && architectureMatches(path, source);
     if (present) {
+        // A proved program of known version serves at once; a silent release
+        // service holds no download, and an update applies from the next run.
+        if (source.githubAssetName && !waitForReleaseCheck && storedComponentVersion(path, source)) {
+            checkBeside(path, source, arguments, statusHandler);
+            log(QStringLiteral("%1 ready at %2.").arg(source.name, path));
+            show(statusHandler, readyLine);
+            co_return true;
+        }
+        const std::optional<QString> before = component_files::componentFingerprint(path);
         const UpdateOutcome outcome =
             co_await updateDownloadComponentIfNeeded(path, source, arguments, statusHandler);
         if (outcome == UpdateOutcome::handled) {
             show(statusHandler, readyLine);
             co_return true;
         }
-        if (outcome == UpdateOutcome::updateFailed)
+        // A refused update leaves the program it found in use; only one
+        // that replaced it and could not bring it back leaves nothing proved.
+        if (outcome == UpdateOutcome::updateFailed && component_files::componentFingerprint(path) != before)
             co_return false;
 
         if (isComponentValidated(path)) {
@@ -1182,9 +1449,10 @@ QCoro::Task<bool> ComponentInstaller::ensureComponent(const ToolSource &source, 
     log(QStringLiteral("Installing %1 at %2.").arg(source.name, path));
     if (!co_await installComponent(path, source, arguments, statusHandler))
         co_return false;
+    const std::optional<QString> installed = component_files::componentFingerprint(path);
     const UpdateOutcome outcome =
         co_await updateDownloadComponentIfNeeded(path, source, arguments, statusHandler);
-    co_return outcome != UpdateOutcome::updateFailed;
+    co_return outcome != UpdateOutcome::updateFailed || component_files::componentFingerprint(path) == installed;
 }
 
 void ComponentInstaller::warnIfOld(const QString &path, const ToolSource &source,
@@ -1203,7 +1471,8 @@ void ComponentInstaller::warnIfOld(const QString &path, const ToolSource &source
     show(statusHandler, line);
 }
 
-QCoro::Task<bool> ComponentInstaller::runPass(bool includeDownloadComponent, StatusHandler statusHandler)
+QCoro::Task<bool> ComponentInstaller::runPass(bool includeDownloadComponent, StatusHandler statusHandler,
+                                              bool waitForReleaseChecks)
 {
     if (includeDownloadComponent) {
         log(QStringLiteral("Checking required components."));
@@ -1219,7 +1488,7 @@ QCoro::Task<bool> ComponentInstaller::runPass(bool includeDownloadComponent, Sta
                                             AppUpdater::downloadComponentArguments,
                                             QStringLiteral("Download component is ready."),
                                             QStringLiteral("Installing download component..."),
-                                            statusHandler)
+                                            statusHandler, waitForReleaseChecks)
                    && allReady;
     }
     allReady = co_await ensureComponent(ffmpegSource, fileManager.ffmpegPath, AppUpdater::mediaComponentArguments,
@@ -1237,7 +1506,7 @@ QCoro::Task<bool> ComponentInstaller::runPass(bool includeDownloadComponent, Sta
         const bool runtimeReady = co_await ensureComponent(
             javaScriptRuntimeSource, fileManager.denoPath, AppUpdater::downloadComponentArguments,
             QStringLiteral("JavaScript runtime component is ready."),
-            QStringLiteral("Installing JavaScript runtime component..."), statusHandler);
+            QStringLiteral("Installing JavaScript runtime component..."), statusHandler, waitForReleaseChecks);
         if (!runtimeReady) {
             const QString line = QStringLiteral(
                 "The JavaScript runtime component is not ready, so YouTube downloads may be limited.");

@@ -12,7 +12,7 @@ namespace vexlo {
 
 // The installer's state and operations behind AppUpdater. Each pass holds it
 // through a shared pointer, so it lives until the last pass has ended.
-class ComponentInstaller
+class ComponentInstaller : public std::enable_shared_from_this<ComponentInstaller>
 {
 public:
     explicit ComponentInstaller(ComponentServices services);
@@ -28,9 +28,15 @@ public:
     const ToolSource ffprobeSource;
     const ToolSource javaScriptRuntimeSource;
 
-    QCoro::Task<bool> runPass(bool includeDownloadComponent, StatusHandler statusHandler);
+    // `waitForReleaseChecks`: a present, proved program waits for its
+    // release check too (Check Now), instead of having it run beside.
+    QCoro::Task<bool> runPass(bool includeDownloadComponent, StatusHandler statusHandler,
+                              bool waitForReleaseChecks = false);
 
-    QCoro::Task<QByteArray> downloadData(QUrl url, bool sendHeaders, int timeoutSeconds);
+    // `expectedBytes` (when known) and the announced length set the deadline
+    // for the whole body; `what` names the request when it times out.
+    QCoro::Task<QByteArray> downloadData(QUrl url, bool sendHeaders, int timeoutSeconds,
+                                         qint64 expectedBytes = -1, QString what = {});
     QCoro::Task<QByteArray> downloadFromHosts(const ToolSource &source, StatusHandler statusHandler);
     // Throws unless the file at `url` + ".sig" signs `bytes`.
     QCoro::Task<void> verifySignature(QByteArray bytes, QUrl url, const ToolSource &source,
@@ -58,6 +64,10 @@ public:
     // The asset's bytes, checked against its digest, unpacked when it is a
     // zip, and of the right processor. Throws Error.
     QCoro::Task<QByteArray> downloadReleaseAsset(DownloadComponentUpdate update, const ToolSource &source);
+    // The two halves of it: the bytes as served, and their checks.
+    QCoro::Task<QByteArray> fetchReleaseAsset(DownloadComponentUpdate update, const ToolSource &source);
+    QCoro::Task<QByteArray> checkReleaseAsset(QByteArray bytes, DownloadComponentUpdate update,
+                                              const ToolSource &source);
     // Throws a SupportFailure unless the release's SHA2-256SUMS is signed
     // with the release key and gives `actualHex` for the source's asset.
     QCoro::Task<void> verifySignedChecksums(DownloadComponentUpdate update, const ToolSource &source,
@@ -76,9 +86,21 @@ public:
     // The same, with a failed request logged and answered as none.
     QCoro::Task<std::optional<DownloadComponentUpdate>>
     fetchLatestDownloadComponentUpdate(const ToolSource &source);
+    // Installs the channel's latest release when it is newer than the
+    // installed program (or the user switched channel). A release that fails
+    // a check is remembered by tag and digest and not fetched again.
+    // `besideDownloads`: the check runs while downloads may, so an update
+    // waits until no yt-dlp runs before it replaces the file.
     QCoro::Task<UpdateOutcome> updateDownloadComponentIfNeeded(QString path, const ToolSource &source,
                                                                QStringList arguments,
-                                                               StatusHandler statusHandler);
+                                                               StatusHandler statusHandler,
+                                                               bool besideDownloads = false);
+    // The SHA-256 of the installed file, remembered with its fingerprint.
+    QCoro::Task<std::optional<QString>> installedDigest(QString path, QString record);
+    // Remembers the release as refused, and says why (log, status line and
+    // the Components window).
+    void refuseRelease(const ToolSource &source, const DownloadComponentUpdate &update, const QString &reason,
+                       const StatusHandler &statusHandler) const;
     // Keeps the installed program beside itself (".previous") with its
     // version and channel, before an update replaces it.
     QCoro::Task<void> keepPrevious(QString path, const ToolSource &source, QString version);
@@ -90,7 +112,11 @@ public:
 
     QCoro::Task<bool> ensureComponent(const ToolSource &source, QString path, QStringList arguments,
                                       QString readyLine, QString installingLine,
-                                      StatusHandler statusHandler);
+                                      StatusHandler statusHandler, bool waitForReleaseCheck = false);
+    // Starts the source's release check without waiting for it; none when
+    // one is still running.
+    void checkBeside(const QString &path, const ToolSource &source, const QStringList &arguments,
+                     const StatusHandler &statusHandler);
 
     // Tells the user when the installed program is older than 90 days by its
     // version date; called when its release check updated nothing.

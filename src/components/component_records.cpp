@@ -3,6 +3,7 @@
 #include "components/component_files.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 namespace vexlo::component_records {
 
@@ -34,6 +35,64 @@ QString recordedChannel(const QString &path)
 {
     const QString channel = settings::get(channelKey(QFileInfo(path).fileName()));
     return channel.isEmpty() ? QStringLiteral("stable") : channel;
+}
+
+namespace {
+
+const QString pendingText = QStringLiteral("pending");
+const QString currentText = QStringLiteral("current");
+const QString failedText = QStringLiteral("failed");
+
+QHash<QString, int> &runningChecks()
+{
+    static QHash<QString, int> running;
+    return running;
+}
+
+} // namespace
+
+ReleaseCheck releaseCheck(const QString &record)
+{
+    const QString state = settings::get(setting_keys::componentCheckState(record));
+    ReleaseCheck check;
+    check.note = settings::get(setting_keys::componentCheckNote(record));
+    if (state == pendingText)
+        check.state = ReleaseCheck::State::pending;
+    else if (state == currentText)
+        check.state = ReleaseCheck::State::current;
+    else if (state == failedText)
+        check.state = ReleaseCheck::State::failed;
+    return check;
+}
+
+void noteReleaseCheck(const QString &record, ReleaseCheck::State state, const QString &note)
+{
+    QString text;
+    switch (state) {
+    case ReleaseCheck::State::pending: text = pendingText; break;
+    case ReleaseCheck::State::current: text = currentText; break;
+    case ReleaseCheck::State::failed: text = failedText; break;
+    case ReleaseCheck::State::none: break;
+    }
+    const settings::Batch together;
+    settings::set(setting_keys::componentCheckState(record), text);
+    settings::set(setting_keys::componentCheckNote(record), note);
+}
+
+bool isReleaseCheckRunning(const QString &record)
+{
+    return runningChecks().value(record) > 0;
+}
+
+RunningReleaseCheck::RunningReleaseCheck(QString record) : m_record(std::move(record))
+{
+    ++runningChecks()[m_record];
+}
+
+RunningReleaseCheck::~RunningReleaseCheck()
+{
+    if (--runningChecks()[m_record] <= 0)
+        runningChecks().remove(m_record);
 }
 
 } // namespace vexlo::component_records

@@ -31,6 +31,38 @@ inline SettingKey<QString> previousChannelKey(const QString &record)
 // older one) again.
 inline SettingKey<QString> rolledBackKey(const QString &record) { return setting_keys::componentRolledBack(record); }
 
+inline SettingKey<QString> refusedKey(const QString &record) { return setting_keys::componentRefused(record); }
+inline SettingKey<QString> refusedReasonKey(const QString &record)
+{
+    return setting_keys::componentRefusedReason(record);
+}
+inline SettingKey<QString> digestKey(const QString &record) { return setting_keys::componentDigest(record); }
+
+// What the last release check of a component found, for the Components window.
+struct ReleaseCheck
+{
+    enum class State { none, pending, current, failed };
+    State state = State::none;
+    QString note; // the sentence shown; empty when none
+};
+ReleaseCheck releaseCheck(const QString &record);
+void noteReleaseCheck(const QString &record, ReleaseCheck::State state, const QString &note);
+// Whether this process is asking the release service about the component
+// right now (a "pending" record left by a killed run is not).
+bool isReleaseCheckRunning(const QString &record);
+// Counts a running check while it lives. Main thread only.
+class RunningReleaseCheck
+{
+public:
+    explicit RunningReleaseCheck(QString record);
+    ~RunningReleaseCheck();
+    RunningReleaseCheck(const RunningReleaseCheck &) = delete;
+    RunningReleaseCheck &operator=(const RunningReleaseCheck &) = delete;
+
+private:
+    QString m_record;
+};
+
 // The file kept beside an installed component for rollback.
 QString previousPath(const QString &path);
 

@@ -17,6 +17,12 @@ ComponentsPanelModel::ComponentsPanelModel(QObject *parent)
 ComponentsPanelModel::ComponentsPanelModel(ComponentServices services, QObject *parent)
     : QObject(parent), m_updater(new AppUpdater(std::move(services), this))
 {
+    // A check running beside a download in another window ends with a
+    // write of its records.
+    settings::onWritten(this, [this](const QString &) {
+        if (!m_isBusy)
+            refresh();
+    });
     refresh();
 }
 
@@ -34,6 +40,8 @@ void ComponentsPanelModel::setChannel(const QString &value)
     addLog(QStringLiteral("The download component now comes from the %1 channel, from its next check.")
                .arg(release_channel::rawValue(chosen)));
     emit channelChanged();
+    // The source shown follows the channel chosen.
+    refresh();
 }
 
 void ComponentsPanelModel::refresh()
@@ -53,6 +61,18 @@ void ComponentsPanelModel::refresh()
                      .arg(*age)
                      .arg(version);
     assignAndNotify(this, m_ageNotice, notice, &ComponentsPanelModel::ageNoticeChanged);
+    assignAndNotify(this, m_releaseCheckNotice, releaseCheckLines().join(QLatin1Char('\n')),
+                    &ComponentsPanelModel::releaseCheckNoticeChanged);
+}
+
+QStringList ComponentsPanelModel::releaseCheckLines() const
+{
+    QStringList lines;
+    for (const ComponentSummary &item : m_summaries) {
+        if ((item.isReleaseCheckFailed || item.isReleaseCheckPending) && !item.releaseCheck.isEmpty())
+            lines << item.name + QStringLiteral(": ") + item.releaseCheck;
+    }
+    return lines;
 }
 
 void ComponentsPanelModel::checkNow()
@@ -78,13 +98,21 @@ QCoro::Task<void> ComponentsPanelModel::runCheck()
         if (self)
             self->addLog(line);
     };
-    QCoro::Task<bool> pass = m_updater->ensureRequiredComponents(lines);
+    QCoro::Task<bool> pass = m_updater->checkRequiredComponentsNow(lines);
     const bool ready = co_await std::move(pass);
     if (!self)
         co_return;
-    self->addLog(ready ? QStringLiteral("Component check completed.")
-                       : QStringLiteral("Some components could not be made ready."));
     self->refresh();
+    // A failed release check is no completed check, though the installed
+    // components stay ready.
+    const QStringList failed = self->releaseCheckLines();
+    for (const QString &line : failed)
+        self->addLog(line);
+    if (!ready)
+        self->addLog(QStringLiteral("Some components could not be made ready."));
+    else
+        self->addLog(failed.isEmpty() ? QStringLiteral("Component check completed.")
+                                      : QStringLiteral("Component check completed; the release check failed."));
     self->setIsBusy(false);
 }
 

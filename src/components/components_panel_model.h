@@ -19,6 +19,7 @@ class ComponentsPanelModel : public QObject
     Q_PROPERTY(QString channel READ channel WRITE setChannel NOTIFY channelChanged)
     Q_PROPERTY(QString rollbackVersion READ rollbackVersion NOTIFY rollbackVersionChanged)
     Q_PROPERTY(QString ageNotice READ ageNotice NOTIFY ageNoticeChanged)
+    Q_PROPERTY(QString releaseCheckNotice READ releaseCheckNotice NOTIFY releaseCheckNoticeChanged)
     Q_PROPERTY(QStringList logMessages READ logMessages NOTIFY logMessagesChanged)
     Q_PROPERTY(bool isBusy READ isBusy NOTIFY isBusyChanged)
 
@@ -37,6 +38,9 @@ public:
     // Said when the installed yt-dlp is older than 90 days by its version
     // date: downloads from YouTube tend to fail with such a one.
     QString ageNotice() const { return m_ageNotice; }
+    // The release checks that failed or are still waiting, with their
+    // reasons, one line per component; empty when every check found its answer.
+    QString releaseCheckNotice() const { return m_releaseCheckNotice; }
     QStringList logMessages() const { return m_logMessages; }
     bool isBusy() const { return m_isBusy; }
 
@@ -54,6 +58,7 @@ signals:
     void channelChanged();
     void rollbackVersionChanged();
     void ageNoticeChanged();
+    void releaseCheckNoticeChanged();
     void logMessagesChanged();
     void isBusyChanged();
 
@@ -62,6 +67,7 @@ private:
     friend class ComponentsPanelModelAccess;
 
     QCoro::Task<void> runCheck();
+    QStringList releaseCheckLines() const;
     QCoro::Task<void> runRollBack();
     void addLog(const QString &message);
     void setIsBusy(bool value);
@@ -70,6 +76,7 @@ private:
     QList<ComponentSummary> m_summaries;
     QString m_rollbackVersion;
     QString m_ageNotice;
+    QString m_releaseCheckNotice;
     QStringList m_logMessages;
     bool m_isBusy = false;
 };

@@ -23,14 +23,6 @@ QString repository(ReleaseChannel channel);
 // "Stable" or "Nightly", for the windows.
 QString displayName(ReleaseChannel channel);
 
-// yt-dlp's versions are dotted numbers: "2026.12.09" for a stable release,
-// "2026.12.09.232724" for a nightly build of that day. Compared part by part
-// as numbers, a missing part counting as none, so the nightly build is the
-// newer one. Nothing when either text is not such a version.
-std::optional<int> compareVersions(const QString &left, const QString &right);
-// True only when both are versions and `left` is the newer.
-bool isNewerVersion(const QString &left, const QString &right);
-
 // Days from the date a version names ("2026.12.09[.…]") to `today` (UTC
 // today when not given); nothing for a text that names no date.
 std::optional<int> versionAgeDays(const QString &version, std::optional<QDate> today = std::nullopt);

@@ -1,6 +1,7 @@
 #include "engine/ytdlp_manager.h"
 
 #include "components/component_records.h"
+#include "components/component_version.h"
 #include "components/release_channel.h"
 #include "engine/batch_output.h"
 #include "engine/connection_check.h"
@@ -238,7 +239,7 @@ QStringList YtdlpManager::runtimeArguments(const FileManagerHelper &fileManager)
     if (!version || !FileManagerHelper::isToolUsable(fileManager.denoPath)
         || !component_records::isRecordedValid(fileManager.denoPath))
         return {};
-    const auto order = release_channel::compareVersions(*version, firstVersionWithRuntimePaths);
+    const auto order = component_version::compare(*version, firstVersionWithRuntimePaths);
     if (!order || *order < 0)
         return {};
     return {QStringLiteral("--js-runtimes"), QStringLiteral("deno:") + fileManager.denoPath};

@@ -392,23 +392,27 @@ bool HistoryDatabase::add(const QList<DownloadRecord> &records)
     return true;
 }
 
-QList<qint64> HistoryDatabase::search(const HistoryQuery &request)
+std::optional<QList<qint64>> HistoryDatabase::search(const HistoryQuery &request,
+                                                     const std::function<bool()> &wanted)
 {
     QList<qint64> ids;
     if (!open())
         return ids;
-    QString sql = QStringLiteral("SELECT id FROM entries WHERE 1");
     const QString match = history_search::matchText(request.text);
-    if (!request.text.trimmed().isEmpty()) {
-        if (match.isEmpty())
-            return ids;
-        sql += QStringLiteral(" AND id IN (SELECT rowid FROM search WHERE search MATCH :match)");
-    }
+    if (!request.text.trimmed().isEmpty() && match.isEmpty())
+        return ids;
+    // Rows are added as downloads end: their ids are in that order, which
+    // the index gives without a sort.
+    QString sql = match.isEmpty()
+        ? QStringLiteral("SELECT entries.id FROM entries WHERE 1")
+        : QStringLiteral("SELECT search.rowid FROM search JOIN entries ON entries.id = search.rowid "
+                         "WHERE search MATCH :match");
     if (request.outcome)
-        sql += QStringLiteral(" AND outcome = :outcome");
+        sql += QStringLiteral(" AND entries.outcome = :outcome");
     if (request.since.isValid())
-        sql += QStringLiteral(" AND ended >= :since");
-    sql += QStringLiteral(" ORDER BY ended DESC, id DESC");
+        sql += QStringLiteral(" AND entries.ended >= :since");
+    sql += match.isEmpty() ? QStringLiteral(" ORDER BY entries.id DESC")
+                           : QStringLiteral(" ORDER BY search.rowid DESC");
     QSqlQuery query(QSqlDatabase::database(m_connection));
     query.setForwardOnly(true);
     query.prepare(sql);
@@ -422,8 +426,12 @@ QList<qint64> HistoryDatabase::search(const HistoryQuery &request)
         logHistory(QStringLiteral("The history could not be searched: %1").arg(query.lastError().text()));
         return ids;
     }
-    while (query.next())
+    while (query.next()) {
+        // The rows come as the index walks: a search typed over stops here.
+        if ((ids.size() & 4095) == 4095 && wanted && !wanted())
+            return std::nullopt;
         ids.append(query.value(0).toLongLong());
+    }
     return ids;
 }
 

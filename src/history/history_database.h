@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QSqlError;
@@ -51,8 +52,10 @@ public:
     // Adds the records in one transaction; false (nothing added) when the
     // file cannot be written now.
     bool add(const QList<DownloadRecord> &records);
-    // The matching rows' ids, newest first.
-    QList<qint64> search(const HistoryQuery &query);
+    // The matching rows' ids, newest first (in the order they were added).
+    // A search no longer `wanted` stops early and answers none.
+    std::optional<QList<qint64>> search(const HistoryQuery &query,
+                                        const std::function<bool()> &wanted = {});
     // The rows of `ids` in that order (ids no longer stored are left out),
     // each with whether its file is still there.
     QList<HistoryEntry> entries(const QList<qint64> &ids);

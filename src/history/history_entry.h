@@ -3,6 +3,7 @@
 #include "engine/download_record.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -31,6 +32,14 @@ struct HistoryQuery
     QDateTime since;
 
     bool operator==(const HistoryQuery &) const = default;
+};
+
+// What a search found: the matching rows' ids, newest first, and the first
+// of those rows, read with them so the window shows them at once.
+struct HistoryResults
+{
+    QList<qint64> ids;
+    QList<HistoryEntry> firstRows;
 };
 
 } // namespace vexlo

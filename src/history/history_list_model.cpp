@@ -136,16 +136,20 @@ QCoro::Task<void> HistoryListModel::refresh()
     if (!m_store)
         co_return;
     const HistoryQuery query = m_query;
-    QCoro::Task<std::optional<QList<qint64>>> searching = m_store->search(query);
-    const std::optional<QList<qint64>> ids = co_await std::move(searching);
+    QCoro::Task<std::optional<HistoryResults>> searching = m_store->search(query, pageSize);
+    const std::optional<HistoryResults> results = co_await std::move(searching);
     // A later search replaces this one.
-    if (!self || !ids || !(self->m_query == query))
+    if (!self || !results || !(self->m_query == query))
         co_return;
     self->beginResetModel();
-    self->m_ids = *ids;
+    self->m_ids = results->ids;
     self->m_pages.clear();
     self->m_requestedPages.clear();
     ++self->m_generation;
+    if (!results->firstRows.isEmpty()) {
+        self->m_pages.insert(0, results->firstRows);
+        self->m_requestedPages.insert(0);
+    }
     self->endResetModel();
     emit self->listed();
 }

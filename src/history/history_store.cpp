@@ -10,6 +10,7 @@
 #include <QSemaphore>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <limits>
 
 namespace vexlo {
@@ -34,7 +35,10 @@ struct HistoryStore::Worker
             return false;
         if (database.wasCreated() && import) {
             const Import once = std::exchange(import, {});
-            const QList<DownloadRecord> imported = once();
+            QList<DownloadRecord> imported = once();
+            // Oldest first: rows are listed in the order they were added.
+            std::stable_sort(imported.begin(), imported.end(),
+                             [](const DownloadRecord &a, const DownloadRecord &b) { return a.ended < b.ended; });
             if (!imported.isEmpty() && database.add(imported))
                 rowsChanged = true;
         }
@@ -146,17 +150,22 @@ void HistoryStore::add(const QList<DownloadRecord> &records)
 
 // g++ 12 mishandles a lambda or task made inside a co_await expression:
 // each is a named variable first.
-QCoro::Task<std::optional<QList<qint64>>> HistoryStore::search(HistoryQuery query)
+QCoro::Task<std::optional<HistoryResults>> HistoryStore::search(HistoryQuery query, int firstRows)
 {
     const quint64 ticket = ++*m_latestSearch;
     std::shared_ptr<std::atomic<quint64>> latest = m_latestSearch;
-    const auto work = [query, ticket, latest](Worker &worker) -> std::optional<QList<qint64>> {
-        // A search typed over before it ran is not worth running.
-        if (latest->load() != ticket)
+    const auto work = [query, ticket, latest, firstRows](Worker &worker) -> std::optional<HistoryResults> {
+        // A search typed over is not worth running, or finishing.
+        const auto wanted = [&latest, ticket] { return latest->load() == ticket; };
+        if (!wanted())
             return std::nullopt;
-        return worker.database.search(query);
+        std::optional<QList<qint64>> ids = worker.database.search(query, wanted);
+        if (!ids || !wanted())
+            return std::nullopt;
+        HistoryResults results{*ids, worker.database.entries(ids->mid(0, firstRows))};
+        return results;
     };
-    QCoro::Task<std::optional<QList<qint64>>> asking = ask<std::optional<QList<qint64>>>(work);
+    QCoro::Task<std::optional<HistoryResults>> asking = ask<std::optional<HistoryResults>>(work);
     co_return co_await std::move(asking);
 }
 

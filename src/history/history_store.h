@@ -58,9 +58,9 @@ public:
     void add(const QList<DownloadRecord> &records);
     void add(const DownloadRecord &record) { add(QList<DownloadRecord>{record}); }
 
-    // The ids of the matching rows, newest first; none when a later search
-    // was asked for before this one ran.
-    QCoro::Task<std::optional<QList<qint64>>> search(HistoryQuery query);
+    // The matching rows, newest first, with the first `firstRows` of them
+    // read; none when a later search was asked for before this one ended.
+    QCoro::Task<std::optional<HistoryResults>> search(HistoryQuery query, int firstRows = 0);
     QCoro::Task<QList<HistoryEntry>> entries(QList<qint64> ids);
     QCoro::Task<void> remove(QList<qint64> ids);
     QCoro::Task<void> clear();

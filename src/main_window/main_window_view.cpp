@@ -538,6 +538,11 @@ void MainWindowView::bindModel()
 
     connect(model, &MainWindowViewModel::isDownloadingChanged, this,
             &MainWindowView::updateEnabledStates);
+    // A download ended: the next thing to do is the next link.
+    connect(model, &MainWindowViewModel::isDownloadingChanged, this, [this] {
+        if (!m_viewModel->isDownloading())
+            m_urlField->setFocus(Qt::OtherFocusReason);
+    });
     connect(model, &MainWindowViewModel::urlTextChanged, this,
             &MainWindowView::updateEnabledStates);
     connect(options, &DownloadOptionsModel::useProxyChanged, this,

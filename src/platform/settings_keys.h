@@ -155,6 +155,33 @@ inline SettingKey<QString> componentRolledBack(const QString &fileName)
     return {QStringLiteral("componentRolledBack.") + fileName, QString()};
 }
 
+// The last release check of a component: "pending", "current" or
+// "failed", and the sentence the Components window shows for it.
+inline SettingKey<QString> componentCheckState(const QString &fileName)
+{
+    return {QStringLiteral("componentCheckState.") + fileName, QString()};
+}
+inline SettingKey<QString> componentCheckNote(const QString &fileName)
+{
+    return {QStringLiteral("componentCheckNote.") + fileName, QString()};
+}
+// A release refused ("<tag> <digest>") and why: not fetched again until the
+// service names another.
+inline SettingKey<QString> componentRefused(const QString &fileName)
+{
+    return {QStringLiteral("componentRefused.") + fileName, QString()};
+}
+inline SettingKey<QString> componentRefusedReason(const QString &fileName)
+{
+    return {QStringLiteral("componentRefusedReason.") + fileName, QString()};
+}
+// "<fingerprint> <SHA-256>" of the installed file, so that a release of the
+// same version is compared by its bytes without hashing at every check.
+inline SettingKey<QString> componentDigest(const QString &fileName)
+{
+    return {QStringLiteral("componentDigest.") + fileName, QString()};
+}
+
 // Where components come from (an organisation's mirror; tests on loopback).
 inline const SettingKey<QString> componentsPrimaryHostURL{
     QStringLiteral("componentsPrimaryHostURL"), QString()};

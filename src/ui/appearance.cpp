@@ -95,10 +95,12 @@ QPalette lightPalette()
     palette.setColor(QPalette::Dark, QColor(0x9f, 0x9f, 0x9f));
     palette.setColor(QPalette::Shadow, QColor(0x76, 0x76, 0x76));
     palette.setColor(QPalette::Link, accent);
-    // Disabled text a little darker than secondary text: thin strokes of
-    // small labels still reach 4.5:1.
+    // Disabled text is plainly lighter than enabled text, so a disabled
+    // control reads as one at a glance, yet keeps 4.5:1 on every ground;
+    // disabled fields (and our buttons) sink from white to the window.
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(QPalette::Disabled, role, QColor(0x40, 0x40, 0x45));
+        palette.setColor(QPalette::Disabled, role, QColor(0x45, 0x45, 0x49));
+    palette.setColor(QPalette::Disabled, QPalette::Base, window);
     return palette;
 }
 
@@ -106,7 +108,8 @@ QPalette darkPalette()
 {
     QPalette palette;
     const QColor window(0x2a, 0x2a, 0x2c), text(0xf5, 0xf5, 0xf7), accent(0x0a, 0x5f, 0xcc);
-    const QColor secondary(0xbe, 0xbe, 0xc3), disabled(0xd0, 0xd0, 0xd4);
+    // Disabled text well below enabled text, still 4.5:1 on every ground.
+    const QColor secondary(0xbe, 0xbe, 0xc3), disabled(0xb0, 0xb0, 0xb5);
     palette.setColor(QPalette::Window, window);
     palette.setColor(QPalette::WindowText, text);
     palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
@@ -125,12 +128,16 @@ QPalette darkPalette()
     palette.setColor(QPalette::Dark, QColor(0x1a, 0x1a, 0x1a));
     palette.setColor(QPalette::Shadow, Qt::black);
     palette.setColor(QPalette::Link, accent);
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    for (const auto role : {QPalette::WindowText, QPalette::Text})
         palette.setColor(QPalette::Disabled, role, disabled);
+    // The style fades a disabled pop-up menu's label into its face itself.
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0xd0, 0xd0, 0xd4));
     // Disabled controls of the style sink towards the window, so their
     // dimmed text keeps its contrast; the style's etching would blur it.
     palette.setColor(QPalette::Disabled, QPalette::Button, QColor(0x26, 0x26, 0x28));
     palette.setColor(QPalette::Disabled, QPalette::Light, QColor(0x26, 0x26, 0x28));
+    // Disabled fields rise from the text background to the window's.
+    palette.setColor(QPalette::Disabled, QPalette::Base, window);
     return palette;
 }
 
@@ -162,8 +169,28 @@ QColor composited(const QColor &top, qreal opacity, const QColor &under)
 
 QColor readableDimmedText(const QPalette &palette, const QColor &background)
 {
-    const QColor dimmed = secondaryColor(palette);
-    return contrastRatio(dimmed, background) >= 5.5 ? dimmed : primaryTextColor(palette);
+    // The palette's disabled text where it reads there, else the nearest
+    // colour that does.
+    for (const QColor &dimmed : {palette.color(QPalette::Disabled, QPalette::WindowText),
+                                 secondaryColor(palette)}) {
+        // With room for the thin strokes of small text.
+        if (contrastRatio(dimmed, background) >= 5.5)
+            return dimmed;
+    }
+    return primaryTextColor(palette);
+}
+
+QColor disabledControlBackground(const QPalette &palette)
+{
+    // The palette's own disabled face where it has one, else the window.
+    const QColor own = palette.color(QPalette::Disabled, QPalette::Button);
+    return own != controlBackgroundColor(palette) ? own : palette.color(QPalette::Active, QPalette::Window);
+}
+
+QColor focusRingOn(const QPalette &palette, const QColor &fill)
+{
+    const QColor ring = focusRingColor(palette);
+    return contrastRatio(ring, fill) >= 3.0 ? ring : palette.color(QPalette::Active, QPalette::HighlightedText);
 }
 
 QColor secondaryColor(const QPalette &palette)

@@ -34,6 +34,12 @@ QColor controlBorderColor(const QPalette &palette);
 // The keyboard focus ring: the accent where it keeps 3:1 against the
 // window and the text background, else the accent lightened until it does.
 QColor focusRingColor(const QPalette &palette);
+// The focus ring drawn inside a control filled with `fill`: the ring's own
+// colour, or the selection's text colour where that would not show (on
+// the accent).
+QColor focusRingOn(const QPalette &palette, const QColor &fill);
+// A disabled button's face: sunk towards the window.
+QColor disabledControlBackground(const QPalette &palette);
 
 // The WCAG contrast ratio of two opaque colours, from 1 to 21.
 double contrastRatio(const QColor &first, const QColor &second);

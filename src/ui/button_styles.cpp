@@ -168,15 +168,15 @@ QFont SecondaryActionButtonStyle::font() const
     return buttonFont(QFont::Medium);
 }
 
-QColor SecondaryActionButtonStyle::background(const QPalette &palette, bool) const
+QColor SecondaryActionButtonStyle::background(const QPalette &palette, bool enabled) const
 {
-    return controlBackgroundColor(palette);
+    return enabled ? controlBackgroundColor(palette) : disabledControlBackground(palette);
 }
 
 QColor SecondaryActionButtonStyle::foreground(const QPalette &palette, bool enabled) const
 {
     return enabled ? primaryTextColor(palette)
-                   : readableDimmedText(palette, controlBackgroundColor(palette));
+                   : readableDimmedText(palette, disabledControlBackground(palette));
 }
 
 std::optional<QColor> SecondaryActionButtonStyle::outline(const QPalette &palette) const
@@ -232,12 +232,16 @@ void ActionButton::paintEvent(QPaintEvent *)
         spinner = 360.0 * m_spinStep / spinnerSteps;
     m_style->draw(painter, QRectF(rect()), palette(), text(), m_symbol, isEnabled(), isDown(),
                   spinner);
-    // Keyboard users still need to see where the focus is.
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+    // Where the focus is shows however it got there, also on the accent.
+    if (hasFocus()) {
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(focusRingColor(palette()), 2.0));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), ActionButtonStyle::cornerRadius,
-                                ActionButtonStyle::cornerRadius);
+        const QColor fill = m_style->background(palette(), isEnabled());
+        const QColor ring = focusRingOn(palette(), composited(fill, 1.0, palette().color(QPalette::Window)));
+        const qreal inset = ring == focusRingColor(palette()) ? 1.0 : 2.5;
+        painter.setPen(QPen(ring, 2.0));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
+                                ActionButtonStyle::cornerRadius - inset + 1,
+                                ActionButtonStyle::cornerRadius - inset + 1);
     }
 }
 

@@ -35,8 +35,8 @@ signals:
 private:
     QToolButton *m_header;
     QLabel *m_summary;
-    QHBoxLayout *m_headerLine;
     QWidget *m_body;
+    QHBoxLayout *m_headerLine;
 };
 
 } // namespace vexlo

@@ -40,11 +40,14 @@ protected:
         painter.fillPath(shape, fill);
         painter.setPen(QPen(controlBorderColor(pal), 1.0));
         painter.drawPath(shape);
-        if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-            painter.setPen(QPen(focusRingColor(pal), 2.0));
-            painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 4, 4);
-        }
         painter.setOpacity(1.0);
+        // Where the focus is shows however it got there, also on the accent.
+        if (hasFocus()) {
+            const QColor ring = focusRingOn(pal, fill);
+            const qreal inset = ring == focusRingColor(pal) ? 1.0 : 2.5;
+            painter.setPen(QPen(ring, 2.0));
+            painter.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset), 4, 4);
+        }
         if (isEnabled())
             painter.setPen(isChecked() ? QColor(Qt::white) : primaryTextColor(pal));
         else

@@ -105,17 +105,20 @@ private slots:
         QVERIFY(sameColor(image.pixelColor(6, 6), accent));
     }
 
-    void secondaryKeepsItsFillAndDimsItsTextWhenDisabled()
+    // Disabled, the face sinks to the window and the label dims: it reads
+    // as disabled at a glance.
+    void secondarySinksAndDimsItsTextWhenDisabled()
     {
         const auto &style = SecondaryActionButtonStyle::shared();
         const QPalette palette = lightPalette();
         const QImage enabled = draw(style, QSize(120, 30), true, false);
         const QImage disabled = draw(style, QSize(120, 30), false, false);
         QVERIFY(sameColor(fillPixel(enabled), palette.color(QPalette::Button)));
-        QVERIFY(sameColor(fillPixel(disabled), palette.color(QPalette::Button)));
+        QVERIFY(sameColor(fillPixel(disabled), disabledControlBackground(palette)));
+        QVERIFY(!sameColor(fillPixel(disabled), palette.color(QPalette::Button)));
         QVERIFY(labelContains(enabled, palette.color(QPalette::WindowText)));
         QVERIFY(!labelContains(disabled, palette.color(QPalette::WindowText)));
-        QVERIFY(labelContains(disabled, palette.color(QPalette::PlaceholderText)));
+        QVERIFY(labelContains(disabled, palette.color(QPalette::Disabled, QPalette::WindowText)));
         // The outline is there either way.
         QCOMPARE(enabled.pixelColor(60, 0), disabled.pixelColor(60, 0));
         QVERIFY(!sameColor(enabled.pixelColor(60, 0), palette.color(QPalette::Button)));

@@ -141,6 +141,47 @@ private slots:
         QCOMPARE(rollBack->text(), QStringLiteral("Roll Back to 2099.01.01.232724"));
     }
 
+    // A check that fails on either channel is said with its reason, and the
+    // source follows the channel chosen.
+    void failedCheckIsShown_data()
+    {
+        QTest::addColumn<QString>("channel");
+        QTest::newRow("stable") << QStringLiteral("Stable");
+        QTest::newRow("nightly") << QStringLiteral("Nightly");
+    }
+
+    void failedCheckIsShown()
+    {
+        QFETCH(QString, channel);
+        const bool nightly = channel == QStringLiteral("Nightly");
+        hosts->release->setResponse(nightly ? LoopbackComponentHosts::nightlyReleasePath()
+                                            : LoopbackComponentHosts::releasePath(),
+                                    HttpsResponse::withStatus(500));
+        ComponentsView view;
+        view.show();
+        ComponentsPanelModel *model = view.model();
+        auto *picker = view.findChild<SegmentControl *>(QStringLiteral("channelPicker"));
+        QTest::mouseClick(picker->segments().at(nightly ? 1 : 0), Qt::LeftButton);
+        // The installed copy came from the mirror; the next check asks the channel.
+        QCOMPARE(cellText(view, 0, 2), nightly ? QStringLiteral("Nightly channel (installed from the mirror)")
+                                               : QStringLiteral("Mirror"));
+
+        QTest::mouseClick(view.findChild<QAbstractButton *>(QStringLiteral("checkNowButton")), Qt::LeftButton);
+        waitIdle(model);
+        const QString reason = "Download component: Could not check the " + channel
+                               + " channel: The server returned a bad response (HTTP 500).";
+        const QStringList log = model->logMessages();
+        QVERIFY2(log.filter(reason).size() == 1, qPrintable(log.join('\n')));
+        QVERIFY(log.last().endsWith(QStringLiteral("Component check completed; the release check failed.")));
+        auto *notice = view.findChild<NoticeBar *>(QStringLiteral("releaseCheckNotice"));
+        QVERIFY2(notice->text().startsWith(reason), qPrintable(notice->text()));
+        QVERIFY(notice->isVisible());
+        // The installed yt-dlp stays in use.
+        QCOMPARE(cellText(view, 0, 1), debianYtDlpVersion());
+        hosts->release->removeResponse(LoopbackComponentHosts::nightlyReleasePath());
+        hosts->release->removeResponse(LoopbackComponentHosts::releasePath());
+    }
+
     void openedFromTheMenuAndFromAbout()
     {
         auto *host = new QWidget;

@@ -1,3 +1,4 @@
+#include "app/app_history.h"
 #include "app/app_translations.h"
 #include "app/auxiliary_windows.h"
 #include "app/vexlo_app.h"
@@ -120,6 +121,7 @@ private slots:
         QWidget *bulk = openBulkDownloadWindow();
         openMediaCutterWindow();
         openAboutWindow();
+        openHistoryWindow();
         for (QAbstractButton *header : main->findChildren<QAbstractButton *>(QStringLiteral("moreOptionsHeader")))
             header->setChecked(true);
         for (QAbstractButton *header : bulk->findChildren<QAbstractButton *>(QStringLiteral("moreOptionsHeader")))

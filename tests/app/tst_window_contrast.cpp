@@ -12,7 +12,9 @@
 #include "support/test_sandbox.h"
 #include "ui/appearance.h"
 #include "ui/button_styles.h"
+#include "ui/form_widgets.h"
 #include "ui/log_box.h"
+#include "ui/more_options_section.h"
 #include "ui/switch_toggle.h"
 #include "ui/readable_style.h"
 #include "ui/system_appearance.h"
@@ -20,6 +22,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QSpinBox>
+#include <QGridLayout>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyleFactory>
@@ -27,6 +32,7 @@
 #include <QtTest/QtTest>
 
 #include <functional>
+#include <vector>
 #include <memory>
 
 using namespace vexlo;
@@ -163,6 +169,157 @@ private slots:
                                     .arg(what, measured.ink.name(), measured.background.name())
                                     .arg(measured.ratio, 0, 'f', 2)));
         }
+    }
+
+    // A disabled control reads as disabled at a glance, in both
+    // appearances: as the running application draws it, its text is
+    // plainly weaker than when enabled, or its face sinks from the one it
+    // has enabled. Each kind of control of the windows, side by side.
+    void disabledLooksDisabled_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void disabledLooksDisabled()
+    {
+        QFETCH(bool, dark);
+        QWidget holder;
+        holder.setAutoFillBackground(true);
+        auto *grid = new QGridLayout(&holder);
+        using Make = std::function<QWidget *(QWidget *)>;
+        const QList<QPair<QString, Make>> kinds{
+            {QStringLiteral("secondary button"),
+             [](QWidget *p) { return new ActionButton(SecondaryActionButtonStyle::shared(), QStringLiteral("Stop"), p); }},
+            {QStringLiteral("primary button"),
+             [](QWidget *p) { return new ActionButton(PrimaryActionButtonStyle::shared(), QStringLiteral("Download"), p); }},
+            {QStringLiteral("field"),
+             [](QWidget *p) {
+                 QLineEdit *field = textField(QStringLiteral("cookies.txt path"), 300, p);
+                 field->setText(QStringLiteral("/home/robin/cookies.txt"));
+                 return field;
+             }},
+            {QStringLiteral("empty field"), [](QWidget *p) { return textField(QStringLiteral("cookies.txt path"), 300, p); }},
+            {QStringLiteral("switch"), [](QWidget *p) { return new SwitchToggle(QStringLiteral("Use Proxies"), p); }},
+            {QStringLiteral("picker"),
+             [](QWidget *p) {
+                 auto *box = new QComboBox(p);
+                 box->addItem(QStringLiteral("Firefox"));
+                 return box;
+             }},
+            {QStringLiteral("check box"), [](QWidget *p) { return new QCheckBox(QStringLiteral("Sponsor"), p); }},
+            {QStringLiteral("number box"),
+             [](QWidget *p) {
+                 auto *box = new QSpinBox(p);
+                 box->setRange(1, 100000);
+                 box->setValue(1000);
+                 return box;
+             }},
+        };
+        QList<QPair<QWidget *, QWidget *>> pairs;
+        for (int row = 0; row < kinds.size(); ++row) {
+            QWidget *on = kinds.at(row).second(&holder);
+            QWidget *off = kinds.at(row).second(&holder);
+            off->setEnabled(false);
+            grid->addWidget(on, row, 0, Qt::AlignLeft);
+            grid->addWidget(off, row, 1, Qt::AlignLeft);
+            pairs.append(qMakePair(on, off));
+        }
+        holder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&holder));
+        switchAppearance(dark);
+        QTRY_COMPARE(isDarkAppearance(QApplication::palette()), dark);
+        QCoreApplication::processEvents();
+        const QImage image = holder.grab().toImage();
+        QStringList alike;
+        for (int row = 0; row < pairs.size(); ++row) {
+            const auto areaOf = [](QWidget *control) {
+                return control->geometry().adjusted(2, 2, -2, -2);
+            };
+            const TextContrast on = measureText(image, areaOf(pairs.at(row).first), 0.75);
+            const TextContrast off = measureText(image, areaOf(pairs.at(row).second), 0.75);
+            const bool weaker = off.ratio <= 0.8 * on.ratio;
+            const bool sunk = wcagContrast(on.background, off.background) >= 1.08;
+            // Or a part of it (a check box's box) sinks: the two drawings
+            // differ in a good share of their pixels.
+            const QRect a = areaOf(pairs.at(row).first), b = areaOf(pairs.at(row).second);
+            int differing = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x)
+                    if (wcagContrast(image.pixelColor(a.x() + x, a.y() + y), image.pixelColor(b.x() + x, b.y() + y)) >= 1.15)
+                        ++differing;
+            const bool partSunk = differing >= 0.05 * a.width() * a.height();
+            if (!weaker && !sunk && !partSunk)
+                alike << QStringLiteral("%1: %2:1 on %3 enabled, %4:1 on %5 disabled")
+                             .arg(kinds.at(row).first)
+                             .arg(on.ratio, 0, 'f', 2).arg(on.background.name())
+                             .arg(off.ratio, 0, 'f', 2).arg(off.background.name());
+        }
+        QVERIFY2(alike.isEmpty(), qPrintable(alike.join(u'\n')));
+    }
+
+    // Every control that takes the focus shows that it has it, however it
+    // got it: the focused drawing differs from the unfocused one by a line
+    // that stands out at 3:1.
+    void focusShows_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void focusShows()
+    {
+        QFETCH(bool, dark);
+        std::vector<std::unique_ptr<QWidget>> windows;
+        windows.push_back(std::make_unique<MainWindowView>());
+        windows.push_back(std::make_unique<BulkDownloadView>());
+        windows.push_back(std::make_unique<MediaCutterView>());
+        static_cast<MainWindowView *>(windows.at(0).get())->viewModel()->setUrlText(QStringLiteral("https://youtu.be/a"));
+        static_cast<BulkDownloadView *>(windows.at(1).get())->viewModel()->setUrlsText(QStringLiteral("https://youtu.be/a"));
+        switchAppearance(dark);
+        QStringList unseen;
+        for (const std::unique_ptr<QWidget> &window : windows) {
+            window->resize(1000, 1400);
+            window->show();
+            QApplication::setActiveWindow(window.get());
+            QVERIFY(QTest::qWaitForWindowActive(window.get()));
+            for (QWidget *control : window->findChildren<QWidget *>()) {
+                if (!control->isVisible() || !control->isEnabled() || !(control->focusPolicy() & Qt::TabFocus)
+                    || control->focusProxy() || control->objectName().startsWith(QLatin1String("qt_")))
+                    continue;
+                window->setFocus();
+                QCoreApplication::processEvents();
+                const QRect box = QRect(control->mapTo(window.get(), QPoint(0, 0)), control->size())
+                                      .adjusted(-3, -3, 3, 3)
+                                      .intersected(window->rect());
+                const QImage before = window->grab(box).toImage();
+                control->setFocus(Qt::OtherFocusReason);
+                QCoreApplication::processEvents();
+                const QImage after = window->grab(box).toImage();
+                // A changed pixel stands out against what it covered, or
+                // against the window around the control.
+                const QColor around = window->palette().color(QPalette::Window);
+                int standing = 0;
+                double strongest = 1;
+                for (int y = 0; y < after.height(); ++y)
+                    for (int x = 0; x < after.width(); ++x) {
+                        const QColor now = after.pixelColor(x, y);
+                        const double change = wcagContrast(before.pixelColor(x, y), now);
+                        strongest = std::max(strongest, change);
+                        if (change >= 3.0 || (change >= 1.3 && wcagContrast(now, around) >= 3.0))
+                            ++standing;
+                    }
+                // At least a line along one side.
+                if (standing < qMin(box.width(), box.height()))
+                    unseen << QStringLiteral("%1 %2 (%3, %4 %5)").arg(QLatin1String(control->metaObject()->className()),
+                                                              control->accessibleName().isEmpty() ? control->objectName() : control->accessibleName())
+                                  .arg(standing).arg(strongest).arg(control->hasFocus());
+            }
+            window->hide();
+        }
+        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(u'\n')));
     }
 
     // Outlines and the focus ring against the window and the text

@@ -1,7 +1,11 @@
 // Every window at the size it opens with, on the screens people have: a
-// laptop's 1366x768 and the smallest desktop's 800x600 (one run each). No
-// text is clipped, nothing overlaps, every control can be reached, and the
-// main window shows what a download needs without scrolling.
+// laptop's 1366x768 and the smallest desktop's 800x600, in English, in the
+// pseudo-locale (every text 40 % longer) and mirrored right to left (one
+// run each). No text is clipped, nothing overlaps, every control can be
+// reached, and the main window shows what a download needs without
+// scrolling.
+#include "app/app_history.h"
+#include "app/app_translations.h"
 #include "app/auxiliary_windows.h"
 #include "app/components_view.h"
 #include "app/vexlo_app.h"
@@ -160,6 +164,9 @@ private slots:
             settings::setValue(QLatin1String(key), QStringLiteral("https://127.0.0.1:9"));
         followSystemAppearance();
         QCOMPARE(QGuiApplication::primaryScreen()->size(), screenSize());
+        // A pseudo-locale run shows its lengthened texts.
+        if (qgetenv("LANGUAGE").startsWith("en_XA"))
+            QVERIFY(QCoreApplication::translate("AppMenu", "&File") != QLatin1String("&File"));
     }
 
     void cleanup()
@@ -182,6 +189,7 @@ private slots:
             {"cutter", [] { openMediaCutterWindow(); return lastOpened(); }},
             {"about", [] { openAboutWindow(); return lastOpened(); }},
             {"components", [] { openComponentsWindow(); return lastOpened(); }},
+            {"history", [] { openHistoryWindow(); return lastOpened(); }},
         };
         for (const bool dark : {false, true}) {
             for (const auto &[name, open] : windows)
@@ -263,6 +271,10 @@ int main(int argc, char **argv)
             platformWithScreen(sandbox.makeFolder(QStringLiteral("platform")), screenSize()));
     QApplication app(argc, argv);
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);
+    // The language the run's LANGUAGE names, as the application loads it.
+    installTranslations(app);
+    if (qgetenv("VEXLO_TEST_DIRECTION") == "rtl")
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     WindowFitTest test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -3,6 +3,7 @@
 #include "components/app_updater.h"
 #include "components/component_files.h"
 #include "components/component_installer.h"
+#include "components/component_version.h"
 #include "components/release_channel.h"
 #include "components/signed_checksums.h"
 #include "platform/process_launcher.h"
@@ -222,7 +223,7 @@ void TestComponentChannels::nightlyThenBackToStable()
     QCOMPARE(reportedVersion(helper->ytDlpPath), nightly);
     QCOMPARE(record("componentChannel.yt-dlp"), "nightly");
     QCOMPARE(hosts->release->requests().constFirst().path, LoopbackComponentHosts::nightlyReleasePath());
-    QVERIFY(release_channel::isNewerVersion(nightly, "2099.01.01"));
+    QVERIFY(component_version::isNewer(nightly, "2099.01.01"));
 
     // Back to stable: its latest is installed although its version is lower.
     setChannel("stable");

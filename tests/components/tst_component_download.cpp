@@ -100,8 +100,8 @@ void TestComponentDownload::primaryFailureFallsBackToBackup_data()
     QTest::newRow("body of 1024 bytes") << "ffprobe" << HostFault::body1024 << incompatible.arg(-1014)
                                         << "Primary component host failed for media inspection component: The server returned no data.";
     QTest::newRow("never answers") << "ffmpeg" << HostFault::neverAnswers
-                                   << "The server took too long to respond. Please try again. [Network -1001]"
-                                   << "Primary component host failed for media conversion component: The request timed out.";
+                                   << "The server took too long to send the media conversion component from 127.0.0.1 (limit: 1 s). Please try again. [Network -1001]"
+                                   << "Primary component host failed for media conversion component: The server took too long to send the media conversion component from 127.0.0.1 (limit: 1 s).";
     QTest::newRow("connection refused") << "yt-dlp" << HostFault::refused
                                         << "The server address could not be reached. Check your connection or network filter. [Network -1004]"
                                         << "Primary component host failed for download component: Could not connect to the server.";

@@ -183,14 +183,19 @@ void TestComponentPasses::emptyFolderInstallsAndSecondPassTrusts()
                               "JavaScript runtime component is ready."};
     QCOMPARE(second.lines, trusted);
     QCOMPARE(ProcessLauncher::startedCount(), started);
-    // One conditional request for each release-tracked component.
+    // One conditional request for each release-tracked component, made
+    // beside the work that follows the pass.
+    QVERIFY(releaseChecksEnded());
     QCOMPARE(hosts->release->requests().size(), 2);
-    const HttpsRequestRecord request = hosts->release->requests().constFirst();
+    // The two run side by side: either may arrive first.
+    HttpsRequestRecord request = hosts->release->requests().constFirst();
+    if (request.path != LoopbackComponentHosts::releasePath())
+        request = hosts->release->requests().constLast();
     QCOMPARE(request.path, LoopbackComponentHosts::releasePath());
     QCOMPARE(request.headers.value("accept"), "application/vnd.github+json");
     QCOMPARE(request.headers.value("user-agent"), "Vexlo");
     QVERIFY(!request.headers.value("if-none-match").isEmpty());
-    QCOMPARE(hosts->release->requests().constLast().path, LoopbackComponentHosts::runtimeReleasePath());
+    QCOMPARE(hosts->release->requestCount(LoopbackComponentHosts::runtimeReleasePath()), 1);
 
     // A media pass asks no service either.
     hosts->release->clearRequests();
@@ -429,7 +434,7 @@ void TestComponentPasses::releaseCheck_data()
                                                     << "Updated download component version mismatch. Installed: 2099.01.01, expected: 2099.02.02."
                                                     << true << false << true << 3;
     QTest::newRow("403 from the service") << C::status403 << O::notHandled << QStringList{}
-                                          << cannotCheck + "The server returned a bad response." << false << false << true << 0;
+                                          << cannotCheck + "The server returned a bad response (HTTP 403)." << false << false << true << 0;
     QTest::newRow("no asset") << C::noAsset << O::notHandled << QStringList{}
                               << "GitHub release 2099.01.01 did not contain asset " + asset + "." << false << false << true << 0;
     QTest::newRow("no digest") << C::noDigest << O::notHandled << QStringList{}

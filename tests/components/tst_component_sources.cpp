@@ -158,6 +158,8 @@ void TestComponentSources::firstStartWithoutMirror()
                                         "Media conversion component is ready.", "Media inspection component is ready.",
                                         "JavaScript runtime component is ready."}));
     QCOMPARE(ProcessLauncher::startedCount(), started);
+    // The release checks run beside the work that follows the pass.
+    QVERIFY(releaseChecksEnded());
     QCOMPARE(hosts->release->requests().size(), 2);
     for (const HttpsRequestRecord &request : hosts->release->requests())
         QVERIFY(!request.headers.value("if-none-match").isEmpty());

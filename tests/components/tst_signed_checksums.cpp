@@ -1,4 +1,5 @@
 // The signed checksums of yt-dlp's releases and the order of its versions.
+#include "components/component_version.h"
 #include "components/release_channel.h"
 #include "components/signed_checksums.h"
 #include "storage/support_failure.h"
@@ -154,15 +155,15 @@ void TestSignedChecksums::versionOrder()
     QFETCH(QString, left);
     QFETCH(QString, right);
     QFETCH(int, order);
-    const auto compared = release_channel::compareVersions(left, right);
+    const auto compared = component_version::compare(left, right);
     if (order == 2) {
         QVERIFY(!compared);
-        QVERIFY(!release_channel::isNewerVersion(left, right));
+        QVERIFY(!component_version::isNewer(left, right));
         return;
     }
     QVERIFY(compared);
     QCOMPARE(*compared, order);
-    QCOMPARE(release_channel::isNewerVersion(left, right), order > 0);
+    QCOMPARE(component_version::isNewer(left, right), order > 0);
 }
 
 VEXLO_TEST_MAIN(TestSignedChecksums)

@@ -10,6 +10,7 @@
 #include "engine/download_journal.h"
 #include "engine/ytdlp_error.h"
 #include "engine/ytdlp_manager.h"
+#include "history/history_store.h"
 #include "platform/app_settings.h"
 #include "platform/settings.h"
 #include "storage/debug_logger.h"
@@ -97,6 +98,7 @@ private slots:
     void storedState();
     void runFiles_data();
     void runFiles();
+    void history();
     void handOverOnAFullRuntimeFolder_data();
     void handOverOnAFullRuntimeFolder();
 
@@ -371,6 +373,38 @@ void TestFullDisk::runFiles()
 
 // The test runs itself again in a user and mount namespace of its own, where
 // it may mount; where that is refused, it runs as it is and skips.
+// A full disk keeps every row written before it, and the rows that could
+// not be written wait for the room to come back.
+void TestFullDisk::history()
+{
+    const QString path = home() + QStringLiteral("/.local/share/Vexlo/history.sqlite");
+    const auto record = [](const QString &title) {
+        DownloadRecord r;
+        r.link = QStringLiteral("http://127.0.0.1/clip.mp4");
+        r.title = title;
+        r.ended = QDateTime::currentDateTimeUtc();
+        return r;
+    };
+    const auto count = [](HistoryStore &store) {
+        const std::optional<HistoryResults> found = QCoro::waitFor(store.search({}));
+        return found ? found->ids.size() : -1;
+    };
+    HistoryStore store(path);
+    for (int i = 0; i < 20; ++i)
+        store.add(record(QStringLiteral("Before %1").arg(i)));
+    QCOMPARE(count(store), 20);
+    const QString filler = fillDisk(home());
+    // Titles long enough to need new pages of the file.
+    for (int i = 0; i < 5; ++i)
+        store.add(record(QString(64 * 1024, u'x') + QString::number(i)));
+    QCOMPARE(count(store), 20);
+    QVERIFY2(store.problem().contains(QStringLiteral("could not be written")), qPrintable(store.problem()));
+    QVERIFY(QFile::remove(filler));
+    store.add(record(QStringLiteral("After")));
+    QCOMPARE(count(store), 26);
+    QVERIFY(store.problem().isEmpty());
+}
+
 int main(int argc, char **argv)
 {
     if (!qEnvironmentVariableIsSet(namespaceVariable)) {

@@ -39,8 +39,8 @@ QList<HistoryEntry> allRows(HistoryStore &store, const QString &text = {})
 {
     HistoryQuery query;
     query.text = text;
-    const std::optional<QList<qint64>> ids = QCoro::waitFor(store.search(query));
-    return ids ? QCoro::waitFor(store.entries(*ids)) : QList<HistoryEntry>{};
+    const std::optional<HistoryResults> found = QCoro::waitFor(store.search(query));
+    return found ? QCoro::waitFor(store.entries(found->ids)) : QList<HistoryEntry>{};
 }
 
 QStringList titles(const QList<HistoryEntry> &rows)

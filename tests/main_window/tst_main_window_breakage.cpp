@@ -170,6 +170,8 @@ private slots:
         model.setOutputPath(Sandbox::current().makeFolder(QStringLiteral("out")));
         model.startDownload();
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + QStringLiteral("/started")), 60000);
+        // The pass's own release check runs beside the download.
+        QVERIFY(releaseChecksEnded());
         if (newer)
             hosts->publishRelease(newerVersion, currentYtDlpProgram(), QString(), releaseChannel);
         hosts->release->clearRequests();
@@ -221,6 +223,8 @@ private slots:
         model.setOutputPath(out);
         model.startDownload();
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(stand + QStringLiteral("/started")), 60000);
+        // The pass's own release check runs beside the download.
+        QVERIFY(releaseChecksEnded());
         hosts->publishRelease(newerVersion, currentYtDlpProgram());
         QFile go(stand + QStringLiteral("/go"));
         QVERIFY(go.open(QIODevice::WriteOnly));
@@ -269,6 +273,8 @@ private slots:
 
         model.startAllDownloads();
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + QStringLiteral("/started")), 60000);
+        // The pass's own release check runs beside the download.
+        QVERIFY(releaseChecksEnded());
         if (newer)
             hosts->publishRelease(newerVersion, currentYtDlpProgram());
         hosts->release->clearRequests();
@@ -310,6 +316,8 @@ private slots:
         model.setOutputPath(Sandbox::current().makeFolder(QStringLiteral("out")));
         model.startDownload();
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + QStringLiteral("/started")), 60000);
+        // The pass's own release check runs beside the download.
+        QVERIFY(releaseChecksEnded());
         hosts->release->clearRequests();
         QFile go(folder + QStringLiteral("/go"));
         QVERIFY(go.open(QIODevice::WriteOnly));

@@ -5,6 +5,7 @@
 #include "main_window/main_window_view_model.h"
 #include "main_window/media_details_model.h"
 #include "main_window/playlist_entries_model.h"
+#include "platform/settings.h"
 #include "support/recording_prompts.h"
 #include "storage/debug_logger.h"
 #include "support/component_hosts.h"
@@ -192,6 +193,9 @@ private slots:
         f.model.setUrlText(media->url(QStringLiteral("/clip.mp4")));
         f.model.setOutputPath(folder);
         const int requestsBefore = media->requestCount(QStringLiteral("/clip.mp4"));
+        // A proved yt-dlp of known version would let the pass answer at
+        // once; without its version the pass waits for its release check.
+        settings::remove(QStringLiteral("componentVersion.yt-dlp"));
         f.model.startDownload();
         QVERIFY(f.model.isDownloadTaskRunning());
         f.model.stopDownload();

@@ -465,6 +465,14 @@ private slots:
         QTest::keyClick(field, Qt::Key_Return);
         QCOMPARE(pressed.size(), 1);
         view.viewModel()->stopDownload();
+
+        // A download that ends, wherever the focus went meanwhile, hands it
+        // back to the link: the next Tab does not start from nowhere.
+        setDownloading(view.viewModel(), true);
+        child<QWidget>(view, "stopButton")->setFocus();
+        QCOMPARE(QApplication::focusWidget(), child<QWidget>(view, "stopButton"));
+        setDownloading(view.viewModel(), false);
+        QCOMPARE(QApplication::focusWidget(), field);
     }
 
     void closingDuringADownloadAsks_data()

@@ -4,6 +4,7 @@
 #include "support/tool_fixtures.h"
 
 #include "components/component_files.h"
+#include "components/component_records.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -13,11 +14,22 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTest>
 #include "platform/settings_keys.h"
 
 #include <QSettings>
 
 namespace vexlo::test {
+
+bool releaseChecksEnded(int timeoutMs)
+{
+    return QTest::qWaitFor(
+        [] {
+            return !component_records::isReleaseCheckRunning(QStringLiteral("yt-dlp"))
+                   && !component_records::isReleaseCheckRunning(QStringLiteral("deno"));
+        },
+        timeoutMs);
+}
 
 namespace {
 

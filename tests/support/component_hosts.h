@@ -39,6 +39,11 @@ private:
     QByteArray m_publicKey;
 };
 
+// Waits (running the event loop) until no release check of yt-dlp or Deno
+// runs in this process: the passes let them run beside the work. False when
+// one still runs after the time.
+bool releaseChecksEnded(int timeoutMs = 60000);
+
 // A primary and a backup component host and a release service on loopback,
 // with the test CA trusted in this process. Both hosts serve Debian's yt-dlp
 // (packed into one file), ffmpeg, ffprobe and Deno, signed; the release

@@ -10,6 +10,9 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <memory>
+
 namespace vexlo::test {
 
 namespace {
@@ -35,6 +38,29 @@ void resetOnClose(QTcpSocket *socket)
         return;
     struct linger option {1, 0};
     ::setsockopt(int(fd), SOL_SOCKET, SO_LINGER, &option, sizeof(option));
+}
+
+// Sends `bytes` a slice at a time, so that something arrives well within any
+// silence time-out while the whole takes as long as the rate says.
+void trickle(const QPointer<QTcpSocket> &socket, const QByteArray &bytes, int bytesPerSecond)
+{
+    const qsizetype slice = std::max(1, bytesPerSecond / 10);
+    const int intervalMs = int(slice * 1000 / bytesPerSecond);
+    auto sent = std::make_shared<qsizetype>(0);
+    auto *timer = new QTimer(socket);
+    QObject::connect(timer, &QTimer::timeout, socket, [socket, bytes, slice, sent, timer] {
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
+            timer->stop();
+            return;
+        }
+        socket->write(bytes.mid(*sent, slice));
+        *sent += slice;
+        if (*sent >= bytes.size()) {
+            timer->stop();
+            socket->disconnectFromHost();
+        }
+    });
+    timer->start(intervalMs);
 }
 
 } // namespace
@@ -171,6 +197,10 @@ void HttpsServer::handle(QTcpSocket *socket, const HttpsRequestRecord &request)
         for (const auto &[name, value] : response.headers)
             head += name + ": " + value + "\r\n";
         head += "\r\n";
+        if (response.bytesPerSecond > 0) {
+            trickle(guard, head + response.body, response.bytesPerSecond);
+            return;
+        }
         guard->write(head);
         if (response.resetAfterBytes >= 0) {
             guard->write(response.body.left(response.resetAfterBytes));

@@ -23,6 +23,7 @@ struct HttpsResponse
     qint64 resetAfterBytes = -1;   // send the headers and this much body, then reset
     QUrl redirectTo;               // answer 302 with this Location
     QByteArray etag;               // sent as ETag; a matching If-None-Match gets 304
+    int bytesPerSecond = 0;        // trickle the whole answer, head included, at this rate
 
     static HttpsResponse ok(const QByteArray &body) { HttpsResponse r; r.body = body; return r; }
     static HttpsResponse withStatus(int status, const QByteArray &body = "no")

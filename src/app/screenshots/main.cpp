@@ -12,6 +12,9 @@
 #include "bulk/bulk_download_view.h"
 #include "bulk/bulk_download_view_model.h"
 #include "cutter/media_cutter_view.h"
+#include "history/history_list_model.h"
+#include "history/history_store.h"
+#include "history/history_view.h"
 #include "cutter/media_cutter_view_model.h"
 #include "ui/appearance.h"
 #include "ui/system_appearance.h"
@@ -31,6 +34,7 @@
 #include <QStyleFactory>
 #include <QDir>
 #include <QLayout>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -268,6 +272,65 @@ void fillBulkQueue(vexlo::BulkDownloadViewModel *model)
     model->setUrlsText(QStringLiteral("https://www.youtube.com/watch?v=9bZkp7q19f0"));
 }
 
+// A week of downloads in every outcome; the files of the saved ones are
+// there (empty), one has gone since.
+void fillHistory(vexlo::HistoryStore &store, const QString &downloads)
+{
+    struct Row
+    {
+        const char *title;
+        const char *uploader;
+        vexlo::DownloadRecord::Outcome outcome;
+        qint64 size;
+        bool fileThere;
+        const char *reason;
+    };
+    using Outcome = vexlo::DownloadRecord::Outcome;
+    const Row rows[] = {
+        {"Elephants Dream", "Blender Studio", Outcome::saved, 214000000, false, ""},
+        {"Sintel", "Blender Studio", Outcome::saved, 52400000, true, ""},
+        {"Lisbon by Tram, part 3", "Tram Diaries", Outcome::failed, 0, false,
+         "This video is private. Sign in with an account that can see it, or ask its owner."},
+        {"Tears of Steel", "Blender Studio", Outcome::alreadyThere, 87300000, true, ""},
+        {"Night Train to Porto", "Slow Travel", Outcome::stopped, 0, false, ""},
+        {"Big Buck Bunny", "Blender Studio", Outcome::saved, 158000000, true, ""},
+    };
+    QList<vexlo::DownloadRecord> records;
+    QDateTime when(QDate(2026, 12, 28), QTime(9, 12));
+    for (const Row &row : rows) {
+        vexlo::DownloadRecord record;
+        record.title = QString::fromUtf8(row.title);
+        record.uploader = QString::fromUtf8(row.uploader);
+        record.link = QStringLiteral("https://media.example/") + record.title.toLower().replace(u' ', u'-');
+        record.outcome = row.outcome;
+        record.reason = QString::fromUtf8(row.reason);
+        record.started = when;
+        record.ended = when.addSecs(40);
+        when = when.addSecs(19 * 3600 + 7 * 60);
+        if (row.size > 0) {
+            record.files << downloads + u'/' + record.title + QStringLiteral(".mp4");
+            record.sizes << row.size;
+            QFile file(record.files.first());
+            if (row.fileThere)
+                file.open(QIODevice::WriteOnly);
+        }
+        records << record;
+    }
+    store.add(records);
+}
+
+// Turns the event loop until the History window lists its rows.
+void waitForRows(vexlo::HistoryView &view, int count)
+{
+    auto *table = view.findChild<QTableView *>(QStringLiteral("historyTable"));
+    auto *rows = static_cast<vexlo::HistoryListModel *>(table->model());
+    QElapsedTimer clock;
+    clock.start();
+    while ((rows->rowCount() < count || !rows->entryAt(0)) && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    table->selectRow(0);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -287,6 +350,8 @@ int main(int argc, char **argv)
     QDir().mkpath(outputFolder);
 
     bool ok = true;
+    vexlo::HistoryStore history(QDir(home.path()).filePath(QStringLiteral("history.sqlite")));
+    fillHistory(history, QDir(home.path()).filePath(QStringLiteral("HOME/Downloads")));
     // The desktop's appearance reaches the pictures the way it reaches the
     // running application: through the style's palette, then the same code.
     for (const char *name : {"light", "dark"}) {
@@ -361,6 +426,11 @@ int main(int argc, char **argv)
         bulk.viewModel()->setOutputPath(QStringLiteral("/home/robin/Downloads"));
         fillBulkQueue(bulk.viewModel());
         ok &= save(bulk, QStringLiteral("%1/bulk-download-%2.png").arg(outputFolder, QLatin1String(name)));
+
+        vexlo::HistoryView historyView(&history);
+        historyView.resize(820, 600);
+        waitForRows(historyView, 6);
+        ok &= save(historyView, QStringLiteral("%1/history-%2.png").arg(outputFolder, QLatin1String(name)));
 
         vexlo::MediaCutterView cutting;
         prepareCutter(cutting, true, 46.2);
