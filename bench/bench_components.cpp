@@ -3,13 +3,17 @@
 // release request alone, and the processes it started. Then the same pass
 // against a release service that accepts and never answers, with the real
 // 15 s limit: how long a download waits for it, and how long it waited when
-// the pass waited for its release checks (what Check Now still does).
+// the pass waited for its release checks (what Check Now still does), each
+// followed by a real download from loopback.
 #include "components/app_updater.h"
 #include "components/component_installer.h"
 #include "components/component_request.h"
+#include "engine/ytdlp_manager.h"
 #include "platform/process_launcher.h"
 #include "storage/file_manager_helper.h"
 #include "support/component_hosts.h"
+#include "support/media_fixtures.h"
+#include "support/media_server.h"
 #include "support/test_sandbox.h"
 #include "support/tool_fixtures.h"
 
@@ -24,6 +28,33 @@
 #include <vector>
 
 namespace {
+
+struct Timed
+{
+    double passMs = 0;
+    double totalMs = 0;
+    bool ok = false; // the pass answered ready and the file was saved
+};
+
+QCoro::Task<Timed> passThenDownload(vexlo::AppUpdater &updater, vexlo::YtdlpManager &engine,
+                                    vexlo::DownloadRequest request, bool waitForChecks)
+{
+    Timed timed;
+    QElapsedTimer clock;
+    clock.start();
+    QCoro::Task<bool> pass =
+        waitForChecks ? updater.checkRequiredComponentsNow({}) : updater.ensureRequiredComponents({});
+    const bool ready = co_await std::move(pass);
+    timed.passMs = clock.nsecsElapsed() / 1e6;
+    try {
+        QCoro::Task<void> download = engine.downloadVideo(request, [](double) {}, [](const QString &) {});
+        co_await std::move(download);
+        timed.ok = ready;
+    } catch (...) {
+    }
+    timed.totalMs = clock.nsecsElapsed() / 1e6;
+    co_return timed;
+}
 
 double median(std::vector<double> values)
 {
@@ -95,19 +126,29 @@ int main(int argc, char **argv)
     AppUpdater silentUpdater(realLimits);
     updater.installer().storeComponentVersion(test::denoVersion(), updater.javaScriptRuntimeSource);
     updater.installer().markComponentValidated(helper.denoPath);
+    test::MediaServer media;
+    media.serveFile(QStringLiteral("/clip.mp4"), test::media::progressiveMp4());
+    YtdlpManager engine;
+    const auto downloadInto = [&](const QString &folder) {
+        DownloadRequest r;
+        r.url = media.url(QStringLiteral("/clip.mp4"));
+        r.format = QStringLiteral("MP4");
+        r.outputPath = test::Sandbox::current().makeFolder(folder);
+        return r;
+    };
     QElapsedTimer waited;
     waited.start();
-    const bool besideReady = QCoro::waitFor(silentUpdater.ensureRequiredComponents({}));
-    const double beside = waited.nsecsElapsed() / 1e6;
+    const Timed beside = QCoro::waitFor(passThenDownload(silentUpdater, engine, downloadInto("beside"), false));
     test::releaseChecksEnded(120000);
     const double checksEnded = waited.nsecsElapsed() / 1e6;
-    waited.restart();
-    const bool waitingReady = QCoro::waitFor(silentUpdater.checkRequiredComponentsNow({}));
-    const double waiting = waited.nsecsElapsed() / 1e6;
-    std::printf("silent release service: the pass before a download answers in %.1f ms (ready: %s); "
+    // As every pass did before: the download waits for both checks.
+    const Timed waiting = QCoro::waitFor(passThenDownload(silentUpdater, engine, downloadInto("waiting"), true));
+    const bool besideReady = beside.ok;
+    std::printf("silent release service, pass then a loopback download: pass %.1f ms, whole %.2f s (saved: %s); "
                 "its checks end beside it after %.1f s\n",
-                beside, besideReady ? "yes" : "no", checksEnded / 1000);
-    std::printf("silent release service: a pass that waits for its checks (before): %.1f s (ready: %s)\n",
-                waiting / 1000, waitingReady ? "yes" : "no");
+                beside.passMs, beside.totalMs / 1000, beside.ok ? "yes" : "no", checksEnded / 1000);
+    std::printf("the same when the pass waits for its checks (before; Check Now still does): pass %.1f s, "
+                "whole %.2f s (saved: %s)\n",
+                waiting.passMs / 1000, waiting.totalMs / 1000, waiting.ok ? "yes" : "no");
     return allReady && started == 0 && besideReady ? 0 : 1;
 }

@@ -1,14 +1,16 @@
 // Prints: debug log lines per second from 4 threads, output collector
 // appends per second of 4 KiB chunks with a 60000-character bound, and what
 // one write of a 10,000-entry stored queue costs (it is written whole as
-// entries end).
+// entries end), and one write of the settings file.
 #include "bulk/bulk_queue_store.h"
+#include "platform/settings.h"
 #include "storage/debug_logger.h"
 #include "storage/process_output_collector.h"
 #include "support/test_sandbox.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstdio>
@@ -111,6 +113,25 @@ static void benchQueueStore()
                 entries, bytes / 1e6, medianOf(encodeMs), medianOf(writeMs), medianOf(detachMs));
 }
 
+// One settings write on the writer's thread: Qt formats the file, its copy
+// is read back, and the checked writer replaces the file.
+static void benchSettings()
+{
+    for (int i = 0; i < 60; ++i)
+        settings::setValue(QStringLiteral("bench/key%1").arg(i), QString(40, QLatin1Char('v')));
+    settings::flush();
+    std::vector<double> writeMs;
+    for (int round = 0; round < 21; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        settings::setValue(QStringLiteral("bench/round"), round);
+        settings::flush();
+        writeMs.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::printf("settings, 61 keys (%lld bytes): one write %.2f ms on the writer's thread (median of 21)\n",
+                QFileInfo(settings::fileName()).size(), medianOf(writeMs));
+}
+
 int main(int argc, char **argv)
 {
     test::Sandbox sandbox;
@@ -119,5 +140,6 @@ int main(int argc, char **argv)
     benchCollector(true);
     benchCollector(false);
     benchQueueStore();
+    benchSettings();
     return 0;
 }

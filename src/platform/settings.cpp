@@ -123,23 +123,25 @@ QByteArray formatted(const QString &settingsFile, const QHash<QString, QVariant>
     const QString stagePath = QFile::decodeName(stage);
     const QString checkPath = stagePath + QStringLiteral(".check");
     bool written = false;
+    // Keys as Qt spells them ("a//b" is "a/b").
+    QStringList wanted;
     {
         QSettings staged(stagePath, QSettings::IniFormat);
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             staged.setValue(it.key(), it.value());
+        wanted = staged.allKeys();
         staged.sync();
         written = staged.status() == QSettings::NoError;
     }
     QByteArray bytes;
     if (written && QFile::rename(stagePath, checkPath)) {
         QStringList keys = QSettings(checkPath, QSettings::IniFormat).allKeys();
-        QStringList wanted = values.keys();
         keys.sort();
         wanted.sort();
         QFile check(checkPath);
         if (keys == wanted && check.open(QIODevice::ReadOnly))
             bytes = check.readAll();
-        written = bytes.size() == check.size() && (bytes.isEmpty() ? values.isEmpty() : bytes.endsWith('\n'));
+        written = bytes.size() == check.size() && (bytes.isEmpty() ? wanted.isEmpty() : bytes.endsWith('\n'));
     } else {
         written = false;
     }

@@ -4,6 +4,7 @@
 // run each). No text is clipped, nothing overlaps, every control can be
 // reached, and the main window shows what a download needs without
 // scrolling.
+#include "app/app_history.h"
 #include "app/app_translations.h"
 #include "app/auxiliary_windows.h"
 #include "app/components_view.h"
@@ -188,6 +189,7 @@ private slots:
             {"cutter", [] { openMediaCutterWindow(); return lastOpened(); }},
             {"about", [] { openAboutWindow(); return lastOpened(); }},
             {"components", [] { openComponentsWindow(); return lastOpened(); }},
+            {"history", [] { openHistoryWindow(); return lastOpened(); }},
         };
         for (const bool dark : {false, true}) {
             for (const auto &[name, open] : windows)

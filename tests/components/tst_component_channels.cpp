@@ -225,10 +225,14 @@ void TestComponentChannels::nightlyThenBackToStable()
     QCOMPARE(hosts->release->requests().constFirst().path, LoopbackComponentHosts::nightlyReleasePath());
     QVERIFY(component_version::isNewer(nightly, "2099.01.01"));
 
-    // Back to stable: its latest is installed although its version is lower.
+    // Back to stable: its latest is installed although its version is lower,
+    // and the switch says which version it installs.
     setChannel("stable");
     hosts->release->clearRequests();
-    QCOMPARE(update(updater).outcome, UpdateOutcome::handled);
+    const Update back = update(updater);
+    QCOMPARE(back.outcome, UpdateOutcome::handled);
+    QCOMPARE(back.lines.value(0), "Switching the download component to the Stable channel: installing 2099.01.01 "
+                                  "in place of " + nightly + ".");
     QCOMPARE(reportedVersion(helper->ytDlpPath), "2099.01.01");
     QCOMPARE(record("componentChannel.yt-dlp"), "stable");
     QCOMPARE(hosts->release->requests().constFirst().path, LoopbackComponentHosts::releasePath());

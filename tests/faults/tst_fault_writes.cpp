@@ -237,7 +237,8 @@ void TestFaultWrites::killedLogWriterLogGoesOn()
                  qPrintable(QStringLiteral("kill %1").arg(kill)));
         const QList<int> printed = printedRounds(child);
         QVERIFY(!printed.isEmpty());
-        const QHash<QString, int> messages = logMessages(backup + log);
+        // Two files: the backup's last line may be one a kill cut short.
+        const QHash<QString, int> messages = logMessages(backup + '\n' + log);
         for (int round : printed)
             QVERIFY2(logHoldsRound(messages, QStringLiteral("a"), round), qPrintable(QString::number(round)));
         before = log;
@@ -254,7 +255,7 @@ void TestFaultWrites::killedLogWriterLogGoesOn()
     QVERIFY(log.startsWith(before));
     QVERIFY(log.endsWith("] [Fault] " + faults::logMessage(QStringLiteral("z"), 1, faults::logLinesPerRound - 1).toUtf8() + "\n"));
     QVERIFY(logHoldsRound(logMessages(log), QStringLiteral("z"), 1));
-    const QStringList malformed = malformedLines(readFile(DebugLogger::shared().backupFilePath()) + log);
+    const QStringList malformed = malformedLines(readFile(DebugLogger::shared().backupFilePath()) + '\n' + log);
     QVERIFY2(malformed.size() <= kills, qPrintable(malformed.join(QLatin1Char('\n'))));
 }
 

@@ -364,8 +364,6 @@ void TestFullDisk::runFiles()
     QFile::remove(filled);
 }
 
-// The test runs itself again in a user and mount namespace of its own, where
-// it may mount; where that is refused, it runs as it is and skips.
 // A full disk keeps every row written before it, and the rows that could
 // not be written wait for the room to come back.
 void TestFullDisk::history()
@@ -398,6 +396,8 @@ void TestFullDisk::history()
     QVERIFY(store.problem().isEmpty());
 }
 
+// The test runs itself again in a user and mount namespace of its own, where
+// it may mount; where that is refused, it runs as it is and skips.
 int main(int argc, char **argv)
 {
     if (!qEnvironmentVariableIsSet(namespaceVariable)) {

@@ -2,6 +2,7 @@
 // installer, engine and yt-dlp, media and pages from loopback, and the
 // history file read again by a new store as after a restart.
 #include "engine/ytdlp_error.h"
+#include "engine/ytdlp_manager.h"
 #include "history/history_list_model.h"
 #include "history/history_store.h"
 #include "history/history_view_model.h"
@@ -76,6 +77,14 @@ private slots:
                                                    {talkTitles.at(i), QStringLiteral("Loopback Channel"),
                                                     QStringLiteral("PT3S"), {}, media->url(clip)}));
         }
+        QList<pages::FeedItem> episodes;
+        for (const char *title : {"Episode One", "Episode Two"}) {
+            const QString clip = QStringLiteral("/episodes/%1.mp4").arg(episodes.size() + 1);
+            media->serveFile(clip, media::progressiveMp4());
+            episodes.append({QLatin1String(title), media->url(clip)});
+        }
+        media->serveFile(QStringLiteral("/feed.rss"),
+                         pages::writeFeed(pages, QStringLiteral("feed.rss"), QStringLiteral("Two Episodes"), episodes));
         historyPath = Sandbox::current().makeFolder(QStringLiteral("data")) + QStringLiteral("/history.sqlite");
         folder = Sandbox::current().makeFolder(QStringLiteral("downloads"));
     }
@@ -120,6 +129,53 @@ private slots:
         const QList<HistoryEntry> found = rows(store, QStringLiteral("eve"));
         QCOMPARE(found.size(), 1);
         QCOMPARE(found.first().record.title, QStringLiteral("Evening Talk"));
+    }
+
+    // Each entry of a playlist and each link of a queue's batch is a
+    // record of its own.
+    void everyEntryIsARecord()
+    {
+        YtdlpManager engine;
+        QList<DownloadRecord> records;
+        const QMetaObject::Connection taking = connect(&DownloadRecords::shared(), &DownloadRecords::recorded,
+            this, [&records](const DownloadRecord &record) { records << record; });
+        DownloadRequest playlist = DownloadRequest::of(media->url(QStringLiteral("/feed.rss")), {});
+        playlist.format = QStringLiteral("M4A");
+        playlist.downloadPlaylists = true;
+        playlist.outputPath = Sandbox::current().makeFolder(QStringLiteral("feed"));
+        const auto run = [](YtdlpManager &engine, DownloadRequest request) -> QCoro::Task<bool> {
+            try {
+                co_await engine.downloadVideo(request, [](double) {}, [](const QString &) {});
+            } catch (const Error &) {
+                co_return false;
+            }
+            co_return true;
+        };
+        QVERIFY(QCoro::waitFor(run(engine, playlist)));
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records.at(0).title, QStringLiteral("Episode One"));
+        QCOMPARE(records.at(1).title, QStringLiteral("Episode Two"));
+        for (const DownloadRecord &record : std::as_const(records)) {
+            QCOMPARE(record.outcome, DownloadRecord::Outcome::saved);
+            QVERIFY(QFileInfo(record.files.value(0)).isFile());
+            QCOMPARE(QFileInfo(record.files.value(0)).suffix(), QStringLiteral("m4a"));
+        }
+
+        records.clear();
+        DownloadRequest batch = DownloadRequest::of({}, {});
+        batch.format = QStringLiteral("M4A");
+        batch.outputPath = Sandbox::current().makeFolder(QStringLiteral("batch"));
+        const QStringList links{media->url(QStringLiteral("/talk-2.html")), media->url(QStringLiteral("/gone.mp4"))};
+        const BatchEnding ending = QCoro::waitFor(engine.downloadBatch(batch, links, {}, {}));
+        QCOMPARE(ending.kind, BatchEnding::Kind::finished);
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records.at(0).title, QStringLiteral("Evening Talk"));
+        QCOMPARE(records.at(0).outcome, DownloadRecord::Outcome::saved);
+        QVERIFY(QFileInfo(records.at(0).files.value(0)).isFile());
+        QCOMPARE(records.at(1).link, links.at(1));
+        QCOMPARE(records.at(1).outcome, DownloadRecord::Outcome::failed);
+        QVERIFY(!records.at(1).reason.isEmpty());
+        disconnect(taking);
     }
 
     void removeMissingAndDownloadAgain()
