@@ -1,7 +1,10 @@
 // Start-up: time from launching a process to the first paint of the real
 // main window (VexloApp::openMainWindow), and the resident memory of the idle
-// application a second later. The bench runs itself as that process, on the
-// offscreen platform in a sandboxed home, so the product reads no hook.
+// application a second later; paired with the same start in the pseudo-locale,
+// what loading a translation adds, and the load alone timed in process. The
+// bench runs itself as that process, on the offscreen platform in a sandboxed
+// home, so the product reads no hook but the paired runs' translation folder.
+#include "app/app_translations.h"
 #include "app/vexlo_app.h"
 #include "main_window/main_window_view.h"
 #include "support/test_sandbox.h"
@@ -12,8 +15,10 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTimer>
+#include <QTranslator>
 
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -86,6 +91,36 @@ qint64 valueAfter(const QByteArray &output, const QByteArray &key)
     return -1;
 }
 
+struct Start
+{
+    double paintMs = 0;
+    double residentMiB = 0;
+};
+
+// Launches the window once in `environment` and reads its report.
+std::optional<Start> startOnce(const QProcessEnvironment &environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    const qint64 launched = monotonicNanoseconds();
+    process.start(QCoreApplication::applicationFilePath(), {QLatin1String(childArgument)});
+    if (!process.waitForFinished(30000)) {
+        std::fprintf(stderr, "the window did not finish\n");
+        process.kill();
+        return std::nullopt;
+    }
+    const QByteArray output = process.readAllStandardOutput();
+    const qint64 painted = valueAfter(output, "firstPaintMonotonicNs");
+    const qint64 resident = valueAfter(output, "idleResidentKiB");
+    if (painted < 0 || resident < 0) {
+        std::fprintf(stderr, "no report from the window:\n%s\n%s\n", output.constData(),
+                     process.readAllStandardError().constData());
+        return std::nullopt;
+    }
+    return Start{(painted - launched) / 1e6, resident / 1024.0};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -103,39 +138,66 @@ int main(int argc, char **argv)
             settings.setValue(QLatin1String(key), QStringLiteral("https://127.0.0.1:9"));
     }
 
-    constexpr int runs = 10;
+    // Paired runs: each round starts the window once in English (no
+    // translation to load) and once in the pseudo-locale the build makes,
+    // which loads a .qm of every text, in alternating order.
+    QProcessEnvironment english = QProcessEnvironment::systemEnvironment();
+    english.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    english.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
+    english.remove(QStringLiteral("VEXLO_TRANSLATIONS"));
+    QProcessEnvironment translated = english;
+    translated.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en_XA"));
+    translated.insert(QStringLiteral("VEXLO_TRANSLATIONS"), QStringLiteral(VEXLO_TRANSLATIONS_DIR));
+
+    constexpr int runs = 20;
     QList<double> paintMs;
     QList<double> residentMiB;
+    QList<double> translatedPaintMs;
+    QList<double> pairDifferenceMs;
     for (int i = 0; i < runs; ++i) {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        const qint64 launched = monotonicNanoseconds();
-        process.start(QCoreApplication::applicationFilePath(), {QLatin1String(childArgument)});
-        if (!process.waitForFinished(30000)) {
-            std::fprintf(stderr, "the window did not finish\n");
-            process.kill();
-            return 1;
+        std::optional<Start> plain;
+        std::optional<Start> withTranslation;
+        if (i % 2 == 0) {
+            plain = startOnce(english);
+            withTranslation = startOnce(translated);
+        } else {
+            withTranslation = startOnce(translated);
+            plain = startOnce(english);
         }
-        const QByteArray output = process.readAllStandardOutput();
-        const qint64 painted = valueAfter(output, "firstPaintMonotonicNs");
-        const qint64 resident = valueAfter(output, "idleResidentKiB");
-        if (painted < 0 || resident < 0) {
-            std::fprintf(stderr, "no report from the window:\n%s\n%s\n", output.constData(),
-                         process.readAllStandardError().constData());
+        if (!plain || !withTranslation)
             return 1;
-        }
-        paintMs << (painted - launched) / 1e6;
-        residentMiB << resident / 1024.0;
+        paintMs << plain->paintMs;
+        residentMiB << plain->residentMiB;
+        translatedPaintMs << withTranslation->paintMs;
+        pairDifferenceMs << withTranslation->paintMs - plain->paintMs;
     }
     std::sort(paintMs.begin(), paintMs.end());
     std::sort(residentMiB.begin(), residentMiB.end());
+    std::sort(translatedPaintMs.begin(), translatedPaintMs.end());
+    std::sort(pairDifferenceMs.begin(), pairDifferenceMs.end());
     std::printf("start-up to first paint: median %.1f ms, min %.1f ms, max %.1f ms over %d runs "
                 "(goal < 300 ms)\n",
                 paintMs.at(runs / 2), paintMs.first(), paintMs.last(), runs);
     std::printf("idle resident memory: median %.1f MiB, max %.1f MiB (goal < 80 MB)\n",
                 residentMiB.at(runs / 2), residentMiB.last());
+    // The load alone: reading the .qm and installing it (and Qt's own).
+    constexpr int loads = 50;
+    QList<double> loadMs;
+    for (int i = 0; i < loads; ++i) {
+        const qint64 before = monotonicNanoseconds();
+        vexlo::installTranslations(app, {QStringLiteral("en-XA")}, {QStringLiteral(VEXLO_TRANSLATIONS_DIR)});
+        loadMs << (monotonicNanoseconds() - before) / 1e6;
+        for (QTranslator *translator : app.findChildren<QTranslator *>()) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+    }
+    std::sort(loadMs.begin(), loadMs.end());
+    std::printf("loading the translation alone: median %.2f ms, max %.2f ms over %d loads\n",
+                loadMs.at(loads / 2), loadMs.last(), loads);
+    std::printf("with a translation loaded: median %.1f ms to first paint; paired difference "
+                "median %+.1f ms, min %+.1f ms, max %+.1f ms (goal < 10 ms)\n",
+                translatedPaintMs.at(runs / 2), pairDifferenceMs.at(runs / 2), pairDifferenceMs.first(),
+                pairDifferenceMs.last());
     return 0;
 }

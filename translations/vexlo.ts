@@ -150,6 +150,160 @@ Try &quot;vexlo --help&quot;.
     </message>
 </context>
 <context>
+    <name>ComponentInstaller</name>
+    <message>
+        <source>the %1 from %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Primary download server: %1 Trying backup server...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The component downloaded but failed its startup check. Please contact support.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the %1 %2 (%3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The component printed nothing when it was run.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not install %1. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server returned a bad response (HTTP %1).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the %1 channel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Asking %1 for its latest release...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not check %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The latest release on %1 has no %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not tell which version is installed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not installing the %1 release &quot;%2&quot;: it names no version like the installed %3.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not installing the %1 release %2: it has the installed version but other bytes (digest %3, installed %4).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Up to date on %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keeping %1: %2 was rolled back.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not installing the %1 release %2: it is older than the installed %3.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not installing %1: the release publishes no SHA-256 digest for it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Switching the %1 to %2: installing %3 in place of %4.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Updating %1...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The component printed no version when it was run.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Updated to %1 from %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The new %1 %2 failed its check, so the previous version %3 is back in use.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no earlier %1 to go back to.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The earlier %1 %2 did not start, so %3 stays in use.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rolled back the %1 from %2 to %3.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The %1 is %2 days old (version %3) and could not be updated. Downloads from YouTube may fail until it is.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Checking required components...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Checking media components...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download component is ready.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Installing download component...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Media conversion component is ready.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Installing media conversion component...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Media inspection component is ready.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Installing media inspection component...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Installing JavaScript runtime component...</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ComponentRequest</name>
+    <message>
+        <source>The server took too long to send %1 (limit: %2 s).</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ConnectionCheck</name>
     <message>
         <source>Proxy Required</source>
@@ -321,6 +475,17 @@ Try &quot;vexlo --help&quot;.
     </message>
     <message>
         <source>The folder could not be created.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>GithubRelease</name>
+    <message>
+        <source>The data couldn&apos;t be read because it isn&apos;t in the correct format.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The data couldn&apos;t be read because it is missing.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -534,9 +699,39 @@ Try &quot;vexlo --help&quot;.
     </message>
 </context>
 <context>
+    <name>ReleaseChannel</name>
+    <message>
+        <source>Nightly</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stable</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Settings</name>
     <message>
         <source>the settings file could not be written</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SignedChecksums</name>
+    <message>
+        <source>The download component&apos;s release carries no signed checksum for this computer, so it was not installed. Please try again later. [Checksums missing]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The download component&apos;s checksums are not signed by its publisher, so it was not installed. Please contact support. [Checksums signature]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The download component&apos;s checksums could not be read, so it was not installed. Please contact support. [Checksums format]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The downloaded component does not match its signed checksum, so it was not installed. Please contact support. [Checksums mismatch]</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -700,6 +895,77 @@ Try &quot;vexlo --help&quot;.
     </message>
     <message>
         <source>Components</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>vexlo::AppUpdater</name>
+    <message>
+        <source>Download component</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Media conversion component</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Media inspection component</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>JavaScript runtime component</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The download component %1 is now installed. Retry the download to use it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No newer download component is out on the %1 channel yet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not check for a newer download component.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The nightly channel usually has fixes for YouTube first: choose it in Components, then try again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The download component could not be rolled back.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>System (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mirror</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Latest release</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nightly channel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stable channel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (installed from the mirror)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (installed from %2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The last release check did not finish.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1034,6 +1300,29 @@ Try &quot;vexlo --help&quot;.
     </message>
     <message>
         <source>The file is larger than %1 MB.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>vexlo::ComponentsPanelModel</name>
+    <message>
+        <source>The download component now comes from the %1 channel, from its next check.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The download component is %1 days old (version %2). Downloads from YouTube may fail until it is updated: Check Now, or choose the nightly channel.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Some components could not be made ready.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Component check completed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Component check completed; the release check failed.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -10,6 +10,26 @@
 
 namespace vexlo {
 
+namespace {
+
+// "Download component" for "download component", in the user's language.
+QString shownComponentName(const QString &name)
+{
+    static const char *const names[] = {
+        QT_TRANSLATE_NOOP("vexlo::AppUpdater", "Download component"),
+        QT_TRANSLATE_NOOP("vexlo::AppUpdater", "Media conversion component"),
+        QT_TRANSLATE_NOOP("vexlo::AppUpdater", "Media inspection component"),
+        QT_TRANSLATE_NOOP("vexlo::AppUpdater", "JavaScript runtime component")};
+    const QString capitalised = name.at(0).toUpper() + name.mid(1);
+    for (const char *known : names) {
+        if (capitalised == QLatin1String(known))
+            return AppUpdater::tr(known);
+    }
+    return capitalised;
+}
+
+} // namespace
+
 AppUpdater::AppUpdater(ComponentServices services, QObject *parent)
     : QObject(parent)
     , services(services)
@@ -66,22 +86,22 @@ QString BreakageCheck::line() const
 {
     switch (result) {
     case Result::updated:
-        return QStringLiteral("The download component %1 is now installed. Retry the download to use it.")
+        return AppUpdater::tr("The download component %1 is now installed. Retry the download to use it.")
             .arg(version);
     case Result::noneNewer:
-        return QStringLiteral("No newer download component is out on the %1 channel yet.")
+        return AppUpdater::tr("No newer download component is out on the %1 channel yet.")
             .arg(release_channel::rawValue(channel));
     case Result::checkFailed:
         break;
     }
-    return QStringLiteral("Could not check for a newer download component.");
+    return AppUpdater::tr("Could not check for a newer download component.");
 }
 
 QString BreakageCheck::failureAdvice() const
 {
     if (result != Result::noneNewer || channel != ReleaseChannel::stable)
         return {};
-    return QStringLiteral("The nightly channel usually has fixes for YouTube first: choose it in Components, "
+    return AppUpdater::tr("The nightly channel usually has fixes for YouTube first: choose it in Components, "
                           "then try again.");
 }
 
@@ -126,7 +146,7 @@ QCoro::Task<RollbackOutcome> AppUpdater::rollBackDownloadComponent()
                                                installer->downloadComponentSource,
                                                downloadComponentArguments);
     } catch (...) {
-        co_return RollbackOutcome{false, QStringLiteral("The download component could not be rolled back.")};
+        co_return RollbackOutcome{false, AppUpdater::tr("The download component could not be rolled back.")};
     }
 }
 
@@ -143,23 +163,23 @@ std::optional<QString> AppUpdater::rollbackVersion() const
 QString AppUpdater::originOf(const ToolSource &source, const QString &path) const
 {
     if (component_files::isSymbolicLink(path))
-        return QStringLiteral("System (%1)").arg(QFileInfo(path).symLinkTarget());
+        return tr("System (%1)").arg(QFileInfo(path).symLinkTarget());
     if (source.nightlyReleaseURL.isEmpty())
-        return services.hasMirror() ? QStringLiteral("Mirror") : QStringLiteral("Latest release");
+        return services.hasMirror() ? tr("Mirror") : tr("Latest release");
     // The channel chosen, which the next check asks; and the one the
     // installed copy came from when that is another.
     const ReleaseChannel chosen = ComponentServices::downloadChannel();
-    const QString chosenName = release_channel::displayName(chosen) + QStringLiteral(" channel");
+    const QString chosenName = chosen == ReleaseChannel::nightly ? tr("Nightly channel") : tr("Stable channel");
     const QString recorded = settings::value(component_records::channelKey(QFileInfo(path).fileName()).name).toString();
     if (recorded.isEmpty() && services.hasMirror())
-        return chosen == ReleaseChannel::stable ? QStringLiteral("Mirror")
-                                                : QStringLiteral("%1 (installed from the mirror)").arg(chosenName);
+        return chosen == ReleaseChannel::stable ? tr("Mirror")
+                                                : tr("%1 (installed from the mirror)").arg(chosenName);
     if (recorded.isEmpty())
         return chosenName;
     const ReleaseChannel installed = release_channel::fromRawValue(recorded);
     if (installed == chosen)
         return chosenName;
-    return QStringLiteral("%1 (installed from %2)").arg(chosenName, release_channel::displayName(installed));
+    return tr("%1 (installed from %2)").arg(chosenName, release_channel::displayName(installed));
 }
 
 QList<ComponentSummary> AppUpdater::componentSummaries() const
@@ -170,7 +190,7 @@ QList<ComponentSummary> AppUpdater::componentSummaries() const
     const auto summary = [&](const ToolSource &source, const QString &path) {
         const QString record = QFileInfo(path).fileName();
         ComponentSummary item;
-        item.name = source.name.at(0).toUpper() + source.name.mid(1);
+        item.name = shownComponentName(source.name);
         item.isInstalled = FileManagerHelper::isToolUsable(path);
         if (source.githubAssetName && m_installer->isComponentValidated(path))
             item.version = settings::get(setting_keys::componentVersion(source.primaryURL.fileName()));
@@ -187,7 +207,7 @@ QList<ComponentSummary> AppUpdater::componentSummaries() const
             if (check.state == State::pending && !component_records::isReleaseCheckRunning(record)) {
                 item.isReleaseCheckPending = false;
                 item.isReleaseCheckFailed = true;
-                item.releaseCheck = QStringLiteral("The last release check did not finish.");
+                item.releaseCheck = tr("The last release check did not finish.");
             }
         }
         return item;

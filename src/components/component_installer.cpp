@@ -17,6 +17,7 @@
 #include "storage/debug_logger.h"
 #include "storage/support_failure.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QDateTime>
 #include <QFileInfo>
@@ -34,6 +35,13 @@
 #include <variant>
 
 namespace vexlo {
+
+namespace {
+struct Texts
+{
+    Q_DECLARE_TR_FUNCTIONS(ComponentInstaller)
+};
+} // namespace
 
 namespace {
 
@@ -446,7 +454,7 @@ QCoro::Task<QByteArray> ComponentInstaller::fetchFromHost(const ToolSource &sour
                                                           int timeoutSeconds)
 {
     QByteArray bytes = co_await downloadData(url, false, timeoutSeconds, -1,
-                                             QStringLiteral("the %1 from %2").arg(source.name, url.host()));
+                                             Texts::tr("the %1 from %2").arg(source.name, url.host()));
     co_await verifySignature(bytes, url, source, timeoutSeconds);
     verifyArchitecture(bytes, source);
     co_return bytes;
@@ -468,7 +476,7 @@ QCoro::Task<QByteArray> ComponentInstaller::downloadFromHosts(const ToolSource &
                 .arg(source.name, primaryError->description()));
         if (services.backupHostURL.isEmpty())
             throw *primaryError;
-        show(statusHandler, QStringLiteral("Primary download server: %1 Trying backup server...")
+        show(statusHandler, Texts::tr("Primary download server: %1 Trying backup server...")
                                 .arg(supportMessage(*primaryError)));
     }
 
@@ -532,7 +540,7 @@ QCoro::Task<QString> ComponentInstaller::validateComponent(QString path, QString
 
         log(QStringLiteral("Validation failed for %1 with status %2. Output: %3")
                 .arg(path, QString::number(status), output));
-        QString message = QStringLiteral("The component downloaded but failed its startup check. Please contact support.");
+        QString message = Texts::tr("The component downloaded but failed its startup check. Please contact support.");
         bool loaderFailure = false;
         for (const QString &phrase : platform_words::loaderPhrases())
             loaderFailure = loaderFailure || output.contains(phrase);
@@ -732,7 +740,7 @@ QCoro::Task<QByteArray> ComponentInstaller::fetchReleaseAsset(DownloadComponentU
     }
     co_return co_await downloadData(update.downloadURL, true, services.releaseAssetTimeoutSeconds,
                                     update.size.value_or(-1),
-                                    QStringLiteral("the %1 %2 (%3)")
+                                    Texts::tr("the %1 %2 (%3)")
                                         .arg(source.name, update.version, *source.githubAssetName));
 }
 
@@ -830,7 +838,7 @@ QCoro::Task<bool> ComponentInstaller::installComponent(QString path, const ToolS
         const QString output = co_await proveComponent(path, source, arguments);
         if (output.isEmpty())
             throw Error::urlLoading(UrlError::cannotOpenFile,
-                                    QStringLiteral("The component printed nothing when it was run."));
+                                    Texts::tr("The component printed nothing when it was run."));
     } catch (const Error &error) {
         failure = error;
     } catch (...) {
@@ -838,7 +846,7 @@ QCoro::Task<bool> ComponentInstaller::installComponent(QString path, const ToolS
     }
     if (failure) {
         log(QStringLiteral("Failed to install %1: %2").arg(source.name, failure->description()));
-        show(statusHandler, QStringLiteral("Could not install %1. %2")
+        show(statusHandler, Texts::tr("Could not install %1. %2")
                                 .arg(source.name, supportMessage(*failure)));
         co_return false;
     }
@@ -907,7 +915,7 @@ ComponentInstaller::requestLatestRelease(const ToolSource &source)
         } else {
             if (response.statusCode < 200 || response.statusCode > 299)
                 throw Error::urlLoading(UrlError::badServerResponse,
-                                        QStringLiteral("The server returned a bad response (HTTP %1).")
+                                        Texts::tr("The server returned a bad response (HTTP %1).")
                                             .arg(response.statusCode));
             release = GitHubRelease::decode(response.body);
             const settings::Batch together;
@@ -973,7 +981,7 @@ QString releaseWhere(const ToolSource &source, ReleaseChannel channel)
 {
     if (source.nightlyReleaseURL.isEmpty())
         return QStringLiteral("the release service");
-    return QStringLiteral("the %1 channel").arg(release_channel::displayName(channel));
+    return Texts::tr("the %1 channel").arg(release_channel::displayName(channel));
 }
 
 // An update found beside a running download waits until no yt-dlp runs, so
@@ -1036,20 +1044,20 @@ QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(Q
     const QString where = releaseWhere(source, channel);
     const component_records::RunningReleaseCheck running(record);
     component_records::noteReleaseCheck(record, CheckState::pending,
-                                        QStringLiteral("Asking %1 for its latest release...").arg(where));
+                                        Texts::tr("Asking %1 for its latest release...").arg(where));
     std::optional<DownloadComponentUpdate> update;
     try {
         update = co_await requestLatestRelease(source);
     } catch (const Error &error) {
         logReleaseCheckFailure(source, error);
-        component_records::noteReleaseCheck(record, CheckState::failed, QStringLiteral("Could not check %1: %2")
+        component_records::noteReleaseCheck(record, CheckState::failed, Texts::tr("Could not check %1: %2")
                                                                             .arg(where, error.description()));
         co_return UpdateOutcome::notHandled;
     }
     if (!update) {
         component_records::noteReleaseCheck(
             record, CheckState::failed,
-            QStringLiteral("The latest release on %1 has no %2.").arg(where, *source.githubAssetName));
+            Texts::tr("The latest release on %1 has no %2.").arg(where, *source.githubAssetName));
         co_return UpdateOutcome::notHandled;
     }
 
@@ -1062,7 +1070,7 @@ QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(Q
     if (!current) {
         log(QStringLiteral("Could not determine current %1 version.").arg(source.name));
         component_records::noteReleaseCheck(record, CheckState::failed,
-                                            QStringLiteral("Could not tell which version is installed."));
+                                            Texts::tr("Could not tell which version is installed."));
         co_return UpdateOutcome::notHandled;
     }
 
@@ -1080,7 +1088,7 @@ QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(Q
     }
     if (!order) {
         refuseRelease(source, *update,
-                      QStringLiteral("Not installing the %1 release \"%2\": it names no version like the "
+                      Texts::tr("Not installing the %1 release \"%2\": it names no version like the "
                                      "installed %3.")
                           .arg(source.name, update->version, *current),
                       statusHandler);
@@ -1093,7 +1101,7 @@ QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(Q
             const std::optional<QString> installed = co_await installedDigest(path, record);
             if (installed && sameFile() && installed->compare(*published, Qt::CaseInsensitive) != 0) {
                 refuseRelease(source, *update,
-                              QStringLiteral("Not installing the %1 release %2: it has the installed version "
+                              Texts::tr("Not installing the %1 release %2: it has the installed version "
                                              "but other bytes (digest %3, installed %4).")
                                   .arg(source.name, update->version, *published, *installed),
                               statusHandler);
@@ -1106,7 +1114,7 @@ QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(Q
         }
         log(QStringLiteral("%1 is up to date at %2.").arg(source.name, update->version));
         component_records::noteReleaseCheck(record, CheckState::current,
-                                            QStringLiteral("Up to date on %1.").arg(where));
+                                            Texts::tr("Up to date on %1.").arg(where));
         co_return UpdateOutcome::handled;
     }
 
@@ -1122,7 +1130,7 @@ QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(Q
                 .arg(source.name, update->version, *current));
         component_records::noteReleaseCheck(
             record, CheckState::current,
-            QStringLiteral("Keeping %1: %2 was rolled back.").arg(*current, update->version));
+            Texts::tr("Keeping %1: %2 was rolled back.").arg(*current, update->version));
         co_return UpdateOutcome::handled;
     }
 
@@ -1131,7 +1139,7 @@ QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(Q
                            && component_records::recordedChannel(path) != release_channel::rawValue(channel);
     if (*order < 0 && !switching) {
         refuseRelease(source, *update,
-                      QStringLiteral("Not installing the %1 release %2: it is older than the installed %3.")
+                      Texts::tr("Not installing the %1 release %2: it is older than the installed %3.")
                           .arg(source.name, update->version, *current),
                       statusHandler);
         co_return UpdateOutcome::notHandled;
@@ -1141,19 +1149,19 @@ QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(Q
         log(QStringLiteral("GitHub release %1 asset %2 has no SHA-256 digest.")
                 .arg(update->version, *source.githubAssetName));
         component_records::noteReleaseCheck(record, CheckState::failed,
-                                            QStringLiteral("Not installing %1: the release publishes no SHA-256 "
+                                            Texts::tr("Not installing %1: the release publishes no SHA-256 "
                                                            "digest for it.")
                                                 .arg(update->version));
         co_return UpdateOutcome::notHandled;
     }
 
     if (switching) {
-        const QString line = QStringLiteral("Switching the %1 to %2: installing %3 in place of %4.")
+        const QString line = Texts::tr("Switching the %1 to %2: installing %3 in place of %4.")
                                  .arg(source.name, where, update->version, *current);
         log(line);
         show(statusHandler, line);
     }
-    show(statusHandler, QStringLiteral("Updating %1...").arg(source.name));
+    show(statusHandler, Texts::tr("Updating %1...").arg(source.name));
     log(QStringLiteral("%1 update available. Current: %2, latest: %3, asset: %4, size: %5, digest: %6")
             .arg(source.name, *current, update->version, update->downloadURL.toString(),
                  update->size ? QString::number(*update->size) : QStringLiteral("unknown"),
@@ -1187,7 +1195,7 @@ QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(Q
         if (component_files::normalizeVersion(*current) == expected) {
             log(QStringLiteral("%1 is up to date at %2.").arg(source.name, update->version));
             component_records::noteReleaseCheck(record, CheckState::current,
-                                                QStringLiteral("Up to date on %1.").arg(where));
+                                                Texts::tr("Up to date on %1.").arg(where));
             co_return UpdateOutcome::handled;
         }
         if (source.signedChecksums)
@@ -1201,7 +1209,7 @@ QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(Q
             installed = co_await readComponentVersion(path, source, arguments);
         if (!installed)
             throw Error::urlLoading(UrlError::cannotOpenFile,
-                                    QStringLiteral("The component printed no version when it was run."));
+                                    Texts::tr("The component printed no version when it was run."));
         if (component_files::normalizeVersion(*installed) != expected) {
             log(QStringLiteral("Updated %1 version mismatch. Installed: %2, expected: %3.")
                     .arg(source.name, *installed, update->version));
@@ -1214,7 +1222,7 @@ QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(Q
         settings::remove(component_records::rolledBackKey(record).name);
         log(QStringLiteral("%1 updated to %2.").arg(source.name, update->version));
         component_records::noteReleaseCheck(record, CheckState::current,
-                                            QStringLiteral("Updated to %1 from %2.").arg(update->version, where));
+                                            Texts::tr("Updated to %1 from %2.").arg(update->version, where));
         co_return UpdateOutcome::handled;
     } catch (const Error &error) {
         failure = error;
@@ -1236,7 +1244,7 @@ QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(Q
     show(statusHandler, failureLine);
     if (replaced && source.signedChecksums && co_await restorePrevious(path, source, arguments)) {
         settings::set(component_records::rolledBackKey(record), expected);
-        const QString line = QStringLiteral("The new %1 %2 failed its check, so the previous version %3 is back in use.")
+        const QString line = Texts::tr("The new %1 %2 failed its check, so the previous version %3 is back in use.")
                                  .arg(source.name, update->version, *current);
         log(line);
         show(statusHandler, line);
@@ -1305,7 +1313,7 @@ QCoro::Task<RollbackOutcome> ComponentInstaller::rollBack(QString path, const To
     const QString previousChannel = settings::get(component_records::previousChannelKey(record));
     const std::optional<QString> current = storedComponentVersion(path, source);
     if (previousVersion.isEmpty() || !FileManagerHelper::isToolUsable(previous) || !current) {
-        co_return RollbackOutcome{false, QStringLiteral("There is no earlier %1 to go back to.").arg(source.name)};
+        co_return RollbackOutcome{false, Texts::tr("There is no earlier %1 to go back to.").arg(source.name)};
     }
     const QString currentChannel = settings::get(component_records::channelKey(record));
     // The two files trade places; each name always holds a whole program.
@@ -1332,7 +1340,7 @@ QCoro::Task<RollbackOutcome> ComponentInstaller::rollBack(QString path, const To
         markComponentValidated(path);
         log(QStringLiteral("The earlier %1 at %2 does not report %3; keeping %4.")
                 .arg(source.name, previous, previousVersion, *current));
-        co_return RollbackOutcome{false, QStringLiteral("The earlier %1 %2 did not start, so %3 stays in use.")
+        co_return RollbackOutcome{false, Texts::tr("The earlier %1 %2 did not start, so %3 stays in use.")
                                              .arg(source.name, previousVersion, *current)};
     }
     markComponentValidated(path);
@@ -1348,7 +1356,7 @@ QCoro::Task<RollbackOutcome> ComponentInstaller::rollBack(QString path, const To
         else
             settings::remove(component_records::rolledBackKey(record).name);
     }
-    const QString line = QStringLiteral("Rolled back the %1 from %2 to %3.").arg(source.name, *current, previousVersion);
+    const QString line = Texts::tr("Rolled back the %1 from %2 to %3.").arg(source.name, *current, previousVersion);
     log(line);
     co_return RollbackOutcome{true, line};
 }
@@ -1462,7 +1470,7 @@ void ComponentInstaller::warnIfOld(const QString &path, const ToolSource &source
     const std::optional<int> age = version ? release_channel::versionAgeDays(*version) : std::nullopt;
     if (!age || *age <= 90)
         return;
-    const QString line = QStringLiteral("The %1 is %2 days old (version %3) and could not be updated. "
+    const QString line = Texts::tr("The %1 is %2 days old (version %3) and could not be updated. "
                                         "Downloads from YouTube may fail until it is.")
                              .arg(source.name)
                              .arg(*age)
@@ -1476,29 +1484,29 @@ QCoro::Task<bool> ComponentInstaller::runPass(bool includeDownloadComponent, Sta
 {
     if (includeDownloadComponent) {
         log(QStringLiteral("Checking required components."));
-        show(statusHandler, QStringLiteral("Checking required components..."));
+        show(statusHandler, Texts::tr("Checking required components..."));
     } else {
         log(QStringLiteral("Checking media components."));
-        show(statusHandler, QStringLiteral("Checking media components..."));
+        show(statusHandler, Texts::tr("Checking media components..."));
     }
 
     bool allReady = true;
     if (includeDownloadComponent) {
         allReady = co_await ensureComponent(downloadComponentSource, fileManager.ytDlpPath,
                                             AppUpdater::downloadComponentArguments,
-                                            QStringLiteral("Download component is ready."),
-                                            QStringLiteral("Installing download component..."),
+                                            Texts::tr("Download component is ready."),
+                                            Texts::tr("Installing download component..."),
                                             statusHandler, waitForReleaseChecks)
                    && allReady;
     }
     allReady = co_await ensureComponent(ffmpegSource, fileManager.ffmpegPath, AppUpdater::mediaComponentArguments,
-                                        QStringLiteral("Media conversion component is ready."),
-                                        QStringLiteral("Installing media conversion component..."),
+                                        Texts::tr("Media conversion component is ready."),
+                                        Texts::tr("Installing media conversion component..."),
                                         statusHandler)
                && allReady;
     allReady = co_await ensureComponent(ffprobeSource, fileManager.ffprobePath, AppUpdater::mediaComponentArguments,
-                                        QStringLiteral("Media inspection component is ready."),
-                                        QStringLiteral("Installing media inspection component..."),
+                                        Texts::tr("Media inspection component is ready."),
+                                        Texts::tr("Installing media inspection component..."),
                                         statusHandler)
                && allReady;
     if (includeDownloadComponent) {
@@ -1506,7 +1514,7 @@ QCoro::Task<bool> ComponentInstaller::runPass(bool includeDownloadComponent, Sta
         const bool runtimeReady = co_await ensureComponent(
             javaScriptRuntimeSource, fileManager.denoPath, AppUpdater::downloadComponentArguments,
             QStringLiteral("JavaScript runtime component is ready."),
-            QStringLiteral("Installing JavaScript runtime component..."), statusHandler, waitForReleaseChecks);
+            Texts::tr("Installing JavaScript runtime component..."), statusHandler, waitForReleaseChecks);
         if (!runtimeReady) {
             const QString line = QStringLiteral(
                 "The JavaScript runtime component is not ready, so YouTube downloads may be limited.");

@@ -2,6 +2,7 @@
 
 #include "platform/network_errors.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -19,6 +20,13 @@
 #include <memory>
 
 namespace vexlo {
+
+namespace {
+struct Texts
+{
+    Q_DECLARE_TR_FUNCTIONS(ComponentRequest)
+};
+} // namespace
 
 namespace {
 
@@ -44,7 +52,7 @@ Error timedOut(const ComponentRequest &profile, qint64 seconds)
 {
     const QString what = profile.what.isEmpty() ? profile.url.toString() : profile.what;
     return Error::urlLoading(UrlError::timedOut,
-                             QStringLiteral("The server took too long to send %1 (limit: %2 s).")
+                             Texts::tr("The server took too long to send %1 (limit: %2 s).")
                                  .arg(what)
                                  .arg(seconds));
 }

@@ -37,7 +37,7 @@ void ComponentsPanelModel::setChannel(const QString &value)
     if (release_channel::rawValue(chosen) == channel())
         return;
     settings::set(setting_keys::componentsDownloadChannel, release_channel::rawValue(chosen));
-    addLog(QStringLiteral("The download component now comes from the %1 channel, from its next check.")
+    addLog(tr("The download component now comes from the %1 channel, from its next check.")
                .arg(release_channel::rawValue(chosen)));
     emit channelChanged();
     // The source shown follows the channel chosen.
@@ -56,7 +56,7 @@ void ComponentsPanelModel::refresh()
     const QString version = m_summaries.value(0).version;
     const std::optional<int> age = release_channel::versionAgeDays(version);
     if (age && *age > 90)
-        notice = QStringLiteral("The download component is %1 days old (version %2). Downloads from YouTube "
+        notice = tr("The download component is %1 days old (version %2). Downloads from YouTube "
                                 "may fail until it is updated: Check Now, or choose the nightly channel.")
                      .arg(*age)
                      .arg(version);
@@ -109,10 +109,10 @@ QCoro::Task<void> ComponentsPanelModel::runCheck()
     for (const QString &line : failed)
         self->addLog(line);
     if (!ready)
-        self->addLog(QStringLiteral("Some components could not be made ready."));
+        self->addLog(tr("Some components could not be made ready."));
     else
-        self->addLog(failed.isEmpty() ? QStringLiteral("Component check completed.")
-                                      : QStringLiteral("Component check completed; the release check failed."));
+        self->addLog(failed.isEmpty() ? tr("Component check completed.")
+                                      : tr("Component check completed; the release check failed."));
     self->setIsBusy(false);
 }
 

@@ -1,5 +1,6 @@
 #include "components/github_release.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,17 +11,24 @@
 namespace vexlo {
 
 namespace {
+struct Texts
+{
+    Q_DECLARE_TR_FUNCTIONS(GithubRelease)
+};
+} // namespace
+
+namespace {
 
 Error corrupt()
 {
     return Error(ErrorDomain::Storage, 4864,
-                 QStringLiteral("The data couldn't be read because it isn't in the correct format."));
+                 Texts::tr("The data couldn't be read because it isn't in the correct format."));
 }
 
 Error missing()
 {
     return Error(ErrorDomain::Storage, 4865,
-                 QStringLiteral("The data couldn't be read because it is missing."));
+                 Texts::tr("The data couldn't be read because it is missing."));
 }
 
 QString requiredText(const QJsonObject &object, const QString &key)

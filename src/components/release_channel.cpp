@@ -2,9 +2,17 @@
 
 #include "components/component_version.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 namespace vexlo::release_channel {
+
+namespace {
+struct Texts
+{
+    Q_DECLARE_TR_FUNCTIONS(ReleaseChannel)
+};
+} // namespace
 
 QString rawValue(ReleaseChannel channel)
 {
@@ -25,7 +33,7 @@ QString repository(ReleaseChannel channel)
 
 QString displayName(ReleaseChannel channel)
 {
-    return channel == ReleaseChannel::nightly ? QStringLiteral("Nightly") : QStringLiteral("Stable");
+    return channel == ReleaseChannel::nightly ? Texts::tr("Nightly") : Texts::tr("Stable");
 }
 
 std::optional<int> versionAgeDays(const QString &version, std::optional<QDate> today)

@@ -2,6 +2,7 @@
 
 #include "storage/support_failure.h"
 
+#include <QCoreApplication>
 #include <QList>
 
 #include <rnp/rnp.h>
@@ -13,6 +14,13 @@
 #include <unistd.h>
 
 namespace vexlo::signed_checksums {
+
+namespace {
+struct Texts
+{
+    Q_DECLARE_TR_FUNCTIONS(SignedChecksums)
+};
+} // namespace
 
 QByteArray ytDlpReleaseKey()
 {
@@ -217,25 +225,25 @@ QString checksumFor(const QByteArray &sums, const QString &asset)
 
 QString missingSentence()
 {
-    return QStringLiteral("The download component's release carries no signed checksum for this "
+    return Texts::tr("The download component's release carries no signed checksum for this "
                           "computer, so it was not installed. Please try again later. [Checksums missing]");
 }
 
 QString badSignatureSentence()
 {
-    return QStringLiteral("The download component's checksums are not signed by its publisher, so it "
+    return Texts::tr("The download component's checksums are not signed by its publisher, so it "
                           "was not installed. Please contact support. [Checksums signature]");
 }
 
 QString malformedSentence()
 {
-    return QStringLiteral("The download component's checksums could not be read, so it was not "
+    return Texts::tr("The download component's checksums could not be read, so it was not "
                           "installed. Please contact support. [Checksums format]");
 }
 
 QString mismatchSentence()
 {
-    return QStringLiteral("The downloaded component does not match its signed checksum, so it was not "
+    return Texts::tr("The downloaded component does not match its signed checksum, so it was not "
                           "installed. Please contact support. [Checksums mismatch]");
 }
 

@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTranslator>
@@ -117,19 +118,20 @@ private slots:
                                 "componentsReleaseServiceURL"})
             settings::setValue(QLatin1String(key), QStringLiteral("https://127.0.0.1:9"));
         installTranslations(*qApp);
+        // Every window the menus open, as a user finds them.
         QWidget *main = VexloApp::openMainWindow();
-        QWidget *bulk = openBulkDownloadWindow();
-        openMediaCutterWindow();
-        openAboutWindow();
-        openHistoryWindow();
-        for (QAbstractButton *header : main->findChildren<QAbstractButton *>(QStringLiteral("moreOptionsHeader")))
-            header->setChecked(true);
-        for (QAbstractButton *header : bulk->findChildren<QAbstractButton *>(QStringLiteral("moreOptionsHeader")))
-            header->setChecked(true);
+        for (QMenu *menu : main->findChildren<QMenu *>()) {
+            for (QAction *action : menu->actions()) {
+                if (!action->isSeparator() && !action->isCheckable() && action->menuRole() != QAction::QuitRole)
+                    action->trigger();
+            }
+        }
         QStringList untranslated;
         for (QWidget *window : QApplication::topLevelWidgets()) {
-            if (!window->isVisible())
+            if (!window->isVisible() || qobject_cast<QMenu *>(window))
                 continue;
+            for (QAbstractButton *header : window->findChildren<QAbstractButton *>(QStringLiteral("moreOptionsHeader")))
+                header->setChecked(true);
             const QString title = window->windowTitle();
             if (!title.isEmpty() && !title.contains(QLatin1Char('[')) && !needsNoTranslation(title))
                 untranslated << QStringLiteral("%1 (window title)").arg(title);
@@ -141,6 +143,9 @@ private slots:
         }
         for (QWidget *window : QApplication::topLevelWidgets())
             window->close();
+        // As the application does when it quits: the history's worker is
+        // done before Qt's SQL connections go.
+        flushApplicationHistory();
         untranslated.removeDuplicates();
         QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(QLatin1Char('\n'))));
     }
