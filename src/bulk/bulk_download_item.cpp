@@ -1,6 +1,7 @@
 #include "bulk/bulk_download_item.h"
 
 #include "engine/download_request.h"
+#include "engine/media_details.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -230,6 +231,15 @@ std::optional<BulkDownloadItem> decodeItem(const QJsonValue &value, qsizetype in
     const QJsonValue title = object.value(QLatin1String("title"));
     if (title.isString())
         item.title = title.toString();
+    const QJsonValue ytDlpURL = object.value(QLatin1String("ytDlpURL"));
+    if (ytDlpURL.isString())
+        item.ytDlpURL = ytDlpURL.toString();
+    // Queues written before kept yt-dlp's form as the link.
+    if (const QString shown = media_details::shownLink(item.url); shown != item.url) {
+        if (item.ytDlpURL.isEmpty())
+            item.ytDlpURL = item.url;
+        item.url = shown;
+    }
     return item;
 }
 
@@ -269,6 +279,10 @@ Encoded encode(const QList<BulkDownloadItem> &items)
         if (!item.title.isEmpty()) {
             out.append(',');
             appendMember(out, "title", item.title);
+        }
+        if (!item.ytDlpURL.isEmpty()) {
+            out.append(',');
+            appendMember(out, "ytDlpURL", item.ytDlpURL);
         }
         out.append('}');
     }

@@ -25,6 +25,9 @@ struct BulkDownloadItem
     // What the link is called, once known (a probe or the playlist it came
     // from); empty until then. Stored only when known.
     QString title;
+    // yt-dlp's own form of `url` with the data it smuggled into a playlist's
+    // entry for itself; given to yt-dlp, never shown. Empty when it is `url`.
+    QString ytDlpURL;
     // Why it failed, or a word on how it ended ("Already downloaded"); shown
     // in the queue, not stored.
     QString detail;
@@ -43,20 +46,24 @@ struct BulkDownloadItem
     QString shownQuality() const;
     // The canonical 36-character upper-case form of the id.
     QString idText() const;
+    // The link yt-dlp is given.
+    const QString &ytDlpLink() const { return ytDlpURL.isEmpty() ? url : ytDlpURL; }
 
     // Equal in what is stored; the detail is a note of this session.
     bool operator==(const BulkDownloadItem &other) const
     {
         return id == other.id && url == other.url && status == other.status
             && progress == other.progress && format == other.format
-            && videoQuality == other.videoQuality && audioQuality == other.audioQuality;
+            && videoQuality == other.videoQuality && audioQuality == other.audioQuality
+            && ytDlpURL == other.ytDlpURL;
     }
 };
 
 using DownloadStatus = BulkDownloadItem::DownloadStatus;
 
 // The stored form of the queue: one compact JSON array of seven-member
-// objects, slashes escaped; an eighth member "title" where a title is known.
+// objects, slashes escaped; a member "title" where a title is known, and
+// "ytDlpURL" where yt-dlp's form of the link differs from "url".
 namespace bulk_queue_codec {
 
 struct Decoded

@@ -285,6 +285,7 @@ void BulkDownloadViewModel::addEntries(const QList<PlaylistEntry> &entries)
         BulkDownloadItem item =
             BulkDownloadItem::make(url, selectedFormat(), selectedVideoQuality(), selectedAudioQuality());
         item.title = entry.title;
+        item.ytDlpURL = entry.ytDlpURL;
         added.append(item);
     }
     if (added.isEmpty())

@@ -182,7 +182,7 @@ QCoro::Task<BulkQueueRunner::ItemEnd> BulkQueueRunner::downloadItem(QUuid id, st
     QPointer<BulkQueueRunner> self(this);
     QPointer<YtdlpManager> engine(m_engine);
     const BulkDownloadItem entry = *m_queue->find(id);
-    request.url = entry.url;
+    request.url = entry.ytDlpLink();
     request.format = entry.format;
     request.videoQuality = entry.videoQuality;
     request.audioQuality = entry.audioQuality;
@@ -432,7 +432,7 @@ QCoro::Task<BulkQueueRunner::BatchEnd> BulkQueueRunner::downloadBatch(QList<QUui
     QPointer<YtdlpManager> engine(m_engine);
     QStringList links;
     for (const QUuid &id : std::as_const(ids))
-        links << m_queue->find(id)->url;
+        links << m_queue->find(id)->ytDlpLink();
     const BulkDownloadItem first = *m_queue->find(ids.first());
     request.url.clear();
     request.format = first.format;

@@ -62,8 +62,8 @@ void BulkTitleProbes::startNext()
         const BulkDownloadItem *entry = m_table->find(id);
         if (!entry || !entry->title.isEmpty())
             continue;
-        m_running.insert(id, entry->url);
-        QCoro::Task<void> running = probe(id, entry->url);
+        m_running.insert(id, entry->ytDlpLink());
+        QCoro::Task<void> running = probe(id, entry->ytDlpLink());
         Q_UNUSED(running);
     }
     m_starting = false;
@@ -84,7 +84,7 @@ QCoro::Task<void> BulkTitleProbes::probe(QUuid id, QString url)
     if (outcome.details && self->m_table) {
         const QString title = media_details::oneLine(outcome.details->title);
         const BulkDownloadItem *entry = self->m_table->find(id);
-        if (!title.isEmpty() && entry && entry->title.isEmpty() && entry->url == url) {
+        if (!title.isEmpty() && entry && entry->title.isEmpty() && entry->ytDlpLink() == url) {
             self->m_table->setTitle(id, title);
             emit self->titleFound(id);
         }

@@ -1,5 +1,7 @@
 #include "engine/download_journal.h"
 
+#include "engine/run_folder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QUrl>
@@ -156,6 +158,9 @@ int DownloadJournal::removeLeftovers(const QString &tempFolder, const QSet<QStri
                 const QStringList files = namesOf(record.read(1 << 20), &folder);
                 if (!folder.isEmpty())
                     removePartialFiles(folder, files, protectedPaths);
+                // A run's private folder holds nothing final.
+                if (!folder.isEmpty())
+                    RunFolder::removeFolder(folder);
             }
             if (::unlink(native.constData()) == 0)
                 ++cleared;

@@ -3,6 +3,7 @@
 #include "engine/ytdlp_manager.h"
 #include "platform/line_stream.h"
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
@@ -61,6 +62,21 @@ QString DownloadRecorder::take(const QString &piece)
     return rest;
 }
 
+namespace {
+
+void applyMove(DownloadRecord &record, const RunFolder::Moved &moved)
+{
+    for (QString &file : record.files) {
+        if (QDir::cleanPath(file) != moved.from)
+            continue;
+        file = moved.path;
+        if (moved.wasAlreadyThere)
+            record.outcome = DownloadRecord::Outcome::alreadyThere;
+    }
+}
+
+} // namespace
+
 bool DownloadRecorder::takeLine(QStringView line)
 {
     if (!line.startsWith(m_marker)) {
@@ -97,9 +113,20 @@ bool DownloadRecorder::takeLine(QStringView line)
     record.outcome = m_sawAlreadyDownloaded ? DownloadRecord::Outcome::alreadyThere
                                             : DownloadRecord::Outcome::saved;
     m_sawAlreadyDownloaded = false;
+    for (const RunFolder::Moved &moved : std::as_const(m_moved))
+        applyMove(record, moved);
     m_entries << record;
     m_entryStarted = record.ended;
     return true;
+}
+
+void DownloadRecorder::fileMoved(const RunFolder::Moved &moved)
+{
+    if (moved.from.isEmpty() || moved.path.isEmpty())
+        return;
+    m_moved << moved;
+    for (DownloadRecord &record : m_entries)
+        applyMove(record, moved);
 }
 
 DownloadRecord DownloadRecorder::base() const

@@ -2,6 +2,7 @@
 
 #include "engine/download_record.h"
 #include "engine/download_request.h"
+#include "engine/run_folder.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,10 @@ public:
     // The same for one line: true when the line was the recorder's own.
     bool takeLine(QStringView line);
 
+    // A file yt-dlp saved in the run's folder is now where `moved` says
+    // (or was there already): its records name that, whichever came first.
+    void fileMoved(const RunFolder::Moved &moved);
+
     // The records of the ended download: each saved entry, and for a
     // failure or a stop one more for the link itself. Handed to
     // DownloadRecords as well.
@@ -45,6 +50,7 @@ private:
     QDateTime m_entryStarted;
     bool m_sawAlreadyDownloaded = false;
     QList<DownloadRecord> m_entries;
+    QList<RunFolder::Moved> m_moved;
 };
 
 } // namespace vexlo

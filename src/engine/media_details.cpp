@@ -121,6 +121,18 @@ QList<MediaFormat> formatsOf(const QJsonObject &object, std::optional<double> du
     return formats;
 }
 
+} // namespace
+
+QString shownLink(const QString &ytDlpLink)
+{
+    const qsizetype at = ytDlpLink.lastIndexOf(u'#');
+    if (at < 0 || !QStringView(ytDlpLink).mid(at + 1).startsWith(u"__youtubedl_smuggle="))
+        return ytDlpLink;
+    return ytDlpLink.left(at);
+}
+
+namespace {
+
 QList<PlaylistEntry> entriesOf(const QJsonArray &all)
 {
     QList<PlaylistEntry> entries;
@@ -133,9 +145,12 @@ QList<PlaylistEntry> entriesOf(const QJsonArray &all)
         parsed.id = idOf(entry.value(QLatin1String("id")));
         parsed.title = oneLine(stringOf(entry.value(QLatin1String("title"))));
         parsed.duration = amountOf(entry.value(QLatin1String("duration")));
-        parsed.url = stringOf(entry.value(QLatin1String("url")));
-        if (parsed.url.isEmpty())
-            parsed.url = stringOf(entry.value(QLatin1String("webpage_url")));
+        QString link = stringOf(entry.value(QLatin1String("url")));
+        if (link.isEmpty())
+            link = stringOf(entry.value(QLatin1String("webpage_url")));
+        parsed.url = shownLink(link);
+        if (parsed.url != link)
+            parsed.ytDlpURL = link;
         // An entry without a link cannot be downloaded on its own, but it
         // still counts for --playlist-items positions.
         entries.append(parsed);
@@ -270,7 +285,9 @@ MediaDetailsParse parse(const QByteArray &json)
     details.duration = amountOf(object.value(QLatin1String("duration")));
     details.thumbnailURL = thumbnailOf(object);
     if (details.kind == MediaDetails::Kind::playlist) {
-        details.entries = entriesOf(entries.toArray());
+        const QJsonArray listed = entries.toArray();
+        details.entries = entriesOf(listed);
+        details.entryCount = int(listed.size());
         return result;
     }
     details.formats = formatsOf(object, details.duration);

@@ -27,7 +27,11 @@ struct PlaylistEntry
     QString id;
     QString title;
     std::optional<double> duration; // seconds
-    QString url;
+    QString url; // as shown: without data yt-dlp smuggled into it
+    // yt-dlp's own form of the link when it smuggled data into it for
+    // itself (a referer, an id, a site's client); it needs that to download
+    // the entry as listed. Empty when it is `url`.
+    QString ytDlpURL;
 
     bool operator==(const PlaylistEntry &) const = default;
 };
@@ -47,6 +51,9 @@ struct MediaDetails
     // The estimated size of each video quality value that gives a file.
     QHash<QString, qint64> videoQualitySizes;
     QList<PlaylistEntry> entries;
+    // How many entries the listing has: more than `entries` holds when it
+    // was cut at maxEntries.
+    int entryCount = 0;
 
     bool operator==(const MediaDetails &) const = default;
 };
@@ -81,6 +88,10 @@ bool offersQuality(const MediaDetails &details, const QString &videoQuality);
 // the details do not tell.
 std::optional<qint64> estimatedSize(const MediaDetails &details, const QString &format,
                                     const QString &videoQuality, const QString &audioQuality);
+
+// The link without the fragment in which yt-dlp smuggles data to itself
+// ("#__youtubedl_smuggle=..."), which is no part of the link.
+QString shownLink(const QString &ytDlpLink);
 
 // "1.2 GB", "340 MB", "12 KB".
 QString sizeText(qint64 bytes);

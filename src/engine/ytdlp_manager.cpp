@@ -10,6 +10,7 @@
 #include "platform/file_writer.h"
 #include "engine/download_failure.h"
 #include "engine/download_recorder.h"
+#include "engine/run_folder.h"
 
 #include "platform/child_run.h"
 #include "platform/line_stream.h"
@@ -514,30 +515,12 @@ void removePartialFiles(const QString &folder, const QStringList &names,
 
 namespace {
 
-// The file a download ends with, as its output names it.
+// The file a download ended with, in the output folder.
 struct SavedFile
 {
     QString name;
     bool wasAlreadyThere = false;
 };
-
-// The latest of: a stream's destination, the merger's or the extractor's
-// target, or a file yt-dlp found there already. Thumbnails and the
-// streams' own pieces are not the saved file.
-void noteSavedFile(QStringView text, SavedFile &saved)
-{
-    forEachLine(text, [&saved](QStringView line) {
-        if (line.contains(u"has already been downloaded")) {
-            QStringView rest = line.mid(line.indexOf(u']') + 1).trimmed();
-            rest = rest.left(rest.indexOf(u" has already been downloaded"));
-            saved = {QFileInfo(rest.toString()).fileName(), true};
-        } else if (line.contains(u"Merging formats into ")) {
-            saved = {QFileInfo(nameAfter(line, u"Merging formats into ")).fileName(), false};
-        } else if (line.contains(u"Destination: ")) {
-            saved = {QFileInfo(nameAfter(line, u"Destination: ")).fileName(), false};
-        }
-    });
-}
 
 // Says once per run that its journal could not be written: a kill would
 // then leave its partial files to the user.
@@ -564,6 +547,52 @@ bool endedFromOutside(const ChildEnding &ending)
         return false;
     return ending.signal == SIGTERM || ending.signal == SIGKILL || ending.signal == SIGINT
         || ending.signal == SIGHUP;
+}
+
+// Takes the lines that begin with `marker` out of `piece`; their rest.
+QStringList takeMarkedLines(QString &piece, const QString &marker)
+{
+    QStringList marked;
+    if (!piece.contains(marker))
+        return marked;
+    QString kept;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= piece.size(); ++i) {
+        if (i < piece.size() && !LineStream::isLineBreak(piece[i]))
+            continue;
+        const QStringView line = QStringView(piece).mid(start, i - start);
+        if (line.startsWith(marker))
+            marked << line.mid(marker.size()).toString();
+        else
+            kept += piece.mid(start, std::min(i + 1, piece.size()) - start);
+        start = i + 1;
+    }
+    piece = kept;
+    return marked;
+}
+
+// yt-dlp's arguments for a run in `folder` that prints `marker` and the
+// path of each file once it is final. The folder is named relative to the
+// output folder, yt-dlp's working directory: yt-dlp expands "$NAME" and "~"
+// in a path it is given, and the user's folder may hold them.
+QStringList runFolderArguments(const RunFolder &folder, const QString &marker)
+{
+    return {QStringLiteral("-P"), QStringLiteral("home:") + QFileInfo(folder.path()).fileName(),
+            QStringLiteral("--print-to-file"), QStringLiteral("after_move:") + marker
+                + QStringLiteral("%(filepath)s"),
+            QStringLiteral("/dev/stdout")};
+}
+
+QCoro::Task<void> removeRunFolder(QString path)
+{
+    // A named future: g++ 12 mishandles temporaries inside co_await.
+    QFuture<void> removing = QtConcurrent::run([path] { RunFolder::removeFolder(path); });
+    co_await removing;
+}
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 } // namespace
@@ -1033,7 +1062,15 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     if (!self)
         throw recordEnd(makeError(YtdlpError::downloadStopped));
     const QString id = prepared->id;
+    const RunFolder runFolder(request.outputPath);
+    if (runFolder.path().isEmpty()) {
+        logDownload(QStringLiteral("Download %1 could not make its folder in %2: %3")
+                        .arg(id, request.outputPath, errnoText(runFolder.error())));
+        throw recordEnd(Error::storageWrite(runFolder.error()));
+    }
+    const QString savedMarker = BatchOutput::randomWord() + QStringLiteral(" saved ");
     QStringList arguments = prepared->arguments;
+    arguments << runFolderArguments(runFolder, savedMarker);
     if (!request.playlistItems.isEmpty())
         arguments << QStringLiteral("--playlist-items") << request.playlistItems;
     arguments << DownloadRecorder::arguments(marker) << QStringLiteral("--") << url;
@@ -1045,27 +1082,45 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     // nothing of the next one.
     ProcessOutputCollector collector(QStringLiteral("DownloadOutput"), outputBound);
     DownloadOutputState state;
-    QStringList createdFiles;
     SavedFile saved;
     // What this run creates outlives an application killed meanwhile.
-    DownloadJournal journal(fileManager.tempFolderPath, request.outputPath);
+    DownloadJournal journal(fileManager.tempFolderPath, runFolder.path());
     JournalFailureLog journalLog{id};
     int skippedCookieLines = 0;
+    int moveError = 0;
+    const auto fileFinished = [&runFolder, &saved, &moveError, &logHandler, &recorder,
+                               id](const QString &file) {
+        const RunFolder::Moved moved = runFolder.moveOut(file);
+        recorder.fileMoved(moved);
+        if (moved.error != 0) {
+            logDownload(QStringLiteral("Download %1 could not move %2 into the output folder: %3")
+                            .arg(id, file, errnoText(moved.error)));
+            moveError = moved.error;
+            return;
+        }
+        if (moved.path.isEmpty())
+            return;
+        saved = {QFileInfo(moved.path).fileName(), moved.wasAlreadyThere};
+        // The user's file of that name stays as it was.
+        if (moved.wasAlreadyThere && logHandler)
+            logHandler(tr("This item is already downloaded."));
+    };
     const auto deliver = [self, &collector, &state, &progressHandler, &logHandler,
-                          &createdFiles, &journal, &journalLog, &saved, &skippedCookieLines,
-                          &recorder](const QString &output) {
+                          &journal, &journalLog, &savedMarker, &fileFinished,
+                          &skippedCookieLines, &recorder](const QString &output) {
         // yt-dlp quotes every cookies line it cannot read; a file chosen by
         // mistake (notes with a password) must not reach the log that way.
-        const QString piece = recorder.take(withoutCookieWarnings(output, skippedCookieLines));
+        QString piece = withoutCookieWarnings(output, skippedCookieLines);
+        const QStringList finished = takeMarkedLines(piece, savedMarker);
+        for (const QString &file : finished)
+            fileFinished(file);
+        piece = recorder.take(piece);
         if (piece.isEmpty())
             return;
         collector.append(piece);
         const QStringList created = createdFileNames(piece);
-        if (!created.isEmpty()) {
-            createdFiles << created;
+        if (!created.isEmpty())
             journalLog.note(journal.add(created));
-        }
-        noteSavedFile(piece, saved);
         if (self)
             self->handleDownloadOutput(piece, state, progressHandler, logHandler);
     };
@@ -1082,6 +1137,10 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
                         .arg(id)
                         .arg(skippedCookieLines));
 
+    // Whatever the ending, what is left in the run's folder is partial.
+    QCoro::Task<void> removing = removeRunFolder(runFolder.path());
+    co_await std::move(removing);
+
     if (ending.kind == ChildEnding::Kind::FailedToStart) {
         const Error error = Error::posix(ending.startErrno);
         logDownload(QStringLiteral("Download %1 (%2) failed to start: %3").arg(id, versionText, error.description()));
@@ -1090,11 +1149,6 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     if (endedFromOutside(ending)) {
         logDownload(QStringLiteral("Download %1 was stopped. Last output: %2")
                         .arg(id, collector.lastCharacters(failureTailLength)));
-        const QString folder = request.outputPath;
-        QFuture<void> removing = QtConcurrent::run([folder, createdFiles] {
-            removePartialFiles(folder, createdFiles);
-        });
-        co_await removing;
         throw recordEnd(makeError(YtdlpError::downloadStopped));
     }
     if (!ending.succeeded()) {
@@ -1114,18 +1168,14 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
                              failure.matchedLine.isEmpty()
                                  ? QString()
                                  : QStringLiteral(" (") + failure.matchedLine + QLatin1Char(')')));
-        // A partial file on a full disk only takes the room the user needs.
-        if (failure.kind == DownloadFailureKind::noSpaceLeft) {
-            const QString folder = request.outputPath;
-            QFuture<void> removing = QtConcurrent::run([folder, createdFiles] {
-                removePartialFiles(folder, createdFiles);
-            });
-            co_await removing;
-        }
+        // A partial file on a full disk took no more room than until the
+        // run's folder went, above.
         throw recordEnd(failure.toError());
     }
     if (ending.ownerGone)
         throw recordEnd(makeError(YtdlpError::downloadStopped));
+    if (moveError != 0)
+        throw recordEnd(Error::storageWrite(moveError));
     logDownload(QStringLiteral("Download %1 completed successfully.").arg(id));
     recorder.finish(DownloadRecord::Outcome::saved);
     if (self && state.namedEntries > 1)
@@ -1146,6 +1196,12 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
     if (!self)
         throw makeError(YtdlpError::downloadStopped);
     const QString id = prepared->id;
+    const RunFolder runFolder(request.outputPath);
+    if (runFolder.path().isEmpty()) {
+        logDownload(QStringLiteral("Download %1 could not make its folder in %2: %3")
+                        .arg(id, request.outputPath, errnoText(runFolder.error())));
+        throw Error::storageWrite(runFolder.error());
+    }
 
     // Each item keeps its own output, so its failure is told from what
     // yt-dlp printed for it alone; the run's tail below copies every line
@@ -1156,7 +1212,6 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
         ProcessOutputCollector collector;
         DownloadOutputState state;
         QStringList createdFiles;
-        SavedFile saved;
         std::optional<DownloadRecorder> recorder;
     };
     std::vector<std::unique_ptr<Item>> items;
@@ -1166,7 +1221,7 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
         items.push_back(std::make_unique<Item>());
         items.back()->recorder.emplace(request, links.at(i), marker, versionText);
     }
-    DownloadJournal journal(fileManager.tempFolderPath, request.outputPath);
+    DownloadJournal journal(fileManager.tempFolderPath, runFolder.path());
 
     BatchOutput::Handlers mapped;
     mapped.started = [&handlers](int item) {
@@ -1184,7 +1239,6 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
             state.createdFiles << created;
             journalLog.note(journal.add(created));
         }
-        noteSavedFile(line, state.saved);
         if (!self)
             return;
         const ProgressHandler progress = [&handlers, item](double value) {
@@ -1197,9 +1251,8 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
         };
         self->handleDownloadOutput(line, state.state, progress, log);
     };
-    const QString folder = request.outputPath;
-    mapped.ended = [&items, &handlers, &journal, &journalLog, id, folder](int item, bool failed,
-                                                                         const QString &file) {
+    mapped.ended = [&items, &handlers, &journal, &journalLog, &runFolder, id](int item, bool failed,
+                                                                            const QString &file) {
         Item &state = *items[size_t(item)];
         BatchHandlers::ItemEnd end;
         if (failed) {
@@ -1207,10 +1260,10 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
             logDownload(QStringLiteral("Download %1 item %2 failure: %3").arg(id).arg(item + 1)
                             .arg(downloadFailureKindName(found.kind)));
             end.failure = found.toError();
-            // Its partial files stay named until the run ends; on a full
-            // disk they go at once.
+            // Its partial files stay in the run's folder until the run ends;
+            // on a full disk they go at once.
             if (found.kind == DownloadFailureKind::noSpaceLeft) {
-                QFuture<void> removing = QtConcurrent::run([folder, created = state.createdFiles] {
+                QFuture<void> removing = QtConcurrent::run([folder = runFolder.path(), created = state.createdFiles] {
                     removePartialFiles(folder, created);
                 });
                 Q_UNUSED(removing);
@@ -1220,11 +1273,22 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
             // Final now: before anyone can call the entry Completed, no
             // sweep may take its file any more.
             journalLog.note(journal.finish(state.createdFiles));
-            end.file = file;
-            if (end.file.isEmpty() && !state.saved.name.isEmpty())
-                end.file = QDir(folder).absoluteFilePath(state.saved.name);
-            end.wasAlreadyThere = state.saved.wasAlreadyThere;
-            state.recorder->finish(DownloadRecord::Outcome::saved);
+            const RunFolder::Moved moved = runFolder.moveOut(file);
+            if (moved.error != 0) {
+                logDownload(QStringLiteral("Download %1 item %2 could not move %3 into the output folder: %4")
+                                .arg(id).arg(item + 1).arg(file, errnoText(moved.error)));
+                end.failure = Error::storageWrite(moved.error);
+            }
+            end.file = moved.path;
+            end.wasAlreadyThere = moved.wasAlreadyThere;
+            // The user's file of that name stays as it was.
+            if (moved.wasAlreadyThere && handlers.log)
+                handlers.log(item, tr("This item is already downloaded."));
+            state.recorder->fileMoved(moved);
+            if (end.failure)
+                state.recorder->finish(DownloadRecord::Outcome::failed, end.failure->description());
+            else
+                state.recorder->finish(DownloadRecord::Outcome::saved);
         }
         if (handlers.ended)
             handlers.ended(item, end);
@@ -1233,7 +1297,8 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
 
     QStringList arguments = prepared->arguments;
     // The record lines come first, so each is the item's before its end marker.
-    arguments << DownloadRecorder::arguments(marker) << QStringLiteral("--ignore-errors")
+    arguments << QStringLiteral("-P") << QStringLiteral("home:") + QFileInfo(runFolder.path()).fileName()
+              << DownloadRecorder::arguments(marker) << QStringLiteral("--ignore-errors")
               << output.markerArguments() << extraArguments
               << QStringLiteral("--");
     for (const QString &link : std::as_const(links))
@@ -1256,6 +1321,9 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
     output.start();
     QCoro::Task<ChildEnding> running = runChild(std::move(run));
     const ChildEnding ending = co_await std::move(running);
+    // Whatever the ending, what is left in the run's folder is partial.
+    QCoro::Task<void> removing = removeRunFolder(runFolder.path());
+    co_await std::move(removing);
 
     if (ending.kind == ChildEnding::Kind::FailedToStart) {
         const Error error = Error::posix(ending.startErrno);
@@ -1275,14 +1343,6 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
     }
     logDownload(QStringLiteral("Download %1 ended at item %2. Last output: %3")
                     .arg(id).arg(result.item + 1).arg(tail.lastCharacters(failureTailLength)));
-    if (result.item >= 0) {
-        const QString folder = request.outputPath;
-        const QStringList created = items[size_t(result.item)]->createdFiles;
-        QFuture<void> removing = QtConcurrent::run([folder, created] {
-            removePartialFiles(folder, created);
-        });
-        co_await removing;
-    }
     if (endedFromOutside(ending)) {
         result.kind = BatchEnding::Kind::stopped;
         if (result.item >= 0)

@@ -174,7 +174,7 @@ QCoro::Task<void> MediaDetailsModel::probe(QString link, DownloadRequest connect
     self->m_details = std::move(outcome.details);
     self->m_state = State::shown;
     if (self->m_details->kind == MediaDetails::Kind::playlist)
-        self->m_entries->setEntries(self->m_details->entries);
+        self->m_entries->setEntries(self->m_details->entries, self->m_details->entryCount);
     emit self->changed();
     const QString thumbnail = self->m_details->thumbnailURL;
     if (!thumbnail.isEmpty()) {

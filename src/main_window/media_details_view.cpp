@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vexlo {
 
 namespace {
@@ -119,7 +121,8 @@ void MediaDetailsView::refresh()
         if (!details->uploader.isEmpty())
             byline << details->uploader;
         if (playlist)
-            byline << tr("Playlist of %1 entries").arg(details->entries.size());
+            byline << tr("Playlist of %1 entries")
+                          .arg(std::max<qsizetype>(details->entryCount, details->entries.size()));
         else if (details->duration)
             byline << media_details::durationText(*details->duration);
         setElided(m_byline, byline.join(QStringLiteral(" \u00b7 ")));

@@ -1,13 +1,18 @@
 #include "main_window/playlist_entries_model.h"
 
+#include <QLocale>
+
+#include <algorithm>
+
 namespace vexlo {
 
 PlaylistEntriesModel::PlaylistEntriesModel(QObject *parent) : QAbstractListModel(parent) {}
 
-void PlaylistEntriesModel::setEntries(QList<PlaylistEntry> entries)
+void PlaylistEntriesModel::setEntries(QList<PlaylistEntry> entries, int listed)
 {
     beginResetModel();
     m_entries = std::move(entries);
+    m_listed = std::max(listed, int(m_entries.size()));
     m_chosen = QList<bool>(m_entries.size(), true);
     m_chosenCount = int(m_entries.size());
     endResetModel();
@@ -100,8 +105,21 @@ QList<PlaylistEntry> PlaylistEntriesModel::chosenEntries() const
     return chosen;
 }
 
+QString PlaylistEntriesModel::shortenedNote() const
+{
+    if (!isShortened())
+        return {};
+    // Grouped as people read long counts.
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return tr("Showing the first %1 of %2 entries")
+        .arg(english.toString(qlonglong(m_entries.size())), english.toString(qlonglong(m_listed)));
+}
+
 QString PlaylistEntriesModel::chosenItemsText() const
 {
+    // The entries beyond those shown come with all of them.
+    if (isShortened() && m_chosenCount == m_entries.size())
+        return {};
     // Runs as ranges: "1-3,5" stays short for thousands of entries.
     QStringList items;
     const qsizetype size = m_entries.size();

@@ -15,7 +15,13 @@ class PlaylistEntriesModel : public QAbstractListModel
 public:
     explicit PlaylistEntriesModel(QObject *parent = nullptr);
 
-    void setEntries(QList<PlaylistEntry> entries);
+    // `listed`: how many entries the playlist has, when the listing was cut
+    // short (media_details::maxEntries).
+    void setEntries(QList<PlaylistEntry> entries, int listed = 0);
+    // The playlist has more entries than are shown.
+    bool isShortened() const { return m_listed > m_entries.size(); }
+    // "Showing the first 100,000 of 200,000 entries", or empty.
+    QString shortenedNote() const;
     const QList<PlaylistEntry> &entries() const { return m_entries; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -31,7 +37,9 @@ public:
     double chosenDuration() const;
     // The chosen entries in playlist order.
     QList<PlaylistEntry> chosenEntries() const;
-    // yt-dlp's --playlist-items for the chosen entries: "1,3-5" (1-based).
+    // yt-dlp's --playlist-items for the chosen entries: "1,3-5" (1-based);
+    // empty for the whole playlist, when all shown are chosen of a
+    // playlist longer than shown.
     QString chosenItemsText() const;
 
 signals:
@@ -41,6 +49,7 @@ private:
     QList<PlaylistEntry> m_entries;
     QList<bool> m_chosen;
     int m_chosenCount = 0;
+    int m_listed = 0;
 };
 
 } // namespace vexlo

@@ -65,6 +65,8 @@ void PlaylistPickerView::updateSummary()
     QString text = tr("%1 of %2 chosen").arg(chosen).arg(all);
     if (const double seconds = m_entries->chosenDuration(); seconds > 0)
         text += QStringLiteral(", ") + media_details::durationText(seconds);
+    if (const QString note = m_entries->shortenedNote(); !note.isEmpty())
+        text = note + QStringLiteral(". ") + text;
     m_summary->setText(text);
     m_addToQueue->setEnabled(chosen > 0);
     m_selectAll->setEnabled(chosen < all);

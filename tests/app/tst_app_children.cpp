@@ -9,6 +9,7 @@
 #include "support/media_fixtures.h"
 #include "support/recording_prompts.h"
 #include "support/media_server.h"
+#include "support/output_files.h"
 #include "support/test_sandbox.h"
 #include "support/tool_fixtures.h"
 
@@ -83,13 +84,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(model->downloadProgress() > 0, 120000);
         const QList<pid_t> groups = ProcessLauncher::recordedGroups(ChildTool::YtDlp);
         QCOMPARE(groups.size(), 1);
-        QTRY_COMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("clip.mp4.part")});
+        QTRY_COMPARE(filesBelow(folder), QStringList{QStringLiteral("clip.mp4.part")});
 
         // The window asks first; the answer is Stop and Close.
         view->close();
         QCOMPARE(prompts->questions.size(), 1);
         QVERIFY(QTest::qWaitFor([&] { return model.isNull(); }, 10000));
-        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{});
+        QCOMPARE(everythingIn(folder), QStringList{});
         QTRY_VERIFY_WITH_TIMEOUT(leftoverProcesses(groups).isEmpty(), 2000);
         QTRY_VERIFY(ProcessLauncher::recordedGroups(ChildTool::YtDlp).isEmpty());
     }

@@ -18,6 +18,9 @@
 #include "support/test_sandbox.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -101,6 +104,7 @@ private slots:
         media->serveFile(QStringLiteral("/ERROR: x vexlo-0 end begin.mp4"), media::progressiveMp4());
         for (int i = 0; i < 3; ++i)
             media->serveFile(QStringLiteral("/slow/%1.mp4").arg(i), media::progressiveMp4(), 4000);
+        media->serveFolder(QStringLiteral("/dash"), media::dashFolder());
         removeStoredQueue();
         // The first run installs the components, so later runs start yt-dlp only.
         Fixture f(QStringLiteral("components"));
@@ -168,6 +172,79 @@ private slots:
                 QVERIFY(log.contains(QStringLiteral("[BulkDownload] Bulk item ") + item.idText()
                                  + QStringLiteral(": Downloading... ")));
         }
+    }
+
+    // The user's earlier file, of the name the later conversion would take
+    // as its intermediate, stays byte for byte.
+    void laterFormatKeepsEarlierFile_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QStringList>("files");
+        const QString progressive = QStringLiteral("/one.mp4");
+        const QString dash = QStringLiteral("/dash/manifest.mpd");
+        QTest::newRow("MP4 then MP3") << progressive << "MP4" << "MP3" << QStringList{"one.mp3", "one.mp4"};
+        QTest::newRow("MP4 then M4A") << progressive << "MP4" << "M4A" << QStringList{"one.m4a", "one.mp4"};
+        QTest::newRow("M4A then MP3") << dash << "M4A" << "MP3" << QStringList{"manifest.m4a", "manifest.mp3"};
+        QTest::newRow("MP3 then MP4") << dash << "MP3" << "MP4" << QStringList{"manifest.mp3", "manifest.mp4"};
+    }
+
+    void laterFormatKeepsEarlierFile()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QStringList, files);
+        Fixture f(QStringLiteral("later-") + QTest::currentDataTag());
+        f.model->setSelectedFormat(first);
+        f.add({url(source)});
+        QCoro::waitFor(f.model->startAllDownloads());
+        QCOMPARE(statusesOf(f.model->downloadItems()), QStringList{"Completed"});
+        const QString earlier = f.folder + u'/' + QFileInfo(source).completeBaseName() + u'.' + first.toLower();
+        const QByteArray before = readFile(earlier);
+        QVERIFY(!before.isEmpty());
+
+        f.model->clearQueue();
+        f.model->setSelectedFormat(second);
+        f.add({url(source)});
+        QCoro::waitFor(f.model->startAllDownloads());
+        QCOMPARE(statusesOf(f.model->downloadItems()), QStringList{"Completed"});
+        QCOMPARE(f.model->downloadItems().first().detail, QString());
+        QCOMPARE(readFile(earlier), before);
+        QCOMPARE(QDir(f.folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), files);
+    }
+
+    // A playlist's entry whose link yt-dlp smuggled data into: the queue
+    // shows and stores the plain link, and yt-dlp gets its own form.
+    void playlistEntryShowsItsPlainLink()
+    {
+        Fixture f(QStringLiteral("smuggled"));
+        const QString link = url(QStringLiteral("/one.mp4"));
+        const QString smuggled = link + QStringLiteral("#__youtubedl_smuggle=%7B%22force_videoid%22%3A+%22item-1%22%7D");
+        PlaylistEntry entry;
+        entry.title = QStringLiteral("Episode One");
+        entry.url = link;
+        entry.ytDlpURL = smuggled;
+        f.model->addEntries({entry});
+        QCOMPARE(f.model->downloadItems().first().url, link);
+        const BulkDownloadTableModel *table = f.model->tableModel();
+        for (int column = 0; column < table->columnCount(); ++column) {
+            for (const int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole)})
+                QVERIFY(!table->index(0, column).data(role).toString().contains(u"smuggle"));
+        }
+        BulkQueueStore::flushAll();
+        const QJsonArray stored = QJsonDocument::fromJson(readFile(BulkQueueStore::defaultFilePath())).array();
+        QCOMPARE(stored.first().toObject().value(QStringLiteral("url")).toString(), link);
+        QCOMPARE(storedQueue().first().ytDlpURL, smuggled);
+
+        DebugLogger::shared().waitUntilWritten();
+        const qsizetype logStart = readFile(DebugLogger::shared().logFilePath()).size();
+        QCoro::waitFor(f.model->startAllDownloads());
+        QCOMPARE(statusesOf(f.model->downloadItems()), QStringList{"Completed"});
+        QCOMPARE(QDir(f.folder).entryList(QDir::Files), QStringList{QStringLiteral("one.mp3")});
+        const QString runLog = QString::fromUtf8(readFile(DebugLogger::shared().logFilePath()).mid(logStart));
+        QVERIFY(runLog.contains(QStringLiteral(" -- ") + smuggled + u'\n'));
     }
 
     void entriesWithOtherOptionsStartANewProcess()

@@ -1,6 +1,7 @@
 // The queue's values: the item and its stored JSON, the intake rules, the
 // links file reader and the table model.
 #include "bulk/bulk_download_item.h"
+#include "engine/media_details.h"
 #include "bulk/bulk_download_table_model.h"
 #include "bulk/bulk_url_intake.h"
 #include "support/hostile_files.h"
@@ -122,6 +123,28 @@ private slots:
         QCOMPARE(first.keys().size(), 7);
         QCOMPARE(first.value(QStringLiteral("id")).toString(), items.first().idText());
         QCOMPARE(first.value(QStringLiteral("url")).toString(), url);
+    }
+
+    // yt-dlp's form of a playlist entry's link is kept beside the plain
+    // link; a queue stored before holds it as the link and reads back plain.
+    void ytDlpFormOfTheLink()
+    {
+        const QString plain = QStringLiteral("http://127.0.0.1/episodes/2.mp4");
+        const QString smuggled = plain + QStringLiteral("#__youtubedl_smuggle=%7B%22force_videoid%22%3A+%22item-2%22%7D");
+        BulkDownloadItem item = sample(plain, DownloadStatus::pending);
+        item.ytDlpURL = smuggled;
+        const auto encoded = bulk_queue_codec::encode({item});
+        const QJsonObject stored = QJsonDocument::fromJson(encoded.data).array().at(0).toObject();
+        QCOMPARE(stored.value(QStringLiteral("url")).toString(), plain);
+        QCOMPARE(stored.value(QStringLiteral("ytDlpURL")).toString(), smuggled);
+        QCOMPARE(bulk_queue_codec::decode(encoded.data).items, QList<BulkDownloadItem>{item});
+
+        BulkDownloadItem earlier = sample(smuggled, DownloadStatus::pending);
+        const auto decoded = bulk_queue_codec::decode(bulk_queue_codec::encode({earlier}).data);
+        QCOMPARE(decoded.items.first().url, plain);
+        QCOMPARE(decoded.items.first().ytDlpLink(), smuggled);
+        // A fragment of the link's own stays in it.
+        QCOMPARE(media_details::shownLink(plain + QStringLiteral("#t=30")), plain + QStringLiteral("#t=30"));
     }
 
     void progressJsonCannotHoldIsAnEncodingError()

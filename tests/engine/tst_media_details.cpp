@@ -127,7 +127,7 @@ private slots:
         QCOMPARE(d.title, QStringLiteral("My Feed"));
         QCOMPARE(d.entries.size(), 4);
         QCOMPARE(d.entries.at(0), (PlaylistEntry{QStringLiteral("a"), QStringLiteral("One"), 61.5,
-                                                  QStringLiteral("http://x/1")}));
+                                                  QStringLiteral("http://x/1"), QString()}));
         QCOMPARE(d.entries.at(1).url, QStringLiteral("http://x/2"));
         QCOMPARE(d.entries.at(2).id, QStringLiteral("7"));
         QVERIFY(d.entries.at(2).title.isEmpty());
@@ -184,6 +184,21 @@ private slots:
         const MediaDetails d = parse(json).details;
         QCOMPARE(d.entries.size(), 5000);
         QCOMPARE(d.entries.last().title, QStringLiteral("Entry 4999"));
+        QCOMPARE(d.entryCount, 5000);
+    }
+
+    // A listing longer than the cap keeps its first entries and says how
+    // many it has.
+    void entriesBeyondTheCapAreCounted()
+    {
+        QByteArray json = R"({"entries":[)";
+        for (int i = 0; i < maxEntries + 7; ++i)
+            json += (i ? "," : "") + QByteArrayLiteral(R"({"id":")") + QByteArray::number(i) + "\"}";
+        json += "]}";
+        const MediaDetails d = parse(json).details;
+        QCOMPARE(d.entries.size(), maxEntries);
+        QCOMPARE(d.entries.last().id, QString::number(maxEntries - 1));
+        QCOMPARE(d.entryCount, maxEntries + 7);
     }
 
     void oneLineTitles_data()

@@ -125,7 +125,12 @@ private slots:
         QCOMPARE(d.entries.size(), 3);
         QCOMPARE(d.entries.at(0).title, QStringLiteral("Episode One"));
         QCOMPARE(d.entries.at(2).title, QStringLiteral("Episode Three"));
-        QVERIFY(d.entries.at(1).url.startsWith(server->url(QStringLiteral("/episodes/2.mp4"))));
+        // yt-dlp smuggles the item's guid into its link for itself: it is
+        // kept apart from the link, which is shown as it is.
+        QCOMPARE(d.entries.at(1).url, server->url(QStringLiteral("/episodes/2.mp4")));
+        QVERIFY2(d.entries.at(1).ytDlpURL.startsWith(d.entries.at(1).url + QStringLiteral("#__youtubedl_smuggle=")),
+                 qPrintable(d.entries.at(1).ytDlpURL));
+        QCOMPARE(media_details::shownLink(d.entries.at(1).ytDlpURL), d.entries.at(1).url);
     }
 
     void failingLink()

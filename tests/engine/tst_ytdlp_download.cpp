@@ -278,6 +278,64 @@ private slots:
         QVERIFY(received.lines.contains(QStringLiteral("Preparing output file...")));
     }
 
+    // A file the user had, of the name a later conversion would use as its
+    // intermediate, stays byte for byte; the later file is saved beside it
+    // and the run leaves nothing else.
+    void laterFormatKeepsEarlierFile_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QStringList>("files");
+        const QString progressive = QStringLiteral("/clip.mp4");
+        const QString dash = QStringLiteral("/dash/manifest.mpd");
+        QTest::newRow("MP4 then MP3") << progressive << "MP4" << "MP3" << QStringList{"clip.mp3", "clip.mp4"};
+        QTest::newRow("MP4 then M4A") << progressive << "MP4" << "M4A" << QStringList{"clip.m4a", "clip.mp4"};
+        QTest::newRow("M4A then MP3") << dash << "M4A" << "MP3" << QStringList{"manifest.m4a", "manifest.mp3"};
+        QTest::newRow("MP3 then MP4") << dash << "MP3" << "MP4" << QStringList{"manifest.mp3", "manifest.mp4"};
+    }
+
+    void laterFormatKeepsEarlierFile()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QStringList, files);
+        DownloadRequest r = request(source, first, QStringLiteral("later-") + QTest::currentDataTag());
+        Received received;
+        QVERIFY(!runDownload(*engine, r, received));
+        const QString earlier = r.outputPath + u'/' + QFileInfo(source).completeBaseName() + u'.'
+            + first.toLower();
+        const QByteArray before = readFile(earlier);
+        QVERIFY(!before.isEmpty());
+
+        r.format = second;
+        const qsizetype logStart = debugLogText().size();
+        Received again;
+        const auto result = runDownload(*engine, r, again);
+        QVERIFY2(!result, result ? qPrintable(debugLogSince(logStart)) : "");
+        QCOMPARE(readFile(earlier), before);
+        QCOMPARE(QDir(r.outputPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 files);
+        QVERIFY(!again.lines.contains(QStringLiteral("This item is already downloaded.")));
+        QVERIFY(!media::streams(r.outputPath + u'/' + QFileInfo(source).completeBaseName() + u'.'
+                                + second.toLower())
+                     .isEmpty());
+    }
+
+    // yt-dlp expands "$NAME" and "~" in paths it is given; an output folder
+    // named with them still receives the file, and nothing lands elsewhere.
+    void folderNamedLikeVariables()
+    {
+        DownloadRequest r = request(QStringLiteral("/clip.mp4"), QStringLiteral("M4A"),
+                                    QStringLiteral("$HOME ~ %(id)s"));
+        Received received;
+        const auto result = runDownload(*engine, r, received);
+        QVERIFY(!result);
+        QCOMPARE(QDir(r.outputPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("clip.m4a")});
+    }
+
     void failures_data()
     {
         QTest::addColumn<QString>("url");

@@ -8,6 +8,7 @@
 #include "storage/file_manager_helper.h"
 #include "support/media_fixtures.h"
 #include "support/media_server.h"
+#include "support/output_files.h"
 #include "support/test_sandbox.h"
 #include "support/tool_fixtures.h"
 
@@ -150,9 +151,9 @@ private slots:
             for (pid_t group : groups)
                 QTRY_VERIFY_WITH_TIMEOUT(groupGone(group), 10000);
 
-            const QStringList before = QDir(folder).entryList(QDir::Files);
+            const QStringList before = filesBelow(folder);
             DownloadJournal::removeLeftovers(temp);
-            const QStringList after = QDir(folder).entryList(QDir::Files);
+            const QStringList after = filesBelow(folder);
 
             QStringList completed;
             const QList<BulkDownloadItem> queue = storedQueue();
@@ -173,6 +174,7 @@ private slots:
                 ++roundsWithBoth;
             QVERIFY2(QDir(temp).entryList({QStringLiteral("download-*.journal")}, QDir::Files).isEmpty(),
                      qPrintable(told));
+            QVERIFY2(everythingIn(folder) == after, qPrintable(told));
         }
         qInfo("%d kills: %d partial files swept, %d completed files kept, %d rounds had both",
               kills, partialsSwept, completedKept, roundsWithBoth);

@@ -5,6 +5,7 @@
 #include "main_window/main_window_view_model.h"
 #include "main_window/media_details_model.h"
 #include "main_window/playlist_entries_model.h"
+#include "main_window/playlist_picker_view.h"
 #include "storage/file_manager_helper.h"
 #include "support/media_fixtures.h"
 #include "support/media_pages.h"
@@ -365,6 +366,28 @@ private slots:
         QCOMPARE(w.details()->state(), MediaDetailsModel::State::none);
         QVERIFY(!w.child<QWidget>("mediaDetails")->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(w.details()->fetcher()->runningCount(), 0, 10000);
+    }
+
+    // A playlist longer than the picker shows says so; with every shown
+    // entry chosen, Download takes the whole playlist.
+    void shortenedListingSaysSo()
+    {
+        PlaylistEntriesModel entries;
+        QList<PlaylistEntry> shown(3);
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            shown[i].title = QStringLiteral("Entry %1").arg(i + 1);
+        entries.setEntries(shown, 200000);
+        PlaylistPickerView picker(&entries);
+        auto *summary = picker.findChild<QLabel *>(QStringLiteral("playlistSummary"));
+        QVERIFY(summary);
+        QCOMPARE(summary->text(), QStringLiteral("Showing the first 3 of 200,000 entries. 3 of 3 chosen"));
+        QCOMPARE(entries.chosenItemsText(), QString());
+        entries.setChosen(1, false);
+        QCOMPARE(entries.chosenItemsText(), QStringLiteral("1,3"));
+
+        entries.setEntries(shown, 3);
+        QCOMPARE(summary->text(), QStringLiteral("3 of 3 chosen"));
+        QCOMPARE(entries.chosenItemsText(), QStringLiteral("1-3"));
     }
 
     // Every entry checked at first; choosing updates the count, and "Add to
