@@ -2,14 +2,14 @@
 # Builds the Debian package and checks that it installs with apt on a fresh
 # Debian 12 and starts there: a clean root made with debootstrap
 # (scripts/lib/fresh-root.sh). Needs root and the Debian archive; says why
-# and stops otherwise.
+# and stops with status 77 (skipped, not passed) otherwise.
 # Takes a few minutes (the root and ffmpeg's libraries are downloaded).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 skip() {
   echo "check-package: skipped: $*"
-  exit 0
+  exit 77
 }
 
 . scripts/lib/fresh-root.sh
@@ -57,22 +57,34 @@ componentsPrimaryHostURL=https://127.0.0.1:9
 componentsBackupHostURL=https://127.0.0.1:9
 componentsReleaseServiceURL=https://127.0.0.1:9
 CONF
+app_environment=(env HOME=/tmp/home XDG_RUNTIME_DIR=/tmp/run QT_QPA_PLATFORM=offscreen)
 run_app() {
-  in_root env HOME=/tmp/home XDG_RUNTIME_DIR=/tmp/run QT_QPA_PLATFORM=offscreen "$@"
+  in_root "${app_environment[@]}" "$@"
+}
+# In the background; app_started is the PID to end it (and all it started) by.
+start_app() {
+  fresh_root_start "$root" "${app_environment[@]}" "$@"
+  app_started=$fresh_root_started
+}
+# unshare ignores SIGTERM while it waits for the root; killed, it takes the
+# root's first process with it, and that one every process in the root.
+stop_app() {
+  kill -KILL "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
 }
 # The main window checks the components as soon as it appears, and says so
 # in the diagnostic log.
 log="$root/tmp/home/.local/share/Vexlo/Logs/debug.log"
-run_app timeout 60 vexlo >/dev/null 2>"$root/tmp/vexlo.err" &
-starting=$!
+start_app timeout 60 vexlo >/dev/null 2>"$root/tmp/vexlo.err"
+starting=$app_started
+trap 'stop_app "$starting"; fresh_root_remove "$root"' EXIT
 shown=0
 for _ in $(seq 150); do
   if grep -q '\[UserLog\] Checking required components' "$log" 2>/dev/null; then shown=1; break; fi
   kill -0 "$starting" 2>/dev/null || break
   sleep 0.2
 done
-kill "$starting" 2>/dev/null || true
-wait "$starting" 2>/dev/null || true
+stop_app "$starting"
 if [ "$shown" -ne 1 ]; then
   cat "$root/tmp/vexlo.err"
   echo "check-package: FAILED: vexlo did not start and show its window"
@@ -80,19 +92,21 @@ if [ "$shown" -ne 1 ]; then
 fi
 echo "check-package: vexlo started and showed its window"
 
-# One instance per user there too. Ending the entered root's first process
-# ends everything in it.
-run_app vexlo >/dev/null 2>&1 &
-first=$!
-stop_first() { kill "$first" 2>/dev/null || true; wait "$first" 2>/dev/null || true; }
-trap 'stop_first; fresh_root_remove "$root"' EXIT
-for _ in $(seq 50); do [ -S "$root/tmp/run/vexlo.socket" ] && break; sleep 0.2; done
+# One instance per user there too.
+rm -f "$log"
+start_app vexlo >/dev/null 2>&1
+first=$app_started
+trap 'stop_app "$first"; fresh_root_remove "$root"' EXIT
+for _ in $(seq 150); do
+  grep -q '\[UserLog\] Checking required components' "$log" 2>/dev/null && [ -S "$root/tmp/run/vexlo.socket" ] && break
+  sleep 0.2
+done
 run_app timeout 30 vexlo >/dev/null 2>&1 || { echo "check-package: FAILED: a second launch did not hand over"; exit 1; }
 sleep 1
 kill -0 "$first" || { echo "check-package: FAILED: the first instance ended"; exit 1; }
 grep -q "A second launch brought the running window to the front." \
   "$root/tmp/home/.local/share/Vexlo/Logs/debug.log" \
   || { echo "check-package: FAILED: the running window was not raised"; exit 1; }
-stop_first
+stop_app "$first"
 echo "check-package: a second launch raised the running window"
 echo "check-package: passed in $(($(date +%s) - started)) s"

@@ -1901,6 +1901,10 @@ Try &quot;vexlo --help&quot;.
         <source>History</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Saved %1 files in %2</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>vexlo::MainWindowViewModel</name>
@@ -1974,6 +1978,10 @@ Try &quot;vexlo --help&quot;.
     </message>
     <message>
         <source>Stop and Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saved %1 files in %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2475,6 +2483,10 @@ Try &quot;vexlo --help&quot;.
     </message>
     <message>
         <source>Downloading... %1%</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Entry %1 of %2: %3</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

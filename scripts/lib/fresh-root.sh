@@ -24,8 +24,11 @@ fresh_root_refusal() {
     echo "no Debian archive in this system's apt sources"
     return 0
   fi
-  if ! unshare --mount --pid --fork --propagation private true 2>/dev/null; then
-    echo "this machine refuses mount and process namespaces (unshare --mount --pid)"
+  local refused
+  if ! refused=$(unshare --mount --pid --fork --propagation private true 2>&1); then
+    # In a plain chroot the root is no mount point, so unshare cannot make
+    # it private: its own words say which it is.
+    echo "unshare cannot make mount and process namespaces here (${refused:-no reason given}; a plain chroot gives none)"
     return 0
   fi
   if ! command -v debootstrap >/dev/null; then
@@ -133,15 +136,30 @@ fresh_root_configure() {
 # there only, so they go away with the command however it ends, and so does
 # every process it left behind. The caches are mounted into the root.
 fresh_root_enter() {
+  fresh_root_command "$@"
+  "${fresh_root_argv[@]}"
+}
+
+# The same in the background. fresh_root_started is then the PID of the
+# process that holds the root's namespaces: killing it (SIGKILL; it ignores
+# SIGTERM) ends every process in the root.
+fresh_root_start() {
+  fresh_root_command "$@"
+  "${fresh_root_argv[@]}" &
+  fresh_root_started=$!
+}
+
+# Sets fresh_root_argv to the command line of fresh_root_enter ROOT COMMAND...
+fresh_root_command() {
   local root=$1
   shift
   mkdir -p "$fresh_root_cache/apt-archives/partial" "$fresh_root_cache/apt-lists/partial" "$fresh_root_cache/npm"
-  unshare --mount --pid --fork --kill-child --propagation private -- \
-    bash "$fresh_root_lib/enter-root.sh" "$root" \
-    "$fresh_root_cache/apt-archives:/var/cache/apt/archives" \
-    "$fresh_root_cache/apt-lists:/var/lib/apt/lists" \
-    "$fresh_root_cache/npm:/root/.npm" \
-    -- "$@"
+  fresh_root_argv=(unshare --mount --pid --fork --kill-child --propagation private --
+    bash "$fresh_root_lib/enter-root.sh" "$root"
+    "$fresh_root_cache/apt-archives:/var/cache/apt/archives"
+    "$fresh_root_cache/apt-lists:/var/lib/apt/lists"
+    "$fresh_root_cache/npm:/root/.npm"
+    -- "$@")
 }
 
 # Removes a root made by fresh_root_make.

@@ -60,6 +60,14 @@ void logLine(const QString &message)
 QLockFile *abandonedLock = nullptr;
 QLocalServer *abandonedServer = nullptr;
 
+// Qt reports a lock it could not write in full (no room) as an unknown error.
+QString lockFailure(const QString &what, const QLockFile &lock, const QString &path)
+{
+    return what + path
+        + (lock.error() == QLockFile::UnknownError ? QStringLiteral(" (is the disk of the runtime folder full?)")
+                                                   : QString());
+}
+
 struct Claim
 {
     std::unique_ptr<ExclusiveFileLock> lock; // empty: `problem` says why
@@ -194,7 +202,7 @@ QCoro::Task<SingleInstance::Step> SingleInstance::lockIfFree()
         co_return Step{Step::locked};
     if (m_lock->error() == QLockFile::LockFailedError)
         co_return Step{Step::busy};
-    co_return Step{Step::failed, 0, QStringLiteral("cannot write the lock at ") + m_lockPath};
+    co_return Step{Step::failed, 0, lockFailure(QStringLiteral("cannot write the lock at "), *m_lock, m_lockPath)};
 }
 
 QCoro::Task<SingleInstance::Step> SingleInstance::takeOver(qint64 hungHolder)
@@ -222,11 +230,7 @@ QCoro::Task<SingleInstance::Step> SingleInstance::takeOver(qint64 hungHolder)
     m_lock->setStaleLockTime(0);
     if (m_lock->tryLock(0))
         co_return Step{Step::locked};
-    co_return Step{Step::failed, 0,
-                   QStringLiteral("cannot take the lock at ") + m_lockPath
-                       + (m_lock->error() == QLockFile::UnknownError
-                              ? QStringLiteral(" (is the disk of the runtime folder full?)")
-                              : QString())};
+    co_return Step{Step::failed, 0, lockFailure(QStringLiteral("cannot take the lock at "), *m_lock, m_lockPath)};
 }
 
 void SingleInstance::listenForHandOvers()
@@ -318,6 +322,13 @@ void SingleInstance::serve(QLocalSocket *client)
         if (!message || trailing) {
             logLine(QStringLiteral("Ignored a malformed hand-over message."));
             client->disconnectFromServer();
+            return;
+        }
+        // Its launch gave up waiting (this process was hung) and took the
+        // links itself: taking them here too would add them twice.
+        if (client->state() != QLocalSocket::ConnectedState || hasPeerClosed(client->socketDescriptor())) {
+            logLine(QStringLiteral("Ignored a hand-over whose launch gave up waiting for this one."));
+            client->abort();
             return;
         }
         emit handedOver(*message);

@@ -819,6 +819,40 @@ double overallPercent(DownloadOutputState &state, double streamPercent)
     return state.overall;
 }
 
+// "[download] Downloading item 2 of 3" (older releases: "video 2 of 3").
+std::optional<std::pair<int, int>> playlistEntry(QStringView line)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(\[download\] Downloading (?:item|video) (\d+) of (\d+))"));
+    const QRegularExpressionMatch match = pattern.match(line);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return std::pair{match.captured(1).toInt(), match.captured(2).toInt()};
+}
+
+// The title in a file name the output template made: without its folder,
+// extension, stream suffix (".f137") and id (" [abc]").
+QString titleOfFile(const QString &path)
+{
+    static const QRegularExpression tail(QStringLiteral(R"((\.f\d+)?( \[[^\]]+\])?$)"));
+    QString title = QFileInfo(path).completeBaseName();
+    title.remove(tail);
+    return title;
+}
+
+// The file an entry's line names: its first destination, or the file
+// yt-dlp found there already.
+QString entryFile(QStringView line)
+{
+    if (line.contains(u"Destination: "))
+        return nameAfter(line, u"Destination: ");
+    if (line.contains(u"has already been downloaded")) {
+        QStringView rest = line.mid(line.indexOf(u']') + 1).trimmed();
+        return rest.left(rest.indexOf(u" has already been downloaded")).toString();
+    }
+    return {};
+}
+
 } // namespace
 
 void YtdlpManager::handleDownloadOutput(const QString &text, DownloadOutputState &state,
@@ -828,7 +862,24 @@ void YtdlpManager::handleDownloadOutput(const QString &text, DownloadOutputState
     // A handler may end the engine's owner; stop as soon as that happens.
     const QPointer<YtdlpManager> self(this);
     QList<double> values;
+    QStringList entryLines;
     forEachLine(text, [&](QStringView line) {
+        if (const auto entry = playlistEntry(line)) {
+            // The next entry of a playlist counts from 0 again.
+            std::tie(state.entry, state.entries) = *entry;
+            state.entryNamed = false;
+            state.stream = -1;
+            state.overall = 0;
+            state.lastLoggedProgress = -1;
+            return;
+        }
+        if (state.entries > 0 && !state.entryNamed) {
+            if (const QString file = entryFile(line); !file.isEmpty()) {
+                state.entryNamed = true;
+                ++state.namedEntries;
+                entryLines << tr("Entry %1 of %2: %3").arg(state.entry).arg(state.entries).arg(titleOfFile(file));
+            }
+        }
         if (line.contains(u"[download]")) {
             if (line.contains(u"Destination: "))
                 ++state.stream;
@@ -843,6 +894,12 @@ void YtdlpManager::handleDownloadOutput(const QString &text, DownloadOutputState
             state.streams = *streams;
         }
     });
+    for (const QString &line : entryLines) {
+        if (logHandler)
+            logHandler(line);
+        if (!self)
+            return;
+    }
     for (const double value : values) {
         state.sawProgress = true;
         if (progressHandler)
@@ -1121,7 +1178,9 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
         throw recordEnd(Error::storageWrite(moveError));
     logDownload(QStringLiteral("Download %1 completed successfully.").arg(id));
     recorder.finish(DownloadRecord::Outcome::saved);
-    if (self && !saved.name.isEmpty())
+    if (self && state.namedEntries > 1)
+        emit self->downloadSavedEntries(QDir(request.outputPath).absolutePath(), state.namedEntries);
+    else if (self && !saved.name.isEmpty())
         emit self->downloadSaved(QDir(request.outputPath).absoluteFilePath(saved.name),
                                  saved.wasAlreadyThere);
 }

@@ -36,6 +36,12 @@ struct DownloadOutputState
     double overall = 0;         // never goes back
     bool sawProgress = false;
     QString lastStatus;         // a status line is not repeated
+    // A playlist: the entry yt-dlp is on, of how many ("Downloading item
+    // 2 of 3"), whether its line was said, and how many entries had a file.
+    int entry = 0;
+    int entries = 0;
+    bool entryNamed = false;
+    int namedEntries = 0;
 };
 
 // What a download's status lines said about its end: whether its download
@@ -178,6 +184,8 @@ signals:
     // was there already so nothing was downloaded. Sent before the call
     // returns; not sent when yt-dlp named no file.
     void downloadSaved(const QString &filePath, bool wasAlreadyThere);
+    // A playlist's download ended with `count` entries saved into `folder`.
+    void downloadSavedEntries(const QString &folder, int count);
 
 private:
     struct PreparedDownload

@@ -640,10 +640,11 @@ void MainWindowView::updateProgress()
     const double progress = model->downloadProgress();
     const QString saved = model->savedFile();
     const QString name = QFileInfo(saved).fileName();
-    m_savedNotice->setText(saved.isEmpty() ? QString()
-                           : model->savedFileWasThere()
-                               ? tr("Already downloaded: %1").arg(name)
-                               : tr("Saved %1").arg(name));
+    // A playlist names how many files it saved, and where.
+    m_savedNotice->setText(saved.isEmpty()               ? QString()
+                           : model->savedCount() > 1     ? tr("Saved %1 files in %2").arg(model->savedCount()).arg(saved)
+                           : model->savedFileWasThere() ? tr("Already downloaded: %1").arg(name)
+                                                        : tr("Saved %1").arg(name));
     m_savedNotice->setToolTip(saved);
     m_retryNotice->setText(model->isRetryOffered() ? tr("A newer download component is installed.")
                                                    : QString());

@@ -45,6 +45,8 @@ MainWindowViewModel::MainWindowViewModel(QObject *parent)
     });
     fileManager.createDirectories();
     connect(m_ytdlpManager, &YtdlpManager::downloadSaved, this, &MainWindowViewModel::setSavedFile);
+    connect(m_ytdlpManager, &YtdlpManager::downloadSavedEntries, this,
+            &MainWindowViewModel::setSavedEntries);
     // The window's log is where it says what went wrong.
     connect(m_options, &DownloadOptionsModel::saveProblemChanged, this, [this] {
         if (!m_options->saveProblem().isEmpty())
@@ -91,6 +93,15 @@ void MainWindowViewModel::setSavedFile(const QString &path, bool wasThere)
 {
     m_savedFile = path;
     m_savedFileWasThere = wasThere;
+    m_savedCount = path.isEmpty() ? 0 : 1;
+    emit savedFileChanged();
+}
+
+void MainWindowViewModel::setSavedEntries(const QString &folder, int count)
+{
+    m_savedFile = folder;
+    m_savedFileWasThere = false;
+    m_savedCount = count;
     emit savedFileChanged();
 }
 
@@ -256,7 +267,9 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
         emit self->downloadFinished(false, request.outputPath);
     } else {
         // Said before the closing line, which stays the last one.
-        if (!self->m_savedFile.isEmpty())
+        if (self->m_savedCount > 1)
+            self->addLog(tr("Saved %1 files in %2").arg(self->m_savedCount).arg(self->m_savedFile));
+        else if (!self->m_savedFile.isEmpty())
             self->addLog((self->m_savedFileWasThere ? tr("Already downloaded: %1")
                                                     : tr("Saved: %1"))
                          .arg(self->m_savedFile));

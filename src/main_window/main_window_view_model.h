@@ -63,6 +63,9 @@ public:
     // well, and whether it was there already so nothing was downloaded.
     QString savedFile() const { return m_savedFile; }
     bool savedFileWasThere() const { return m_savedFileWasThere; }
+    // How many files the last download saved: a playlist's several, in the
+    // folder savedFile() then names.
+    int savedCount() const { return m_savedCount; }
 
     void setUrlText(const QString &value);
 
@@ -174,6 +177,7 @@ private:
     void setDownloadProgress(double value);
     void setIsDownloading(bool value);
     void setSavedFile(const QString &path, bool wasThere);
+    void setSavedEntries(const QString &folder, int count);
 
     QString m_urlText;
     QStringList m_logMessages;
@@ -182,6 +186,7 @@ private:
     bool m_isRetryOffered = false;
     QString m_savedFile;
     bool m_savedFileWasThere = false;
+    int m_savedCount = 0;
 
     // Children of the model: they go with it, and the engine's download
     // children with the engine. A pass under way keeps its own installer.

@@ -54,4 +54,10 @@ qint64 peerProcessId(qintptr descriptor)
 #endif
 }
 
+bool hasPeerClosed(qintptr descriptor)
+{
+    char byte = 0;
+    return descriptor >= 0 && ::recv(int(descriptor), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
 } // namespace vexlo

@@ -13,4 +13,8 @@ bool isPeerSameUser(qintptr descriptor);
 // (for a client, the one that listens), or 0 when the system does not say.
 qint64 peerProcessId(qintptr descriptor);
 
+// True when the other end of the connected local socket `descriptor` has
+// closed it, once what it sent has been read.
+bool hasPeerClosed(qintptr descriptor);
+
 } // namespace vexlo

@@ -477,7 +477,9 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(logCount(raisedLine), 1, 10000);
         }
         QTRY_VERIFY_WITH_TIMEOUT(holdsTheGuard(holder), 30000);
-        QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+        // Every disk sync of a slowed launch costs 1.5 s more.
+        const qint64 limit = NextLaunch(nextLaunch) == NextLaunch::whileTheLockSyncs ? 25000 : 15000;
+        QVERIFY2(timer.elapsed() < limit, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(!held.isEmpty());
         QCOMPARE(holder->state(), QProcess::Running);
         QTRY_COMPARE_WITH_TIMEOUT(logCount(takenOverLine), 1, 10000);
@@ -493,15 +495,20 @@ private slots:
     }
 
     // A real instance stopped (SIGSTOP) is hung: a launch takes over. When
-    // it runs again and quits, the new holder's lock and socket stay.
+    // it runs again, it leaves the links of the launch that gave up on it
+    // alone, and when it quits, the new holder's lock and socket stay.
     void stoppedInstanceThatQuitsLaterLeavesTheNewHolder()
     {
         QProcess *stopped = launchFirst();
         QVERIFY(stopped);
         QVERIFY(::kill(pid_t(stopped->processId()), SIGSTOP) == 0);
-        QProcess *next = launch();
+        QProcess *next = launchWith({watchLink});
         QTRY_VERIFY_WITH_TIMEOUT(holdsTheGuard(next), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(logCount(fieldLine + watchLink), 1, 10000);
         QVERIFY(::kill(pid_t(stopped->processId()), SIGCONT) == 0);
+        QTRY_COMPARE_WITH_TIMEOUT(logCount(QStringLiteral("Ignored a hand-over whose launch gave up waiting")), 1,
+                                  10000);
+        QCOMPARE(logCount(fieldLine + watchLink), 1);
         QVERIFY(::kill(pid_t(stopped->processId()), SIGTERM) == 0);
         QVERIFY(stopped->waitForFinished(15000));
         QVERIFY(holdsTheGuard(next));

@@ -23,6 +23,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLocalServer>
+#include <QLockFile>
+#include <QProcess>
+#include <QSettings>
 
 #include <QCoroTask>
 
@@ -95,6 +99,8 @@ private slots:
     void runFiles_data();
     void runFiles();
     void history();
+    void handOverOnAFullRuntimeFolder_data();
+    void handOverOnAFullRuntimeFolder();
 
 private:
     QString home() const { return Sandbox::current().home(); }
@@ -132,6 +138,7 @@ void TestFullDisk::cleanup()
     settings::flush();
     ::umount2(QFile::encodeName(home()).constData(), MNT_DETACH);
     ::umount2(QFile::encodeName(Sandbox::current().makeFolder(QStringLiteral("other-disk"))).constData(), MNT_DETACH);
+    ::umount2(QFile::encodeName(qEnvironmentVariable("XDG_RUNTIME_DIR")).constData(), MNT_DETACH);
 }
 
 QString TestFullDisk::otherDisk() const
@@ -427,6 +434,58 @@ int main(int argc, char **argv)
     TestFullDisk tc;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&tc, argc, argv);
+}
+
+
+// The runtime folder's disk is full: where a launch would have to write the
+// lock, it says why it runs without the guard.
+void TestFullDisk::handOverOnAFullRuntimeFolder_data()
+{
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no holder") << "none"
+                               << "Starting without the single-instance guard: cannot write the lock at "
+                                  "%1/vexlo.lock (is the disk of the runtime folder full?).";
+    QTest::newRow("a hung holder") << "hung"
+                                   << "Starting without the single-instance guard: cannot take the lock at "
+                                      "%1/vexlo.lock (is the disk of the runtime folder full?).";
+}
+
+void TestFullDisk::handOverOnAFullRuntimeFolder()
+{
+    QFETCH(QString, holder);
+    QFETCH(QString, expected);
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QVERIFY(::mount("tmpfs", QFile::encodeName(runtime).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                    "size=64k,mode=0700") == 0);
+    const QString log = home() + QStringLiteral("/.local/share/Vexlo/Logs/debug.log");
+    const auto logged = [&log](const QString &text) {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll()).contains(text);
+    };
+    {
+        QSettings offline(QStringLiteral("Kitra"), QStringLiteral("Vexlo"));
+        for (const char *key : {"componentsPrimaryHostURL", "componentsBackupHostURL", "componentsReleaseServiceURL"})
+            offline.setValue(QLatin1String(key), QStringLiteral("https://127.0.0.1:9"));
+    }
+    QLockFile hungLock(runtime + QStringLiteral("/vexlo.lock"));
+    QLocalServer hung;
+    if (holder == QLatin1String("hung")) {
+        QVERIFY(hungLock.tryLock(0));
+        QVERIFY(hung.listen(runtime + QStringLiteral("/vexlo.socket")));
+    }
+    const QString filler = fillDisk(runtime);
+
+    QProcess next;
+    next.setProcessChannelMode(QProcess::ForwardedChannels);
+    next.start(QStringLiteral(VEXLO_APP_EXECUTABLE), QStringList{});
+    QTRY_VERIFY_WITH_TIMEOUT(logged(expected.replace(QStringLiteral("%1"), runtime)), 30000);
+    next.kill();
+    next.waitForFinished(10000);
+    QFile::remove(filler);
+    hung.close();
+    hungLock.unlock();
+    ::umount2(QFile::encodeName(runtime).constData(), MNT_DETACH);
 }
 
 #include "tst_full_disk.moc"

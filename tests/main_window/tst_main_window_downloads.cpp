@@ -266,6 +266,17 @@ private slots:
         QCOMPARE(f.messages().last(), QStringLiteral("Download completed successfully."));
         QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
                  (QStringList{QStringLiteral("Episode One.mp3"), QStringLiteral("Episode Three.mp3")}));
+        // Each entry is named as it starts; the end says how many files
+        // were saved, and where.
+        const QStringList log = f.messages();
+        QVERIFY2(log.contains(QStringLiteral("Entry 1 of 2: Episode One"))
+                     && log.contains(QStringLiteral("Entry 2 of 2: Episode Three")),
+                 qPrintable(log.join(u'\n')));
+        QVERIFY(log.indexOf(QStringLiteral("Entry 1 of 2: Episode One"))
+                < log.indexOf(QStringLiteral("Entry 2 of 2: Episode Three")));
+        QCOMPARE(f.model.savedCount(), 2);
+        QCOMPARE(f.model.savedFile(), QDir(folder).absolutePath());
+        QVERIFY(log.contains(QStringLiteral("Saved 2 files in ") + QDir(folder).absolutePath()));
     }
 
     // With the switch on, the second download of a link is skipped: the run

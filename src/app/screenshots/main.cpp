@@ -1,9 +1,11 @@
 // Makes the README's pictures of the main window (also with its More Options
 // open, its details area and its playlist picker), Bulk Download, Media Cutter
-// and About windows on the offscreen
-// platform, in a throw-away home so the user's settings stay untouched.
+// and About windows on the offscreen platform with a laptop's 1366x768
+// screen, each window with its menu bar at the size the application opens it
+// with there, in a throw-away home so the user's settings stay untouched.
 //   vexlo-screenshots <output folder>
 #include "app/about_view.h"
+#include "app/app_menu.h"
 #include "app/components_view.h"
 #include "components/components_panel_model.h"
 #include "platform/settings_keys.h"
@@ -25,6 +27,7 @@
 #include "main_window/media_details_model.h"
 #include "main_window/playlist_entries_model.h"
 #include "ui/thumbnail_image.h"
+#include "ui/window_layout.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -34,6 +37,8 @@
 #include <QStyleFactory>
 #include <QDir>
 #include <QLayout>
+#include <QMenuBar>
+#include <QFile>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -207,10 +212,26 @@ void fillCutLog(vexlo::MediaCutterViewModel &model, int percent)
     }
 }
 
+// The window as the application opens it: its menu bar above the content,
+// `content` big (or what the screen has room for).
+void openAt(QWidget &window, QSize content)
+{
+    QMenuBar *bar = vexlo::installAppMenu(&window);
+    window.resize(vexlo::openingSize(&window, content + QSize(0, bar->sizeHint().height())));
+}
+
+// The main window's opening size, as the application computes it.
+void openMain(vexlo::MainWindowView &window)
+{
+    vexlo::installAppMenu(&window);
+    window.resize(vexlo::openingSize(&window, window.sizeHint().expandedTo(
+        QSize(vexlo::MainWindowView::minimumContentWidth, vexlo::MainWindowView::minimumContentHeight))));
+}
+
 void prepareCutter(vexlo::MediaCutterView &view, bool cutting, double progress)
 {
     // The size the window opens with, so a cut shows as users get it.
-    view.resize(640, 720);
+    openAt(view, QSize(640, 720));
     vexlo::MediaCutterViewModel &model = *view.viewModel();
     model.setSelectedFilePath(QStringLiteral("/home/robin/Videos/Lecture.mp4"));
     model.setOutputFileName(QStringLiteral("Lecture_cut"));
@@ -243,6 +264,9 @@ bool save(QWidget &widget, const QString &path)
     widget.ensurePolished();
     if (widget.layout())
         widget.layout()->activate();
+    // An opened section scrolls into view once laid out.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     const bool ok = widget.grab().save(path, "PNG");
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
     return ok;
@@ -340,8 +364,17 @@ int main(int argc, char **argv)
         return 1;
     for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
         qputenv(name, QDir(home.path()).filePath(QString::fromLatin1(name)).toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     QDir(home.path()).mkpath(QStringLiteral("HOME/Downloads"));
+    // A laptop's screen: the windows open within it.
+    const QString screens = QDir(home.path()).filePath(QStringLiteral("screen.json"));
+    QFile screen(screens);
+    if (!screen.open(QIODevice::WriteOnly))
+        return 1;
+    screen.write(R"({"synchronousWindowSystemEvents": false, "windowFrameMargins": true,
+        "screens": [{"name": "Laptop", "x": 0, "y": 0, "width": 1366, "height": 768,
+                     "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    screen.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens));
 
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
@@ -365,7 +398,7 @@ int main(int argc, char **argv)
         // one a finished download leaves.
         // At the size the application opens it with.
         vexlo::MainWindowView window;
-        window.resize(window.sizeHint().expandedTo(window.minimumSize()));
+        openMain(window);
         vexlo::MainWindowViewModel *model = window.viewModel();
         model->setUrlText(QStringLiteral("https://www.youtube.com/watch?v=aqz-KE-bpKQ"));
         model->setSelectedFormat(QStringLiteral("MP4"));
@@ -379,7 +412,7 @@ int main(int argc, char **argv)
         // The details area of a video whose highest quality is 1080p, with
         // 2160p chosen; then a playlist's picker with two entries left out.
         vexlo::MainWindowView details;
-        details.resize(680, 820);
+        openMain(details);
         vexlo::MainWindowViewModel *detailsModel = details.viewModel();
         const QString video = QStringLiteral("https://media.example/night-train");
         detailsModel->setUrlText(video);
@@ -392,7 +425,7 @@ int main(int argc, char **argv)
         ok &= save(details, QStringLiteral("%1/details-area-%2.png").arg(outputFolder, QLatin1String(name)));
 
         vexlo::MainWindowView picker;
-        picker.resize(680, 960);
+        openMain(picker);
         vexlo::MainWindowViewModel *pickerModel = picker.viewModel();
         const QString list = QStringLiteral("https://media.example/lisbon-by-tram");
         pickerModel->setUrlText(list);
@@ -404,7 +437,7 @@ int main(int argc, char **argv)
 
         // The same window with its More Options open and a few chosen.
         vexlo::MainWindowView withOptions;
-        withOptions.resize(680, 1040);
+        openMain(withOptions);
         vexlo::DownloadOptionsModel *options = withOptions.viewModel()->downloadOptions();
         options->setSelectedFormat(QStringLiteral("MP4"));
         vexlo::MoreOptions more;
@@ -422,7 +455,7 @@ int main(int argc, char **argv)
         ok &= save(withOptions, QStringLiteral("%1/more-options-%2.png").arg(outputFolder, QLatin1String(name)));
 
         vexlo::BulkDownloadView bulk;
-        bulk.resize(840, 780);
+        openAt(bulk, QSize(840, 780));
         bulk.viewModel()->setOutputPath(QStringLiteral("/home/robin/Downloads"));
         fillBulkQueue(bulk.viewModel());
         ok &= save(bulk, QStringLiteral("%1/bulk-download-%2.png").arg(outputFolder, QLatin1String(name)));
@@ -440,11 +473,11 @@ int main(int argc, char **argv)
         ok &= save(done, QStringLiteral("%1/media-cutter-done-%2.png").arg(outputFolder, QLatin1String(name)));
 
         vexlo::AboutView about;
-        about.resize(500, 700);
+        openAt(about, about.contentSize());
         ok &= save(about, QStringLiteral("%1/about-%2.png").arg(outputFolder, QLatin1String(name)));
 
         vexlo::ComponentsView components;
-        components.resize(900, 560);
+        openAt(components, QSize(900, 560));
         vexlo::ComponentsPanelModelAccess::show(*components.model());
         ok &= save(components, QStringLiteral("%1/components-%2.png").arg(outputFolder, QLatin1String(name)));
     }
