@@ -16,7 +16,7 @@ using N = DownloadNextStep;
 
 namespace {
 
-// The table's texts are English, as the spec words them; a failure says
+// The table keeps its texts in English, the words tests and support compare; a failure says
 // them in the user's language.
 QString translated(const QString &english)
 {
