@@ -12,6 +12,7 @@
 #include "platform/file_writer.h"
 #include "platform/line_stream.h"
 #include "platform/process_launcher.h"
+#include "platform/sleep_inhibitor.h"
 #include "storage/debug_logger.h"
 #include "storage/process_output_collector.h"
 
@@ -442,6 +443,8 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
                                               ProgressHandler progressHandler,
                                               LogHandler logHandler)
 {
+    // The desktop stays awake until this call ends, however it ends.
+    const SleepInhibitor::Hold awake = SleepInhibitor::hold();
     const QString url = request.url.trimmed();
     const QPointer<YtdlpManager> self(this);
     const QString ytDlpPath = fileManager.ytDlpPath;
@@ -594,6 +597,7 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
                                                      QStringList extraArguments,
                                                      BatchHandlers handlers)
 {
+    const SleepInhibitor::Hold awake = SleepInhibitor::hold();
     const QPointer<YtdlpManager> self(this);
     const QString ytDlpPath = fileManager.ytDlpPath;
     QCoro::Task<std::shared_ptr<PreparedRun>> preparing =
