@@ -14,6 +14,7 @@
 #include "platform/observable.h"
 #include "storage/debug_logger.h"
 
+#include <QDir>
 #include <QTimer>
 
 #include <chrono>
@@ -44,9 +45,6 @@ MainWindowViewModel::MainWindowViewModel(QObject *parent)
         m_mediaDetails->setLink(m_urlText, DownloadRequest::of({}, m_options->options()));
     });
     fileManager.createDirectories();
-    connect(m_ytdlpManager, &YtdlpManager::downloadSaved, this, &MainWindowViewModel::setSavedFile);
-    connect(m_ytdlpManager, &YtdlpManager::downloadSavedEntries, this,
-            &MainWindowViewModel::setSavedEntries);
     // The window's log is where it says what went wrong.
     connect(m_options, &DownloadOptionsModel::saveProblemChanged, this, [this] {
         if (!m_options->saveProblem().isEmpty())
@@ -103,6 +101,14 @@ void MainWindowViewModel::setSavedEntries(const QString &folder, int count)
     m_savedFileWasThere = false;
     m_savedCount = count;
     emit savedFileChanged();
+}
+
+void MainWindowViewModel::setSaved(const DownloadResult &result, const QString &folder)
+{
+    if (result.savedFiles.size() > 1)
+        setSavedEntries(QDir(folder).absolutePath(), int(result.savedFiles.size()));
+    else if (!result.savedFiles.isEmpty())
+        setSavedFile(result.savedFiles.first(), result.alreadyThere);
 }
 
 void MainWindowViewModel::setUserPrompts(std::shared_ptr<UserPrompts> prompts)
@@ -223,7 +229,6 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
             self->setDownloadProgress(value);
     };
     LogHandler onLog = [self, run](const QString &line) {
-        run->outcome.note(line);
         if (self && !run->stopped)
             self->addLog(line);
     };
@@ -231,16 +236,19 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
     // The engine is the model's child: when the model goes, the engine ends
     // the download's children and the call ends.
     std::optional<Error> failure;
+    DownloadResult result;
     try {
         run->engineStarted = true;
-        QCoro::Task<void> download =
+        QCoro::Task<DownloadResult> download =
             self->m_ytdlpManager->downloadVideo(request, onProgress, onLog);
-        co_await std::move(download);
+        result = co_await std::move(download);
     } catch (...) {
         failure = caughtError();
     }
     if (!self)
         co_return;
+    if (!failure)
+        self->setSaved(result, request.outputPath);
     if (run->stopped) {
         // The user stopped it; the terminated download's failure is no news.
         self->endRun(run);
@@ -273,7 +281,7 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
                          .arg(self->m_savedFile));
         // A link the download archive held has said so in its own line,
         // which then ends the log: it is no plain success.
-        if (!run->outcome.onlyAlreadyDownloaded())
+        if (result.archivedTitle.isEmpty())
             self->addLog(tr("Download completed successfully."));
         self->setDownloadProgress(100);
         self->setIsDownloading(false);

@@ -165,7 +165,6 @@ private:
     {
         bool stopped = false;
         bool engineStarted = false; // from here on it may leave partial files
-        DownloadLines outcome;
     };
 
     QCoro::Task<void> runDownload(std::shared_ptr<DownloadRun> run);
@@ -178,6 +177,7 @@ private:
     void setIsDownloading(bool value);
     void setSavedFile(const QString &path, bool wasThere);
     void setSavedEntries(const QString &folder, int count);
+    void setSaved(const DownloadResult &result, const QString &folder);
 
     QString m_urlText;
     QStringList m_logMessages;
