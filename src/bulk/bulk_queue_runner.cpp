@@ -223,10 +223,8 @@ QCoro::Task<BulkQueueRunner::ItemEnd> BulkQueueRunner::downloadItem(QUuid id, st
     try {
         QCoro::Task<QueueEngine::Saved> downloading = engine->download(request, onProgress, onLog);
         alreadyThere = (co_await std::move(downloading)).wasAlreadyThere;
-    } catch (const Error &error) {
-        failure = error;
-    } catch (const std::exception &error) {
-        failure = Error(ErrorDomain::Application, -1, QString::fromUtf8(error.what()));
+    } catch (...) {
+        failure = caughtError();
     }
     if (!self || !self->m_queue)
         co_return ItemEnd::stopped;
@@ -488,10 +486,8 @@ QCoro::Task<BulkQueueRunner::BatchEnd> BulkQueueRunner::downloadBatch(QList<QUui
             engine->downloadBatch(request, links, sleepArguments(m_politeness, BatchKey::of(first).youtube),
                                   std::move(handlers));
         ending = co_await std::move(running);
-    } catch (const Error &error) {
-        setupFailure = error;
-    } catch (const std::exception &error) {
-        setupFailure = Error(ErrorDomain::Application, -1, QString::fromUtf8(error.what()));
+    } catch (...) {
+        setupFailure = caughtError();
     }
     if (!self || !self->m_queue)
         co_return BatchEnd::died;
