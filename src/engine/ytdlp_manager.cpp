@@ -15,6 +15,7 @@
 #include "platform/child_run.h"
 #include "platform/line_stream.h"
 #include "platform/process_launcher.h"
+#include "platform/sleep_inhibitor.h"
 #include "platform/user_file.h"
 #include "storage/debug_logger.h"
 #include "storage/process_output_collector.h"
@@ -1038,6 +1039,8 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
                                               ProgressHandler progressHandler,
                                               LogHandler logHandler)
 {
+    // The desktop stays awake until this call ends, however it ends.
+    const SleepInhibitor::Hold awake = SleepInhibitor::hold();
     const QString url = request.url.trimmed();
     const QPointer<YtdlpManager> self(this);
     const QString ytDlpPath = fileManager.ytDlpPath;
@@ -1189,6 +1192,7 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
                                                      QStringList extraArguments,
                                                      BatchHandlers handlers)
 {
+    const SleepInhibitor::Hold awake = SleepInhibitor::hold();
     const QPointer<YtdlpManager> self(this);
     const QString ytDlpPath = fileManager.ytDlpPath;
     QCoro::Task<std::shared_ptr<PreparedDownload>> preparing = prepareDownload(request);
