@@ -52,6 +52,10 @@ struct DownloadRequest : DownloadOptions
     // yt-dlp's pause between the requests of one download (a polite queue
     // asks for one on YouTube); 0: none.
     double sleepRequestsSeconds = 0;
+    // A live stream: recorded from its beginning (where the site keeps it)
+    // rather than from now; an upcoming one is waited for by yt-dlp too.
+    bool liveFromStart = false;
+    bool waitForStart = false;
 
     static DownloadRequest of(QString link, DownloadOptions options)
     {
