@@ -141,7 +141,8 @@ QStringList namesOf(const QByteArray &record, QString *folder)
 
 } // namespace
 
-int DownloadJournal::removeLeftovers(const QString &tempFolder, const QSet<QString> &protectedPaths)
+int DownloadJournal::removeLeftovers(const QString &tempFolder, const QSet<QString> &protectedPaths,
+                                     const QSet<QString> &ownedFolders)
 {
     int cleared = 0;
     const QStringList names = QDir(tempFolder).entryList(
@@ -156,6 +157,8 @@ int DownloadJournal::removeLeftovers(const QString &tempFolder, const QSet<QStri
             if (record.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
                 QString folder;
                 const QStringList files = namesOf(record.read(1 << 20), &folder);
+                if (ownedFolders.contains(QDir::cleanPath(folder)))
+                    folder.clear();
                 if (!folder.isEmpty())
                     removePartialFiles(folder, files, protectedPaths);
                 // A run's private folder holds nothing final.
