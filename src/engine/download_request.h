@@ -56,6 +56,11 @@ struct DownloadRequest : DownloadOptions
     // rather than from now; an upcoming one is waited for by yt-dlp too.
     bool liveFromStart = false;
     bool waitForStart = false;
+    // A download that can pause does its work in a run folder of this name
+    // (a queue entry's id), which a Pause or a killed application leaves
+    // with its partial files, so the next run with the same options goes on
+    // from there. Empty: a fresh folder, removed when the run ends.
+    QString keptRunName;
 
     static DownloadRequest of(QString link, DownloadOptions options)
     {
