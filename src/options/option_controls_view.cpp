@@ -118,6 +118,9 @@ void OptionControls::forward(const Bound &bound)
     } else if (auto *box = qobject_cast<QComboBox *>(control)) {
         connect(box, &QComboBox::activated, this,
                 [this, field, box](int index) { edit(field, box->itemData(index)); });
+        // Said with the text as well; the second edit of a pick changes nothing.
+        connect(box, &QComboBox::textActivated, this,
+                [this, field, box] { edit(field, box->currentData()); });
     } else if (auto *line = qobject_cast<QLineEdit *>(control)) {
         const bool time = field->kind == OptionKind::time;
         connect(line, &QLineEdit::textEdited, this, [this, field, time](const QString &text) {

@@ -12,9 +12,6 @@ namespace {
 
 namespace values = more_option_values;
 
-// The labels' context: the panel says them in the user's language.
-#define LABEL(text) QT_TRANSLATE_NOOP("vexlo::OptionsPanel", text)
-
 // Conversions between a member and its stored form.
 QVariant stored(bool value) { return value; }
 QVariant stored(int value) { return value; }
@@ -105,88 +102,88 @@ QList<OptionField> makeFields()
     QList<OptionField> fields;
 
     // Each launch starts from these.
-    fields << row(on(&D::format), "Format", LABEL("Format"), K::choice, QStringLiteral("MP3"),
+    fields << row(on(&D::format), "Format", QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "Format"), K::choice, QStringLiteral("MP3"),
                   S::never, G::choice, "formatPicker");
     fields.last().choices = plainChoices(download_values::formats());
-    fields << row(on(&D::videoQuality), "VideoQuality", LABEL("Video Quality"), K::choice,
+    fields << row(on(&D::videoQuality), "VideoQuality", QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "Video Quality"), K::choice,
                   QStringLiteral("1080p"), S::never, G::choice, "videoQualityPicker");
     fields.last().choices = plainChoices(download_values::videoQualities());
-    fields << row(on(&D::audioQuality), "AudioQuality", LABEL("Audio Quality"), K::choice,
+    fields << row(on(&D::audioQuality), "AudioQuality", QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "Audio Quality"), K::choice,
                   QStringLiteral("192k"), S::never, G::choice, "audioQualityPicker");
     fields.last().choices = plainChoices(download_values::audioQualities());
     // Only the bulk window keeps a chosen folder ("bulkDownloadOutputPath").
-    fields << row(on(&D::outputPath), "DownloadOutputPath", LABEL("Output Path"), K::text,
+    fields << row(on(&D::outputPath), "DownloadOutputPath", QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "Output Path"), K::text,
                   app_paths::downloadsFolderPath(), S::onPickWhereKept, G::choice, "outputPathField");
-    fields << row(on(&D::downloadPlaylists), "DownloadPlaylists", LABEL("Download Playlists"),
+    fields << row(on(&D::downloadPlaylists), "DownloadPlaylists", QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "Download Playlists"),
                   K::toggle, false, S::never, G::actions, "playlistToggle");
 
     // Connection.
-    fields << row(on(&D::useProxy), "UseProxy", LABEL("Use Proxies"), K::toggle, false, S::atStart,
+    fields << row(on(&D::useProxy), "UseProxy", QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "Use Proxies"), K::toggle, false, S::atStart,
                   G::connection, "useProxyToggle");
-    fields << row(on(&D::proxyURL), "ProxyURL", LABEL("Proxies"), K::text, QString(), S::atStart,
+    fields << row(on(&D::proxyURL), "ProxyURL", QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "Proxies"), K::text, QString(), S::atStart,
                   G::connection, "proxyField");
     fields.last().secret = true;
     fields.last().enabledWhen = [](const D &options) { return options.useProxy; };
-    fields << row(on(&D::useCookies), "UseCookies", LABEL("Use cookies.txt"), K::toggle, false,
+    fields << row(on(&D::useCookies), "UseCookies", QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "Use cookies.txt"), K::toggle, false,
                   S::atStart, G::connection, "useCookiesToggle");
-    fields << row(on(&D::cookiesFilePath), "CookiesFilePath", LABEL("cookies.txt path"), K::text,
+    fields << row(on(&D::cookiesFilePath), "CookiesFilePath", QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "cookies.txt path"), K::text,
                   QString(), S::atStart, G::connection, "cookiesField");
     fields.last().enabledWhen = [](const D &options) { return options.useCookies; };
     // Cookies from a browser: the choice only, never a cookie.
-    fields << row(on(&D::useBrowserCookies), "UseBrowserCookies", LABEL("Use Browser Cookies"),
+    fields << row(on(&D::useBrowserCookies), "UseBrowserCookies", QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "Use Browser Cookies"),
                   K::toggle, false, S::atStart, G::connection, "useBrowserCookiesToggle");
-    fields << row(browser(&BrowserCookiesChoice::browser), "CookiesBrowser", LABEL("Browser"),
+    fields << row(browser(&BrowserCookiesChoice::browser), "CookiesBrowser", QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "Browser"),
                   K::text, QString(), S::atStart, G::connection, "cookiesBrowserPicker");
-    fields << row(browser(&BrowserCookiesChoice::profile), "CookiesBrowserProfile", LABEL("Profile"),
+    fields << row(browser(&BrowserCookiesChoice::profile), "CookiesBrowserProfile", QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "Profile"),
                   K::text, QString(), S::atStart, G::connection, "cookiesProfilePicker");
-    fields << row(browser(&BrowserCookiesChoice::keyring), "CookiesBrowserKeyring", LABEL("Keyring"),
+    fields << row(browser(&BrowserCookiesChoice::keyring), "CookiesBrowserKeyring", QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "Keyring"),
                   K::text, QString(), S::atStart, G::connection, "cookiesKeyringPicker");
     for (qsizetype i = fields.size() - 4; i < fields.size(); ++i)
         fields[i].writtenOnceChosen = true;
     // Written once it has been on, so a file from before the switch stays as it was.
     fields << row(on(&D::skipAlreadyDownloaded), "SkipAlreadyDownloaded",
-                  LABEL("Skip downloads I already have"), K::toggle, false, S::atStart, G::actions,
+                  QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "Skip downloads I already have"), K::toggle, false, S::atStart, G::actions,
                   "skipDownloadedToggle");
     fields.last().writtenOnceChosen = true;
 
     // "More Options": stored at each change, apart from the time range.
-    fields << row(more(&M::subtitles), "SubtitleMode", LABEL("Subtitles"), K::choice,
+    fields << row(more(&M::subtitles), "SubtitleMode", QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "Subtitles"), K::choice,
                   QStringLiteral("off"), S::atOnce, G::more, "subtitleModePicker");
     fields.last().choices = values::subtitleModes();
-    fields << row(more(&M::subtitleLanguages), "SubtitleLanguages", LABEL("Subtitle languages"),
+    fields << row(more(&M::subtitleLanguages), "SubtitleLanguages", QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "Subtitle languages"),
                   K::text, QString(), S::atOnce, G::more, "subtitleLanguagesField");
     fields.last().enabledWhen = [](const D &o) { return o.more.subtitles != SubtitleMode::off; };
-    fields << row(more(&M::automaticCaptions), "AutomaticCaptions", LABEL("Automatic captions"),
+    fields << row(more(&M::automaticCaptions), "AutomaticCaptions", QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "Automatic captions"),
                   K::toggle, false, S::atOnce, G::more, "automaticCaptionsToggle");
     fields.last().enabledWhen = [](const D &o) { return o.more.subtitles != SubtitleMode::off; };
-    fields << row(more(&M::sponsorBlock), "SponsorBlockMode", LABEL("SponsorBlock"), K::choice,
+    fields << row(more(&M::sponsorBlock), "SponsorBlockMode", QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "SponsorBlock"), K::choice,
                   QStringLiteral("off"), S::atOnce, G::more, "sponsorBlockPicker");
     fields.last().choices = values::sponsorBlockModes();
     fields << row(more(&M::sponsorBlockCategories), "SponsorBlockCategories",
-                  LABEL("SponsorBlock categories"), K::picks,
+                  QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "SponsorBlock categories"), K::picks,
                   values::defaultSponsorBlockCategories().join(QLatin1Char(',')), S::atOnce, G::more,
                   "sponsorBlockCategories");
     fields.last().choices = values::sponsorBlockCategories();
     fields.last().enabledWhen = [](const D &o) { return o.more.sponsorBlock != SponsorBlockMode::off; };
-    fields << row(more(&M::sponsorBlockAPI), "sponsorBlockAPIURL", LABEL("SponsorBlock service"),
+    fields << row(more(&M::sponsorBlockAPI), "sponsorBlockAPIURL", QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "SponsorBlock service"),
                   K::text, QString(), S::readOnly, G::hidden, "");
     fields.last().shared = true;
     fields.last().parseText = serviceAddress;
-    fields << row(more(&M::embedThumbnail), "EmbedThumbnail", LABEL("Thumbnail"), K::toggle, false,
+    fields << row(more(&M::embedThumbnail), "EmbedThumbnail", QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "Thumbnail"), K::toggle, false,
                   S::atOnce, G::more, "embedThumbnailToggle");
-    fields << row(more(&M::embedMetadata), "EmbedMetadata", LABEL("Metadata"), K::toggle, true,
+    fields << row(more(&M::embedMetadata), "EmbedMetadata", QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "Metadata"), K::toggle, true,
                   S::atOnce, G::more, "embedMetadataToggle");
-    fields << row(more(&M::embedChapters), "EmbedChapters", LABEL("Chapters"), K::toggle, true,
+    fields << row(more(&M::embedChapters), "EmbedChapters", QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "Chapters"), K::toggle, true,
                   S::atOnce, G::more, "embedChaptersToggle");
-    fields << row(more(&M::rangeStart), "RangeStart", LABEL("Time range start"), K::time, QString(),
+    fields << row(more(&M::rangeStart), "RangeStart", QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "Time range start"), K::time, QString(),
                   S::never, G::more, "rangeStartField");
-    fields << row(more(&M::rangeEnd), "RangeEnd", LABEL("Time range end"), K::time, QString(),
+    fields << row(more(&M::rangeEnd), "RangeEnd", QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "Time range end"), K::time, QString(),
                   S::never, G::more, "rangeEndField");
     // Kilobytes per second; 0: no limit.
-    fields << row(more(&M::speedLimitKilobytes), "SpeedLimitKilobytes", LABEL("Speed limit"),
+    fields << row(more(&M::speedLimitKilobytes), "SpeedLimitKilobytes", QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "Speed limit"),
                   K::number, 0, S::atOnce, G::more, "speedLimitField");
     fields.last().maximum = 10'000'000;
-    fields << row(more(&M::fileNamePattern), "FileNamePattern", LABEL("File name"), K::choice,
+    fields << row(more(&M::fileNamePattern), "FileNamePattern", QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "File name"), K::choice,
                   QStringLiteral("title"), S::atOnce, G::more, "fileNamePicker");
     fields.last().choices = values::fileNamePatterns();
     return fields;
