@@ -335,6 +335,10 @@ QByteArray MediaServer::contentType(const QString &filePath)
         return "video/iso.segment";
     if (suffix == QLatin1String("mpd"))
         return "application/dash+xml";
+    if (suffix == QLatin1String("m3u8"))
+        return "application/vnd.apple.mpegurl";
+    if (suffix == QLatin1String("ts"))
+        return "video/mp2t";
     if (suffix == QLatin1String("mp3"))
         return "audio/mpeg";
     if (suffix == QLatin1String("html"))
