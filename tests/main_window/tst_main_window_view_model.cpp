@@ -90,7 +90,7 @@ private slots:
                 ++observed;
             }
         }
-        QCOMPARE(observed, 18);
+        QCOMPARE(observed, 19);
 
         QSignalSpy spy(&model, &MainWindowViewModel::urlTextChanged);
         model.setUrlText(QStringLiteral("a"));
