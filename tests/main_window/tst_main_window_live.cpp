@@ -5,6 +5,7 @@
 #include "support/component_hosts.h"
 #include "support/live_hls.h"
 #include "support/media_server.h"
+#include "support/option_edits.h"
 #include "support/recording_prompts.h"
 #include "support/test_sandbox.h"
 #include "support/tool_fixtures.h"
@@ -100,7 +101,7 @@ private slots:
         auto prompts = std::make_shared<RecordingPrompts>();
         model.setUserPrompts(prompts);
         const QString folder = Sandbox::current().makeFolder(QStringLiteral("now"));
-        model.setOutputPath(folder);
+        test::setOption(model, &DownloadOptions::outputPath, folder);
         showDetails(model, stream.url());
         QVERIFY(model.mediaDetails()->liveLine().startsWith(QLatin1String("Live now")));
         model.startDownload();
@@ -132,7 +133,7 @@ private slots:
         json.close();
         MainWindowViewModel model;
         const QString folder = Sandbox::current().makeFolder(QStringLiteral("later"));
-        model.setOutputPath(folder);
+        test::setOption(model, &DownloadOptions::outputPath, folder);
         showDetails(model, stream.url());
         QFile::remove(upcomingJson);
         QVERIFY2(model.mediaDetails()->liveLine().contains(QLatin1String("(in ")),
@@ -159,7 +160,7 @@ private slots:
         json.write(QJsonDocument(details).toJson());
         json.close();
         MainWindowViewModel model;
-        model.setOutputPath(Sandbox::current().makeFolder(QStringLiteral("much-later")));
+        test::setOption(model, &DownloadOptions::outputPath, Sandbox::current().makeFolder(QStringLiteral("much-later")));
         showDetails(model, media->url(QStringLiteral("/much-later.m3u8")));
         QFile::remove(upcomingJson);
         model.startDownload();
