@@ -1,5 +1,7 @@
 #include "engine/ytdlp_manager.h"
 
+#include "engine/plugin_folder.h"
+#include "engine/youtube_record.h"
 #include "components/component_records.h"
 #include "components/component_version.h"
 #include "components/release_channel.h"
@@ -1031,6 +1033,9 @@ QCoro::Task<std::shared_ptr<YtdlpManager::PreparedDownload>> YtdlpManager::prepa
         prepared->arguments << QStringLiteral("--config-locations") << prepared->proxyConfig.path;
     }
     prepared->arguments << runtimeArguments(fileManager);
+    // The user's plugins (PO-token providers); a folder yt-dlp cannot take
+    // is left out, so the run goes on without them.
+    prepared->arguments << pluginFolderArguments(fileManager.pluginsFolderPath);
     prepared->redactions = connectionSecrets(request, prepared->cookiesCopy.path) + secretCookieValues;
     co_return prepared;
 }
@@ -1079,6 +1084,7 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     arguments << DownloadRecorder::arguments(marker) << QStringLiteral("--") << url;
 
     logDownload(QStringLiteral("Starting download %1. Output folder: %2").arg(id, request.outputPath));
+    youtube_record::noteLink(url);
     logDownload(QStringLiteral("Download %1 arguments: %2").arg(id, redactedArguments(arguments)));
 
     // This run's own state: a stopped run still reporting back touches
@@ -1166,6 +1172,7 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
             throw recordEnd(makeError(YtdlpError::downloadFailed));
         // The output reached the collector with the request's secrets redacted.
         const DownloadFailure failure = classifyDownloadFailure(collector.output());
+        youtube_record::noteFailure(url, failure);
         logDownload(QStringLiteral("Download %1 failure: %2%3")
                         .arg(id, downloadFailureKindName(failure.kind),
                              failure.matchedLine.isEmpty()

@@ -188,6 +188,8 @@ signals:
     void downloadSavedEntries(const QString &folder, int count);
 
 private:
+    friend QCoro::Task<struct VerboseRun> simulateVerbose(YtdlpManager *engine, DownloadRequest request);
+
     struct PreparedDownload
     {
         QString id;
