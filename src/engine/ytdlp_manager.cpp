@@ -1035,7 +1035,7 @@ QCoro::Task<std::shared_ptr<YtdlpManager::PreparedDownload>> YtdlpManager::prepa
     prepared->arguments << runtimeArguments(fileManager);
     // The user's plugins (PO-token providers); a folder yt-dlp cannot take
     // is left out, so the run goes on without them.
-    prepared->arguments << pluginFolderArguments(fileManager.pluginsFolderPath);
+    prepared->arguments << pluginFolderArguments(fileManager);
     prepared->redactions = connectionSecrets(request, prepared->cookiesCopy.path) + secretCookieValues;
     co_return prepared;
 }
