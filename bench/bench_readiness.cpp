@@ -4,7 +4,7 @@
 // YouTube extractor starts and prints its providers). Also how long a Stop
 // takes to end a running check. Figures: medians and the largest overhead.
 #include "components/component_files.h"
-#include "engine/plugin_folder.h"
+#include "engine/ytdlp_arguments.h"
 #include "engine/youtube_readiness_model.h"
 #include "engine/ytdlp_manager.h"
 #include "platform/process_launcher.h"
@@ -69,8 +69,8 @@ void paired(const char *name, const FileManagerHelper &helper, const QString &li
     options.proxyURL = proxy;
     // The check's own arguments, with the proxy on the command line where
     // the check gives yt-dlp a private file.
-    QStringList arguments = QStringList{YtdlpManager::ignoreConfigArgument} + YtdlpManager::buildArguments(options)
-        + YtdlpManager::runtimeArguments(helper) + pluginFolderArguments(helper)
+    QStringList arguments = QStringList{ytdlp_arguments::ignoreConfig} + ytdlp_arguments::build(options)
+        + ytdlp_arguments::runtime(helper) + ytdlp_arguments::plugins(helper)
         + QStringList{QStringLiteral("-v"), QStringLiteral("--simulate"), QStringLiteral("--"), link};
 
     YoutubeReadinessModel model;

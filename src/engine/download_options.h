@@ -9,7 +9,7 @@ namespace vexlo {
 
 // How to download, apart from the link: what to save, where, and how to
 // connect. Both download windows hold one and hand it to the engine, which
-// turns it into yt-dlp's arguments (YtdlpManager::buildArguments).
+// turns it into yt-dlp's arguments (ytdlp_arguments::build).
 struct DownloadOptions
 {
     QString format = QStringLiteral("MP4");

@@ -1,9 +1,5 @@
 #include "engine/plugin_folder.h"
 
-#include "components/component_records.h"
-#include "components/component_version.h"
-#include "storage/file_manager_helper.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -24,8 +20,6 @@ struct Texts
 };
 
 const QString packageName = QStringLiteral("yt_dlp_plugins");
-// The first yt-dlp with --plugin-dirs.
-const QString firstVersionWithPluginDirs = QStringLiteral("2025.02.19");
 constexpr int mostChildren = 500;
 
 QString errnoText(int error)
@@ -107,17 +101,6 @@ QStringList pluginFolderArguments(const QString &path)
     if (!folderProblem(path).isEmpty())
         return {};
     return {QStringLiteral("--plugin-dirs"), path};
-}
-
-QStringList pluginFolderArguments(const FileManagerHelper &fileManager)
-{
-    const auto version = component_records::recordedVersion(fileManager.ytDlpPath);
-    if (!version)
-        return {};
-    const auto order = component_version::compare(*version, firstVersionWithPluginDirs);
-    if (!order || *order < 0)
-        return {};
-    return pluginFolderArguments(fileManager.pluginsFolderPath);
 }
 
 PluginFolderScan scanPluginFolder(const QString &path)

@@ -6,8 +6,6 @@
 
 namespace vexlo {
 
-class FileManagerHelper;
-
 // One thing in the plugins folder, and whether yt-dlp can find a plugin in
 // it: yt-dlp looks for a `yt_dlp_plugins` package in each child of a folder
 // given with --plugin-dirs and silently passes over anything else.
@@ -51,11 +49,6 @@ PluginFolderScan scanPluginFolder(const QString &path);
 // "--plugin-dirs <path>" when the folder is usable, else nothing (the run
 // goes on without plugins). One stat and one access call.
 QStringList pluginFolderArguments(const QString &path);
-
-// The same for a run of the tools folder's yt-dlp: nothing when its
-// recorded version is unknown or older than the first that takes
-// --plugin-dirs (older ones stop at an unknown option).
-QStringList pluginFolderArguments(const FileManagerHelper &fileManager);
 
 // Why the folder itself cannot be used, or empty when it can.
 QString pluginFolderProblem(const QString &path);

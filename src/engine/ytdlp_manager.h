@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/cookies_copy.h"
 #include "engine/download_request.h"
 #include "engine/ytdlp_error.h"
 #include "platform/child_run.h"
@@ -12,9 +11,11 @@
 
 #include <QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vexlo {
 
@@ -70,6 +71,9 @@ struct BatchHandlers
         bool wasAlreadyThere = false; // the file was there, nothing was downloaded
     };
     std::function<void(int item, const ItemEnd &end)> ended;
+    // The kept run folder's name for an item a Pause ends: its partial
+    // files move there for a run of its own to go on from. None: removed.
+    std::function<QString(int item)> keptRunName;
 };
 
 // How a batch's yt-dlp ended.
@@ -78,6 +82,7 @@ struct BatchEnding
     enum class Kind {
         finished, // it went through every link; each item has ended
         stopped,  // a termination signal ended it (a Stop, the quit)
+        paused,   // a Pause ended it; the running item's files were kept
         died,     // it ended any other way before the last link
     };
     Kind kind = Kind::finished;
@@ -116,39 +121,21 @@ public:
     void cancelActiveDownloads();
     // Stops every yt-dlp and ffmpeg the application started, in any window.
     static void cancelAllDownloads();
+    // Ends this engine's running download as a Pause: a download with a
+    // kept run folder leaves its partial files there, and the call throws
+    // downloadPaused (a batch ends as paused). Without a kept folder it is
+    // a Stop.
+    void pauseActiveDownloads();
+    // Removes a paused download's kept run folder and what it holds
+    // (a Stop of a paused entry). Blocking file work.
+    static void discardKeptRun(const QString &outputFolder, const QString &keptRunName);
 
-    // Comes first in every yt-dlp run: the user's own yt-dlp configuration
-    // (~/.config/yt-dlp/config, one beside the program, /etc) is for their
-    // terminal; only the files we name with --config-locations are read.
-    static inline const QString ignoreConfigArgument = QStringLiteral("--ignore-config");
-
-    static QStringList parseProxyList(const QString &text);
-    static std::optional<QString> pickProxy(const QString &text);
-    // yt-dlp's arguments for these options, without the link. The cookies
-    // pair comes only when the path exists exactly as given.
-    static QStringList buildArguments(const DownloadOptions &options);
-    // --cookies-from-browser and its value when browser cookies are chosen
-    // (a cookies.txt file, when also chosen, wins).
-    static QStringList browserCookiesArguments(const DownloadOptions &options);
-    // The clear line when the chosen browser's store cannot be used, logged
-    // with its secrets redacted; empty when it can or none is chosen.
-    // Awaited: the check reads files on a worker thread.
-    static QCoro::Task<QString> checkBrowserCookies(DownloadOptions options, QString logPrefix);
-
-    // Throws outputFolderUnavailable / outputFolderNotWritable or the
-    // folder creation's error.
-    static void validateOutputFolder(const QString &path);
-    static QString redactedArguments(const QStringList &arguments);
-    // "--js-runtimes deno:<path>" when the tools folder's runtime is proved
-    // and the recorded yt-dlp takes a runtime by path; empty otherwise.
-    static QStringList runtimeArguments(const FileManagerHelper &fileManager);
-    // "yt-dlp 2026.10.26, stable channel", for the debug log's failure lines.
-    static QString ytDlpDescription(const QString &ytDlpPath);
-    // Texts of the request's connection options that must never reach the
-    // debug log (the proxy addresses, the cookies paths, the browser's
-    // profile and yt-dlp's value naming it).
-    static QStringList connectionSecrets(const DownloadRequest &request,
-                                         const QString &cookiesCopyPath);
+    // Ends this engine's live recording with its file kept: yt-dlp, told as
+    // a terminal's Ctrl+C tells it, has its ffmpeg finish the file, fixes
+    // the container and exits well, so the call returns as done. A recording
+    // still running after `liveFinishGrace` is stopped like any download.
+    void finishLiveRecording();
+    std::chrono::milliseconds liveFinishGrace{30000};
 
     // Output parsing, one chunk or line at a time.
     static QList<double> progressValues(const QString &text);
@@ -171,12 +158,6 @@ public:
                               const ProgressHandler &progressHandler,
                               const LogHandler &logHandler);
 
-    // Removes the private cookies copies and proxy settings files in
-    // `folder` that no running download holds (left by a killed
-    // application); the number removed.
-    // Blocking file work: call it away from the main thread.
-    static int removeUnusedCookiesCopies(const QString &folder);
-
     const FileManagerHelper fileManager;
 
 signals:
@@ -186,28 +167,18 @@ signals:
     void downloadSaved(const QString &filePath, bool wasAlreadyThere);
     // A playlist's download ended with `count` entries saved into `folder`.
     void downloadSavedEntries(const QString &folder, int count);
+    // The running download records a live stream (yt-dlp says so before it
+    // starts recording).
+    void liveRecordingStarted();
+    // How much of the stream a recording holds, and its size so far.
+    void liveProgress(double seconds, qint64 bytes);
 
 private:
-    friend QCoro::Task<struct VerboseRun> simulateVerbose(YtdlpManager *engine, DownloadRequest request);
+    quint64 m_downloadsStarted = 0; // tells a finishing recording from the next one
+    // A flag for one running call that pauseActiveDownloads sets.
+    std::shared_ptr<bool> watchForPause();
 
-    struct PreparedDownload
-    {
-        QString id;
-        QStringList arguments; // without the links
-        QStringList redactions;
-        CookiesCopy cookiesCopy;
-        CookiesCopy proxyConfig; // the proxy's private configuration file
-    };
-    // The checks and the private cookies copy every download starts with.
-    QCoro::Task<std::shared_ptr<PreparedDownload>> prepareDownload(DownloadRequest request);
-    // yt-dlp's child run for a prepared download into `folder`; the caller
-    // adds its output handlers.
-    ChildRun downloadRun(const QStringList &arguments, const QString &folder,
-                         const PreparedDownload &prepared) const;
+    std::vector<std::weak_ptr<bool>> m_pauseFlags;
 };
-
-// The tools folder handed to yt-dlp as its ffmpeg location, from one helper
-// kept for the life of the process.
-const QString &processToolsFolderPath();
 
 } // namespace vexlo

@@ -1,8 +1,9 @@
 #include "main_window/media_details_model.h"
 
+#include "engine/live_stream.h"
 #include "engine/media_details_fetcher.h"
 #include "engine/netscape_cookies.h"
-#include "engine/ytdlp_manager.h"
+#include "engine/ytdlp_arguments.h"
 #include "main_window/playlist_entries_model.h"
 
 #include <QCoroNetworkReply>
@@ -55,7 +56,7 @@ std::optional<QNetworkProxy> proxyOf(const DownloadRequest &connection)
 {
     if (!connection.useProxy)
         return std::nullopt;
-    const auto address = YtdlpManager::pickProxy(connection.proxyURL);
+    const auto address = ytdlp_arguments::pickProxy(connection.proxyURL);
     if (!address)
         return std::nullopt;
     const QUrl url(*address);
@@ -75,6 +76,8 @@ MediaDetailsModel::MediaDetailsModel(QObject *parent)
 {
     m_pauseTimer.setSingleShot(true);
     connect(&m_pauseTimer, &QTimer::timeout, this, &MediaDetailsModel::startProbe);
+    m_liveTimer.setInterval(std::chrono::seconds(1));
+    connect(&m_liveTimer, &QTimer::timeout, this, &MediaDetailsModel::liveLineChanged);
 }
 
 MediaDetailsModel::~MediaDetailsModel() = default;
@@ -138,6 +141,7 @@ void MediaDetailsModel::clear()
     m_details.reset();
     m_failure.clear();
     m_thumbnailData.clear();
+    m_liveTimer.stop();
     m_entries->setEntries({});
     if (hadSomething)
         emit changed();
@@ -175,6 +179,10 @@ QCoro::Task<void> MediaDetailsModel::probe(QString link, DownloadRequest connect
     self->m_state = State::shown;
     if (self->m_details->kind == MediaDetails::Kind::playlist)
         self->m_entries->setEntries(self->m_details->entries, self->m_details->entryCount);
+    // Its times count on while it is shown.
+    const MediaDetails::Live live = self->m_details->live;
+    if (live == MediaDetails::Live::isLive || live == MediaDetails::Live::isUpcoming)
+        self->m_liveTimer.start();
     emit self->changed();
     const QString thumbnail = self->m_details->thumbnailURL;
     if (!thumbnail.isEmpty()) {
@@ -247,6 +255,29 @@ bool MediaDetailsModel::isPlaylistOf(const QString &text) const
 {
     return m_state == State::shown && m_details && m_details->kind == MediaDetails::Kind::playlist
         && text.trimmed() == m_link;
+}
+
+QString MediaDetailsModel::liveLine() const
+{
+    if (!m_details)
+        return {};
+    return live_stream::detailsLine(*m_details, QDateTime::currentDateTimeUtc());
+}
+
+bool MediaDetailsModel::liveIs(const QString &text, MediaDetails::Live live) const
+{
+    return m_state == State::shown && m_details && m_details->live == live
+        && text.trimmed() == m_link;
+}
+
+bool MediaDetailsModel::isLiveOf(const QString &text) const
+{
+    return liveIs(text, MediaDetails::Live::isLive);
+}
+
+bool MediaDetailsModel::isUpcomingOf(const QString &text) const
+{
+    return liveIs(text, MediaDetails::Live::isUpcoming);
 }
 
 QString MediaDetailsModel::sizeText(const QString &format, const QString &videoQuality,

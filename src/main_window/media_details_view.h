@@ -33,6 +33,7 @@ public:
 
 private:
     void refresh();
+    void refreshByline();
     void updateSize();
 
     MediaDetailsModel *m_details;
