@@ -5,7 +5,7 @@
 #include "app/components_view.h"
 #include "app/window_opener.h"
 #include "app/youtube_readiness_view.h"
-#include "engine/download_options_model.h"
+#include "options/download_options_model.h"
 #include "bulk/bulk_download_view.h"
 #include "cutter/media_cutter_view.h"
 
@@ -84,8 +84,6 @@ namespace {
 QCoro::Task<DownloadOptions> mainWindowOptions()
 {
     DownloadOptionsModel stored({QStringLiteral("main")});
-    stored.loadConnectionSettings();
-    stored.loadMoreOptions();
     QCoro::Task<void> waiting = stored.waitForProxyPasswords();
     co_await std::move(waiting);
     co_return stored.options();
