@@ -39,6 +39,17 @@ std::optional<int> storedQueueRound(const QString &writer)
     return found->round;
 }
 
+std::optional<int> storedChangedQueueRound(const QString &writer)
+{
+    const BulkQueueStore::Loaded loaded = BulkQueueStore().load();
+    if (!loaded.present || !loaded.error.isEmpty())
+        return std::nullopt;
+    const std::optional<faults::Writer> found = faults::changedQueueWriter(loaded.items);
+    if (!found || found->name != writer)
+        return std::nullopt;
+    return found->round;
+}
+
 std::optional<int> storedSettingsRound(const QString &writer)
 {
     QSettings settings = appSettings();
@@ -175,14 +186,21 @@ void TestFaultWrites::killedWriterLeavesWholeState_data()
 {
     QTest::addColumn<QString>("store");
     QTest::newRow("queue") << "queue";
+    QTest::newRow("queue changes") << "changes";
     QTest::newRow("settings") << "settings";
 }
 
 void TestFaultWrites::killedWriterLeavesWholeState()
 {
     QFETCH(QString, store);
-    const auto storedRound = store == QLatin1String("queue") ? storedQueueRound : storedSettingsRound;
+    const auto storedRound = store == QLatin1String("queue")     ? storedQueueRound
+                             : store == QLatin1String("changes") ? storedChangedQueueRound
+                                                                 : storedSettingsRound;
     resetStores();
+    if (store == QLatin1String("changes")) {
+        BulkQueueStore().save(faults::changedQueueFor(QStringLiteral("a"), 0));
+        BulkQueueStore::flushAll();
+    }
     int onDisk = 0;
     for (int kill = 0; kill < kills; ++kill) {
         QProcess child;
