@@ -4,6 +4,7 @@
 #include "engine/download_failure.h"
 #include "engine/download_journal.h"
 #include "engine/download_recorder.h"
+#include "engine/live_stream.h"
 #include "engine/prepared_run.h"
 #include "engine/run_folder.h"
 #include "engine/run_secrets.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QFuture>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -190,6 +192,8 @@ QStringList YtdlpManager::statusMessages(const QString &text)
         if (line.contains(u"[download]", Qt::CaseInsensitive)) {
             if (line.contains(u"has already been downloaded"))
                 messages.append(tr("This item is already downloaded."));
+            else if (line.contains(u"Unable to resume"))
+                messages.append(tr("The server cannot resume this download, so it starts over."));
             else if (const auto archived = archivedEntry(line.trimmed().toString()))
                 messages.append(alreadyDownloadedLine(*archived));
             return;
@@ -365,7 +369,12 @@ void YtdlpManager::handleDownloadOutput(const QString &text, DownloadOutputState
     const QPointer<YtdlpManager> self(this);
     QList<double> values;
     QStringList entryLines;
+    std::optional<live_stream::Progress> live;
     LineStream::forEachLine(text, [&](QStringView line) {
+        if (const auto recorded = live_stream::progressOf(line)) {
+            live = recorded;
+            return;
+        }
         if (const auto entry = playlistEntry(line)) {
             // The next entry of a playlist counts from 0 again.
             std::tie(state.entry, state.entries) = *entry;
@@ -399,6 +408,12 @@ void YtdlpManager::handleDownloadOutput(const QString &text, DownloadOutputState
     for (const QString &line : entryLines) {
         if (logHandler)
             logHandler(line);
+        if (!self)
+            return;
+    }
+    // One report per piece: a recording prints a line or two a second.
+    if (live) {
+        emit liveProgress(live->seconds, live->bytes);
         if (!self)
             return;
     }
@@ -454,6 +469,7 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     DownloadRecorder recorder(request, url, marker, versionText);
     const auto recordEnd = [&recorder](const Error &error) {
         recorder.finish(error == makeError(YtdlpError::downloadStopped)
+                                || error == makeError(YtdlpError::downloadPaused)
                             ? DownloadRecord::Outcome::stopped
                             : DownloadRecord::Outcome::failed,
                         error.description());
@@ -470,18 +486,41 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     if (!self)
         throw recordEnd(makeError(YtdlpError::downloadStopped));
     const QString id = prepared->id;
-    const RunFolder runFolder(request.outputPath);
+    const std::shared_ptr<bool> pauseFlag = watchForPause();
+    RunFolder runFolder(request.outputPath, request.keptRunName);
     if (runFolder.path().isEmpty()) {
         logDownload(QStringLiteral("Download %1 could not make its folder in %2: %3")
                         .arg(id, request.outputPath, errnoText(runFolder.error())));
         throw recordEnd(Error::storageWrite(runFolder.error()));
+    }
+    if (!request.keptRunName.isEmpty()) {
+        QFuture<RunFolder::Leftover> taking =
+            QtConcurrent::run([&runFolder] { return runFolder.takeLeftover(); });
+        const RunFolder::Leftover leftover = co_await taking;
+        if (!self)
+            throw recordEnd(makeError(YtdlpError::downloadStopped));
+        if (leftover != RunFolder::Leftover::none)
+            logDownload(QStringLiteral("Download %1 goes on from a paused run (%2).")
+                            .arg(id, leftover == RunFolder::Leftover::same ? QStringLiteral("its files")
+                                                                          : QStringLiteral("changed files removed")));
+        if (leftover == RunFolder::Leftover::changed && logHandler)
+            logHandler(tr("The partial file changed while the download was paused, so it starts over."));
+        else if (leftover == RunFolder::Leftover::same && logHandler)
+            logHandler(tr("Resuming the download..."));
+        if (!self)
+            throw recordEnd(makeError(YtdlpError::downloadStopped));
     }
     const QString savedMarker = BatchOutput::randomWord() + QStringLiteral(" saved ");
     QStringList arguments = prepared->arguments;
     arguments << ytdlp_arguments::runFolder(runFolder, savedMarker);
     if (!request.playlistItems.isEmpty())
         arguments << QStringLiteral("--playlist-items") << request.playlistItems;
+    // Said before anything downloads: whether this run records a live stream.
+    const QString liveMarker = BatchOutput::randomWord() + QStringLiteral(" live ");
+    arguments << ytdlp_arguments::liveStatusReport(liveMarker)
+              << ytdlp_arguments::live(request.liveFromStart, request.waitForStart);
     arguments << DownloadRecorder::arguments(marker) << QStringLiteral("--") << url;
+    ++m_downloadsStarted;
 
     logDownload(QStringLiteral("Starting download %1. Output folder: %2").arg(id, request.outputPath));
     logDownload(QStringLiteral("Download %1 arguments: %2").arg(id, run_secrets::redactedArguments(arguments)));
@@ -514,11 +553,15 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
             logHandler(tr("This item is already downloaded."));
     };
     const auto deliver = [self, &collector, &state, &progressHandler, &logHandler,
-                          &journal, &journalLog, &savedMarker, &fileFinished,
+                          &journal, &journalLog, &savedMarker, &liveMarker, &fileFinished,
                           &skippedCookieLines, &recorder](const QString &output) {
         // yt-dlp quotes every cookies line it cannot read; a file chosen by
         // mistake (notes with a password) must not reach the log that way.
         QString piece = run_secrets::withoutCookieWarnings(output, skippedCookieLines);
+        for (const QString &status : takeMarkedLines(piece, liveMarker)) {
+            if (status == QLatin1String("is_live") && self)
+                emit self->liveRecordingStarted();
+        }
         const QStringList finished = takeMarkedLines(piece, savedMarker);
         for (const QString &file : finished)
             fileFinished(file);
@@ -545,7 +588,14 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
                         .arg(id)
                         .arg(skippedCookieLines));
 
-    // Whatever the ending, what is left in the run's folder is partial.
+    // A Pause keeps the partial files of a kept folder for the next run.
+    if (*pauseFlag && endedFromOutside(ending) && !request.keptRunName.isEmpty()) {
+        QFuture<void> keeping = QtConcurrent::run([&runFolder] { runFolder.keepPaused(); });
+        co_await keeping;
+        logDownload(QStringLiteral("Download %1 was paused at %2%.").arg(id).arg(state.overall, 0, 'f', 1));
+        throw recordEnd(makeError(YtdlpError::downloadPaused));
+    }
+    // Whatever else the ending, what is left in the run's folder is partial.
     QCoro::Task<void> removing = removeRunFolder(runFolder.path());
     co_await std::move(removing);
 
@@ -606,6 +656,7 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
     if (!self)
         throw makeError(YtdlpError::downloadStopped);
     const QString id = prepared->id;
+    const std::shared_ptr<bool> pauseFlag = watchForPause();
     const RunFolder runFolder(request.outputPath);
     if (runFolder.path().isEmpty()) {
         logDownload(QStringLiteral("Download %1 could not make its folder in %2: %3")
@@ -730,7 +781,24 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
     output.start();
     QCoro::Task<ChildEnding> running = runChild(std::move(run));
     const ChildEnding ending = co_await std::move(running);
-    // Whatever the ending, what is left in the run's folder is partial.
+    BatchEnding result;
+    result.item = output.current();
+    // A Pause hands the running item's partial files to a kept folder of
+    // its own, where a run of that item alone goes on.
+    const bool paused = *pauseFlag && endedFromOutside(ending);
+    const QString kept = paused && result.item >= 0 && handlers.keptRunName
+        ? RunFolder::keptPath(request.outputPath, handlers.keptRunName(result.item))
+        : QString();
+    if (!kept.isEmpty()) {
+        QFuture<void> handing = QtConcurrent::run([from = runFolder.path(), kept, output = request.outputPath,
+                                                   name = handlers.keptRunName(result.item)] {
+            RunFolder::removeFolder(kept);
+            if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(kept).constData()) == 0)
+                RunFolder(output, name).keepPaused();
+        });
+        co_await handing;
+    }
+    // Whatever else the ending, what is left in the run's folder is partial.
     QCoro::Task<void> removing = removeRunFolder(runFolder.path());
     co_await std::move(removing);
 
@@ -739,8 +807,6 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
         logDownload(QStringLiteral("Download %1 failed to start: %2").arg(id, error.description()));
         throw error;
     }
-    BatchEnding result;
-    result.item = output.current();
     const bool wentThrough = ending.kind == ChildEnding::Kind::Exited
         && (ending.exitStatus == 0 || ending.exitStatus == 1) && !ending.ownerGone;
     if (wentThrough) {
@@ -753,7 +819,7 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
     logDownload(QStringLiteral("Download %1 ended at item %2. Last output: %3")
                     .arg(id).arg(result.item + 1).arg(tail.lastCharacters(failureTailLength)));
     if (endedFromOutside(ending)) {
-        result.kind = BatchEnding::Kind::stopped;
+        result.kind = paused ? BatchEnding::Kind::paused : BatchEnding::Kind::stopped;
         if (result.item >= 0)
             items[size_t(result.item)]->recorder->finish(DownloadRecord::Outcome::stopped,
                                                          makeError(YtdlpError::downloadStopped).description());
@@ -779,6 +845,47 @@ void YtdlpManager::cancelActiveDownloads()
     // is in its group): the other windows' work goes on.
     logDownload(QStringLiteral("Cancelling active download processes."));
     ProcessLauncher::signalGroupsOf(this, {ChildTool::YtDlp, ChildTool::Ffmpeg}, SIGTERM);
+}
+
+void YtdlpManager::finishLiveRecording()
+{
+    logDownload(QStringLiteral("Finishing the live recording."));
+    // yt-dlp answers SIGINT by sending ffmpeg "q" and waiting for it; the
+    // ffmpeg, in its group, gets the signal too, which also ends a read
+    // blocked on a stalled stream, where "q" would wait unread.
+    ProcessLauncher::signalGroupsOf(this, {ChildTool::YtDlp}, SIGINT);
+    const quint64 download = m_downloadsStarted;
+    QTimer::singleShot(liveFinishGrace, this, [this, download] {
+        if (m_downloadsStarted != download)
+            return;
+        logDownload(QStringLiteral("The live recording did not finish in time; stopping it."));
+        ProcessLauncher::signalGroupsOf(this, {ChildTool::YtDlp}, SIGTERM);
+    });
+}
+
+std::shared_ptr<bool> YtdlpManager::watchForPause()
+{
+    std::erase_if(m_pauseFlags, [](const std::weak_ptr<bool> &flag) { return flag.expired(); });
+    auto flag = std::make_shared<bool>(false);
+    m_pauseFlags.push_back(flag);
+    return flag;
+}
+
+void YtdlpManager::pauseActiveDownloads()
+{
+    logDownload(QStringLiteral("Pausing active download processes."));
+    for (const std::weak_ptr<bool> &watched : m_pauseFlags) {
+        if (const std::shared_ptr<bool> flag = watched.lock())
+            *flag = true;
+    }
+    ProcessLauncher::signalGroupsOf(this, {ChildTool::YtDlp, ChildTool::Ffmpeg}, SIGTERM);
+}
+
+void YtdlpManager::discardKeptRun(const QString &outputFolder, const QString &keptRunName)
+{
+    const QString path = RunFolder::keptPath(outputFolder, keptRunName);
+    if (!path.isEmpty())
+        RunFolder::removeFolder(path);
 }
 
 void YtdlpManager::cancelAllDownloads()

@@ -11,9 +11,11 @@
 
 #include <QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vexlo {
 
@@ -69,6 +71,9 @@ struct BatchHandlers
         bool wasAlreadyThere = false; // the file was there, nothing was downloaded
     };
     std::function<void(int item, const ItemEnd &end)> ended;
+    // The kept run folder's name for an item a Pause ends: its partial
+    // files move there for a run of its own to go on from. None: removed.
+    std::function<QString(int item)> keptRunName;
 };
 
 // How a batch's yt-dlp ended.
@@ -77,6 +82,7 @@ struct BatchEnding
     enum class Kind {
         finished, // it went through every link; each item has ended
         stopped,  // a termination signal ended it (a Stop, the quit)
+        paused,   // a Pause ended it; the running item's files were kept
         died,     // it ended any other way before the last link
     };
     Kind kind = Kind::finished;
@@ -115,6 +121,21 @@ public:
     void cancelActiveDownloads();
     // Stops every yt-dlp and ffmpeg the application started, in any window.
     static void cancelAllDownloads();
+    // Ends this engine's running download as a Pause: a download with a
+    // kept run folder leaves its partial files there, and the call throws
+    // downloadPaused (a batch ends as paused). Without a kept folder it is
+    // a Stop.
+    void pauseActiveDownloads();
+    // Removes a paused download's kept run folder and what it holds
+    // (a Stop of a paused entry). Blocking file work.
+    static void discardKeptRun(const QString &outputFolder, const QString &keptRunName);
+
+    // Ends this engine's live recording with its file kept: yt-dlp, told as
+    // a terminal's Ctrl+C tells it, has its ffmpeg finish the file, fixes
+    // the container and exits well, so the call returns as done. A recording
+    // still running after `liveFinishGrace` is stopped like any download.
+    void finishLiveRecording();
+    std::chrono::milliseconds liveFinishGrace{30000};
 
     // Output parsing, one chunk or line at a time.
     static QList<double> progressValues(const QString &text);
@@ -146,7 +167,18 @@ signals:
     void downloadSaved(const QString &filePath, bool wasAlreadyThere);
     // A playlist's download ended with `count` entries saved into `folder`.
     void downloadSavedEntries(const QString &folder, int count);
+    // The running download records a live stream (yt-dlp says so before it
+    // starts recording).
+    void liveRecordingStarted();
+    // How much of the stream a recording holds, and its size so far.
+    void liveProgress(double seconds, qint64 bytes);
 
+private:
+    quint64 m_downloadsStarted = 0; // tells a finishing recording from the next one
+    // A flag for one running call that pauseActiveDownloads sets.
+    std::shared_ptr<bool> watchForPause();
+
+    std::vector<std::weak_ptr<bool>> m_pauseFlags;
 };
 
 } // namespace vexlo

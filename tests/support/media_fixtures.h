@@ -14,6 +14,8 @@ QString progressiveMp4();
 // A DASH presentation with separate H.264 video (1280x720) and AAC audio;
 // the folder holds "manifest.mpd" and its segments.
 QString dashFolder();
+// The same kind of presentation, ten seconds long: ten segments a stream.
+QString longDashFolder();
 
 // "<codec_type>:<codec_name>" of every stream, as ffprobe reports them.
 QStringList streams(const QString &filePath);
