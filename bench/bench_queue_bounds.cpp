@@ -193,7 +193,7 @@ MarkersRound markersRound(int count, Sandbox &sandbox)
     UrlIntakeRules rules;
     rules.domains = {QStringLiteral("127.0.0.1")};
     model->setIntakeRules(rules);
-    model->setOutputPath(folder);
+    model->downloadOptions()->edit([&](DownloadOptions &o) { o.outputPath = folder; });
     model->clearQueue();
     model->addURLsFromText(links.join(QLatin1Char('\n')));
     BulkQueueStore::flushAll();
