@@ -269,11 +269,14 @@ void TestFaultWrites::killedLogWriterLogGoesOn()
     last.start(VEXLO_FAULT_WRITER, {QStringLiteral("log"), QStringLiteral("z"), QStringLiteral("1"), QStringLiteral("1")});
     QVERIFY(last.waitForFinished(20000));
     QCOMPARE(last.exitCode(), 0);
+    // When this run took the log past its size limit, what was there is
+    // the backup now, as in the rounds above.
     const QByteArray log = readFile(logPath());
-    QVERIFY(log.startsWith(before));
+    const QByteArray backup = readFile(DebugLogger::shared().backupFilePath());
+    QVERIFY(log.startsWith(before) || backup.startsWith(before));
     QVERIFY(log.endsWith("] [Fault] " + faults::logMessage(QStringLiteral("z"), 1, faults::logLinesPerRound - 1).toUtf8() + "\n"));
     QVERIFY(logHoldsRound(logMessages(log), QStringLiteral("z"), 1));
-    const QStringList malformed = malformedLines(readFile(DebugLogger::shared().backupFilePath()) + '\n' + log);
+    const QStringList malformed = malformedLines(backup + '\n' + log);
     QVERIFY2(malformed.size() <= kills, qPrintable(malformed.join(QLatin1Char('\n'))));
 }
 
