@@ -505,6 +505,7 @@ void MainWindowView::bindModel()
             &MainWindowView::updateProgress);
     connect(model, &MainWindowViewModel::downloadProgressChanged, this,
             &MainWindowView::updateProgress);
+    connect(model, &MainWindowViewModel::liveStatusChanged, this, &MainWindowView::updateProgress);
     connect(model, &MainWindowViewModel::logMessagesChanged, this, &MainWindowView::syncLog);
 
     updateEnabledStates();
@@ -600,8 +601,13 @@ void MainWindowView::updateProgress()
     m_statusSlot->setVisible(page != nullptr);
     const int slotRoom = m_statusSlot->sizeHint().height() + layout()->spacing();
     m_logBox->setMinimumHeight(logMinimumHeight + (page ? 0 : slotRoom));
+    // A live stream has no end to measure against: the bar is busy and the
+    // label says what was recorded, or how long until the stream starts.
+    const QString live = model->liveStatus();
+    m_progressBar->setRange(0, live.isEmpty() ? 1000 : 0);
     m_progressBar->setValue(qBound(0, int(progress * 10), 1000));
-    m_percentLabel->setText(QString::number(qint64(progress)) + QLatin1Char('%'));
+    m_percentLabel->setText(live.isEmpty() ? QString::number(qint64(progress)) + QLatin1Char('%')
+                                           : live);
 }
 
 void MainWindowView::syncLog()
