@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace vexlo {
 
 namespace {
@@ -131,7 +133,7 @@ QStringList build(const DownloadOptions &options)
              << QStringLiteral("--ffmpeg-location") << processToolsFolderPath();
         args << videoQuality(options.videoQuality);
     }
-    args << moreOptionArguments(options.more, audio);
+    args << moreOptionArguments(options.more, audio) << concurrentFragments(options.more.parallelFragments);
     return args;
 }
 
@@ -150,6 +152,14 @@ QStringList browserCookies(const DownloadOptions &options)
         return {};
     return {QStringLiteral("--cookies-from-browser"),
             cookiesFromBrowserValue(options.browserCookies)};
+}
+
+QStringList concurrentFragments(int fragments)
+{
+    // One at a time is yt-dlp's own way: nothing to say.
+    if (fragments <= 1)
+        return {};
+    return {QStringLiteral("--concurrent-fragments"), QString::number(std::min(fragments, 16))};
 }
 
 QStringList sleepRequests(double seconds)

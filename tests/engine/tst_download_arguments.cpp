@@ -29,6 +29,8 @@ private slots:
     void subtitleLanguages();
     void timeRange_data();
     void timeRange();
+    void parallelFragments_data();
+    void parallelFragments();
 };
 
 Q_DECLARE_METATYPE(vexlo::MoreOptions)
@@ -130,7 +132,7 @@ void TestDownloadArguments::videoPath()
                                              "--merge-output-format", "mp4",
                                              "--postprocessor-args", "Merger+ffmpeg:-c:v copy -c:a aac -b:a 192k",
                                              "--ffmpeg-location", processToolsFolderPath()}
-                                 + selection;
+                                 + selection + QStringList{"--concurrent-fragments", "4"};
     QCOMPARE(args, expected);
     QVERIFY(!args.contains("--audio-quality"));
 }
@@ -154,7 +156,8 @@ void TestDownloadArguments::audioPath()
     QCOMPARE(args, (QStringList{"-o", "%(title)s.%(ext)s", "--add-metadata", "--newline",
                                 "--embed-thumbnail", "--extract-audio", "--audio-format", codec,
                                 "--audio-quality", quality, "--convert-thumbnails", "jpg",
-                                "--ffmpeg-location", processToolsFolderPath()}));
+                                "--ffmpeg-location", processToolsFolderPath(),
+                                "--concurrent-fragments", "4"}));
     QVERIFY(!args.contains("-f"));
     QVERIFY(!args.contains("-S"));
 }
@@ -368,7 +371,7 @@ void TestDownloadArguments::moreOptions()
     QStringList expected{"-o", outputTemplate};
     if (metadata)
         expected << "--add-metadata";
-    expected << usual.value(format) << added;
+    expected << usual.value(format) << added << "--concurrent-fragments" << "4";
     QCOMPARE(ytdlp_arguments::build(options), expected);
 }
 
@@ -441,6 +444,29 @@ void TestDownloadArguments::timeRange()
     QCOMPARE(refused ? refused->message : QString(), problem);
     if (refused)
         QCOMPARE(refused->title, QString("Invalid Time Range"));
+}
+
+// yt-dlp fetches one fragment at a time unless told; more than 16 is
+// never asked of a server.
+void TestDownloadArguments::parallelFragments_data()
+{
+    QTest::addColumn<int>("fragments");
+    QTest::addColumn<QStringList>("tail");
+    QTest::newRow("one at a time") << 1 << QStringList{"--ffmpeg-location", processToolsFolderPath()};
+    QTest::newRow("the default") << 4 << QStringList{"--concurrent-fragments", "4"};
+    QTest::newRow("the most") << 16 << QStringList{"--concurrent-fragments", "16"};
+    QTest::newRow("past the most") << 40 << QStringList{"--concurrent-fragments", "16"};
+}
+
+void TestDownloadArguments::parallelFragments()
+{
+    QFETCH(int, fragments);
+    QFETCH(QStringList, tail);
+    DownloadOptions options;
+    options.format = "MP3";
+    options.more.parallelFragments = fragments;
+    const QStringList args = ytdlp_arguments::build(options);
+    QCOMPARE(args.mid(args.size() - 2), tail);
 }
 
 VEXLO_TEST_MAIN(TestDownloadArguments)
