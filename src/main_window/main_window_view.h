@@ -64,6 +64,7 @@ private:
     void takeLinkDrops();
     void bindClipboardOffer();
     void readClipboardOnActivation();
+    void startComponentCheck();
     void reportToDesktop();
     void buildRows();
     void bindModel();
@@ -76,6 +77,7 @@ private:
 
     MainWindowViewModel *m_viewModel;
     bool m_appeared = false;
+    bool m_componentCheckStarted = false;
 
     LogoImage *m_logo = nullptr;
     ActionButton *m_bulkButton = nullptr;
