@@ -114,7 +114,7 @@ BulkDownloadView::BulkDownloadView(QWidget *parent)
             &BulkDownloadView::showSaveProblem);
     connect(m_viewModel, &BulkDownloadViewModel::isDownloadingChanged, this,
             &BulkDownloadView::showTaskbarProgress);
-    connect(m_viewModel->tableModel(), &QAbstractItemModel::dataChanged, this,
+    connect(m_viewModel, &BulkDownloadViewModel::runProgressChanged, this,
             &BulkDownloadView::showTaskbarProgress);
     showEnablement();
     showQueueCount();
@@ -534,9 +534,14 @@ void BulkDownloadView::bindSelection()
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &BulkDownloadView::selectionChangedInTable);
     connect(m_viewModel, &BulkDownloadViewModel::selectionChanged, this, &BulkDownloadView::showSelection);
-    // A selected entry that ends, or fails, says so on its line at once.
+    // A selected entry that ends, or fails, says so on its line at once;
+    // the line has no progress to show.
     connect(m_viewModel->tableModel(), &QAbstractItemModel::dataChanged, this,
-            &BulkDownloadView::showSelectedDetails);
+            [this](const QModelIndex &from, const QModelIndex &to) {
+                if (from.column() != BulkDownloadTableModel::progressColumn
+                    || to.column() != BulkDownloadTableModel::progressColumn)
+                    showSelectedDetails();
+            });
     // A reset (delete, clear) drops the table's selection; show the model's.
     connect(m_viewModel->tableModel(), &QAbstractItemModel::modelReset, this,
             &BulkDownloadView::showSelection);
@@ -572,18 +577,24 @@ void BulkDownloadView::showSelection()
 
 void BulkDownloadView::showSelectedDetails()
 {
-    // The first selected entry in queue order.
+    // The first selected entry in queue order, found without a pass over
+    // the queue: this runs on every change of an entry.
     const BulkDownloadTableModel *table = m_viewModel->tableModel();
-    const QSet<QUuid> &chosen = m_viewModel->selection();
+    qsizetype first = -1;
+    for (const QUuid &id : m_viewModel->selection()) {
+        const qsizetype position = table->positionOf(id);
+        if (position >= 0 && (first < 0 || position < first))
+            first = position;
+    }
     QString text;
-    for (const BulkDownloadItem &item : table->items()) {
-        if (!chosen.contains(item.id))
-            continue;
+    if (first >= 0) {
+        const BulkDownloadItem &item = table->items().at(first);
         text = item.url + QStringLiteral(" \u2014 ") + BulkDownloadItem::statusText(item.status);
         if (!item.detail.isEmpty())
             text += QStringLiteral(": ") + item.detail;
-        break;
     }
+    if (m_selectedDetails->text() == text)
+        return;
     m_selectedDetails->setText(text);
     fitSelectedDetails();
 }
