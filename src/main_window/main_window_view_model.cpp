@@ -7,6 +7,7 @@
 #include "engine/connection_check.h"
 #include "engine/download_failure.h"
 #include "engine/live_stream.h"
+#include "engine/youtube_record.h"
 #include "engine/ytdlp_manager.h"
 #include "main_window/media_details_model.h"
 #include "main_window/playlist_entries_model.h"
@@ -406,7 +407,26 @@ void MainWindowViewModel::handleDownloadFailure(const Error &error, const Breaka
     setIsDownloading(false);
     m_options->noteFailure(error);
     setIsRetryOffered(check && check->result == BreakageCheck::Result::updated);
-    showAlert(tr("Download Failed"), text);
+    if (!youtube_record::isYoutubeLink(m_urlText)) {
+        showAlert(tr("Download Failed"), text);
+        return;
+    }
+    // A YouTube failure leads to the check of what YouTube needs, and to a
+    // report the user can file.
+    const std::optional<DownloadFailure> classified = downloadFailureOf(error);
+    const QString sentence = classified ? classified->sentence : error.description();
+    const QString advice = classified ? classified->advice : QString();
+    const QString link = m_urlText.trimmed();
+    const DownloadOptions options = m_options->options();
+    const QPointer<MainWindowViewModel> self(this);
+    const auto ask = [self, link, options, sentence, advice](bool copyReport) {
+        return [=] {
+            if (self)
+                emit self->youtubeReadinessRequested(link, options, sentence, advice, copyReport);
+        };
+    };
+    m_options->showAlertWithActions(tr("Download Failed"), text,
+                                    {{tr("YouTube Readiness"), ask(false)}, {tr("Copy Report"), ask(true)}});
 }
 
 void MainWindowViewModel::setIsRetryOffered(bool value)

@@ -129,6 +129,10 @@ signals:
     void downloadFinished(bool succeeded, const QString &savedIn);
     // These playlist entries go to the Bulk Download queue.
     void queueEntriesRequested(const QList<vexlo::PlaylistEntry> &entries);
+    // A failed YouTube download's alert asks for the readiness check with
+    // its link, options and failure (and, with `copyReport`, its report).
+    void youtubeReadinessRequested(const QString &link, const vexlo::DownloadOptions &options,
+                                   const QString &failure, const QString &advice, bool copyReport);
 
 private:
     // The view's tests show states a real download would reach.
