@@ -853,11 +853,18 @@ void YtdlpManager::cancelActiveDownloads()
 void YtdlpManager::finishLiveRecording()
 {
     logDownload(QStringLiteral("Finishing the live recording."));
-    // yt-dlp answers SIGINT by sending ffmpeg "q" and waiting for it; the
-    // ffmpeg, in its group, gets the signal too, which also ends a read
-    // blocked on a stalled stream, where "q" would wait unread.
+    // yt-dlp answers SIGINT by sending ffmpeg "q" and waiting for it, and
+    // keeps the file of a live stream. ffmpeg, in its group, gets the signal
+    // too, but a first one only ends it between packets: one still waiting
+    // on a stalled stream (where "q" also waits unread) gets a second, to it
+    // alone, which ends the read. It still finishes the file, less what it
+    // was reading.
     ProcessLauncher::signalGroupsOf(this, {ChildTool::YtDlp}, SIGINT);
     const quint64 download = m_downloadsStarted;
+    QTimer::singleShot(liveStallGrace, this, [this, download] {
+        if (m_downloadsStarted == download)
+            ProcessLauncher::signalGroupFollowersOf(this, {ChildTool::YtDlp}, SIGINT);
+    });
     QTimer::singleShot(liveFinishGrace, this, [this, download] {
         if (m_downloadsStarted != download)
             return;

@@ -136,6 +136,9 @@ public:
     // still running after `liveFinishGrace` is stopped like any download.
     void finishLiveRecording();
     std::chrono::milliseconds liveFinishGrace{30000};
+    // How long a recorder waiting on a stalled stream is given to finish
+    // by itself before its read is ended.
+    std::chrono::milliseconds liveStallGrace{4000};
 
     // Output parsing, one chunk or line at a time.
     static QList<double> progressValues(const QString &text);
