@@ -90,7 +90,6 @@ private slots:
         const DownloadRequest r = request(stream, QStringLiteral("finish"));
         QSignalSpy progress(engine.get(), &YtdlpManager::liveProgress);
         QSignalSpy started(engine.get(), &YtdlpManager::liveRecordingStarted);
-        QSignalSpy saved(engine.get(), &YtdlpManager::downloadSaved);
         QTimer::singleShot(10s, engine.get(), &YtdlpManager::finishLiveRecording);
         Received received;
         const std::optional<Error> error = runDownload(*engine, r, received);
@@ -99,8 +98,8 @@ private slots:
         QVERIFY(!progress.isEmpty());
         QVERIFY(progress.last().at(0).toDouble() >= 8);
         QVERIFY(progress.last().at(1).toLongLong() > 0);
-        QCOMPARE(saved.count(), 1);
-        const QString file = saved.first().at(0).toString();
+        QCOMPARE(received.result.savedFiles.size(), 1);
+        const QString file = received.result.savedFiles.first();
         QCOMPARE(filesIn(r.outputPath), QStringList{QFileInfo(file).fileName()});
         QVERIFY2(probedDuration(file) >= 8, qPrintable(QString::number(probedDuration(file))));
         // A line per segment is no line for the user.
@@ -152,12 +151,11 @@ private slots:
         LiveHlsStream stream(*server, QStringLiteral("/ends"));
         QTimer::singleShot(6s, [&stream] { stream.end(); });
         const DownloadRequest r = request(stream, QStringLiteral("ends"));
-        QSignalSpy saved(engine.get(), &YtdlpManager::downloadSaved);
         Received received;
         const std::optional<Error> error = runDownload(*engine, r, received);
         QVERIFY2(!error, qPrintable(error ? error->description() : QString()));
-        QCOMPARE(saved.count(), 1);
-        QVERIFY(probedDuration(saved.first().at(0).toString()) >= 6);
+        QCOMPARE(received.result.savedFiles.size(), 1);
+        QVERIFY(probedDuration(received.result.savedFiles.first()) >= 6);
     }
 };
 
