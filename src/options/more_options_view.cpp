@@ -151,6 +151,11 @@ void MoreOptionsSection::build()
     m_fileNamePattern = static_cast<QComboBox *>(make("FileNamePattern"));
     name->addWidget(m_fileNamePattern);
     name->addStretch(1);
+
+    auto *live = line(grid, 7, tr("Live Streams:"), m_body);
+    m_skipLiveStreams = make("SkipLiveStreams");
+    live->addWidget(m_skipLiveStreams);
+    live->addStretch(1);
     grid->setColumnStretch(1, 1);
     addPlainRows(grid);
 }
@@ -165,7 +170,8 @@ void MoreOptionsSection::addPlainRows(QGridLayout *grid)
         QStringLiteral("SponsorBlockCategories"), QStringLiteral("EmbedThumbnail"),
         QStringLiteral("EmbedMetadata"),   QStringLiteral("EmbedChapters"),
         QStringLiteral("RangeStart"),      QStringLiteral("RangeEnd"),
-        QStringLiteral("SpeedLimitKilobytes"), QStringLiteral("FileNamePattern")};
+        QStringLiteral("SpeedLimitKilobytes"), QStringLiteral("FileNamePattern"),
+        QStringLiteral("SkipLiveStreams")};
     for (const OptionField &field : optionFields()) {
         if (field.group != OptionGroup::more || placed.contains(field.key))
             continue;
@@ -219,7 +225,7 @@ QList<QWidget *> MoreOptionsSection::focusOrder() const
     for (QCheckBox *box : m_categories->findChildren<QCheckBox *>())
         order << box;
     order << m_embedThumbnail << m_embedMetadata << m_embedChapters << m_rangeStart << m_rangeEnd
-          << m_limitSpeed << m_speedLimit << m_fileNamePattern << m_plainControls;
+          << m_limitSpeed << m_speedLimit << m_fileNamePattern << m_skipLiveStreams << m_plainControls;
     return order;
 }
 
