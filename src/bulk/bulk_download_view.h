@@ -9,6 +9,8 @@ class QLineEdit;
 class QPlainTextEdit;
 class QTableView;
 
+class QSpinBox;
+
 namespace vexlo {
 
 class ActionButton;
@@ -88,6 +90,7 @@ private:
     QLineEdit *m_proxyField = nullptr;
     SwitchToggle *m_cookiesToggle = nullptr;
     SwitchToggle *m_skipToggle = nullptr;
+    QSpinBox *m_parallelEntries = nullptr;
     QLineEdit *m_cookiesField = nullptr;
     ActionButton *m_cookiesBrowse = nullptr;
     BrowserCookiesPicker *m_browserCookies = nullptr;
