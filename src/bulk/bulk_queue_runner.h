@@ -160,8 +160,7 @@ private:
     QCoro::Task<BatchEnd> downloadBatch(QList<QUuid> ids, std::shared_ptr<Run> run,
                                         std::shared_ptr<Lane> lane, DownloadRequest request);
     void batchItemStarted(const QUuid &id, Run &run, Lane &lane);
-    void batchItemEnded(const QUuid &id, Run &run, Lane &lane, const BatchHandlers::ItemEnd &end,
-                        const DownloadLines &lines);
+    void batchItemEnded(const QUuid &id, Run &run, Lane &lane, const BatchHandlers::ItemEnd &end);
     BatchEnd batchEnded(const BatchEnding &ending, Run &run, Lane &lane);
     // Ends the batch's yt-dlp; the run goes on with a new one.
     void endBatchEarly(Lane &lane);

@@ -129,6 +129,10 @@ signals:
     void downloadFinished(bool succeeded, const QString &savedIn);
     // These playlist entries go to the Bulk Download queue.
     void queueEntriesRequested(const QList<vexlo::PlaylistEntry> &entries);
+    // A failed YouTube download's alert asks for the readiness check with
+    // its link, options and failure (and, with `copyReport`, its report).
+    void youtubeReadinessRequested(const QString &link, const vexlo::DownloadOptions &options,
+                                   const QString &failure, const QString &advice, bool copyReport);
 
 private:
     // The view's tests show states a real download would reach.
@@ -143,7 +147,6 @@ private:
         bool live = false;          // it records a live stream
         bool finishing = false;     // Stop asked the recording to finish
         double recorded = 0;        // seconds of the stream recorded
-        DownloadLines outcome;
     };
 
     QCoro::Task<void> runDownload(std::shared_ptr<DownloadRun> run);
@@ -165,6 +168,7 @@ private:
     void setIsDownloading(bool value);
     void setSavedFile(const QString &path, bool wasThere);
     void setSavedEntries(const QString &folder, int count);
+    void setSaved(const DownloadResult &result, const QString &folder);
 
     QString m_urlText;
     QStringList m_logMessages;
