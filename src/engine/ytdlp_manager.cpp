@@ -704,12 +704,13 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
         };
         self->handleDownloadOutput(line, state.state, progress, log);
     };
-    mapped.ended = [&items, &handlers, &journal, &journalLog, &runFolder, id](int item, bool failed,
-                                                                            const QString &file) {
+    mapped.ended = [&items, &handlers, &journal, &journalLog, &runFolder, &links, id](int item, bool failed,
+                                                                                    const QString &file) {
         Item &state = *items[size_t(item)];
         BatchHandlers::ItemEnd end;
         if (failed) {
             const DownloadFailure found = classifyDownloadFailure(state.collector.output());
+            youtube_record::noteFailure(links.value(item), found);
             logDownload(QStringLiteral("Download %1 item %2 failure: %3").arg(id).arg(item + 1)
                             .arg(downloadFailureKindName(found.kind)));
             end.failure = found.toError();
