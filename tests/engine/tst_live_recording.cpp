@@ -135,13 +135,12 @@ private slots:
             QTimer::singleShot(13s, [&stream] { stream.setStalled(true); });
         }
         const DownloadRequest r = request(stream, QStringLiteral("fault"));
-        QSignalSpy saved(engine.get(), &YtdlpManager::downloadSaved);
         QTimer::singleShot(stallAtStop ? 18s : 14s, engine.get(), &YtdlpManager::finishLiveRecording);
         Received received;
         const std::optional<Error> error = runDownload(*engine, r, received);
         QVERIFY2(!error, qPrintable(error ? error->description() : QString()));
-        QCOMPARE(saved.count(), 1);
-        const double duration = probedDuration(saved.first().at(0).toString());
+        QCOMPARE(received.result.savedFiles.size(), 1);
+        const double duration = probedDuration(received.result.savedFiles.first());
         QVERIFY2(duration >= atLeast, qPrintable(QString::number(duration)));
     }
 
