@@ -90,6 +90,17 @@ bool BulkDownloadTableModel::setDetail(const QUuid &id, const QString &detail)
     return true;
 }
 
+bool BulkDownloadTableModel::setKeptIn(const QUuid &id, const QString &folder, const QString &name)
+{
+    const qsizetype row = positionOf(id);
+    if (row < 0)
+        return false;
+    m_items[row].keptIn = folder;
+    m_items[row].keptName = name;
+    emit itemsChanged();
+    return true;
+}
+
 void BulkDownloadTableModel::insertAt(const QList<QPair<qsizetype, BulkDownloadItem>> &entries)
 {
     QList<BulkDownloadItem> items = m_items;
@@ -186,6 +197,8 @@ QString BulkDownloadTableModel::shownStatus(DownloadStatus status)
         return tr("Failed");
     case DownloadStatus::cancelled:
         return tr("Cancelled");
+    case DownloadStatus::paused:
+        return tr("Paused");
     }
     return {};
 }

@@ -55,6 +55,14 @@ public:
     // Stop All: the run starts nothing more, the entry it reached next is
     // cancelled, and every application download is told to end.
     void stopAll();
+    // Pause: the running entry's download ends and keeps its partial files
+    // in its kept run folder; it turns Paused ("Paused at 37 %"), and the
+    // run goes on with the next entry. Pause All: the run starts nothing
+    // more, and the entries it has not reached stay as they are.
+    void pauseEntry(const QUuid &id);
+    void pauseAll();
+    // "Paused at 37 %".
+    static QString pausedDetail(double progress);
     // A running run passes over these entries when it reaches them.
     void skipEntries(const QSet<QUuid> &ids);
     // Ends the download of this entry when it runs now; the run goes on
@@ -96,6 +104,9 @@ public:
 signals:
     // An entry's outcome was written; the queue should be stored.
     void outcomeRecorded();
+    // An entry started, in the folder it keeps its partial files in; the
+    // queue should be stored, so an application ended meanwhile finds it.
+    void entryStarted();
     // A pause began or ended.
     void pauseChanged();
     // An entry failed with this error (its text is the failure table's).
@@ -108,6 +119,9 @@ private:
     struct Run
     {
         bool stopped = false;
+        bool pausedAll = false; // stopped by Pause All: nothing is cancelled
+        QString outputPath;     // of the batch that runs now
+        QString batchName;      // its kept run folder's name
         QSet<QUuid> skipped;  // cancelled by the user after the run began
         QUuid current;
         Outcome outcome;
@@ -123,7 +137,9 @@ private:
         std::optional<BreakageCheck> breakage;
     };
 
-    enum class ItemEnd { completed, failed, broken, stopped, rateLimited };
+    enum class ItemEnd { completed, failed, broken, stopped, rateLimited, paused };
+    // A paused entry goes on alone, from the files in its kept run folder.
+    QCoro::Task<void> resumeAlone(QUuid id, std::shared_ptr<Run> run, DownloadRequest request);
     QCoro::Task<void> runEachEntry(QList<QUuid> order, std::shared_ptr<Run> run,
                                    RequestTemplate request);
     QCoro::Task<void> runBatches(QList<QUuid> order, std::shared_ptr<Run> run,
@@ -147,7 +163,9 @@ private:
     // are Pending again, to be tried with a newer yt-dlp.
     QCoro::Task<bool> checkAfterBreakage(std::shared_ptr<Run> run);
 
-    QCoro::Task<ItemEnd> downloadItem(QUuid id, std::shared_ptr<Run> run, DownloadRequest request);
+    // `goesOn`: a paused entry, which goes on in the folder it kept.
+    QCoro::Task<ItemEnd> downloadItem(QUuid id, std::shared_ptr<Run> run, DownloadRequest request,
+                                      bool goesOn = false);
     // The entry the run may start now, or none (gone, finished or skipped).
     const BulkDownloadItem *startable(const QUuid &id, const Run &run) const;
     // The polite wait before an entry that follows another one; false
