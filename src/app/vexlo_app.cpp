@@ -89,6 +89,17 @@ MainWindowView *VexloApp::openMainWindow()
                 raiseBulkDownloadWindow()->viewModel()->resumeEntry(QUuid::fromString(keptRunName));
             });
     connect(window, &MainWindowView::historyRequested, window, [] { openHistoryWindow(); });
+    connect(window->viewModel(), &MainWindowViewModel::youtubeReadinessRequested, window,
+            [](const QString &link, const DownloadOptions &options, const QString &failure,
+               const QString &advice, bool copyReport) {
+                ReadinessRequest request;
+                request.link = link;
+                request.options = [options]() -> QCoro::Task<DownloadOptions> { co_return options; };
+                request.failure = failure;
+                request.failureAdvice = advice;
+                request.copyReport = copyReport;
+                openYoutubeReadinessWindow(request);
+            });
     connect(window, &MainWindowView::mediaCutterRequested, window, [] { openMediaCutterWindow(); });
     connect(window, &MainWindowView::aboutRequested, window, [] { openAboutWindow(); });
     window->show();

@@ -3,6 +3,7 @@
 #include "bulk/bulk_download_table_model.h"
 #include "bulk/bulk_queue_runner.h"
 #include "bulk/bulk_title_probes.h"
+#include "bulk/run_progress.h"
 #include "platform/settings_keys.h"
 #include "components/app_updater.h"
 #include "engine/connection_check.h"
@@ -90,16 +91,25 @@ QString breakageNotice(const BreakageCheck &check, int retried)
 BulkDownloadViewModel::BulkDownloadViewModel(QObject *parent)
     : QObject(parent),
       m_table(new BulkDownloadTableModel(this)),
+      m_runProgress(new RunProgress(m_table, this)),
+      m_saveSoon(new QTimer(this)),
       m_runner(new BulkQueueRunner(m_table, this)),
       m_appUpdater(makeDeferredShared<AppUpdater>()),
       m_intakeRules(intakeRulesFromSettings())
 {
     fileManager.createDirectories();
+    m_saveSoon->setSingleShot(true);
+    m_saveSoon->setInterval(1000);
+    connect(m_saveSoon, &QTimer::timeout, this, &BulkDownloadViewModel::saveDownloadItems);
     m_options = new DownloadOptionsModel({QStringLiteral("bulk"), true}, this);
     connect(m_table, &BulkDownloadTableModel::itemsChanged, this,
             &BulkDownloadViewModel::downloadItemsChanged);
     connect(m_table, &BulkDownloadTableModel::itemsChanged, this,
             &BulkDownloadViewModel::enablementChanged);
+    connect(m_table, &BulkDownloadTableModel::progressChanged, this,
+            &BulkDownloadViewModel::runProgressChanged);
+    connect(m_table, &BulkDownloadTableModel::statusChanged, this,
+            &BulkDownloadViewModel::runProgressChanged);
     connect(m_runner, &BulkQueueRunner::outcomeRecorded, this,
             &BulkDownloadViewModel::saveDownloadItems);
     connect(m_runner, &BulkQueueRunner::entryStarted, this, &BulkDownloadViewModel::saveDownloadItems);
@@ -119,7 +129,12 @@ BulkDownloadViewModel::BulkDownloadViewModel(QObject *parent)
     QTimer::singleShot(0, this, [this] { loadDownloadItems(); });
 }
 
-BulkDownloadViewModel::~BulkDownloadViewModel() = default;
+BulkDownloadViewModel::~BulkDownloadViewModel()
+{
+    // The quit: what waited for its second goes to the writer now.
+    if (m_saveSoon->isActive())
+        saveDownloadItems();
+}
 
 void BulkDownloadViewModel::bindTitleProbes()
 {
@@ -137,14 +152,8 @@ void BulkDownloadViewModel::bindTitleProbes()
                 m_titleProbes->enqueue(untitled);
             });
     // A title is stored with its entry; a burst of them is one save.
-    auto *saving = new QTimer(this);
-    saving->setSingleShot(true);
-    saving->setInterval(1000);
-    connect(saving, &QTimer::timeout, this, &BulkDownloadViewModel::saveDownloadItems);
-    connect(m_titleProbes, &BulkTitleProbes::titleFound, saving, [saving] {
-        if (!saving->isActive())
-            saving->start();
-    });
+    connect(m_titleProbes, &BulkTitleProbes::titleFound, this,
+            &BulkDownloadViewModel::saveDownloadItemsSoon);
 }
 
 const QList<BulkDownloadItem> &BulkDownloadViewModel::downloadItems() const
@@ -246,7 +255,17 @@ void BulkDownloadViewModel::saveDownloadItems()
     // what is in memory; the load writes the whole queue instead.
     if (!m_isQueueLoaded)
         return;
-    m_store.save(m_table->items());
+    m_saveSoon->stop();
+    // The entries that changed, when the writer holds this arrangement of
+    // the queue; else the whole queue.
+    if (!m_store.saveChanges(m_table->shape(), m_table->takeChanged()))
+        m_store.save(m_table->items(), m_table->shape());
+}
+
+void BulkDownloadViewModel::saveDownloadItemsSoon()
+{
+    if (!m_saveSoon->isActive())
+        m_saveSoon->start();
 }
 
 void BulkDownloadViewModel::takeWriteOutcome(const QString &failure)
@@ -277,11 +296,11 @@ void BulkDownloadViewModel::addURLsFromText(const QString &text)
         for (const BulkDownloadItem &item : m_table->items())
             queued.insert(item.url);
         QList<BulkDownloadItem> added;
+        const DownloadOptions options = m_options->options();
         for (const QString &piece : pieces) {
             if (queued.insert(piece)) {
-                added.append(BulkDownloadItem::make(piece, selectedFormat(),
-                                                    selectedVideoQuality(),
-                                                    selectedAudioQuality()));
+                added.append(BulkDownloadItem::make(piece, options.format, options.videoQuality,
+                                                    options.audioQuality));
             }
         }
         if (!added.isEmpty()) {
@@ -317,13 +336,14 @@ void BulkDownloadViewModel::addEntries(const QList<PlaylistEntry> &entries)
     for (const BulkDownloadItem &item : m_table->items())
         queued.insert(item.url);
     QList<BulkDownloadItem> added;
+    const DownloadOptions options = m_options->options();
     for (const PlaylistEntry &entry : entries) {
         // yt-dlp named these links itself; the intake's link rules are for text.
         const QString url = entry.url.trimmed();
         if (url.isEmpty() || !queued.insert(url))
             continue;
         BulkDownloadItem item =
-            BulkDownloadItem::make(url, selectedFormat(), selectedVideoQuality(), selectedAudioQuality());
+            BulkDownloadItem::make(url, options.format, options.videoQuality, options.audioQuality);
         item.title = entry.title;
         item.ytDlpURL = entry.ytDlpURL;
         added.append(item);
@@ -380,7 +400,7 @@ QCoro::Task<void> BulkDownloadViewModel::startRun(RunKind kind)
 {
     // A stopped run must end before the next one starts; the window keeps
     // the start buttons disabled until then.
-    if (!m_isQueueLoaded || m_isDownloading || m_runInProgress)
+    if (!m_isQueueLoaded || m_isDownloading || m_runInProgress || m_startPending)
         co_return;
     QPointer<BulkDownloadViewModel> self(this);
     const bool ready = co_await prepareRun();
@@ -394,7 +414,7 @@ QCoro::Task<void> BulkDownloadViewModel::startRun(RunKind kind)
             values = DownloadRequest::of(QString(), self->m_options->options());
         return values;
     };
-    m_runOrder = order;
+    m_runProgress->start(order);
     m_runner->setBatchMode(!settings::get(setting_keys::bulkOneProcessPerEntry));
     QCoro::Task<BulkQueueRunner::Outcome> running = m_runner->run(order, request);
     const BulkQueueRunner::Outcome outcome = co_await running;
@@ -425,23 +445,27 @@ void BulkDownloadViewModel::resumeNow()
 
 QCoro::Task<bool> BulkDownloadViewModel::prepareRun()
 {
-    if (!m_options->validateOptions())
+    QPointer<BulkDownloadViewModel> self(this);
+    // While the options wait for the proxy's passwords a second press
+    // starts nothing.
+    m_startPending = true;
+    QCoro::Task<std::optional<DownloadOptions>> checking = m_options->optionsForStart();
+    const std::optional<DownloadOptions> options = co_await std::move(checking);
+    if (!self)
         co_return false;
-    saveConnectionSettings();
+    m_startPending = false;
+    if (!options)
+        co_return false;
     m_options->clearBrowserCookiesSuggestion();
     m_runner->setPoliteness(QueuePoliteness::fromSettings());
     setIsDownloading(true);
     setRunInProgress(true);
 
-    QPointer<BulkDownloadViewModel> self(this);
     std::shared_ptr<AppUpdater> updater = m_appUpdater;
     StatusHandler toDebugLog = [](const QString &line) {
         DebugLogger::shared().log(line, QStringLiteral("BulkDownload"));
     };
     const bool ready = co_await updater->ensureRequiredComponents(toDebugLog);
-    if (!self)
-        co_return false;
-    co_await self->m_options->waitForProxyPasswords();
     if (!self)
         co_return false;
     if (!self->m_isDownloading) {
@@ -681,18 +705,7 @@ UrlIntakeRules BulkDownloadViewModel::intakeRulesFromSettings()
 
 double BulkDownloadViewModel::runFraction() const
 {
-    if (m_runOrder.isEmpty())
-        return 0;
-    double done = 0;
-    for (const QUuid &id : m_runOrder) {
-        const BulkDownloadItem *item = m_table->find(id);
-        if (!item || item->status == DownloadStatus::completed || item->status == DownloadStatus::failed
-            || item->status == DownloadStatus::cancelled || item->status == DownloadStatus::paused)
-            done += 1;
-        else if (item->status == DownloadStatus::downloading)
-            done += qBound(0.0, item->progress / 100, 1.0);
-    }
-    return done / m_runOrder.size();
+    return m_runProgress->fraction();
 }
 
 // What the window enables

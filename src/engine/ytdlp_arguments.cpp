@@ -1,5 +1,6 @@
 #include "engine/ytdlp_arguments.h"
 
+#include "engine/plugin_folder.h"
 #include "components/component_records.h"
 #include "components/component_version.h"
 #include "engine/browser_profiles.h"
@@ -22,6 +23,8 @@ const FileManagerHelper &processFolders()
 
 // The first yt-dlp that takes its JavaScript runtime by path.
 const QString firstVersionWithRuntimePaths = QStringLiteral("2025.11.12");
+// The first yt-dlp with --plugin-dirs.
+const QString firstVersionWithPluginDirs = QStringLiteral("2025.02.19");
 
 QStringList videoQuality(const QString &quality)
 {
@@ -170,6 +173,17 @@ QStringList runtime(const FileManagerHelper &fileManager)
     return {QStringLiteral("--js-runtimes"), QStringLiteral("deno:") + fileManager.denoPath};
 }
 
+QStringList plugins(const FileManagerHelper &fileManager)
+{
+    const auto version = component_records::recordedVersion(fileManager.ytDlpPath);
+    if (!version)
+        return {};
+    const auto order = component_version::compare(*version, firstVersionWithPluginDirs);
+    if (!order || *order < 0)
+        return {};
+    return pluginFolderArguments(fileManager.pluginsFolderPath);
+}
+
 QString takeProxy(QStringList &arguments)
 {
     const qsizetype at = arguments.indexOf(QStringLiteral("--proxy"));
@@ -196,6 +210,25 @@ QStringList runFolder(const RunFolder &folder, const QString &marker)
         + QStringList{QStringLiteral("--print-to-file"),
                       QStringLiteral("after_move:") + marker + QStringLiteral("%(filepath)s"),
                       QStringLiteral("/dev/stdout")};
+}
+
+QStringList live(bool fromStart, bool waitForStart)
+{
+    QStringList result;
+    if (fromStart)
+        result << QStringLiteral("--live-from-start");
+    // Asked again every half minute to two minutes.
+    if (waitForStart)
+        result << QStringLiteral("--wait-for-video") << QStringLiteral("30-120");
+    return result;
+}
+
+QStringList liveStatusReport(const QString &marker)
+{
+    // --print-to-file leaves yt-dlp's own output be, as --print would not.
+    return {QStringLiteral("--print-to-file"),
+            QStringLiteral("before_dl:") + marker + QStringLiteral("%(live_status)s"),
+            QStringLiteral("/dev/stdout")};
 }
 
 } // namespace ytdlp_arguments

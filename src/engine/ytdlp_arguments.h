@@ -41,6 +41,11 @@ QStringList sleepRequests(double seconds);
 // "--js-runtimes deno:<path>" when the tools folder's runtime is proved
 // and the recorded yt-dlp takes a runtime by path; empty otherwise.
 QStringList runtime(const FileManagerHelper &fileManager);
+// "--plugin-dirs <plugins folder>" when the recorded yt-dlp takes it and the
+// folder is one yt-dlp can read; empty otherwise, and the run goes on
+// without the user's plugins (an older yt-dlp stops at an unknown option,
+// a newer one at a folder it cannot read).
+QStringList plugins(const FileManagerHelper &fileManager);
 // Takes the "--proxy" pair out of `arguments` and answers the address, or
 // empty when there is none: the proxy goes into a private file.
 QString takeProxy(QStringList &arguments);
@@ -53,6 +58,12 @@ QStringList configLocation(const QString &path);
 QStringList runFolder(const RunFolder &folder, const QString &marker);
 // The folder alone, for a run that reports its files otherwise.
 QStringList runFolderHome(const RunFolder &folder);
+
+// A live stream recorded from its beginning (--live-from-start), and an
+// upcoming one asked for again until it is up (--wait-for-video).
+QStringList live(bool fromStart, bool waitForStart);
+// Has yt-dlp print `marker` and the link's live_status before it downloads.
+QStringList liveStatusReport(const QString &marker);
 
 } // namespace ytdlp_arguments
 

@@ -1,15 +1,15 @@
 #include "main_window/main_window_view.h"
 
-#include "ui/browser_cookies_picker.h"
+#include "options/more_options_view.h"
+#include "options/option_controls_view.h"
+#include "options/options_panel_view.h"
 #include "ui/appearance.h"
 #include "ui/button_styles.h"
 #include "ui/close_guard.h"
-#include "ui/connection_summary.h"
 #include "ui/folding_section.h"
 #include "ui/form_scroll_area.h"
 #include "ui/form_widgets.h"
 #include "ui/log_box.h"
-#include "ui/more_options_section.h"
 #include "ui/notice_bar.h"
 #include "ui/segment_control.h"
 #include "ui/show_in_folder.h"
@@ -44,15 +44,6 @@
 #include <QVBoxLayout>
 
 namespace vexlo {
-
-namespace {
-
-QString proxyPlaceholder()
-{
-    return QStringLiteral("http://proxy.example.com:8080, socks5://proxy.example.net:1080");
-}
-
-} // namespace
 
 MainWindowView::MainWindowView(QWidget *parent)
     : QWidget(parent), m_viewModel(new MainWindowViewModel(this))
@@ -269,43 +260,12 @@ void MainWindowView::buildRows()
     outputLine->addWidget(m_browseOutputButton);
     outputRow->addLayout(outputLine);
 
-    // Row 5: connection options. Once set they are seldom changed: they
-    // fold like More Options, and the header says what is on.
-    m_connection = new FoldingSection(tr("Connection Options:"), this);
-    m_connection->setObjectName(QStringLiteral("connectionOptions"));
-    m_connection->header()->setObjectName(QStringLiteral("connectionOptionsHeader"));
-    formRow(0, true)->addWidget(m_connection);
-    QVBoxLayout *connectionRow = m_connection->bodyLayout();
-    connectionRow->setSpacing(10);
-    auto *proxyLine = new QHBoxLayout;
-    proxyLine->setSpacing(12);
-    m_proxyToggle = new SwitchToggle(tr("Use Proxies"), this);
-    m_proxyToggle->setObjectName(QStringLiteral("useProxyToggle"));
-    m_proxyField = textField(proxyPlaceholder(), 455, this);
-    m_proxyField->setObjectName(QStringLiteral("proxyField"));
-    proxyLine->addWidget(m_proxyToggle, 0, Qt::AlignVCenter);
-    proxyLine->addWidget(m_proxyField, 0, Qt::AlignVCenter);
-    proxyLine->addStretch(1);
-    connectionRow->addLayout(proxyLine);
-    auto *cookiesLine = new QHBoxLayout;
-    cookiesLine->setSpacing(12);
-    m_cookiesToggle = new SwitchToggle(tr("Use cookies.txt"), this);
-    m_cookiesToggle->setObjectName(QStringLiteral("useCookiesToggle"));
-    m_cookiesField = textField(tr("cookies.txt path"), 365, this);
-    m_cookiesField->setObjectName(QStringLiteral("cookiesField"));
-    m_browseCookiesButton = new ActionButton(secondary, tr("Browse"), this);
-    m_browseCookiesButton->setObjectName(QStringLiteral("browseCookiesButton"));
-    cookiesLine->addWidget(m_cookiesToggle, 0, Qt::AlignVCenter);
-    cookiesLine->addWidget(m_cookiesField, 0, Qt::AlignVCenter);
-    cookiesLine->addWidget(m_browseCookiesButton, 0, Qt::AlignVCenter);
-    cookiesLine->addStretch(1);
-    connectionRow->addLayout(cookiesLine);
-    m_browserCookies = new BrowserCookiesPicker(m_viewModel->downloadOptions(), this);
-    connectionRow->addWidget(m_browserCookies);
-
-    // Row 5b: the folded "More Options".
-    m_moreOptions = new MoreOptionsSection(m_viewModel->downloadOptions(), this);
-    formRow(0, true)->addWidget(m_moreOptions);
+    // Row 5: the connection options and "More Options". Once set they are
+    // seldom changed: they fold, and the connection header says what is on.
+    m_options = new OptionsPanel(m_viewModel->downloadOptions(), OptionsPanel::Density::roomy, this);
+    m_connection = m_options->connection();
+    m_moreOptions = m_options->moreOptions();
+    formRow(0, true)->addWidget(m_options);
     // At rest the form keeps room for a link's details at its end.
     formColumn->addStretch(1);
     m_form = new FormScrollArea(form, this);
@@ -429,9 +389,8 @@ void MainWindowView::buildRows()
     order << QList<QWidget *>{
         m_formatPicker->segments().at(0), m_formatPicker->segments().at(1),
         m_formatPicker->segments().at(2), m_videoQualityPicker, m_audioQualityPicker,
-        m_outputField,    m_browseOutputButton, m_connection->header(), m_proxyToggle,      m_proxyField,
-        m_cookiesToggle,  m_cookiesField,     m_browseCookiesButton};
-    order << m_browserCookies->focusOrder() << m_moreOptions->focusOrder() << m_playlistToggle
+        m_outputField,    m_browseOutputButton};
+    order << m_options->focusOrder() << m_playlistToggle
           << m_skipToggle << m_downloadButton << m_pauseButton << m_stopButton << m_openBrowserCookiesButton << m_historyButton
           << m_savedNotice->actionButton() << m_retryNotice->actionButton();
     for (qsizetype i = 1; i < order.size(); ++i)
@@ -451,84 +410,30 @@ void MainWindowView::bindModel()
     connect(m_retryNotice, &NoticeBar::actionTriggered, model, &MainWindowViewModel::retryDownload);
 
     DownloadOptionsModel *options = model->downloadOptions();
+    m_urlField->setText(model->urlText());
+    connect(m_urlField, &QLineEdit::textEdited, model, &MainWindowViewModel::setUrlText);
+    connect(model, &MainWindowViewModel::urlTextChanged, m_urlField, [this] {
+        if (m_urlField->text() != m_viewModel->urlText())
+            m_urlField->setText(m_viewModel->urlText());
+    });
 
-    const auto bindField = [](auto *owner, QLineEdit *field, auto get, auto set, auto changed) {
-        field->setText((owner->*get)());
-        QObject::connect(field, &QLineEdit::textEdited, owner, set);
-        QObject::connect(owner, changed, field, [field, owner, get] {
-            if (field->text() != (owner->*get)())
-                field->setText((owner->*get)());
-        });
-    };
-    bindField(model, m_urlField, &MainWindowViewModel::urlText, &MainWindowViewModel::setUrlText,
-              &MainWindowViewModel::urlTextChanged);
-    bindField(options, m_outputField, &DownloadOptionsModel::outputPath,
-              &DownloadOptionsModel::setOutputPath, &DownloadOptionsModel::outputPathChanged);
-    bindField(options, m_proxyField, &DownloadOptionsModel::proxyURL,
-              &DownloadOptionsModel::setProxyURL, &DownloadOptionsModel::proxyURLChanged);
-    bindField(options, m_cookiesField, &DownloadOptionsModel::cookiesFilePath,
-              &DownloadOptionsModel::setCookiesFilePath,
-              &DownloadOptionsModel::cookiesFilePathChanged);
-
-    const auto bindToggle = [options](QAbstractButton *toggle, bool (DownloadOptionsModel::*get)() const,
-                                      void (DownloadOptionsModel::*set)(bool),
-                                      void (DownloadOptionsModel::*changed)()) {
-        toggle->setChecked((options->*get)());
-        QObject::connect(toggle, &QAbstractButton::toggled, options, set);
-        QObject::connect(options, changed, toggle, [toggle, options, get] {
-            toggle->setChecked((options->*get)());
-        });
-    };
-    bindToggle(m_proxyToggle, &DownloadOptionsModel::useProxy, &DownloadOptionsModel::setUseProxy,
-               &DownloadOptionsModel::useProxyChanged);
-    bindToggle(m_cookiesToggle, &DownloadOptionsModel::useCookies,
-               &DownloadOptionsModel::setUseCookies, &DownloadOptionsModel::useCookiesChanged);
-    bindToggle(m_playlistToggle, &DownloadOptionsModel::downloadPlaylists,
-               &DownloadOptionsModel::setDownloadPlaylists,
-               &DownloadOptionsModel::downloadPlaylistsChanged);
-    bindToggle(m_skipToggle, &DownloadOptionsModel::skipAlreadyDownloaded,
-               &DownloadOptionsModel::setSkipAlreadyDownloaded,
-               &DownloadOptionsModel::skipAlreadyDownloadedChanged);
-
-    const auto showFormat = [this, options] {
-        m_formatPicker->setCurrentText(options->selectedFormat());
-        updateQualityColumn();
-    };
-    connect(m_formatPicker, &SegmentControl::activated, options,
-            &DownloadOptionsModel::setSelectedFormat);
-    connect(options, &DownloadOptionsModel::selectedFormatChanged, this, showFormat);
-    showFormat();
-
-    const auto bindPicker = [options](QComboBox *picker, QString (DownloadOptionsModel::*get)() const,
-                                      void (DownloadOptionsModel::*set)(const QString &),
-                                      void (DownloadOptionsModel::*changed)()) {
-        const auto show = [picker, options, get] {
-            const int index = picker->findData((options->*get)());
-            if (index >= 0)
-                picker->setCurrentIndex(index);
-        };
-        show();
-        QObject::connect(picker, &QComboBox::activated, options, [picker, options, set](int index) {
-            (options->*set)(picker->itemData(index).toString());
-        });
-        QObject::connect(options, changed, picker, show);
-    };
-    bindPicker(m_videoQualityPicker, &DownloadOptionsModel::selectedVideoQuality,
-               &DownloadOptionsModel::setSelectedVideoQuality,
-               &DownloadOptionsModel::selectedVideoQualityChanged);
-    bindPicker(m_audioQualityPicker, &DownloadOptionsModel::selectedAudioQuality,
-               &DownloadOptionsModel::setSelectedAudioQuality,
-               &DownloadOptionsModel::selectedAudioQualityChanged);
+    m_optionControls = new OptionControls(options, this);
+    const QList<std::pair<QWidget *, const char *>> rows{
+        {m_formatPicker, "Format"},       {m_videoQualityPicker, "VideoQuality"},
+        {m_audioQualityPicker, "AudioQuality"}, {m_outputField, "DownloadOutputPath"}};
+    for (const auto &[control, key] : rows)
+        m_optionControls->bind(control, QLatin1String(key));
+    // Beside Download, open while it runs.
+    auto *actionControls = new OptionControls(options, this);
+    actionControls->bind(m_playlistToggle, QStringLiteral("DownloadPlaylists"));
+    actionControls->bind(m_skipToggle, QStringLiteral("SkipAlreadyDownloaded"));
+    connect(options, &DownloadOptionsModel::optionsChanged, this, &MainWindowView::updateQualityColumn);
+    updateQualityColumn();
 
     connect(m_browseOutputButton, &QPushButton::clicked, options,
             &DownloadOptionsModel::chooseOutputFolder);
-    connect(m_browseCookiesButton, &QPushButton::clicked, options,
-            &DownloadOptionsModel::chooseCookiesFile);
-    connect(m_openBrowserCookiesButton, &QPushButton::clicked, this, [this, options] {
-        options->clearBrowserCookiesSuggestion();
-        m_connection->setExpanded(true);
-        m_browserCookies->openChoice();
-    });
+    connect(m_openBrowserCookiesButton, &QPushButton::clicked, m_options,
+            &OptionsPanel::openBrowserCookies);
     const auto showSuggestion = [this, options] {
         m_openBrowserCookiesButton->setVisible(options->browserCookiesSuggested());
     };
@@ -561,14 +466,13 @@ void MainWindowView::bindModel()
     });
     connect(model, &MainWindowViewModel::urlTextChanged, this,
             &MainWindowView::updateEnabledStates);
-    connect(options, &DownloadOptionsModel::useProxyChanged, this,
-            &MainWindowView::updateEnabledStates);
-    connect(options, &DownloadOptionsModel::useCookiesChanged, this,
+    connect(options, &DownloadOptionsModel::optionsChanged, this,
             &MainWindowView::updateEnabledStates);
     connect(model, &MainWindowViewModel::isDownloadingChanged, this,
             &MainWindowView::updateProgress);
     connect(model, &MainWindowViewModel::downloadProgressChanged, this,
             &MainWindowView::updateProgress);
+    connect(model, &MainWindowViewModel::liveStatusChanged, this, &MainWindowView::updateProgress);
     connect(model, &MainWindowViewModel::logMessagesChanged, this, &MainWindowView::syncLog);
 
     updateEnabledStates();
@@ -580,12 +484,6 @@ void MainWindowView::bindModel()
 
 void MainWindowView::bindFolding()
 {
-    DownloadOptionsModel *options = m_viewModel->downloadOptions();
-    const auto showSummary = [this, options] { m_connection->setSummary(connectionSummary(*options)); };
-    for (auto changed : {&DownloadOptionsModel::useProxyChanged, &DownloadOptionsModel::useCookiesChanged,
-                         &DownloadOptionsModel::useBrowserCookiesChanged})
-        connect(options, changed, this, showSummary);
-    showSummary();
     // What the user opens comes into view; the rows below stay where they are.
     connect(m_connection, &FoldingSection::expandedChanged, this, [this](bool expanded) {
         if (expanded)
@@ -604,13 +502,10 @@ void MainWindowView::bindDetails()
     MainWindowViewModel *model = m_viewModel;
     DownloadOptionsModel *options = model->downloadOptions();
     const auto showChoice = [this, options] {
-        m_detailsView->setChoice(options->selectedFormat(), options->selectedVideoQuality(),
-                                 options->selectedAudioQuality());
+        const DownloadOptions now = options->options();
+        m_detailsView->setChoice(now.format, now.videoQuality, now.audioQuality);
     };
-    for (auto changed : {&DownloadOptionsModel::selectedFormatChanged,
-                         &DownloadOptionsModel::selectedVideoQualityChanged,
-                         &DownloadOptionsModel::selectedAudioQualityChanged})
-        connect(options, changed, this, showChoice);
+    connect(options, &DownloadOptionsModel::optionsChanged, this, showChoice);
     connect(model->mediaDetails(), &MediaDetailsModel::changed, this,
             [this] { m_detailsView->markQualities(m_videoQualityPicker); });
     connect(m_detailsView->picker(), &PlaylistPickerView::addToQueueRequested, model,
@@ -625,18 +520,10 @@ void MainWindowView::updateEnabledStates()
     const MainWindowViewModel *model = m_viewModel;
     const bool idle = !model->isDownloading();
     m_urlField->setEnabled(idle);
-    m_formatPicker->setEnabled(idle);
-    m_videoQualityPicker->setEnabled(idle);
-    m_audioQualityPicker->setEnabled(idle);
-    m_outputField->setEnabled(idle);
+    if (m_optionControls->isIdle() != idle)
+        m_optionControls->setIdle(idle);
+    m_options->setIdle(idle);
     m_browseOutputButton->setEnabled(idle);
-    m_proxyToggle->setEnabled(idle);
-    m_proxyField->setEnabled(idle && model->useProxy());
-    m_cookiesToggle->setEnabled(idle);
-    m_cookiesField->setEnabled(idle && model->useCookies());
-    m_browseCookiesButton->setEnabled(idle && model->useCookies());
-    m_browserCookies->setIdle(idle);
-    m_moreOptions->setEnabled(idle);
     // Not trimmed: a link of spaces enables the button and the model answers.
     m_downloadButton->setEnabled(idle && !model->urlText().isEmpty());
     m_useClipboardButton->setEnabled(idle);
@@ -650,7 +537,7 @@ void MainWindowView::updateEnabledStates()
 
 void MainWindowView::updateQualityColumn()
 {
-    const bool video = !download_values::isAudioFormat(m_viewModel->selectedFormat());
+    const bool video = !download_values::isAudioFormat(m_viewModel->downloadOptions()->options().format);
     m_videoQualityColumn->setVisible(video);
     m_audioQualityColumn->setVisible(!video);
 }
@@ -678,8 +565,13 @@ void MainWindowView::updateProgress()
     m_statusSlot->setVisible(page != nullptr);
     const int slotRoom = m_statusSlot->sizeHint().height() + layout()->spacing();
     m_logBox->setMinimumHeight(logMinimumHeight + (page ? 0 : slotRoom));
+    // A live stream has no end to measure against: the bar is busy and the
+    // label says what was recorded, or how long until the stream starts.
+    const QString live = model->liveStatus();
+    m_progressBar->setRange(0, live.isEmpty() ? 1000 : 0);
     m_progressBar->setValue(qBound(0, int(progress * 10), 1000));
-    m_percentLabel->setText(QString::number(qint64(progress)) + QLatin1Char('%'));
+    m_percentLabel->setText(live.isEmpty() ? QString::number(qint64(progress)) + QLatin1Char('%')
+                                           : live);
 }
 
 void MainWindowView::syncLog()

@@ -6,6 +6,8 @@
 #include "components/app_updater.h"
 #include "engine/connection_check.h"
 #include "engine/download_failure.h"
+#include "engine/live_stream.h"
+#include "engine/youtube_record.h"
 #include "engine/ytdlp_manager.h"
 #include "main_window/media_details_model.h"
 #include "main_window/playlist_entries_model.h"
@@ -16,6 +18,8 @@
 
 #include <QTimer>
 #include <QUuid>
+
+#include <QCoroTimer>
 
 #include <chrono>
 
@@ -48,6 +52,10 @@ MainWindowViewModel::MainWindowViewModel(QObject *parent)
     connect(m_ytdlpManager, &YtdlpManager::downloadSaved, this, &MainWindowViewModel::setSavedFile);
     connect(m_ytdlpManager, &YtdlpManager::downloadSavedEntries, this,
             &MainWindowViewModel::setSavedEntries);
+    connect(m_ytdlpManager, &YtdlpManager::liveRecordingStarted, this,
+            &MainWindowViewModel::noteLiveRecording);
+    connect(m_ytdlpManager, &YtdlpManager::liveProgress, this,
+            &MainWindowViewModel::noteLiveProgress);
     // The window's log is where it says what went wrong.
     connect(m_options, &DownloadOptionsModel::saveProblemChanged, this, [this] {
         if (!m_options->saveProblem().isEmpty())
@@ -137,14 +145,17 @@ void MainWindowViewModel::downloadAgain(const QString &link,
     if (m_isDownloading)
         return;
     if (options) {
-        m_options->setSelectedFormat(options->format);
-        m_options->setSelectedVideoQuality(options->videoQuality);
-        m_options->setSelectedAudioQuality(options->audioQuality);
-        if (!options->outputPath.isEmpty())
-            m_options->setOutputPath(options->outputPath);
-        m_options->setDownloadPlaylists(options->downloadPlaylists);
-        m_options->setSkipAlreadyDownloaded(options->skipAlreadyDownloaded);
-        m_options->setMoreOptions(options->more);
+        // The connection options stay the window's.
+        m_options->edit([&](DownloadOptions &o) {
+            o.format = options->format;
+            o.videoQuality = options->videoQuality;
+            o.audioQuality = options->audioQuality;
+            if (!options->outputPath.isEmpty())
+                o.outputPath = options->outputPath;
+            o.downloadPlaylists = options->downloadPlaylists;
+            o.skipAlreadyDownloaded = options->skipAlreadyDownloaded;
+            o.more = options->more;
+        });
     }
     setUrlText(link);
     startDownload();
@@ -154,45 +165,60 @@ void MainWindowViewModel::startDownload()
 {
     // The window disables the button meanwhile; a model driven otherwise
     // must not run two downloads on one engine.
-    if (m_isDownloading)
+    if (m_isDownloading || m_startPending)
         return;
     if (m_urlText.trimmed().isEmpty()) {
         showAlert(tr("Error"), tr("Please enter a valid URL."));
         return;
     }
-    if (!m_options->validateOptions())
-        return;
+    m_downloadTask.emplace(runDownload(std::make_shared<DownloadRun>()));
+}
+
+QCoro::Task<std::optional<DownloadOptions>>
+MainWindowViewModel::prepareDownload(std::shared_ptr<DownloadRun> run)
+{
+    QPointer<MainWindowViewModel> self(this);
+    m_startPending = true;
+    QCoro::Task<std::optional<DownloadOptions>> checking = m_options->optionsForStart();
+    std::optional<DownloadOptions> options = co_await std::move(checking);
+    if (!self)
+        co_return std::nullopt;
+    m_startPending = false;
+    if (!options)
+        co_return std::nullopt;
     if (m_mediaDetails->isPlaylistOf(m_urlText) && m_mediaDetails->entries()->chosenCount() == 0) {
         showAlert(tr("No Entries Chosen"),
                   tr("Choose at least one entry of the playlist to download."));
-        return;
+        co_return std::nullopt;
     }
-    saveConnectionSettings();
     m_mediaDetails->dropPendingProbe();
     m_options->clearBrowserCookiesSuggestion();
 
+    m_currentRun = run;
     setIsDownloading(true);
     setIsRetryOffered(false);
     setDownloadProgress(0);
+    setLiveStatus(QString());
     setSavedFile(QString(), false);
     m_logMessages.clear();
     emit logMessagesChanged();
     addLog(tr("Preparing your download..."));
-
-    auto run = std::make_shared<DownloadRun>();
     if (!m_mediaDetails->isPlaylistOf(m_urlText))
         run->keptRunName = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     if (!m_pausedRunName.isEmpty()) {
         m_pausedRunName.clear();
         emit pauseChanged();
     }
-    m_currentRun = run;
-    m_downloadTask.emplace(runDownload(run));
+    co_return options;
 }
 
 QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> run)
 {
     QPointer<MainWindowViewModel> self(this);
+    QCoro::Task<std::optional<DownloadOptions>> preparing = prepareDownload(run);
+    const std::optional<DownloadOptions> options = co_await std::move(preparing);
+    if (!self || !options)
+        co_return;
     // A stop ends the download, not the component pass it waits for: the
     // pass goes on (a stop can even make it reinstall a component whose
     // check it ended), and its lines keep reaching the log.
@@ -207,22 +233,34 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
     }
     if (!ready) {
         self->handleSetupFailure();
-        emit self->downloadFinished(false, self->outputPath());
+        emit self->downloadFinished(false, options->outputPath);
         self->endRun(run);
         co_return;
     }
 
-    co_await self->m_options->waitForProxyPasswords();
-    if (!self || run->stopped) {
-        if (self)
-            self->endRun(run);
-        co_return;
-    }
-    DownloadRequest request = DownloadRequest::of(self->m_urlText, self->m_options->options());
+    DownloadRequest request = DownloadRequest::of(self->m_urlText, *options);
     if (self->m_mediaDetails->isPlaylistOf(request.url)) {
         // The entries chosen in the picker, in playlist order.
         request.downloadPlaylists = true;
         request.playlistItems = self->m_mediaDetails->entries()->chosenItemsText();
+    }
+    const MediaDetailsModel *details = self->m_mediaDetails;
+    if (details->isLiveOf(request.url))
+        request.liveFromStart = details->details()->liveFromStartOffered && details->recordFromStart();
+    // An upcoming stream is waited for here; yt-dlp then asks again until
+    // it is up, should it start late.
+    if (details->isUpcomingOf(request.url)) {
+        request.waitForStart = true;
+        if (const auto start = details->details()->liveStart) {
+            QCoro::Task<bool> waiting = self->waitForStart(run, *start);
+            const bool due = co_await std::move(waiting);
+            if (!self)
+                co_return;
+            if (!due) {
+                self->endRun(run);
+                co_return;
+            }
+        }
     }
     request.keptRunName = run->keptRunName;
 
@@ -249,6 +287,12 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
     }
     if (!self)
         co_return;
+    if (run->finishing && failure) {
+        // Stopped before anything was recorded: a plain stop.
+        self->addLog(tr("Download was stopped by the user."));
+        self->setIsDownloading(false);
+        run->stopped = true;
+    }
     if (run->stopped) {
         // The user stopped it; the terminated download's failure is no news.
         self->endRun(run);
@@ -291,9 +335,15 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
             self->addLog((self->m_savedFileWasThere ? tr("Already downloaded: %1")
                                                     : tr("Saved: %1"))
                          .arg(self->m_savedFile));
+        // A recording the user ended ends with its length; one the stream
+        // ended is done.
+        if (run->live && run->finishing)
+            self->addLog(live_stream::recordedText(run->recorded));
+        else if (run->live)
+            self->addLog(tr("The stream ended. %1").arg(live_stream::recordedText(run->recorded)));
         // A link the download archive held has said so in its own line,
         // which then ends the log: it is no plain success.
-        if (!run->outcome.onlyAlreadyDownloaded())
+        if (!run->outcome.onlyAlreadyDownloaded() && !run->finishing)
             self->addLog(tr("Download completed successfully."));
         self->setDownloadProgress(100);
         self->setIsDownloading(false);
@@ -302,10 +352,55 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
     self->endRun(run);
 }
 
+QCoro::Task<bool> MainWindowViewModel::waitForStart(std::shared_ptr<DownloadRun> run,
+                                                   QDateTime start)
+{
+    QPointer<MainWindowViewModel> self(this);
+    addLog(tr("Waiting for the stream, which starts at %1.")
+               .arg(start.toLocalTime().toString(QStringLiteral("HH:mm"))));
+    while (true) {
+        const qint64 left = QDateTime::currentDateTimeUtc().msecsTo(start);
+        if (left <= 0)
+            break;
+        self->setLiveStatus(live_stream::countdownText((left + 999) / 1000));
+        QCoro::Task<> tick = QCoro::sleepFor(std::chrono::milliseconds(std::min<qint64>(left, 1000)));
+        co_await std::move(tick);
+        if (!self || run->stopped)
+            co_return false;
+    }
+    self->setLiveStatus(live_stream::countdownText(0));
+    co_return true;
+}
+
+void MainWindowViewModel::setLiveStatus(const QString &value)
+{
+    assignAndNotify(this, m_liveStatus, value, &MainWindowViewModel::liveStatusChanged);
+}
+
+void MainWindowViewModel::noteLiveRecording()
+{
+    if (!m_currentRun || m_currentRun->stopped || m_currentRun->live)
+        return;
+    m_currentRun->live = true;
+    setLiveStatus(live_stream::progressText({}));
+    addLog(tr("Recording the live stream. Stop ends the recording and keeps it."));
+}
+
+void MainWindowViewModel::noteLiveProgress(double seconds, qint64 bytes)
+{
+    if (!m_currentRun || !m_currentRun->live || m_currentRun->stopped)
+        return;
+    m_currentRun->recorded = seconds;
+    if (!m_currentRun->finishing)
+        setLiveStatus(live_stream::progressText({seconds, bytes}));
+}
+
 void MainWindowViewModel::endRun(const std::shared_ptr<DownloadRun> &run)
 {
-    if (m_currentRun == run)
+    if (m_currentRun == run) {
         m_currentRun.reset();
+        setLiveStatus(QString());
+    }
     emit downloadTaskEnded();
 }
 
@@ -332,7 +427,26 @@ void MainWindowViewModel::handleDownloadFailure(const Error &error, const Breaka
     setIsDownloading(false);
     m_options->noteFailure(error);
     setIsRetryOffered(check && check->result == BreakageCheck::Result::updated);
-    showAlert(tr("Download Failed"), text);
+    if (!youtube_record::isYoutubeLink(m_urlText)) {
+        showAlert(tr("Download Failed"), text);
+        return;
+    }
+    // A YouTube failure leads to the check of what YouTube needs, and to a
+    // report the user can file.
+    const std::optional<DownloadFailure> classified = downloadFailureOf(error);
+    const QString sentence = classified ? classified->sentence : error.description();
+    const QString advice = classified ? classified->advice : QString();
+    const QString link = m_urlText.trimmed();
+    const DownloadOptions options = m_options->options();
+    const QPointer<MainWindowViewModel> self(this);
+    const auto ask = [self, link, options, sentence, advice](bool copyReport) {
+        return [=] {
+            if (self)
+                emit self->youtubeReadinessRequested(link, options, sentence, advice, copyReport);
+        };
+    };
+    m_options->showAlertWithActions(tr("Download Failed"), text,
+                                    {{tr("YouTube Readiness"), ask(false)}, {tr("Copy Report"), ask(true)}});
 }
 
 void MainWindowViewModel::setIsRetryOffered(bool value)
@@ -349,7 +463,7 @@ void MainWindowViewModel::addChosenEntriesToQueue()
 
 bool MainWindowViewModel::canPause() const
 {
-    return m_isDownloading && m_currentRun && !m_currentRun->keptRunName.isEmpty();
+    return m_isDownloading && m_currentRun && !m_currentRun->keptRunName.isEmpty() && !m_currentRun->live;
 }
 
 void MainWindowViewModel::pauseDownload()
@@ -371,6 +485,16 @@ void MainWindowViewModel::resumeDownload()
 
 void MainWindowViewModel::stopDownload()
 {
+    // A live recording ends with what it has recorded kept.
+    if (m_currentRun && m_currentRun->live && !m_currentRun->stopped) {
+        if (std::exchange(m_currentRun->finishing, true))
+            return;
+        if (m_ytdlpManager)
+            m_ytdlpManager->finishLiveRecording();
+        setLiveStatus(tr("Finishing the recording..."));
+        addLog(tr("Finishing the recording..."));
+        return;
+    }
     if (m_currentRun)
         m_currentRun->stopped = true;
     if (m_ytdlpManager)

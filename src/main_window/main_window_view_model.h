@@ -1,12 +1,13 @@
 #pragma once
 
-#include "engine/download_options_model.h"
+#include "options/download_options_model.h"
 #include "platform/user_prompts.h"
 #include "platform/error.h"
 #include "engine/media_details.h"
 #include "engine/ytdlp_manager.h"
 #include "storage/file_manager_helper.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -38,15 +39,11 @@ class MainWindowViewModel : public QObject
     Q_PROPERTY(double downloadProgress READ downloadProgress NOTIFY downloadProgressChanged)
     Q_PROPERTY(bool isDownloading READ isDownloading NOTIFY isDownloadingChanged)
     Q_PROPERTY(bool isRetryOffered READ isRetryOffered NOTIFY isRetryOfferedChanged)
+    Q_PROPERTY(QString liveStatus READ liveStatus NOTIFY liveStatusChanged)
 
 public:
     explicit MainWindowViewModel(QObject *parent = nullptr);
     ~MainWindowViewModel() override;
-
-    static constexpr const char *useProxyKey = "mainUseProxy";
-    static constexpr const char *proxyURLKey = "mainProxyURL";
-    static constexpr const char *useCookiesKey = "mainUseCookies";
-    static constexpr const char *cookiesFilePathKey = "mainCookiesFilePath";
 
     // The format, qualities, folder, playlist and connection options, shared
     // in kind with the bulk window; the view binds to it.
@@ -59,6 +56,9 @@ public:
     // A download broke on a changed site and a newer download component is
     // installed since: the window offers to try it again.
     bool isRetryOffered() const { return m_isRetryOffered; }
+    // What a live download is at instead of a percentage: "Starts in 14
+    // min", "Recording 1:02:03 · 340 MB"; empty for any other download.
+    QString liveStatus() const { return m_liveStatus; }
     // The file the last download saved (absolute), empty until one ends
     // well, and whether it was there already so nothing was downloaded.
     QString savedFile() const { return m_savedFile; }
@@ -76,26 +76,6 @@ public:
     void considerClipboardText(const QString &text);
     // The one press that takes the offer: the link fills the link field.
     void useOfferedLink();
-
-    // The options under the names this window has always used for them.
-    QString selectedFormat() const { return m_options->selectedFormat(); }
-    QString selectedVideoQuality() const { return m_options->selectedVideoQuality(); }
-    QString selectedMp3Quality() const { return m_options->selectedAudioQuality(); }
-    QString outputPath() const { return m_options->outputPath(); }
-    bool downloadPlaylists() const { return m_options->downloadPlaylists(); }
-    bool useProxy() const { return m_options->useProxy(); }
-    QString proxyURL() const { return m_options->proxyURL(); }
-    bool useCookies() const { return m_options->useCookies(); }
-    QString cookiesFilePath() const { return m_options->cookiesFilePath(); }
-    void setSelectedFormat(const QString &value) { m_options->setSelectedFormat(value); }
-    void setSelectedVideoQuality(const QString &value) { m_options->setSelectedVideoQuality(value); }
-    void setSelectedMp3Quality(const QString &value) { m_options->setSelectedAudioQuality(value); }
-    void setOutputPath(const QString &value) { m_options->setOutputPath(value); }
-    void setDownloadPlaylists(bool value) { m_options->setDownloadPlaylists(value); }
-    void setUseProxy(bool value) { m_options->setUseProxy(value); }
-    void setProxyURL(const QString &value) { m_options->setProxyURL(value); }
-    void setUseCookies(bool value) { m_options->setUseCookies(value); }
-    void setCookiesFilePath(const QString &value) { m_options->setCookiesFilePath(value); }
 
     // Where alerts and open panels go; the window installs its own.
     void setUserPrompts(std::shared_ptr<UserPrompts> prompts);
@@ -124,14 +104,8 @@ public:
     // runs (the close goes on); else true, and `close` runs once the user
     // agreed and the download was stopped.
     bool askToClose(std::function<void()> close);
-    void chooseOutputFolder() { m_options->chooseOutputFolder(); }
-    void chooseCookiesFile() { m_options->chooseCookiesFile(); }
     void addLog(const QString &message);
 
-    void setDefaultOutputPath() { m_options->setDefaultOutputPath(); }
-    void loadConnectionSettings() { m_options->loadConnectionSettings(); }
-    void saveConnectionSettings() { m_options->saveConnectionSettings(); }
-    bool validateConnectionOptions() { return m_options->validateConnectionOptions(); }
     void showAlert(const QString &title, const QString &message)
     {
         m_options->showAlert(title, message);
@@ -154,6 +128,7 @@ signals:
     void downloadProgressChanged();
     void isDownloadingChanged();
     void isRetryOfferedChanged();
+    void liveStatusChanged();
     void savedFileChanged();
     // The download task has ended, however it ended.
     void downloadTaskEnded();
@@ -167,6 +142,10 @@ signals:
     void downloadPaused(const vexlo::PausedDownload &paused);
     void resumeInQueueRequested(const QString &keptRunName);
     void pauseChanged();
+    // A failed YouTube download's alert asks for the readiness check with
+    // its link, options and failure (and, with `copyReport`, its report).
+    void youtubeReadinessRequested(const QString &link, const vexlo::DownloadOptions &options,
+                                   const QString &failure, const QString &advice, bool copyReport);
 
 private:
     // The view's tests show states a real download would reach.
@@ -179,10 +158,22 @@ private:
         bool stopped = false;
         QString keptRunName; // a Pause keeps its files under this name
         bool engineStarted = false; // from here on it may leave partial files
+        bool live = false;          // it records a live stream
+        bool finishing = false;     // Stop asked the recording to finish
+        double recorded = 0;        // seconds of the stream recorded
         DownloadLines outcome;
     };
 
     QCoro::Task<void> runDownload(std::shared_ptr<DownloadRun> run);
+    // Counts down to an upcoming stream's start; false when stopped meanwhile
+    // or the model went.
+    QCoro::Task<bool> waitForStart(std::shared_ptr<DownloadRun> run, QDateTime start);
+    void setLiveStatus(const QString &value);
+    void noteLiveRecording();
+    void noteLiveProgress(double seconds, qint64 bytes);
+    // The options checked and stored, and the window set for a download;
+    // none after an alert.
+    QCoro::Task<std::optional<DownloadOptions>> prepareDownload(std::shared_ptr<DownloadRun> run);
     void handleSetupFailure();
     void handleDownloadFailure(const Error &error, const BreakageCheck *check = nullptr);
     void setIsRetryOffered(bool value);
@@ -199,6 +190,9 @@ private:
     double m_downloadProgress = 0;
     bool m_isDownloading = false;
     bool m_isRetryOffered = false;
+    QString m_liveStatus;
+    // A start waits for its options' checks and the proxy's passwords.
+    bool m_startPending = false;
     QString m_savedFile;
     bool m_savedFileWasThere = false;
     int m_savedCount = 0;

@@ -142,6 +142,7 @@ void MediaDetailsModel::clear()
     m_failure.clear();
     m_thumbnailData.clear();
     m_liveTimer.stop();
+    m_recordFromStart = false;
     m_entries->setEntries({});
     if (hadSomething)
         emit changed();

@@ -9,6 +9,7 @@ namespace vexlo {
 
 class MediaDetailsModel;
 class PlaylistPickerView;
+class SegmentControl;
 class ThumbnailImage;
 
 // The details area under the link: picture, title, uploader, length and the
@@ -37,6 +38,7 @@ private:
     void updateSize();
 
     MediaDetailsModel *m_details;
+    SegmentControl *m_liveChoice = nullptr;
     ThumbnailImage *m_thumbnail;
     QLabel *m_title;
     QLabel *m_byline;

@@ -1,11 +1,13 @@
 // The main window's model with the real installer, engine and programs:
 // components from loopback hosts, media from a loopback server.
 #include "engine/download_failure.h"
+#include "engine/youtube_record.h"
 #include "engine/ytdlp_error.h"
 #include "main_window/main_window_view_model.h"
 #include "main_window/media_details_model.h"
 #include "main_window/playlist_entries_model.h"
 #include "platform/settings.h"
+#include "support/option_edits.h"
 #include "support/recording_prompts.h"
 #include "storage/debug_logger.h"
 #include "support/component_hosts.h"
@@ -18,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QtTest/QtTest>
 
 #include <memory>
@@ -94,7 +97,7 @@ private slots:
         Fixture f;
         const QString folder = Sandbox::current().makeFolder(QStringLiteral("audio"));
         f.model.setUrlText(QStringLiteral("  ") + media->url(QStringLiteral("/clip.mp4")));
-        f.model.setOutputPath(folder);
+        test::setOption(f.model, &DownloadOptions::outputPath, folder);
         f.runToEnd();
         const QStringList log = f.messages();
         QCOMPARE(log.first(), QStringLiteral("Preparing your download..."));
@@ -145,7 +148,7 @@ private slots:
 
         Fixture f;
         f.model.setUrlText(url);
-        f.model.setOutputPath(output);
+        test::setOption(f.model, &DownloadOptions::outputPath, output);
         const QStringList folderBefore = QDir(output).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         f.runToEnd();
 
@@ -156,6 +159,7 @@ private slots:
         QCOMPARE(f.prompts->alerts.size(), 1);
         QCOMPARE(f.prompts->alerts.at(0).first, QStringLiteral("Download Failed"));
         QCOMPARE(f.prompts->alerts.at(0).second, error);
+        QVERIFY(f.prompts->alertActions.isEmpty());
         QCOMPARE(QDir(output).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), folderBefore);
 
         DebugLogger::shared().waitUntilWritten();
@@ -166,16 +170,54 @@ private slots:
 
         // The window stays usable: the next download may start.
         f.model.setUrlText(media->url(QStringLiteral("/clip.mp4")));
-        f.model.setOutputPath(Sandbox::current().makeFolder(QStringLiteral("after-failure")));
+        test::setOption(f.model, &DownloadOptions::outputPath, Sandbox::current().makeFolder(QStringLiteral("after-failure")));
         f.runToEnd();
         QCOMPARE(f.messages().last(), QStringLiteral("Download completed successfully."));
+    }
+
+    // A YouTube link's failure (here through a proxy that refuses on
+    // loopback) offers the readiness check and the report, with the link,
+    // the window's options and the failure; and is kept for the check.
+    void youtubeFailureOffersReadinessAndReport()
+    {
+        Fixture f;
+        const QString link = QStringLiteral("https://www.youtube.com/watch?v=BaW_jenozKc");
+        f.model.setUrlText(link);
+        setOption(f.model, &DownloadOptions::outputPath, Sandbox::current().makeFolder(QStringLiteral("youtube")));
+        setOption(f.model, &DownloadOptions::useProxy, true);
+        setOption(f.model, &DownloadOptions::proxyURL, QStringLiteral("http://127.0.0.1:9"));
+        f.runToEnd();
+        QCOMPARE(f.prompts->alerts.size(), 1);
+        QCOMPARE(f.prompts->alerts.at(0).first, QStringLiteral("Download Failed"));
+        QCOMPARE(f.prompts->alertActions.size(), 2);
+        QCOMPARE(f.prompts->alertActions.at(0).label, QStringLiteral("YouTube Readiness"));
+        QCOMPARE(f.prompts->alertActions.at(1).label, QStringLiteral("Copy Report"));
+
+        QSignalSpy asked(&f.model, &MainWindowViewModel::youtubeReadinessRequested);
+        f.prompts->alertActions.at(1).onChosen();
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(asked.at(0).at(0).toString(), link);
+        QCOMPARE(asked.at(0).at(1).value<DownloadOptions>().proxyURL, QStringLiteral("http://127.0.0.1:9"));
+        QVERIFY(!asked.at(0).at(2).toString().isEmpty());
+        QCOMPARE(asked.at(0).at(4).toBool(), true);
+        f.prompts->alertActions.at(0).onChosen();
+        QCOMPARE(asked.at(1).at(4).toBool(), false);
+
+        QCOMPARE(youtube_record::lastLink(), link);
+        const std::optional<youtube_record::Failure> kept = youtube_record::lastFailure();
+        QVERIFY(kept);
+        QCOMPARE(kept->link, link);
+        QCOMPARE(kept->sentence, asked.at(0).at(2).toString());
+        // The next windows load the stored connection settings: no proxy.
+        settings::remove(QStringLiteral("mainUseProxy"));
+        settings::remove(QStringLiteral("mainProxyURL"));
     }
 
     void stopDuringTheDownloadEndsQuietly()
     {
         Fixture f;
         f.model.setUrlText(media->url(QStringLiteral("/slow/clip.mp4")));
-        f.model.setOutputPath(Sandbox::current().makeFolder(QStringLiteral("stopped")));
+        test::setOption(f.model, &DownloadOptions::outputPath, Sandbox::current().makeFolder(QStringLiteral("stopped")));
         f.model.startDownload();
         QTRY_VERIFY_WITH_TIMEOUT(f.messages().contains(QStringLiteral("Downloading... 0%")), 60000);
         f.model.stopDownload();
@@ -191,7 +233,7 @@ private slots:
         Fixture f;
         const QString folder = Sandbox::current().makeFolder(QStringLiteral("never"));
         f.model.setUrlText(media->url(QStringLiteral("/clip.mp4")));
-        f.model.setOutputPath(folder);
+        test::setOption(f.model, &DownloadOptions::outputPath, folder);
         const int requestsBefore = media->requestCount(QStringLiteral("/clip.mp4"));
         // A proved yt-dlp of known version would let the pass answer at
         // once; without its version the pass waits for its release check.
@@ -233,7 +275,7 @@ private slots:
 
         Fixture f;
         f.model.setUrlText(media->url(QStringLiteral("/clip.mp4")));
-        f.model.setOutputPath(Sandbox::current().makeFolder(QStringLiteral("stopped-install")));
+        test::setOption(f.model, &DownloadOptions::outputPath, Sandbox::current().makeFolder(QStringLiteral("stopped-install")));
         f.model.startDownload();
         QTRY_VERIFY_WITH_TIMEOUT(f.messages().contains(QStringLiteral("Installing download component...")),
                                  60000);
@@ -257,7 +299,7 @@ private slots:
         Fixture f;
         const QString folder = Sandbox::current().makeFolder(QStringLiteral("chosen"));
         f.model.setUrlText(media->url(QStringLiteral("/feed.rss")));
-        f.model.setOutputPath(folder);
+        test::setOption(f.model, &DownloadOptions::outputPath, folder);
         MediaDetailsModel *details = f.model.mediaDetails();
         QTRY_COMPARE_WITH_TIMEOUT(details->state(), MediaDetailsModel::State::shown, 60000);
         QCOMPARE(details->entries()->rowCount(), 3);
@@ -286,9 +328,9 @@ private slots:
         const QString folder = Sandbox::current().makeFolder(QStringLiteral("archive"));
         const auto download = [&] {
             Fixture f;
-            f.model.downloadOptions()->setSkipAlreadyDownloaded(true);
+            test::setOption(f.model.downloadOptions(), &DownloadOptions::skipAlreadyDownloaded, true);
             f.model.setUrlText(media->url(QStringLiteral("/kept/song.mp4")));
-            f.model.setOutputPath(folder);
+            test::setOption(f.model, &DownloadOptions::outputPath, folder);
             f.runToEnd();
             // An alert would end the run before its last line.
             QStringList lines = f.messages();
@@ -309,7 +351,7 @@ private slots:
     {
         Fixture f;
         f.model.setUrlText(media->url(QStringLiteral("/clip.mp4")));
-        f.model.setOutputPath(Sandbox::current().makeFolder(QStringLiteral("twice")));
+        test::setOption(f.model, &DownloadOptions::outputPath, Sandbox::current().makeFolder(QStringLiteral("twice")));
         f.model.startDownload();
         QVERIFY(f.model.isDownloading());
         f.model.startDownload();

@@ -19,6 +19,13 @@ public:
     {
         alerts.append({title, message});
     }
+    // Recorded as an alert; the actions wait to be chosen by the test.
+    void showAlertWithActions(const QString &title, const QString &message,
+                              const QList<AlertAction> &actions) override
+    {
+        alerts.append({title, message});
+        alertActions = actions;
+    }
     void chooseFolder(const QString &startFolder, PathHandler onChosen) override
     {
         folderPanelStarts.append(startFolder);
@@ -55,6 +62,7 @@ public:
     QList<QStringList> offeredChoices;
     bool pickFirst = false;
     QList<QPair<QString, QString>> alerts;
+    QList<AlertAction> alertActions; // of the latest alert that had any
     QList<QPair<QString, QString>> questions;
     bool confirmAnswer = false;
     QStringList folderPanelStarts;
