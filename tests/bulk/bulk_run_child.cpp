@@ -7,9 +7,11 @@
 #include "bulk/bulk_download_table_model.h"
 #include "bulk/bulk_download_view_model.h"
 #include "bulk/bulk_queue_store.h"
+#include "options/download_options_model.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -20,14 +22,18 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const bool pause = QString::fromLocal8Bit(argv[1]) == QLatin1String("pause");
     vexlo::BulkDownloadViewModel model;
-    model.setOutputPath(QFile::decodeName(argv[2]));
+    const QString folder = QFile::decodeName(argv[2]);
+    model.downloadOptions()->edit([&folder](vexlo::DownloadOptions &options) { options.outputPath = folder; });
     const auto say = [](const char *word) {
         vexlo::BulkQueueStore::flushAll();
         std::printf("%s\n", word);
         std::fflush(stdout);
     };
     bool reached = false;
-    QObject::connect(&model, &vexlo::BulkDownloadViewModel::downloadItemsChanged, &model, [&] {
+    // Looked at often: progress alone is not a change of the queue's items.
+    QTimer look;
+    look.start(50);
+    QObject::connect(&look, &QTimer::timeout, &model, [&] {
         const QList<vexlo::BulkDownloadItem> &items = model.downloadItems();
         if (reached || items.isEmpty() || items.first().status != vexlo::DownloadStatus::downloading
             || items.first().progress < 30)

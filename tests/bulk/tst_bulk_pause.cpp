@@ -8,11 +8,11 @@
 #include "engine/download_journal.h"
 #include "engine/run_folder.h"
 #include "platform/settings.h"
-#include "platform/settings_keys.h"
 #include "storage/debug_logger.h"
 #include "storage/file_manager_helper.h"
 #include "support/component_hosts.h"
 #include "support/media_server.h"
+#include "support/option_edits.h"
 #include "support/random_files.h"
 #include "support/recording_prompts.h"
 #include "support/test_sandbox.h"
@@ -58,7 +58,7 @@ private slots:
         hosts->publishRelease(debianYtDlpVersion(), ytDlpProgram());
         hosts->writeSettings();
         // The file as served: nothing rewrites it afterwards.
-        settings::set(setting_keys::embedMetadata(QStringLiteral("bulk")), false);
+        settings::setValue(QStringLiteral("bulkEmbedMetadata"), false);
         settings::flush();
         // Present and recorded: the child, which does not trust the hosts'
         // test authority, installs nothing.
@@ -103,7 +103,9 @@ private slots:
         const BulkDownloadItem stored = storedQueue().value(0);
         QCOMPARE(stored.keptIn, folder);
         const QString kept = RunFolder::keptPath(stored.keptIn, stored.keptName);
-        QVERIFY(BulkQueueStore::keptRunFolders().contains(kept));
+        QVERIFY2(BulkQueueStore::keptRunFolders().contains(kept),
+                 qPrintable(BulkDownloadItem::statusText(stored.status) + u' ' + stored.keptName + u' '
+                            + QStringList(BulkQueueStore::keptRunFolders().values()).join(u',')));
         QTRY_VERIFY_WITH_TIMEOUT(media->requestCount(QStringLiteral("/big.mp4")) > 0, 5000);
         DownloadJournal::removeLeftovers(FileManagerHelper().tempFolderPath, {},
                                          BulkQueueStore::keptRunFolders());
@@ -116,7 +118,7 @@ private slots:
         BulkDownloadViewModel model;
         auto prompts = std::make_shared<RecordingPrompts>();
         model.setUserPrompts(prompts);
-        model.setOutputPath(Sandbox::current().makeFolder(QStringLiteral("elsewhere-") + mode));
+        setOption(model, &DownloadOptions::outputPath, Sandbox::current().makeFolder(QStringLiteral("elsewhere-") + mode));
         QTRY_VERIFY(model.isQueueLoaded());
         QCOMPARE(model.downloadItems().size(), 1);
         QCOMPARE(model.downloadItems().first().status, DownloadStatus::paused);
