@@ -149,6 +149,11 @@ void MoreOptionsSection::build()
     m_fileNamePattern = static_cast<QComboBox *>(make("FileNamePattern"));
     name->addWidget(m_fileNamePattern);
     name->addStretch(1);
+
+    auto *live = line(grid, 7, tr("Live Streams:"), m_body);
+    m_skipLiveStreams = make("SkipLiveStreams");
+    live->addWidget(m_skipLiveStreams);
+    live->addStretch(1);
     grid->setColumnStretch(1, 1);
 }
 
@@ -189,7 +194,7 @@ QList<QWidget *> MoreOptionsSection::focusOrder() const
     for (QCheckBox *box : m_categories->findChildren<QCheckBox *>())
         order << box;
     order << m_embedThumbnail << m_embedMetadata << m_embedChapters << m_rangeStart << m_rangeEnd
-          << m_limitSpeed << m_speedLimit << m_fileNamePattern;
+          << m_limitSpeed << m_speedLimit << m_fileNamePattern << m_skipLiveStreams;
     return order;
 }
 

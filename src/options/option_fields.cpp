@@ -192,6 +192,9 @@ QList<OptionField> makeFields()
     fields << row(more(&M::fileNamePattern), "FileNamePattern", QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "File name"), K::choice,
                   QStringLiteral("title"), S::atOnce, G::more, "fileNamePicker");
     fields.last().choices = values::fileNamePatterns();
+    fields << row(more(&M::skipLiveStreams), "SkipLiveStreams",
+                  QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "Skip live streams in playlists and channels"),
+                  K::toggle, false, S::atOnce, G::more, "skipLiveStreamsToggle");
     return fields;
 }
 

@@ -3,6 +3,7 @@
 // An engine for the queue's runner that plays a script per link instead of
 // running yt-dlp, so the runner's outcome rules are tested in milliseconds.
 // The loopback suites run the real engine.
+#include "bulk/bulk_queue_runner.h"
 #include "bulk/queue_engine.h"
 #include "engine/download_failure.h"
 #include "engine/ytdlp_error.h"
@@ -32,6 +33,9 @@ struct EngineScript
     // Links running now, across every engine of the script.
     int running = 0;
     int mostRunning = 0;
+    // Links of one host running at once, at most.
+    QHash<QString, int> runningOfHost;
+    int mostOfOneHost = 0;
 
     Attempt next(const QString &link)
     {
@@ -67,13 +71,13 @@ public:
         }
     }
 
-    QCoro::Task<Saved> download(DownloadRequest request, ProgressHandler progress, LogHandler log) override
+    QCoro::Task<DownloadResult> download(DownloadRequest request, ProgressHandler progress, LogHandler log) override
     {
         m_stopped = false;
         m_script->calls.append({request.url});
         const Attempt attempt = m_script->next(request.url);
         m_script->begun << request.url;
-        Running counted(*m_script);
+        Running counted(*m_script, request.url);
         QPointer<FakeQueueEngine> self(this);
         progress(50);
         log(QStringLiteral("Downloading... 50%"));
@@ -82,7 +86,9 @@ public:
             throw makeError(YtdlpError::downloadStopped);
         if (attempt == Attempt::save || attempt == Attempt::alreadyThere) {
             progress(100);
-            co_return Saved{attempt == Attempt::alreadyThere};
+            DownloadResult result;
+            result.alreadyThere = attempt == Attempt::alreadyThere;
+            co_return result;
         }
         throw failureOf(attempt);
     }
@@ -95,7 +101,7 @@ public:
         QPointer<FakeQueueEngine> self(this);
         for (int item = 0; item < links.size(); ++item) {
             const Attempt attempt = m_script->next(links.at(item));
-            Running counted(*m_script);
+            Running counted(*m_script, links.at(item));
             handlers.started(item);
             if (!self || self->m_stopped)
                 co_return BatchEnding{BatchEnding::Kind::stopped, item, {}};
@@ -108,7 +114,7 @@ public:
             if (attempt == Attempt::die)
                 co_return BatchEnding{BatchEnding::Kind::died, item, makeError(YtdlpError::downloadFailed)};
             BatchHandlers::ItemEnd end;
-            end.wasAlreadyThere = attempt == Attempt::alreadyThere;
+            end.result.alreadyThere = attempt == Attempt::alreadyThere;
             if (attempt != Attempt::save && attempt != Attempt::alreadyThere)
                 end.failure = failureOf(attempt);
             handlers.ended(item, end);
@@ -131,12 +137,19 @@ signals:
 private:
     struct Running
     {
-        explicit Running(EngineScript &script) : script(script)
+        Running(EngineScript &script, const QString &link)
+            : script(script), host(BulkQueueRunner::hostKey(link))
         {
             script.mostRunning = std::max(script.mostRunning, ++script.running);
+            script.mostOfOneHost = std::max(script.mostOfOneHost, ++script.runningOfHost[host]);
         }
-        ~Running() { --script.running; }
+        ~Running()
+        {
+            --script.running;
+            --script.runningOfHost[host];
+        }
         EngineScript &script;
+        QString host;
     };
 
     // One turn of the event loop, or until stop() for an attempt that hangs.

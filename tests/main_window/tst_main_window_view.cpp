@@ -411,6 +411,7 @@ private slots:
             {"limitSpeedToggle", "Limit"},
             {"speedLimitField", "Speed limit"},
             {"fileNamePicker", "File name"},
+            {"skipLiveStreamsToggle", "Skip live streams in playlists and channels"},
             {"playlistToggle", "Download Playlists"},
             {"skipDownloadedToggle", "Skip downloads I already have"},
             {"downloadButton", "Download"},
