@@ -308,13 +308,13 @@ QWidget *BulkDownloadView::queueButtonsRow()
 {
     auto *row = new QWidget(this);
     auto *layout = new QHBoxLayout(row);
-    layout->setSpacing(20);
+    layout->setSpacing(10);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setAlignment(Qt::AlignHCenter);
     auto *startAll = new ActionButton(PrimaryActionButtonStyle::shared(),
                                       tr("Start All Downloads"), row);
     m_pauseAll = new ActionButton(SecondaryActionButtonStyle::shared(),
-                                  tr("Pause All Downloads"), row);
+                                  tr("Pause All"), row);
     m_pauseAll->setObjectName(QStringLiteral("pauseAllButton"));
     auto *stopAll = new ActionButton(SecondaryActionButtonStyle::shared(),
                                      tr("Stop All Downloads"), row);
@@ -331,7 +331,7 @@ QWidget *BulkDownloadView::queueButtonsRow()
     });
     connect(stopAll, &QPushButton::clicked, model, &BulkDownloadViewModel::stopAllDownloads);
     connect(clear, &QPushButton::clicked, model, &BulkDownloadViewModel::clearQueue);
-    keepWidthFor(m_pauseAll, {tr("Resume All Downloads"), tr("Pause All Downloads")});
+    keepWidthFor(m_pauseAll, {tr("Resume All"), tr("Pause All")});
     m_pauseAll->setAccessibleName(m_pauseAll->text());
     for (ActionButton *button : {startAll, m_pauseAll, stopAll, clear}) {
         m_buttons << button;
@@ -354,7 +354,7 @@ QWidget *BulkDownloadView::selectionButtonsRow()
 {
     auto *row = new QWidget(this);
     auto *layout = new QHBoxLayout(row);
-    layout->setSpacing(20);
+    layout->setSpacing(10);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setAlignment(Qt::AlignHCenter);
     auto *start = new ActionButton(PrimaryActionButtonStyle::shared(), tr("Start Selected"), row);
@@ -627,7 +627,7 @@ void BulkDownloadView::showEnablement()
     button(tr("Add URLs to Queue"))->setEnabled(model->canAddURLs());
     button(tr("Start All Downloads"))->setEnabled(model->canStartAll());
     button(tr("Stop All Downloads"))->setEnabled(model->canStopAll());
-    m_pauseAll->setText(model->offersResumeAll() ? tr("Resume All Downloads") : tr("Pause All Downloads"));
+    m_pauseAll->setText(model->offersResumeAll() ? tr("Resume All") : tr("Pause All"));
     m_pauseAll->setAccessibleName(m_pauseAll->text());
     m_pauseAll->setEnabled(model->canPauseAll() || model->offersResumeAll());
     m_pauseSelected->setText(model->offersResumeSelected() ? tr("Resume Selected") : tr("Pause Selected"));
