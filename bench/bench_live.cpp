@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
 
@@ -91,8 +92,9 @@ int main(int argc, char **argv)
         QObject::connect(&process, &QProcess::readyReadStandardOutput, [&] { process.readAllStandardOutput(); });
         QObject::connect(&process, &QProcess::readyReadStandardError, [&] { process.readAllStandardError(); });
         QTimer::singleShot(recording, [&] { ::kill(-pid_t(process.processId()), SIGINT); });
-        while (process.state() != QProcess::NotRunning)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        QEventLoop untilDone;
+        QObject::connect(&process, &QProcess::finished, &untilDone, &QEventLoop::quit);
+        untilDone.exec();
         const double directOwn = cpuOf(RUSAGE_SELF) - directSelfBefore;
         const double directCpu = cpuOf(RUSAGE_CHILDREN) - childrenBefore + directOwn;
 
