@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QComboBox;
+class QGridLayout;
 class QLineEdit;
 class QSpinBox;
 class QToolButton;
@@ -36,6 +37,7 @@ signals:
 
 private:
     void build();
+    void addPlainRows(QGridLayout *grid);
     void bindSpeedLimit();
     void showSpeedLimit();
 
@@ -57,6 +59,7 @@ private:
     QSpinBox *m_speedLimit = nullptr;
     QComboBox *m_fileNamePattern = nullptr;
     QWidget *m_skipLiveStreams = nullptr;
+    QList<QWidget *> m_plainControls;
 };
 
 } // namespace vexlo
