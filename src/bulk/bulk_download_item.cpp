@@ -51,7 +51,7 @@ const QList<DownloadStatus> &BulkDownloadItem::allStatuses()
 {
     static const QList<DownloadStatus> all{DownloadStatus::pending, DownloadStatus::downloading,
                                            DownloadStatus::completed, DownloadStatus::failed,
-                                           DownloadStatus::cancelled};
+                                           DownloadStatus::cancelled, DownloadStatus::paused};
     return all;
 }
 
@@ -68,6 +68,8 @@ QString BulkDownloadItem::statusText(DownloadStatus status)
         return QStringLiteral("Failed");
     case DownloadStatus::cancelled:
         return QStringLiteral("Cancelled");
+    case DownloadStatus::paused:
+        return QStringLiteral("Paused");
     }
     return {};
 }
@@ -234,6 +236,12 @@ std::optional<BulkDownloadItem> decodeItem(const QJsonValue &value, qsizetype in
     const QJsonValue ytDlpURL = object.value(QLatin1String("ytDlpURL"));
     if (ytDlpURL.isString())
         item.ytDlpURL = ytDlpURL.toString();
+    const QJsonValue keptIn = object.value(QLatin1String("keptIn"));
+    if (keptIn.isString())
+        item.keptIn = keptIn.toString();
+    const QJsonValue keptName = object.value(QLatin1String("keptName"));
+    if (keptName.isString())
+        item.keptName = keptName.toString();
     // Queues written before kept yt-dlp's form as the link.
     if (const QString shown = media_details::shownLink(item.url); shown != item.url) {
         if (item.ytDlpURL.isEmpty())
@@ -272,6 +280,14 @@ QByteArray encodeEntry(const BulkDownloadItem &item)
     if (!item.ytDlpURL.isEmpty()) {
         out.append(',');
         appendMember(out, "ytDlpURL", item.ytDlpURL);
+    }
+    if (!item.keptIn.isEmpty()) {
+        out.append(',');
+        appendMember(out, "keptIn", item.keptIn);
+    }
+    if (!item.keptName.isEmpty()) {
+        out.append(',');
+        appendMember(out, "keptName", item.keptName);
     }
     out.append('}');
     return out;

@@ -416,6 +416,7 @@ private slots:
             {"playlistToggle", "Download Playlists"},
             {"skipDownloadedToggle", "Skip downloads I already have"},
             {"downloadButton", "Download"},
+            {"pauseButton", "Pause"},
             {"stopButton", "Stop"},
             {"openBrowserCookiesButton", "Use Browser Cookies..."},
             {"historyButton", "History"},
