@@ -555,7 +555,11 @@ QCoro::Task<DownloadResult> YtdlpManager::downloadVideo(DownloadRequest request,
         // mistake (notes with a password) must not reach the log that way.
         QString piece = run_secrets::withoutCookieWarnings(output, skippedCookieLines);
         for (const QString &status : takeMarkedLines(piece, liveMarker)) {
-            if (status == QLatin1String("is_live") && self)
+            if (status != QLatin1String("is_live"))
+                continue;
+            // A kill of the application now leaves a recording worth keeping.
+            journalLog.note(journal.markLive());
+            if (self)
                 emit self->liveRecordingStarted();
         }
         const QStringList finished = takeMarkedLines(piece, savedMarker);
