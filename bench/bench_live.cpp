@@ -92,9 +92,13 @@ int main(int argc, char **argv)
         QObject::connect(&process, &QProcess::readyReadStandardOutput, [&] { process.readAllStandardOutput(); });
         QObject::connect(&process, &QProcess::readyReadStandardError, [&] { process.readAllStandardError(); });
         QTimer::singleShot(recording, [&] { ::kill(-pid_t(process.processId()), SIGINT); });
+        // The meter's own timer costs this process too: both sides run it.
+        bench::StallMeter directStalls;
+        directStalls.start();
         QEventLoop untilDone;
         QObject::connect(&process, &QProcess::finished, &untilDone, &QEventLoop::quit);
         untilDone.exec();
+        directStalls.stop();
         const double directOwn = cpuOf(RUSAGE_SELF) - directSelfBefore;
         const double directCpu = cpuOf(RUSAGE_CHILDREN) - childrenBefore + directOwn;
 
