@@ -35,6 +35,15 @@ inline const QStringList &audioQualities()
     return values;
 }
 
+// How yt-dlp ranks codecs; the first is the default.
+inline const QStringList &codecPreferences()
+{
+    static const QStringList values{QStringLiteral("Most compatible (H.264/AAC)"),
+                                    QStringLiteral("Best quality (any codec)"),
+                                    QStringLiteral("Smallest (AV1/VP9/Opus where offered)")};
+    return values;
+}
+
 // Only these exact texts take the audio path; everything else is video.
 inline bool isAudioFormat(const QString &format)
 {
