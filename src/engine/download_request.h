@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/download_options.h"
+#include "engine/format_selection.h"
 
 #include <QString>
 #include <QStringList>
@@ -61,6 +62,8 @@ struct DownloadRequest : DownloadOptions
     // yt-dlp's pause between the requests of one download (a polite queue
     // asks for one on YouTube); 0: none.
     double sleepRequestsSeconds = 0;
+    // Streams picked for this link; empty: the quality chooses.
+    FormatPicks picks;
 
     static DownloadRequest of(QString link, DownloadOptions options)
     {

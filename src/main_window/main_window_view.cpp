@@ -21,6 +21,8 @@
 #include "ui/notice_bar.h"
 #include "main_window/main_window_view_model.h"
 #include "main_window/media_details_model.h"
+#include "main_window/format_table_model.h"
+#include "main_window/format_table_view.h"
 #include "main_window/media_details_view.h"
 #include "main_window/playlist_picker_view.h"
 #include "platform/incoming_links.h"
@@ -255,6 +257,11 @@ void MainWindowView::buildRows()
     }
     for (const QString &value : download_values::audioQualities())
         m_audioQualityPicker->addItem(value, value);
+    // The link's own streams, once its details are read.
+    m_formatsButton = new ActionButton(SecondaryActionButtonStyle::shared(), tr("Formats..."), this);
+    m_formatsButton->setObjectName(QStringLiteral("formatsButton"));
+    m_formatsButton->setVisible(false);
+    formatRow->addWidget(m_formatsButton, 0, Qt::AlignBottom);
 
     // Row 4: output folder.
     auto *outputRow = formRow(8, true);
@@ -597,11 +604,23 @@ void MainWindowView::bindDetails()
         connect(options, changed, this, showChoice);
     connect(model->mediaDetails(), &MediaDetailsModel::changed, this,
             [this] { m_detailsView->markQualities(m_videoQualityPicker); });
+    connect(model->mediaDetails(), &MediaDetailsModel::changed, this, [this, model] {
+        m_formatsButton->setVisible(model->mediaDetails()->formatTable()->rowCount() > 0);
+    });
+    connect(m_formatsButton, &QPushButton::clicked, this, &MainWindowView::openFormats);
     connect(m_detailsView->picker(), &PlaylistPickerView::addToQueueRequested, model,
             &MainWindowViewModel::addChosenEntriesToQueue);
     connect(model, &MainWindowViewModel::queueEntriesRequested, this,
             &MainWindowView::queueEntriesRequested);
     showChoice();
+}
+
+void MainWindowView::openFormats()
+{
+    const bool audio = download_values::isAudioFormat(m_viewModel->selectedFormat());
+    auto *dialog = new FormatTableView(m_viewModel->mediaDetails()->formatTable(), audio, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 void MainWindowView::updateEnabledStates()
@@ -612,6 +631,7 @@ void MainWindowView::updateEnabledStates()
     m_formatPicker->setEnabled(idle);
     m_videoQualityPicker->setEnabled(idle);
     m_audioQualityPicker->setEnabled(idle);
+    m_formatsButton->setEnabled(idle);
     m_outputField->setEnabled(idle);
     m_browseOutputButton->setEnabled(idle);
     m_proxyToggle->setEnabled(idle);

@@ -69,6 +69,7 @@ private:
     void bindModel();
     void updateEnabledStates();
     void updateQualityColumn();
+    void openFormats();
     void updateProgress();
     void syncLog();
     void bindDetails();
@@ -91,6 +92,7 @@ private:
     SegmentControl *m_formatPicker = nullptr;
     QWidget *m_videoQualityColumn = nullptr;
     QWidget *m_audioQualityColumn = nullptr;
+    ActionButton *m_formatsButton = nullptr;
     QComboBox *m_videoQualityPicker = nullptr;
     QComboBox *m_audioQualityPicker = nullptr;
     QLineEdit *m_outputField = nullptr;

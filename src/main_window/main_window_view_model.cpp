@@ -217,6 +217,7 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
         request.downloadPlaylists = true;
         request.playlistItems = self->m_mediaDetails->entries()->chosenItemsText();
     }
+    request.picks = self->m_mediaDetails->picksFor(request.url);
 
     ProgressHandler onProgress = [self, run](double value) {
         if (self && !run->stopped)

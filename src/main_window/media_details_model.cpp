@@ -3,6 +3,7 @@
 #include "engine/media_details_fetcher.h"
 #include "engine/netscape_cookies.h"
 #include "engine/ytdlp_manager.h"
+#include "main_window/format_table_model.h"
 #include "main_window/playlist_entries_model.h"
 
 #include <QCoroNetworkReply>
@@ -71,8 +72,10 @@ std::optional<QNetworkProxy> proxyOf(const DownloadRequest &connection)
 MediaDetailsModel::MediaDetailsModel(QObject *parent)
     : QObject(parent),
       m_fetcher(new MediaDetailsFetcher(this)),
-      m_entries(new PlaylistEntriesModel(this))
+      m_entries(new PlaylistEntriesModel(this)),
+      m_formatTable(new FormatTableModel(this))
 {
+    connect(m_formatTable, &FormatTableModel::picksChanged, this, &MediaDetailsModel::picksChanged);
     m_pauseTimer.setSingleShot(true);
     connect(&m_pauseTimer, &QTimer::timeout, this, &MediaDetailsModel::startProbe);
 }
@@ -127,6 +130,43 @@ void MediaDetailsModel::dropPendingProbe()
     m_pendingLink.clear();
 }
 
+void MediaDetailsModel::show(MediaDetails details)
+{
+    m_details = std::move(details);
+    m_state = State::shown;
+    if (m_details->kind == MediaDetails::Kind::playlist)
+        m_entries->setEntries(m_details->entries, m_details->entryCount);
+    else
+        m_formatTable->setFormats(m_details->formats);
+    emit changed();
+}
+
+FormatPicks MediaDetailsModel::picksFor(const QString &text) const
+{
+    if (m_state != State::shown || text.trimmed() != m_link || !m_details
+        || m_details->kind != MediaDetails::Kind::video)
+        return {};
+    return m_formatTable->picks();
+}
+
+QList<AudioTrack> MediaDetailsModel::audioTracks(const QString &codecPreference) const
+{
+    if (m_state != State::shown || !m_details || m_details->kind != MediaDetails::Kind::video)
+        return {};
+    return audio_tracks::of(*m_details, codecPreference);
+}
+
+void MediaDetailsModel::pickAudioTrack(const QString &formatId)
+{
+    FormatPicks picks = m_formatTable->picks();
+    // A combined format carries its own audio; a picked track replaces it.
+    const int video = m_formatTable->rowOf(picks.videoFormatId);
+    if (video >= 0 && m_formatTable->format(video).hasAudio)
+        picks.videoFormatId.clear();
+    picks.audioFormatId = formatId;
+    m_formatTable->setPicks(picks);
+}
+
 void MediaDetailsModel::clear()
 {
     if (!m_link.isEmpty())
@@ -139,6 +179,7 @@ void MediaDetailsModel::clear()
     m_failure.clear();
     m_thumbnailData.clear();
     m_entries->setEntries({});
+    m_formatTable->setFormats({});
     if (hadSomething)
         emit changed();
 }
@@ -171,11 +212,7 @@ QCoro::Task<void> MediaDetailsModel::probe(QString link, DownloadRequest connect
         emit self->changed();
         co_return;
     }
-    self->m_details = std::move(outcome.details);
-    self->m_state = State::shown;
-    if (self->m_details->kind == MediaDetails::Kind::playlist)
-        self->m_entries->setEntries(self->m_details->entries, self->m_details->entryCount);
-    emit self->changed();
+    self->show(std::move(*outcome.details));
     const QString thumbnail = self->m_details->thumbnailURL;
     if (!thumbnail.isEmpty()) {
         QCoro::Task<void> picture = self->fetchThumbnail(thumbnail, connection, generation);

@@ -1,5 +1,6 @@
 #include "main_window/media_details_view.h"
 
+#include "engine/audio_tracks.h"
 #include "engine/media_details.h"
 #include "main_window/media_details_model.h"
 #include "main_window/playlist_entries_model.h"
@@ -73,6 +74,22 @@ MediaDetailsView::MediaDetailsView(MediaDetailsModel *details, QWidget *parent)
     texts->addWidget(m_byline);
     texts->addWidget(m_size);
     texts->addWidget(m_message);
+    m_audioTrackRow = new QWidget(this);
+    auto *trackLine = new QHBoxLayout(m_audioTrackRow);
+    trackLine->setContentsMargins(0, 0, 0, 0);
+    trackLine->setSpacing(6);
+    auto *trackLabel = new QLabel(tr("Audio track:"), m_audioTrackRow);
+    trackLabel->setFont(captionFont());
+    m_audioTrack = new QComboBox(m_audioTrackRow);
+    m_audioTrack->setObjectName(QStringLiteral("audioTrackPicker"));
+    m_audioTrack->setAccessibleName(tr("Audio track"));
+    m_audioTrack->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    trackLabel->setBuddy(m_audioTrack);
+    trackLine->addWidget(trackLabel);
+    trackLine->addWidget(m_audioTrack);
+    trackLine->addStretch(1);
+    m_audioTrackRow->setVisible(false);
+    texts->addWidget(m_audioTrackRow);
     texts->addStretch(1);
     top->addLayout(texts, 1);
     column->addLayout(top);
@@ -80,6 +97,10 @@ MediaDetailsView::MediaDetailsView(MediaDetailsModel *details, QWidget *parent)
     column->addWidget(m_picker);
 
     connect(details, &MediaDetailsModel::changed, this, &MediaDetailsView::refresh);
+    connect(details, &MediaDetailsModel::picksChanged, this, &MediaDetailsView::updateAudioTracks);
+    connect(m_audioTrack, &QComboBox::activated, this, [this](int index) {
+        m_details->pickAudioTrack(m_audioTrack->itemData(index).toString());
+    });
     connect(details, &MediaDetailsModel::thumbnailChanged, this,
             [this] { m_thumbnail->setImageData(m_details->thumbnailData()); });
     refresh();
@@ -98,6 +119,32 @@ void MediaDetailsView::setChoice(const QString &format, const QString &videoQual
     m_videoQuality = videoQuality;
     m_audioQuality = audioQuality;
     updateSize();
+}
+
+void MediaDetailsView::setTrackPreferences(const QString &codecPreference,
+                                           const QString &preferredLanguage)
+{
+    m_codecPreference = codecPreference;
+    m_preferredLanguage = preferredLanguage;
+    updateAudioTracks();
+}
+
+void MediaDetailsView::updateAudioTracks()
+{
+    const QList<AudioTrack> tracks = m_details->audioTracks(m_codecPreference);
+    const bool choice = audio_tracks::offersChoice(tracks);
+    m_audioTrackRow->setVisible(choice);
+    m_audioTrack->clear();
+    if (!choice)
+        return;
+    const QString picked = m_details->picksFor(m_details->link()).audioFormatId;
+    qsizetype current = audio_tracks::preferredIndex(tracks, m_preferredLanguage);
+    for (qsizetype i = 0; i < tracks.size(); ++i) {
+        m_audioTrack->addItem(audio_tracks::label(tracks.at(i)), tracks.at(i).formatId);
+        if (!picked.isEmpty() && tracks.at(i).formatId == picked)
+            current = i;
+    }
+    m_audioTrack->setCurrentIndex(int(current));
 }
 
 void MediaDetailsView::refresh()
@@ -127,6 +174,7 @@ void MediaDetailsView::refresh()
             byline << media_details::durationText(*details->duration);
         setElided(m_byline, byline.join(QStringLiteral(" \u00b7 ")));
     }
+    updateAudioTracks();
     updateSize();
 }
 

@@ -23,6 +23,8 @@ public:
     // The main window's choice, for the size line and the quality note.
     void setChoice(const QString &format, const QString &videoQuality,
                    const QString &audioQuality);
+    // The codec preference and preferred language, for the audio-track picker.
+    void setTrackPreferences(const QString &codecPreference, const QString &preferredLanguage);
     // Marks the qualities the video does not offer in the quality list.
     void markQualities(QComboBox *videoQualityPicker) const;
 
@@ -34,6 +36,7 @@ public:
 private:
     void refresh();
     void updateSize();
+    void updateAudioTracks();
 
     MediaDetailsModel *m_details;
     ThumbnailImage *m_thumbnail;
@@ -42,6 +45,10 @@ private:
     QLabel *m_size;
     QLabel *m_message;
     PlaylistPickerView *m_picker;
+    QWidget *m_audioTrackRow;
+    QComboBox *m_audioTrack;
+    QString m_codecPreference;
+    QString m_preferredLanguage;
     QString m_format;
     QString m_videoQuality;
     QString m_audioQuality;
