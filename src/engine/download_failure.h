@@ -27,6 +27,7 @@ enum class DownloadFailureKind {
     fileNameTooLong,
     cookiesUnreadable, // the browser's cookie store could not be read
     brokenExtractor,   // the site changed under the download component
+    pickedFormatGone,  // a stream picked by its id is no longer offered
 };
 
 // What a window can offer the user next.
@@ -41,6 +42,7 @@ enum class DownloadNextStep {
     chooseAnotherItem,
     freeSpace,
     shortenFileName,
+    pickStreamsAgain,       // read the link again and pick from what it offers
 };
 
 // One row of the table: the texts yt-dlp prints for a case and what the
@@ -76,6 +78,10 @@ struct DownloadFailure
 // that one of its ERROR lines matches; else the first whose warning texts
 // one of its WARNING lines matches; else the engine's downloadFailed text.
 DownloadFailure classifyDownloadFailure(const QString &output);
+
+// The same for a download of picked format ids: yt-dlp's "Requested format
+// is not available" then means a pick is gone, never that the site broke.
+DownloadFailure classifyPickedDownloadFailure(const QString &output);
 
 // The failure an engine error carries, or nothing for any other error.
 std::optional<DownloadFailure> downloadFailureOf(const Error &error);

@@ -2,6 +2,7 @@
 // language, picked streams and the codec preference; and the audio tracks
 // the picker offers.
 #include "engine/audio_tracks.h"
+#include "engine/download_failure.h"
 #include "engine/download_request.h"
 #include "engine/format_selection.h"
 #include "support/test_sandbox.h"
@@ -203,6 +204,42 @@ private slots:
         QFETCH(QString, label);
         const AudioTrack track{language, AudioTrack::Role::dubbed, QStringLiteral("1"), 129.4};
         QCOMPARE(audio_tracks::label(track, QLocale(locale)), label);
+    }
+
+    // A picked id the site stopped offering says so, and offers to pick
+    // again; without picks the same words mean the site changed.
+    void pickGone_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("picked");
+        QTest::addColumn<QString>("unpicked");
+        QTest::newRow("format gone")
+            << "[info] x: Downloading 1 format(s): 137+251\nERROR: [youtube] x: Requested format is not "
+               "available. Use --list-formats for a list of available formats"
+            << "pickedFormatGone" << "brokenExtractor";
+        QTest::newRow("other failure") << "ERROR: [youtube] x: Private video. Sign in if you've been granted access"
+                                       << "privateVideo" << "privateVideo";
+        QTest::newRow("only a warning") << "WARNING: Requested format is not available\nERROR: something else"
+                                        << "unknown" << "unknown";
+    }
+
+    void pickGone()
+    {
+        QFETCH(QString, output);
+        QFETCH(QString, picked);
+        QFETCH(QString, unpicked);
+        const DownloadFailure failure = classifyPickedDownloadFailure(output);
+        QCOMPARE(downloadFailureKindName(failure.kind), picked);
+        QCOMPARE(downloadFailureKindName(classifyDownloadFailure(output).kind), unpicked);
+        if (failure.kind == DownloadFailureKind::pickedFormatGone) {
+            QCOMPARE(failure.userText(), QStringLiteral("The site no longer offers the stream you picked. "
+                                                        "Pick the streams again from what the link offers now."));
+            QCOMPARE(failure.nextStep, DownloadNextStep::pickStreamsAgain);
+            // The kind survives the trip through the engine's error.
+            const auto carried = downloadFailureOf(failure.toError());
+            QVERIFY(carried);
+            QCOMPARE(carried->kind, DownloadFailureKind::pickedFormatGone);
+        }
     }
 
     // A single language is no choice, however many formats carry it.
