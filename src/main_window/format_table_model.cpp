@@ -38,7 +38,7 @@ QStringList textsOf(const MediaFormat &f, const QLocale &locale)
             language += FormatTableModel::tr(" (descriptive)");
     }
     return {
-        f.id.isEmpty() ? unknown() : f.id,
+        f.id.isEmpty() ? unknown() : media_details::oneLine(f.id),
         resolutionText(f),
         f.hasVideo && f.fps ? QString::number(*f.fps, 'g', 4) : (f.hasVideo ? unknown() : QString()),
         f.hasVideo ? orUnknown(f.dynamicRange) : QString(),

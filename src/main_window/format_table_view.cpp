@@ -7,8 +7,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vexlo {
 
@@ -58,8 +61,10 @@ FormatTableView::FormatTableView(FormatTableModel *formats, bool audioFormat, QW
     buttons->addWidget(m_use);
     layout->addLayout(buttons);
 
-    connect(m_table, &QTableView::clicked, formats,
-            [formats](const QModelIndex &index) { formats->pick(index.row()); });
+    // A click, or Enter on the current row.
+    for (auto signal : {&QTableView::clicked, &QTableView::activated})
+        connect(m_table, signal, formats,
+                [formats](const QModelIndex &index) { formats->pick(index.row()); });
     connect(formats, &FormatTableModel::picksChanged, this, &FormatTableView::updateState);
     connect(byQuality, &QPushButton::clicked, this, [this] {
         m_formats->setPicks({});
@@ -68,7 +73,9 @@ FormatTableView::FormatTableView(FormatTableModel *formats, bool audioFormat, QW
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(this, &QDialog::rejected, this, [this] { m_formats->setPicks(m_opened); });
     connect(m_use, &QPushButton::clicked, this, &QDialog::accept);
-    resize(860, 420);
+    // As wide as the columns want, within the screen.
+    const QRect room = (parent ? parent->screen() : screen())->availableGeometry();
+    resize(std::min(860, room.width() - 40), std::min(420, room.height() - 80));
     updateState();
 }
 

@@ -97,7 +97,10 @@ MediaDetailsView::MediaDetailsView(MediaDetailsModel *details, QWidget *parent)
     column->addWidget(m_picker);
 
     connect(details, &MediaDetailsModel::changed, this, &MediaDetailsView::refresh);
-    connect(details, &MediaDetailsModel::picksChanged, this, &MediaDetailsView::updateAudioTracks);
+    connect(details, &MediaDetailsModel::picksChanged, this, [this] {
+        updateAudioTracks();
+        updateSize();
+    });
     connect(m_audioTrack, &QComboBox::activated, this, [this](int index) {
         m_details->pickAudioTrack(m_audioTrack->itemData(index).toString());
     });
@@ -181,12 +184,21 @@ void MediaDetailsView::refresh()
 void MediaDetailsView::updateSize()
 {
     QStringList parts;
-    const QString size = m_details->sizeText(m_format, m_videoQuality, m_audioQuality);
-    if (!size.isEmpty())
-        parts << size;
-    const QString note = m_details->qualityNote(m_format, m_videoQuality);
-    if (!note.isEmpty())
-        parts << note;
+    const FormatPicks picks = m_details->picksFor(m_details->link());
+    if (!picks.videoFormatId.isEmpty()) {
+        // The quality has no say: what was picked is what comes.
+        const QString both = picks.audioFormatId.isEmpty()
+            ? picks.videoFormatId
+            : picks.videoFormatId + u'+' + picks.audioFormatId;
+        parts << tr("Streams picked: %1").arg(both);
+    } else {
+        const QString size = m_details->sizeText(m_format, m_videoQuality, m_audioQuality);
+        if (!size.isEmpty())
+            parts << size;
+        const QString note = m_details->qualityNote(m_format, m_videoQuality);
+        if (!note.isEmpty())
+            parts << note;
+    }
     m_size->setVisible(!parts.isEmpty() && m_details->state() == MediaDetailsModel::State::shown);
     setElided(m_size, parts.join(QStringLiteral("  ")));
 }
