@@ -5,6 +5,7 @@
 #include "platform/line_stream.h"
 #include "support/collecting_stream.h"
 #include "engine/ytdlp_manager.h"
+#include "engine/ytdlp_arguments.h"
 #include "platform/process_launcher.h"
 #include "system_interpreter.h"
 #include "storage/debug_logger.h"
@@ -114,7 +115,7 @@ void overhead()
         request.url = server.url(c.path);
         request.format = c.format;
         request.outputPath = folder;
-        QStringList arguments = YtdlpManager::buildArguments(request.options());
+        QStringList arguments = ytdlp_arguments::build(request.options());
         arguments << QStringLiteral("--") << request.url;
 
         QList<double> direct;

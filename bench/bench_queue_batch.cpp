@@ -7,6 +7,7 @@
 #include "bulk/bulk_queue_runner.h"
 #include "engine/download_request.h"
 #include "engine/ytdlp_manager.h"
+#include "engine/ytdlp_arguments.h"
 #include "loopback_services.h"
 #include "platform/process_launcher.h"
 #include "platform/settings.h"
@@ -78,7 +79,7 @@ double rawBatch(const QStringList &links, const QString &folder, int *completed)
     if (!list.open(QIODevice::WriteOnly) || list.write(links.join(u'\n').toUtf8() + '\n') < 0)
         qFatal("cannot write the batch file");
     list.close();
-    QStringList arguments = YtdlpManager::buildArguments(options);
+    QStringList arguments = ytdlp_arguments::build(options);
     arguments << QStringLiteral("--ignore-errors") << QStringLiteral("-a") << batchFile;
     QProcess process;
     process.setWorkingDirectory(folder);

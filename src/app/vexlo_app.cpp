@@ -14,8 +14,8 @@
 #include "bulk/bulk_download_view.h"
 #include "bulk/bulk_download_view_model.h"
 #include "bulk/bulk_queue_store.h"
+#include "engine/cookies_copy.h"
 #include "engine/download_journal.h"
-#include "engine/ytdlp_manager.h"
 #include "history/history_store.h"
 #include "main_window/main_window_view.h"
 #include "platform/process_launcher.h"
@@ -166,7 +166,7 @@ QCoro::Task<void> VexloApp::start(SingleInstance *guard, HandoffMessage launch)
     // that a running download holds is locked and stays.
     QFuture<void> sweep = QtConcurrent::run([] {
         const QString temp = FileManagerHelper().tempFolderPath;
-        YtdlpManager::removeUnusedCookiesCopies(temp);
+        removeUnusedCookiesCopies(temp);
         // Partial files of downloads that ended with an instance killed;
         // never a file the history names.
         const QStringList kept = HistoryStore::savedPathsIn();

@@ -214,10 +214,8 @@ QCoro::Task<BulkQueueRunner::ItemEnd> BulkQueueRunner::downloadItem(QUuid id, st
     std::optional<Error> failure;
     try {
         co_await engine->downloadVideo(request, onProgress, onLog);
-    } catch (const Error &error) {
-        failure = error;
-    } catch (const std::exception &error) {
-        failure = Error(ErrorDomain::Application, -1, QString::fromUtf8(error.what()));
+    } catch (...) {
+        failure = caughtError();
     }
     QObject::disconnect(savedWatch);
     if (!self || !self->m_queue)
@@ -475,10 +473,8 @@ QCoro::Task<BulkQueueRunner::BatchEnd> BulkQueueRunner::downloadBatch(QList<QUui
             engine->downloadBatch(request, links, sleepArguments(m_politeness, BatchKey::of(first).youtube),
                                   std::move(handlers));
         ending = co_await std::move(running);
-    } catch (const Error &error) {
-        setupFailure = error;
-    } catch (const std::exception &error) {
-        setupFailure = Error(ErrorDomain::Application, -1, QString::fromUtf8(error.what()));
+    } catch (...) {
+        setupFailure = caughtError();
     }
     if (!self || !self->m_queue)
         co_return BatchEnd::died;

@@ -3,6 +3,7 @@
 #include "components/component_files.h"
 #include "components/component_installer.h"
 #include "components/component_records.h"
+#include "components/component_version.h"
 #include "storage/debug_logger.h"
 
 #include <QFileInfo>
@@ -130,8 +131,7 @@ QCoro::Task<BreakageCheck> AppUpdater::checkAfterBreakage(StatusHandler statusHa
     check.version = after.value_or(QString());
     if (outcome != UpdateOutcome::handled)
         check.result = BreakageCheck::Result::checkFailed;
-    else if (after && (!before || component_files::normalizeVersion(*after)
-                                      != component_files::normalizeVersion(*before)))
+    else if (after && (!before || !component_version::isSame(*after, *before)))
         check.result = BreakageCheck::Result::updated;
     else
         check.result = BreakageCheck::Result::noneNewer;
@@ -216,6 +216,46 @@ QList<ComponentSummary> AppUpdater::componentSummaries() const
             summary(ffmpegSource, fileManager.ffmpegPath),
             summary(ffprobeSource, fileManager.ffprobePath),
             summary(javaScriptRuntimeSource, fileManager.denoPath)};
+}
+
+const QStringList AppUpdater::downloadComponentArguments{QStringLiteral("--version")};
+const QStringList AppUpdater::mediaComponentArguments{QStringLiteral("-version")};
+
+QString AppUpdater::releaseAssetName(MediaToolArchitecture architecture)
+{
+#ifdef Q_OS_MACOS
+    Q_UNUSED(architecture);
+    return QStringLiteral("yt-dlp_macos");
+#else
+    return architecture == MediaToolArchitecture::arm64 ? QStringLiteral("yt-dlp_linux_aarch64")
+                                                        : QStringLiteral("yt-dlp_linux");
+#endif
+}
+
+QString AppUpdater::javaScriptRuntimeAssetName(MediaToolArchitecture architecture)
+{
+    const bool arm = architecture == MediaToolArchitecture::arm64;
+#ifdef Q_OS_MACOS
+    return arm ? QStringLiteral("deno-aarch64-apple-darwin.zip")
+               : QStringLiteral("deno-x86_64-apple-darwin.zip");
+#else
+    return arm ? QStringLiteral("deno-aarch64-unknown-linux-gnu.zip")
+               : QStringLiteral("deno-x86_64-unknown-linux-gnu.zip");
+#endif
+}
+
+QString AppUpdater::capitalizedName(const QString &name)
+{
+    QStringList words = name.split(QLatin1Char(' '));
+    for (QString &word : words) {
+        if (word.isEmpty())
+            continue;
+        // A word with capitals inside it ("JavaScript") keeps them.
+        if (word.mid(1) == word.mid(1).toLower())
+            word = word.toLower();
+        word[0] = word.at(0).toUpper();
+    }
+    return words.join(QLatin1Char(' '));
 }
 
 } // namespace vexlo

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "components/executable_format.h"
+#include "components/component_services.h"
 #include "components/github_release.h"
 #include "components/release_channel.h"
 #include "storage/file_manager_helper.h"
@@ -8,7 +8,6 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
-#include <QSslCertificate>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -24,76 +23,6 @@ namespace vexlo {
 // Receives one status line at a time on the main thread; the installer goes
 // on only after it has returned.
 using StatusHandler = std::function<void(const QString &)>;
-
-// Where the components come from and how long requests may take. The default
-// reads the hosts and the signing key from the settings. Without a mirror
-// (both hosts empty) each component comes from its public source.
-struct ComponentServices
-{
-    QUrl primaryHostURL;
-    QUrl backupHostURL;
-    QUrl releaseServiceURL;
-    QByteArray signingPublicKey; // 32 raw bytes of an Ed25519 key
-    // The OpenPGP key that must sign yt-dlp's SHA2-256SUMS: yt-dlp's own
-    // release key unless the settings name another (a mirror, a test).
-    QByteArray releaseSigningKey;
-    // Extra authorities trusted for the mirror and the release service only.
-    QList<QSslCertificate> trustedCertificates;
-    // A PEM file of more such authorities, read before the first request.
-    QString trustedCertificatesFile;
-    // Where the system's programs are looked for (a PATH value).
-    QString programSearchPath = QString::fromLocal8Bit(qgetenv("PATH"));
-    int primaryTimeoutSeconds = 20;
-    int backupTimeoutSeconds = 40;
-    int releaseAssetTimeoutSeconds = 120;
-    int releaseInfoTimeoutSeconds = 15;
-    // A component file must arrive within this grace plus its size at this
-    // rate (slow but usable): yt-dlp's 35 MB release asset within 12 minutes.
-    int deadlineGraceSeconds = 15;
-    qint64 minimumTransferBytesPerSecond = 50 * 1024;
-    int validationTimeLimitSeconds = 60;
-
-    static ComponentServices fromSettings();
-
-    // Bodies beyond these sizes are refused while they arrive.
-    qint64 maxComponentBytes = 512ll * 1024 * 1024;
-    qint64 maxReleaseInfoBytes = 4ll * 1024 * 1024;
-
-    bool hasMirror() const { return !primaryHostURL.isEmpty() || !backupHostURL.isEmpty(); }
-
-    static QUrl defaultReleaseServiceURL();
-    // The yt-dlp channel as the settings hold it now; read at every check,
-    // so a switch takes effect at the next one.
-    static ReleaseChannel downloadChannel();
-    static QByteArray defaultSigningPublicKey();
-};
-
-// Where one component comes from and what it must be.
-struct ToolSource
-{
-    QString name;
-    QUrl primaryURL;
-    QUrl fallbackURL;
-    std::optional<QString> githubAssetName;
-    std::optional<MediaToolArchitecture> architecture;
-    // The latest-release endpoint of a release-tracked source, and for
-    // yt-dlp that of its nightly channel.
-    QUrl latestReleaseURL;
-    QUrl nightlyReleaseURL;
-    // The release's asset must match its line in the release's
-    // SHA2-256SUMS, signed with `ComponentServices::releaseSigningKey`.
-    bool signedChecksums = false;
-    // The release asset is a zip holding the program under this name.
-    std::optional<QString> archiveMember;
-    // The program's version is the word after this prefix on its first line.
-    std::optional<QString> versionPrefix;
-    // The oldest version that will do.
-    std::optional<QString> minimumVersion;
-    // Without a mirror, the system's program of this name found on PATH is
-    // linked into the tools folder; the package that provides it.
-    std::optional<QString> systemProgram;
-    std::optional<QString> systemPackage;
-};
 
 enum class UpdateOutcome { handled, notHandled, updateFailed };
 

@@ -254,14 +254,6 @@ QString sha256Hex(const QByteArray &bytes)
         QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
-QString normalizeVersion(const QString &text)
-{
-    QString version = text.trimmed();
-    if (version.startsWith(QLatin1Char('v')))
-        version.remove(0, 1);
-    return version;
-}
-
 std::optional<QString> firstNonEmptyLine(const QString &text)
 {
     const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));

@@ -43,8 +43,6 @@ std::optional<QByteArray> readHead(const QString &path, qsizetype count);
 
 QString sha256Hex(const QByteArray &bytes);
 
-// Trimmed, with one leading "v" removed.
-QString normalizeVersion(const QString &text);
 // The first line that is not empty once trimmed.
 std::optional<QString> firstNonEmptyLine(const QString &text);
 

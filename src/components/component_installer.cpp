@@ -99,33 +99,6 @@ QString supportMessage(const Error &error)
     return SupportFailure::from(error).message();
 }
 
-QUrl joined(const QUrl &base, const QString &path)
-{
-    QUrl url = base;
-    QString basePath = url.path();
-    while (basePath.endsWith(QLatin1Char('/')))
-        basePath.chop(1);
-    url.setPath(basePath + path);
-    return url;
-}
-
-QUrl httpsSetting(const SettingKey<QString> &key, const QUrl &fallback)
-{
-    const QString &name = key.name;
-    if (!settings::contains(name))
-        return fallback;
-    const QString text = settings::get(key).trimmed();
-    // An empty host is no host (the default: no mirror).
-    if (text.isEmpty() && fallback.isEmpty())
-        return fallback;
-    const QUrl url(text, QUrl::StrictMode);
-    if (url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty())
-        return url;
-    log(QStringLiteral("Ignoring the setting %1 (%2): only https URLs are used. Using %3.")
-            .arg(name, text, fallback.toString()));
-    return fallback;
-}
-
 QString fileNameOf(const QString &path)
 {
     return QFileInfo(path).fileName();
@@ -166,148 +139,17 @@ QCoro::Task<QList<QSslCertificate>> loadTrustedCertificates(QString path)
 
 const QByteArray userAgent = QByteArrayLiteral("Vexlo");
 
-QByteArray releaseSigningKeySetting()
-{
-    const QString &name = setting_keys::componentsReleaseSigningKeyFile.name;
-    const QString path = settings::get(setting_keys::componentsReleaseSigningKeyFile).trimmed();
-    if (path.isEmpty())
-        return signed_checksums::ytDlpReleaseKey();
-    QFile file(path);
-    QByteArray key;
-    if (file.open(QIODevice::ReadOnly) && file.size() <= signed_checksums::maxPublicKeyBytes)
-        key = file.readAll();
-    if (!signed_checksums::fingerprint(key).isEmpty()) {
-        log(QStringLiteral("The download component's checksums must be signed by key %1 (setting %2).")
-                .arg(signed_checksums::fingerprint(key), name));
-        return key;
-    }
-    // Falling back would look like working verification with a key nobody
-    // chose; a key that cannot sign anything refuses every release instead.
-    log(QStringLiteral("The setting %1 (%2) names no readable OpenPGP public key; no release of the "
-                       "download component will be accepted.")
-            .arg(name, path));
-    return QByteArrayLiteral("unreadable");
-}
-
-} // namespace
-
-ReleaseChannel ComponentServices::downloadChannel()
-{
-    return release_channel::fromRawValue(settings::get(setting_keys::componentsDownloadChannel));
-}
-
-// Public key of the key pair that signs the files on the default hosts; an
-// organisation with its own mirror sets its own in the settings.
-QByteArray ComponentServices::defaultSigningPublicKey()
-{
-    return QByteArray::fromBase64(QByteArrayLiteral("nuO/PYDAddJ3FBkCxPm+V/UE9xLm4yHYNh6PDB2vxFY="));
-}
-
-QUrl ComponentServices::defaultReleaseServiceURL()
-{
-    return QUrl(QStringLiteral("https://api.github.com"));
-}
-
-ComponentServices ComponentServices::fromSettings()
-{
-    ComponentServices services;
-    services.primaryHostURL = httpsSetting(setting_keys::componentsPrimaryHostURL, QUrl());
-    services.backupHostURL = httpsSetting(setting_keys::componentsBackupHostURL, QUrl());
-    services.trustedCertificatesFile =
-        settings::get(setting_keys::componentsTrustedCertificatesFile).trimmed();
-    services.releaseServiceURL =
-        httpsSetting(setting_keys::componentsReleaseServiceURL, defaultReleaseServiceURL());
-    services.signingPublicKey = defaultSigningPublicKey();
-    services.releaseSigningKey = releaseSigningKeySetting();
-    const QString &keyName = setting_keys::componentsSigningPublicKey.name;
-    if (settings::contains(keyName)) {
-        const auto decoded = QByteArray::fromBase64Encoding(
-            settings::get(setting_keys::componentsSigningPublicKey).trimmed().toLatin1(),
-            QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-        if (decoded && decoded.decoded.size() == 32)
-            services.signingPublicKey = decoded.decoded;
-        else
-            log(QStringLiteral("Ignoring the setting %1: it is not the base64 text of a 32-byte key.")
-                    .arg(keyName));
-    }
-    return services;
-}
-
-const QStringList AppUpdater::downloadComponentArguments{QStringLiteral("--version")};
-const QStringList AppUpdater::mediaComponentArguments{QStringLiteral("-version")};
-
-namespace {
-
-QString nativePath(const QString &file)
-{
-    return QLatin1Char('/') + executable_format::operatingSystemFolder() + QLatin1Char('/')
-           + rawValue(executable_format::currentArchitecture()) + QLatin1Char('/') + file;
-}
-
-ToolSource mediaSource(const ComponentServices &services, const QString &name, const QString &file)
-{
-    ToolSource source;
-    source.name = name;
-    source.primaryURL = joined(services.primaryHostURL, nativePath(file));
-    source.fallbackURL = joined(services.backupHostURL, nativePath(file));
-    source.architecture = executable_format::currentArchitecture();
-#ifndef Q_OS_MACOS
-    // Debian's ffmpeg package carries both programs.
-    source.systemProgram = file;
-    source.systemPackage = QStringLiteral("ffmpeg");
-#endif
-    return source;
-}
-
-QUrl latestReleaseOf(const ComponentServices &services, const QString &repository)
-{
-    return joined(services.releaseServiceURL,
-                  QStringLiteral("/repos/%1/releases/latest").arg(repository));
-}
-
-ToolSource downloadSource(const ComponentServices &services)
-{
-    ToolSource source;
-    source.name = QStringLiteral("download component");
-    source.primaryURL = joined(services.primaryHostURL, QStringLiteral("/yt-dlp"));
-    source.fallbackURL = joined(services.backupHostURL, QStringLiteral("/yt-dlp"));
-    source.githubAssetName = AppUpdater::releaseAssetName(executable_format::currentArchitecture());
-    source.latestReleaseURL =
-        latestReleaseOf(services, release_channel::repository(ReleaseChannel::stable));
-    source.nightlyReleaseURL =
-        latestReleaseOf(services, release_channel::repository(ReleaseChannel::nightly));
-    source.signedChecksums = true;
-    return source;
-}
-
-ToolSource javaScriptRuntimeSource(const ComponentServices &services)
-{
-    ToolSource source;
-    source.name = QStringLiteral("JavaScript runtime component");
-    source.primaryURL = joined(services.primaryHostURL, nativePath(QStringLiteral("deno")));
-    source.fallbackURL = joined(services.backupHostURL, nativePath(QStringLiteral("deno")));
-    source.githubAssetName =
-        AppUpdater::javaScriptRuntimeAssetName(executable_format::currentArchitecture());
-    source.architecture = executable_format::currentArchitecture();
-    source.latestReleaseURL = latestReleaseOf(services, QStringLiteral("denoland/deno"));
-    source.archiveMember = QStringLiteral("deno");
-    source.versionPrefix = QStringLiteral("deno ");
-    // The oldest Deno that yt-dlp accepts.
-    source.minimumVersion = QStringLiteral("2.3.0");
-    return source;
-}
-
 } // namespace
 
 ComponentInstaller::ComponentInstaller(ComponentServices services)
     : services(std::move(services))
-    , githubLatestReleaseURL(latestReleaseOf(this->services, QStringLiteral("yt-dlp/yt-dlp")))
-    , downloadComponentSource(downloadSource(this->services))
-    , ffmpegSource(mediaSource(this->services, QStringLiteral("media conversion component"),
-                               QStringLiteral("ffmpeg")))
-    , ffprobeSource(mediaSource(this->services, QStringLiteral("media inspection component"),
-                                QStringLiteral("ffprobe")))
-    , javaScriptRuntimeSource(vexlo::javaScriptRuntimeSource(this->services))
+    , githubLatestReleaseURL(component_sources::latestRelease(this->services, QStringLiteral("yt-dlp/yt-dlp")))
+    , downloadComponentSource(component_sources::downloadComponent(this->services))
+    , ffmpegSource(component_sources::mediaComponent(this->services, QStringLiteral("media conversion component"),
+                                                     QStringLiteral("ffmpeg")))
+    , ffprobeSource(component_sources::mediaComponent(this->services, QStringLiteral("media inspection component"),
+                                                      QStringLiteral("ffprobe")))
+    , javaScriptRuntimeSource(component_sources::javaScriptRuntime(this->services))
     , m_network(new QNetworkAccessManager, [](QNetworkAccessManager *network) {
         // The last pass may end inside one of its replies' signals.
         network->deleteLater();
@@ -316,43 +158,6 @@ ComponentInstaller::ComponentInstaller(ComponentServices services)
 }
 
 ComponentInstaller::~ComponentInstaller() = default;
-
-QString AppUpdater::releaseAssetName(MediaToolArchitecture architecture)
-{
-#ifdef Q_OS_MACOS
-    Q_UNUSED(architecture);
-    return QStringLiteral("yt-dlp_macos");
-#else
-    return architecture == MediaToolArchitecture::arm64 ? QStringLiteral("yt-dlp_linux_aarch64")
-                                                        : QStringLiteral("yt-dlp_linux");
-#endif
-}
-
-QString AppUpdater::javaScriptRuntimeAssetName(MediaToolArchitecture architecture)
-{
-    const bool arm = architecture == MediaToolArchitecture::arm64;
-#ifdef Q_OS_MACOS
-    return arm ? QStringLiteral("deno-aarch64-apple-darwin.zip")
-               : QStringLiteral("deno-x86_64-apple-darwin.zip");
-#else
-    return arm ? QStringLiteral("deno-aarch64-unknown-linux-gnu.zip")
-               : QStringLiteral("deno-x86_64-unknown-linux-gnu.zip");
-#endif
-}
-
-QString AppUpdater::capitalizedName(const QString &name)
-{
-    QStringList words = name.split(QLatin1Char(' '));
-    for (QString &word : words) {
-        if (word.isEmpty())
-            continue;
-        // A word with capitals inside it ("JavaScript") keeps them.
-        if (word.mid(1) == word.mid(1).toLower())
-            word = word.toLower();
-        word[0] = word.at(0).toUpper();
-    }
-    return words.join(QLatin1Char(' '));
-}
 
 // ---- download ----
 
@@ -635,7 +440,7 @@ void ComponentInstaller::storeComponentVersion(const QString &version, const Too
 {
     if (!source.githubAssetName)
         return;
-    settings::set(versionKey(source), component_files::normalizeVersion(version));
+    settings::set(versionKey(source), component_version::normalized(version));
 }
 
 QCoro::Task<void> ComponentInstaller::linkSystemProgram(QString path, const ToolSource &source)
@@ -1074,7 +879,7 @@ QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(Q
         co_return UpdateOutcome::notHandled;
     }
 
-    const QString expected = component_files::normalizeVersion(update->version);
+    const QString expected = component_version::normalized(update->version);
     const std::optional<int> order = component_version::compare(update->version, *current);
     // A release of the installed version that was refused leaves the
     // installed one at the latest version all the same.
@@ -1192,7 +997,7 @@ QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(Q
         // Another window may have changed the program while this one waited.
         if (const std::optional<QString> now = storedComponentVersion(path, source))
             current = now;
-        if (component_files::normalizeVersion(*current) == expected) {
+        if (component_version::isSame(*current, expected)) {
             log(QStringLiteral("%1 is up to date at %2.").arg(source.name, update->version));
             component_records::noteReleaseCheck(record, CheckState::current,
                                                 Texts::tr("Up to date on %1.").arg(where));
@@ -1210,7 +1015,7 @@ QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(Q
         if (!installed)
             throw Error::urlLoading(UrlError::cannotOpenFile,
                                     Texts::tr("The component printed no version when it was run."));
-        if (component_files::normalizeVersion(*installed) != expected) {
+        if (!component_version::isSame(*installed, expected)) {
             log(QStringLiteral("Updated %1 version mismatch. Installed: %2, expected: %3.")
                     .arg(source.name, *installed, update->version));
             throw Error::urlLoading(UrlError::cannotDecodeContentData);
@@ -1265,7 +1070,7 @@ QCoro::Task<void> ComponentInstaller::keepPrevious(QString path, const ToolSourc
         onWorker([path, previous] { component_files::installSameFile(path, previous); });
     co_await std::move(keeping);
     const settings::Batch together;
-    settings::set(component_records::previousVersionKey(record), component_files::normalizeVersion(version));
+    settings::set(component_records::previousVersionKey(record), component_version::normalized(version));
     settings::set(component_records::previousChannelKey(record), settings::get(component_records::channelKey(record)));
     log(QStringLiteral("Kept %1 %2 at %3 for rollback.").arg(source.name, version, previous));
 }
@@ -1283,7 +1088,7 @@ QCoro::Task<bool> ComponentInstaller::restorePrevious(QString path, const ToolSo
             onWorker([path, previous] { component_files::installSameFile(previous, path); });
         co_await std::move(restoring);
         const std::optional<QString> proved = co_await readComponentVersion(path, source, arguments);
-        if (!proved || component_files::normalizeVersion(*proved) != version) {
+        if (!proved || !component_version::isSame(*proved, version)) {
             log(QStringLiteral("The previous %1 at %2 does not report %3.").arg(source.name, previous, version));
             co_return false;
         }
@@ -1331,7 +1136,7 @@ QCoro::Task<RollbackOutcome> ComponentInstaller::rollBack(QString path, const To
         co_return RollbackOutcome{false, supportMessage(error)};
     }
     const std::optional<QString> proved = co_await readComponentVersion(path, source, arguments);
-    if (!proved || component_files::normalizeVersion(*proved) != previousVersion) {
+    if (!proved || !component_version::isSame(*proved, previousVersion)) {
         // The earlier copy does not run: the current one goes back.
         QCoro::Task<void> undoing = onWorker([path, previous] {
             component_files::installSameFile(previous, path);

@@ -1,18 +1,29 @@
 #include "components/component_version.h"
 
-#include "components/component_files.h"
-
 #include <algorithm>
 
 namespace vexlo::component_version {
 
+QString normalized(const QString &text)
+{
+    QString version = text.trimmed();
+    if (version.startsWith(QLatin1Char('v')))
+        version.remove(0, 1);
+    return version;
+}
+
+bool isSame(const QString &left, const QString &right)
+{
+    return normalized(left) == normalized(right);
+}
+
 std::optional<QList<qulonglong>> parts(const QString &text)
 {
-    const QString normalized = component_files::normalizeVersion(text);
-    if (normalized.isEmpty() || normalized.size() > 64)
+    const QString version = normalized(text);
+    if (version.isEmpty() || version.size() > 64)
         return std::nullopt;
     QList<qulonglong> numbers;
-    for (const QString &piece : normalized.split(QLatin1Char('.'))) {
+    for (const QString &piece : version.split(QLatin1Char('.'))) {
         // Digits only: toULongLong would also take a sign or white space.
         if (piece.isEmpty())
             return std::nullopt;

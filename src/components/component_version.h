@@ -11,6 +11,11 @@
 // are dropped first.
 namespace vexlo::component_version {
 
+// Trimmed, with one leading "v" removed: the form versions are stored in.
+QString normalized(const QString &text);
+// The same version written alike once normalized; for any program's version
+// text, dotted numbers or not ("n7.1", "6.1.1-3").
+bool isSame(const QString &left, const QString &right);
 // The numbers of a version; nothing for a text that is not digits and dots.
 std::optional<QList<qulonglong>> parts(const QString &text);
 // Part by part as numbers; a version that lacks a part the other has is the

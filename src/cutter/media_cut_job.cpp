@@ -3,6 +3,7 @@
 #include "cutter/clock_time.h"
 #include "cutter/media_cutter_error.h"
 #include "platform/child_run.h"
+#include "platform/sleep_inhibitor.h"
 #include "storage/debug_logger.h"
 #include "storage/file_manager_helper.h"
 #include "storage/process_output_collector.h"
@@ -108,6 +109,8 @@ QCoro::Task<void> cutMediaWithFFmpeg(MediaCut cut)
     };
 
     logCut(QStringLiteral("Starting media cut. Output: ") + cut.outputPath);
+    // The desktop stays awake while ffmpeg cuts.
+    const SleepInhibitor::Hold awake = SleepInhibitor::hold();
     QCoro::Task<ChildEnding> running = runChild(std::move(run));
     const ChildEnding ending = co_await std::move(running);
 

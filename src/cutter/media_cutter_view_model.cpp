@@ -274,10 +274,8 @@ QCoro::Task<void> MediaCutterViewModel::runCut()
     try {
         QCoro::Task<void> cutting = self->cutMediaWithFFmpeg(inputFile, outputFile, start, end);
         co_await std::move(cutting);
-    } catch (const Error &error) {
-        failure = error;
-    } catch (const std::exception &error) {
-        failure = Error(ErrorDomain::Application, -1, QString::fromUtf8(error.what()));
+    } catch (...) {
+        failure = caughtError();
     }
     // Gone with its window: the cut's ffmpeg has been ended with it.
     if (!self)

@@ -50,15 +50,7 @@ void BatchOutput::start()
 void BatchOutput::feed(const QString &piece)
 {
     start();
-    qsizetype start = 0;
-    const qsizetype size = piece.size();
-    for (qsizetype i = 0; i <= size; ++i) {
-        if (i == size || LineStream::isLineBreak(piece[i])) {
-            if (i > start)
-                handleLine(piece.mid(start, i - start));
-            start = i + 1;
-        }
-    }
+    LineStream::forEachLine(piece, [this](QStringView line) { handleLine(line.toString()); });
 }
 
 void BatchOutput::handleLine(const QString &line)

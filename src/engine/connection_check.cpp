@@ -1,6 +1,6 @@
 #include "engine/connection_check.h"
 
-#include "engine/ytdlp_manager.h"
+#include "engine/ytdlp_arguments.h"
 
 #include "platform/user_file.h"
 
@@ -17,7 +17,7 @@ struct Texts
 
 std::optional<YtdlpError> connectionOptionsError(const DownloadOptions &options)
 {
-    if (options.useProxy && YtdlpManager::parseProxyList(options.proxyURL).isEmpty())
+    if (options.useProxy && ytdlp_arguments::parseProxyList(options.proxyURL).isEmpty())
         return YtdlpError::proxyRequired;
     if (options.useBrowserCookies && !options.useCookies && !options.browserCookies.isSet())
         return YtdlpError::browserRequired;

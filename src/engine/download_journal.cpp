@@ -9,9 +9,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vexlo {
 
@@ -30,56 +27,20 @@ QByteArray line(const QString &value)
 // so no name's line starts with it.
 constexpr char finishedMark = '!';
 
-bool stillNamed(int fd, const QByteArray &path)
-{
-    struct stat opened {};
-    struct stat named {};
-    return ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0
-        && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
-}
-
 } // namespace
 
 DownloadJournal::DownloadJournal(const QString &tempFolder, const QString &outputFolder)
+    : m_file(LockedFile::create(tempFolder, journalPrefix, journalSuffix, O_APPEND))
 {
-    QDir().mkpath(tempFolder);
-    for (int attempt = 0; attempt < 5 && m_fd < 0; ++attempt) {
-        const QString path = tempFolder + u'/' + journalPrefix
-            + QUuid::createUuid().toString(QUuid::WithoutBraces) + journalSuffix;
-        const QByteArray native = QFile::encodeName(path);
-        const int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC,
-                              0600);
-        if (fd < 0) {
-            m_failedErrno = errno;
-            return;
-        }
-        // A sweep may have taken the fresh file before the lock.
-        if (::flock(fd, LOCK_EX) != 0 || !stillNamed(fd, native)) {
-            ::close(fd);
-            continue;
-        }
-        m_path = path;
-        m_fd = fd;
-    }
-    if (m_fd < 0)
+    if (m_file.fd < 0) {
+        m_failedErrno = m_file.errnoValue;
         return;
+    }
     // A record without its folder line would be read wrongly.
-    if (const int err = file_writer::writeAll(m_fd, line(outputFolder))) {
-        QFile::remove(m_path);
-        m_path.clear();
-        ::close(m_fd);
-        m_fd = -1;
+    if (const int err = file_writer::writeAll(m_file.fd, line(outputFolder))) {
+        m_file = LockedFile();
         m_failedErrno = err;
     }
-}
-
-DownloadJournal::~DownloadJournal()
-{
-    // Removed while still locked, so no sweep sees it unlocked.
-    if (!m_path.isEmpty())
-        QFile::remove(m_path);
-    if (m_fd >= 0)
-        ::close(m_fd);
 }
 
 file_writer::Written DownloadJournal::add(const QStringList &names)
@@ -107,14 +68,14 @@ file_writer::Written DownloadJournal::finish(const QStringList &names)
 
 file_writer::Written DownloadJournal::append(const QByteArray &bytes)
 {
-    if (m_fd < 0 || m_failedErrno)
+    if (m_file.fd < 0 || m_failedErrno)
         return {m_failedErrno ? m_failedErrno : EBADF};
     if (bytes.isEmpty())
         return {};
     // After a line cut short nothing more is added: it would join the cut
     // line into another name. The record stays locked, so no sweep takes
     // it while the download runs.
-    m_failedErrno = file_writer::writeAll(m_fd, bytes);
+    m_failedErrno = file_writer::writeAll(m_file.fd, bytes);
     return {m_failedErrno};
 }
 
@@ -141,33 +102,47 @@ QStringList namesOf(const QByteArray &record, QString *folder)
 
 } // namespace
 
+void removePartialFiles(const QString &folder, const QStringList &names,
+                        const QSet<QString> &protectedPaths)
+{
+    const QDir dir(folder);
+    QSet<QString> done;
+    for (const QString &named : names) {
+        const QString file = QFileInfo(named).fileName();
+        if (file.isEmpty() || file == QLatin1String("..") || done.contains(file))
+            continue;
+        done.insert(file);
+        const QFileInfo info(file);
+        const QString suffix = info.suffix();
+        QStringList candidates{file, file + QStringLiteral(".part"), file + QStringLiteral(".ytdl")};
+        if (!suffix.isEmpty())
+            candidates << info.completeBaseName() + QStringLiteral(".temp.") + suffix;
+        candidates << dir.entryList({file + QStringLiteral(".part-Frag*")}, QDir::Files | QDir::Hidden);
+        for (const QString &candidate : candidates) {
+            const QFileInfo target(dir.filePath(candidate));
+            if (!target.isFile() || target.isSymLink()
+                || protectedPaths.contains(target.absoluteFilePath())
+                || protectedPaths.contains(target.canonicalFilePath()))
+                continue;
+            QFile::remove(target.filePath());
+        }
+    }
+}
+
 int DownloadJournal::removeLeftovers(const QString &tempFolder, const QSet<QString> &protectedPaths)
 {
-    int cleared = 0;
-    const QStringList names = QDir(tempFolder).entryList(
-        {journalPrefix + u'*' + journalSuffix}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : names) {
-        const QByteArray native = QFile::encodeName(tempFolder + u'/' + name);
-        const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0)
-            continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(fd, native)) {
-            QFile record;
-            if (record.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-                QString folder;
-                const QStringList files = namesOf(record.read(1 << 20), &folder);
-                if (!folder.isEmpty())
-                    removePartialFiles(folder, files, protectedPaths);
-                // A run's private folder holds nothing final.
-                if (!folder.isEmpty())
-                    RunFolder::removeFolder(folder);
-            }
-            if (::unlink(native.constData()) == 0)
-                ++cleared;
-        }
-        ::close(fd);
-    }
-    return cleared;
+    return LockedFile::sweep(tempFolder, {journalPrefix + u'*' + journalSuffix}, [&](int fd) {
+        QFile record;
+        if (!record.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+            return;
+        QString folder;
+        const QStringList files = namesOf(record.read(1 << 20), &folder);
+        if (folder.isEmpty())
+            return;
+        removePartialFiles(folder, files, protectedPaths);
+        // A run's private folder holds nothing final.
+        RunFolder::removeFolder(folder);
+    });
 }
 
 } // namespace vexlo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/file_writer.h"
+#include "platform/locked_file.h"
 
 #include <QSet>
 #include <QString>
@@ -20,7 +21,6 @@ class DownloadJournal
 {
 public:
     DownloadJournal(const QString &tempFolder, const QString &outputFolder);
-    ~DownloadJournal();
     DownloadJournal(const DownloadJournal &) = delete;
     DownloadJournal &operator=(const DownloadJournal &) = delete;
 
@@ -39,8 +39,7 @@ public:
 private:
     file_writer::Written append(const QByteArray &bytes);
 
-    QString m_path;
-    int m_fd = -1;
+    LockedFile m_file;
     int m_failedErrno = 0;
     QStringList m_written;
 };

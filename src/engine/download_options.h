@@ -9,7 +9,7 @@ namespace vexlo {
 
 // How to download, apart from the link: what to save, where, and how to
 // connect. Both download windows hold one and hand it to the engine, which
-// turns it into yt-dlp's arguments (YtdlpManager::buildArguments).
+// turns it into yt-dlp's arguments (ytdlp_arguments::build).
 struct DownloadOptions
 {
     QString format = QStringLiteral("MP4");
@@ -27,6 +27,12 @@ struct DownloadOptions
     // with a cookies.txt file.
     bool useBrowserCookies = false;
     BrowserCookiesChoice browserCookies;
+
+    // How yt-dlp ranks codecs: one of download_values::codecPreferences().
+    QString codecPreference = QStringLiteral("Most compatible (H.264/AAC)");
+    // An audio language taken where a link offers it ("fr" takes "fr-FR");
+    // empty: the original language.
+    QString preferredAudioLanguage;
 
     // Pass yt-dlp the one download archive, so what it recorded is skipped.
     bool skipAlreadyDownloaded = false;

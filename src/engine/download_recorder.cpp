@@ -46,20 +46,7 @@ QStringList DownloadRecorder::arguments(const QString &marker)
 
 QString DownloadRecorder::take(const QString &piece)
 {
-    QString rest;
-    rest.reserve(piece.size());
-    qsizetype start = 0;
-    const qsizetype size = piece.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const bool lineEnd = LineStream::isLineBreak(piece[i]);
-        if (!lineEnd && i + 1 < size)
-            continue;
-        const QStringView line = QStringView(piece).mid(start, (lineEnd ? i : i + 1) - start);
-        if (line.isEmpty() || !takeLine(line))
-            rest += QStringView(piece).mid(start, i + 1 - start);
-        start = i + 1;
-    }
-    return rest;
+    return LineStream::withoutLines(piece, [this](QStringView line) { return takeLine(line); });
 }
 
 namespace {

@@ -1,22 +1,21 @@
 #include "engine/media_details_fetcher.h"
 
-#include "engine/cookies_copy.h"
 #include "engine/download_failure.h"
+#include "engine/prepared_run.h"
+#include "engine/run_secrets.h"
+#include "engine/ytdlp_arguments.h"
 #include "engine/ytdlp_error.h"
 #include "engine/ytdlp_manager.h"
 #include "platform/child_run.h"
 #include "platform/error.h"
-#include "platform/user_file.h"
 #include "storage/debug_logger.h"
 #include "storage/process_output_collector.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
-#include <QFileInfo>
 #include <QFuture>
 #include <QPromise>
 #include <QRegularExpression>
-#include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace vexlo {
@@ -100,7 +99,7 @@ QString MediaDetailsFetcher::keyOf(const QString &url, const DownloadRequest &co
                        connection.downloadPlaylists ? QStringLiteral("1") : QStringLiteral("0"),
                        connection.useProxy ? connection.proxyURL : QString(),
                        connection.useCookies ? connection.cookiesFilePath : QString(),
-                       YtdlpManager::browserCookiesArguments(connection).join(QChar(0))}
+                       ytdlp_arguments::browserCookies(connection).join(QChar(0))}
         .join(QChar(0));
 }
 
@@ -160,91 +159,33 @@ QCoro::Task<MediaDetailsOutcome> MediaDetailsFetcher::runProbe(QString url,
                                                                DownloadRequest connection,
                                                                QPointer<QObject> token)
 {
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    if (!FileManagerHelper::isToolUsable(fileManager.ytDlpPath))
-        co_return failed(makeError(YtdlpError::ytDlpNotFound).description());
-    if (connection.useProxy && YtdlpManager::parseProxyList(connection.proxyURL).isEmpty())
-        co_return failed(makeError(YtdlpError::proxyRequired).description());
-    if (connection.useCookies) {
-        const QString trimmed = connection.cookiesFilePath.trimmed();
-        // A FIFO or device would hold the read (ours and yt-dlp's) for good.
-        if (trimmed.isEmpty() || !user_file::isRegular(trimmed))
-            co_return failed(makeError(YtdlpError::cookiesFileNotFound).description());
-    }
-
     const QPointer<MediaDetailsFetcher> self(this);
-    const QString ytDlpPath = fileManager.ytDlpPath;
-    const QString toolsFolder = fileManager.toolsFolderPath;
-    // As for a download: yt-dlp writes cookies back, so it gets a copy.
-    CookiesCopy cookiesCopy;
-    const bool passCookies = connection.useCookies && QFileInfo::exists(connection.cookiesFilePath);
-    if (passCookies) {
-        QCoro::Task<user_file::Read> reading =
-            user_file::read(connection.cookiesFilePath, maximumCookiesFileSize);
-        const user_file::Read cookies = co_await std::move(reading);
+    const FileManagerHelper folders = fileManager;
+    // Prepared as a download is: the same checks, private files and runtime.
+    std::shared_ptr<PreparedRun> prepared;
+    try {
+        QCoro::Task<std::shared_ptr<PreparedRun>> preparing =
+            prepareRun(folders, connection, RunKind::probe, token, QStringLiteral("Media details"));
+        prepared = co_await std::move(preparing);
+    } catch (...) {
+        const Error error = caughtError();
         if (!self || !token)
             co_return cancelledOutcome();
-        if (!cookies.ok())
-            co_return failed(makeError(YtdlpError::cookiesFileNotFound).description());
-        const QString folder = fileManager.tempFolderPath;
-        QFuture<std::shared_ptr<CookiesCopy>> copying =
-            QtConcurrent::run([data = cookies.data, folder] {
-                return std::make_shared<CookiesCopy>(makePrivateCookiesCopy(data, folder));
-            });
-        cookiesCopy = std::move(*(co_await copying));
-        if (!self || !token)
-            co_return cancelledOutcome();
-        if (cookiesCopy.path.isEmpty())
-            co_return failed(makeError(YtdlpError::cookiesFileNotFound).description());
+        co_return failed(error.description());
     }
-    if (!token)
-        co_return cancelledOutcome();
-    QCoro::Task<QString> checking = YtdlpManager::checkBrowserCookies(
-        connection.options(), QStringLiteral("Media details %1 cannot use the browser's cookies: ").arg(id));
-    if (const QString problem = co_await std::move(checking); !problem.isEmpty())
-        co_return failed(browserCookiesError(problem).description());
     if (!self || !token)
         co_return cancelledOutcome();
-
-    QStringList arguments{YtdlpManager::ignoreConfigArgument, QStringLiteral("-J"),
-                          QStringLiteral("--flat-playlist")};
-    if (!connection.downloadPlaylists)
-        arguments << QStringLiteral("--no-playlist");
-    // As for a download: the proxy goes through a private file, never the
-    // command line.
-    CookiesCopy proxyConfig;
-    if (connection.useProxy) {
-        if (const auto proxy = YtdlpManager::pickProxy(connection.proxyURL)) {
-            const QString folder = fileManager.tempFolderPath;
-            QFuture<std::shared_ptr<CookiesCopy>> writing = QtConcurrent::run([address = *proxy, folder] {
-                return std::make_shared<CookiesCopy>(makePrivateProxyConfig(address, folder));
-            });
-            proxyConfig = std::move(*(co_await writing));
-            if (!self || !token)
-                co_return cancelledOutcome();
-            if (proxyConfig.path.isEmpty())
-                co_return failed(Texts::tr("The proxy settings could not be written."));
-            arguments << QStringLiteral("--config-locations") << proxyConfig.path;
-        }
-    }
-    if (passCookies)
-        arguments << QStringLiteral("--cookies") << cookiesCopy.path;
-    arguments << YtdlpManager::browserCookiesArguments(connection);
-    arguments << QStringLiteral("--") << url;
+    const QString id = prepared->id;
+    const QStringList arguments = prepared->arguments + QStringList{QStringLiteral("--"), url};
     logProbe(QStringLiteral("Media details %1 arguments: %2")
-                 .arg(id, YtdlpManager::redactedArguments(arguments)));
+                 .arg(id, run_secrets::redactedArguments(arguments)));
 
     // The JSON is kept whole up to its bound; yt-dlp's messages are bounded
     // and logged like a download's output.
     QString json;
     bool oversized = false;
     ProcessOutputCollector messages(QStringLiteral("DownloadOutput"), outputBound);
-    ChildRun run;
-    run.program = ytDlpPath;
-    run.arguments = arguments;
-    run.tool = ChildTool::YtDlp;
-    run.environment = ProcessLauncher::environmentWithFolderFirst(toolsFolder);
-    run.redactions = YtdlpManager::connectionSecrets(connection, cookiesCopy.path);
+    ChildRun run = prepared->childRun(folders, arguments);
     run.timeLimit = timeLimit;
     run.owner = token;
     run.onStandardOutput = [&json, &oversized](const QString &piece) {
@@ -256,7 +197,7 @@ QCoro::Task<MediaDetailsOutcome> MediaDetailsFetcher::runProbe(QString url,
     };
     int skippedCookieLines = 0;
     run.onStandardError = [&messages, &skippedCookieLines](const QString &piece) {
-        messages.append(withoutCookieWarnings(piece, skippedCookieLines));
+        messages.append(run_secrets::withoutCookieWarnings(piece, skippedCookieLines));
     };
     QCoro::Task<ChildEnding> running = runChild(std::move(run));
     const ChildEnding ending = co_await std::move(running);

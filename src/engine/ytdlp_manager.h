@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/cookies_copy.h"
 #include "engine/download_request.h"
 #include "engine/ytdlp_error.h"
 #include "platform/child_run.h"
@@ -117,39 +116,6 @@ public:
     // Stops every yt-dlp and ffmpeg the application started, in any window.
     static void cancelAllDownloads();
 
-    // Comes first in every yt-dlp run: the user's own yt-dlp configuration
-    // (~/.config/yt-dlp/config, one beside the program, /etc) is for their
-    // terminal; only the files we name with --config-locations are read.
-    static inline const QString ignoreConfigArgument = QStringLiteral("--ignore-config");
-
-    static QStringList parseProxyList(const QString &text);
-    static std::optional<QString> pickProxy(const QString &text);
-    // yt-dlp's arguments for these options, without the link. The cookies
-    // pair comes only when the path exists exactly as given.
-    static QStringList buildArguments(const DownloadOptions &options);
-    // --cookies-from-browser and its value when browser cookies are chosen
-    // (a cookies.txt file, when also chosen, wins).
-    static QStringList browserCookiesArguments(const DownloadOptions &options);
-    // The clear line when the chosen browser's store cannot be used, logged
-    // with its secrets redacted; empty when it can or none is chosen.
-    // Awaited: the check reads files on a worker thread.
-    static QCoro::Task<QString> checkBrowserCookies(DownloadOptions options, QString logPrefix);
-
-    // Throws outputFolderUnavailable / outputFolderNotWritable or the
-    // folder creation's error.
-    static void validateOutputFolder(const QString &path);
-    static QString redactedArguments(const QStringList &arguments);
-    // "--js-runtimes deno:<path>" when the tools folder's runtime is proved
-    // and the recorded yt-dlp takes a runtime by path; empty otherwise.
-    static QStringList runtimeArguments(const FileManagerHelper &fileManager);
-    // "yt-dlp 2026.10.26, stable channel", for the debug log's failure lines.
-    static QString ytDlpDescription(const QString &ytDlpPath);
-    // Texts of the request's connection options that must never reach the
-    // debug log (the proxy addresses, the cookies paths, the browser's
-    // profile and yt-dlp's value naming it).
-    static QStringList connectionSecrets(const DownloadRequest &request,
-                                         const QString &cookiesCopyPath);
-
     // Output parsing, one chunk or line at a time.
     static QList<double> progressValues(const QString &text);
     static QStringList statusMessages(const QString &text);
@@ -171,12 +137,6 @@ public:
                               const ProgressHandler &progressHandler,
                               const LogHandler &logHandler);
 
-    // Removes the private cookies copies and proxy settings files in
-    // `folder` that no running download holds (left by a killed
-    // application); the number removed.
-    // Blocking file work: call it away from the main thread.
-    static int removeUnusedCookiesCopies(const QString &folder);
-
     const FileManagerHelper fileManager;
 
 signals:
@@ -187,25 +147,6 @@ signals:
     // A playlist's download ended with `count` entries saved into `folder`.
     void downloadSavedEntries(const QString &folder, int count);
 
-private:
-    struct PreparedDownload
-    {
-        QString id;
-        QStringList arguments; // without the links
-        QStringList redactions;
-        CookiesCopy cookiesCopy;
-        CookiesCopy proxyConfig; // the proxy's private configuration file
-    };
-    // The checks and the private cookies copy every download starts with.
-    QCoro::Task<std::shared_ptr<PreparedDownload>> prepareDownload(DownloadRequest request);
-    // yt-dlp's child run for a prepared download into `folder`; the caller
-    // adds its output handlers.
-    ChildRun downloadRun(const QStringList &arguments, const QString &folder,
-                         const PreparedDownload &prepared) const;
 };
-
-// The tools folder handed to yt-dlp as its ffmpeg location, from one helper
-// kept for the life of the process.
-const QString &processToolsFolderPath();
 
 } // namespace vexlo

@@ -237,10 +237,8 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
         QCoro::Task<void> download =
             self->m_ytdlpManager->downloadVideo(request, onProgress, onLog);
         co_await std::move(download);
-    } catch (const Error &error) {
-        failure = error;
-    } catch (const std::exception &error) {
-        failure = Error(ErrorDomain::Application, -1, QString::fromUtf8(error.what()));
+    } catch (...) {
+        failure = caughtError();
     }
     if (!self)
         co_return;

@@ -2,7 +2,7 @@
 
 #include "engine/media_details_fetcher.h"
 #include "engine/netscape_cookies.h"
-#include "engine/ytdlp_manager.h"
+#include "engine/ytdlp_arguments.h"
 #include "main_window/format_table_model.h"
 #include "main_window/playlist_entries_model.h"
 
@@ -56,7 +56,7 @@ std::optional<QNetworkProxy> proxyOf(const DownloadRequest &connection)
 {
     if (!connection.useProxy)
         return std::nullopt;
-    const auto address = YtdlpManager::pickProxy(connection.proxyURL);
+    const auto address = ytdlp_arguments::pickProxy(connection.proxyURL);
     if (!address)
         return std::nullopt;
     const QUrl url(*address);

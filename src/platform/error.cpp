@@ -19,6 +19,17 @@ Error::Error(ErrorDomain domain, int code, QString description)
 {
 }
 
+Error caughtError()
+{
+    try {
+        throw;
+    } catch (const Error &error) {
+        return error;
+    } catch (const std::exception &error) {
+        return Error(ErrorDomain::Application, -1, QString::fromUtf8(error.what()));
+    }
+}
+
 const char *Error::what() const noexcept
 {
     m_what = m_description.toUtf8();

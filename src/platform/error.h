@@ -61,6 +61,11 @@ private:
     mutable QByteArray m_what;
 };
 
+// The exception being handled as an Error: itself when it is one, an
+// application error with its text when it is another std::exception.
+// Call it only inside a catch block; any other exception goes on up.
+Error caughtError();
+
 // URL-loading codes used across the installer.
 namespace UrlError {
 constexpr int timedOut = -1001;

@@ -35,6 +35,42 @@ public:
         return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
     }
 
+    // Calls `visit` with each non-empty line of `text`, without its break.
+    template<typename Visit>
+    static void forEachLine(QStringView text, Visit &&visit)
+    {
+        qsizetype start = 0;
+        const qsizetype size = text.size();
+        for (qsizetype i = 0; i <= size; ++i) {
+            if (i == size || isLineBreak(text[i])) {
+                if (i > start)
+                    visit(text.mid(start, i - start));
+                start = i + 1;
+            }
+        }
+    }
+
+    // `text` without the non-empty lines (each with its break) for which
+    // `take(line)`, given the line without its break, answers true.
+    template<typename Take>
+    static QString withoutLines(QStringView text, Take &&take)
+    {
+        QString kept;
+        kept.reserve(text.size());
+        qsizetype start = 0;
+        const qsizetype size = text.size();
+        for (qsizetype i = 0; i < size; ++i) {
+            const bool lineEnd = isLineBreak(text[i]);
+            if (!lineEnd && i + 1 < size)
+                continue;
+            const QStringView line = text.mid(start, (lineEnd ? i : i + 1) - start);
+            if (line.isEmpty() || !take(line))
+                kept += text.mid(start, i + 1 - start);
+            start = i + 1;
+        }
+        return kept;
+    }
+
 private:
     void emitPiece(QString piece, QStringList &out);
     // `end`, or the nearest place before (else after) it that cuts no

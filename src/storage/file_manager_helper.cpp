@@ -48,6 +48,7 @@ FileManagerHelper::FileManagerHelper()
     , denoPath(productFolder() + QStringLiteral("/tools/deno"))
     , toolsFolderPath(productFolder() + QStringLiteral("/tools"))
     , downloadArchivePath(productFolder() + QStringLiteral("/download-archive.txt"))
+    , pluginsFolderPath(productFolder() + QStringLiteral("/plugins"))
 {
     createDirectories();
 }
@@ -59,6 +60,7 @@ void FileManagerHelper::createDirectories() const
         QFileInfo(ytDlpPath).path(),
         QFileInfo(ffmpegPath).path(),
         QFileInfo(ffprobePath).path(),
+        pluginsFolderPath,
     };
     for (const QString &folder : folders) {
         const QString failure = makePath(folder);
@@ -74,6 +76,8 @@ void FileManagerHelper::createDirectories() const
     for (const QString &folder : {productFolder(), tempFolderPath})
         ::chmod(QFile::encodeName(folder).constData(), 0700);
     app_paths::removeForeignWrite(toolsFolderPath);
+    // yt-dlp runs what lies there.
+    app_paths::removeForeignWrite(pluginsFolderPath);
 }
 
 bool FileManagerHelper::isToolUsable(const QString &path)

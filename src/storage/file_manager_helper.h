@@ -26,6 +26,10 @@ public:
     const QString toolsFolderPath;
     // yt-dlp's record of what was downloaded, one for both windows.
     const QString downloadArchivePath;
+    // yt-dlp plugins the user adds (PO-token providers), given to every run
+    // with --plugin-dirs; each plugin in a folder of its own holding
+    // yt_dlp_plugins/.
+    const QString pluginsFolderPath;
 };
 
 } // namespace vexlo

@@ -2,6 +2,7 @@
 #include "components/component_installer.h"
 #include "components/component_files.h"
 #include "components/component_signature.h"
+#include "components/component_version.h"
 #include "components/github_release.h"
 #include "support/component_log.h"
 #include "support/test_sandbox.h"
@@ -55,7 +56,7 @@ void TestComponentValues::normalizeVersion()
 {
     QFETCH(QString, text);
     QFETCH(QString, normalized);
-    QCOMPARE(component_files::normalizeVersion(text), normalized);
+    QCOMPARE(component_version::normalized(text), normalized);
 }
 
 void TestComponentValues::firstNonEmptyLine()

@@ -7,10 +7,11 @@
 // The test therefore goes the way of the details probe: it probes the
 // manifest with yt-dlp -J, gives the audio formats the marks their Roles
 // mean (as a site's own extractor does), and downloads from that JSON with
-// --load-info-json.
+// --load-info-json, with the arguments the engine gives a download.
 #include "engine/download_request.h"
 #include "engine/format_selection.h"
 #include "engine/media_details_fetcher.h"
+#include "engine/ytdlp_arguments.h"
 #include "support/media_fixtures.h"
 #include "support/media_server.h"
 #include "support/test_sandbox.h"
@@ -69,13 +70,12 @@ private:
 private slots:
     void initTestCase_data()
     {
-        QTest::addColumn<QString>("ytDlp");
-        QTest::newRow("Debian 12 yt-dlp") << ytDlpProgram();
-        QTest::newRow("current yt-dlp") << currentYtDlpProgram();
+        addYtDlpRows();
     }
 
     void initTestCase()
     {
+        installTools(FileManagerHelper()); // the arguments name its tools folder for ffmpeg
         server = std::make_unique<MediaServer>();
         server->serveFolder(QStringLiteral("/dubbed"), media::dubbedDashFolder());
     }
@@ -145,25 +145,22 @@ private slots:
         file.write(markedJson.value(ytDlp));
         file.close();
 
-        const FormatChoice choice{format, QStringLiteral("1080p"), codec, language,
-                                  FormatPicks{videoId, audioId}};
-        QStringList arguments{QStringLiteral("--ignore-config"), QStringLiteral("--load-info-json"),
-                              info, QStringLiteral("--add-metadata"), QStringLiteral("-o"),
-                              folder + QStringLiteral("/clip.%(ext)s"),
-                              QStringLiteral("--ffmpeg-location"), systemFfmpeg()};
-        if (download_values::isAudioFormat(format))
-            arguments << QStringLiteral("--extract-audio") << QStringLiteral("--audio-format")
-                      << format.toLower();
-        else
-            arguments << QStringLiteral("--merge-output-format") << QStringLiteral("mp4");
-        arguments << format_selection::arguments(choice);
+        // The engine's own arguments for these options, from the probe's JSON.
+        DownloadOptions options;
+        options.format = format;
+        options.videoQuality = QStringLiteral("1080p");
+        options.codecPreference = codec;
+        options.preferredAudioLanguage = language;
+        QStringList arguments{QStringLiteral("--ignore-config"), QStringLiteral("--load-info-json"), info};
+        arguments << ytdlp_arguments::build(options, FormatPicks{videoId, audioId});
         QProcess download;
+        download.setWorkingDirectory(folder);
         download.setProcessChannelMode(QProcess::MergedChannels);
         download.start(ytDlp, arguments);
         QVERIFY(download.waitForFinished(180000));
         const QByteArray output = download.readAll();
         QVERIFY2(download.exitCode() == 0, output.constData());
-        const QString saved = folder + QStringLiteral("/clip.") + format.toLower();
+        const QString saved = folder + QStringLiteral("/manifest.") + format.toLower();
         // Debian 12's yt-dlp tags the language of merged streams only.
         if (download_values::isAudioFormat(format) && ytDlp == ytDlpProgram())
             streams.replaceInStrings(QRegularExpression(QStringLiteral(":[a-z]+$")), QStringLiteral(":und"));

@@ -88,10 +88,14 @@ private slots:
         QTest::addColumn<int>("metaVersion");
         // Debian's yt-dlp predates the host hash Chromium puts before the
         // value from store version 24 on.
-        QTest::newRow("Debian 12, Firefox") << ytDlpProgram() << "firefox" << 0;
-        QTest::newRow("Debian 12, Chromium v10") << ytDlpProgram() << "chromium" << 20;
-        QTest::newRow("current, Firefox") << currentYtDlpProgram() << "firefox" << 0;
-        QTest::newRow("current, Chromium v10, hashed host") << currentYtDlpProgram() << "chromium" << 24;
+        if (runsAgainst(YtDlpRelease::debian)) {
+            QTest::newRow("Debian 12, Firefox") << ytDlpProgram() << "firefox" << 0;
+            QTest::newRow("Debian 12, Chromium v10") << ytDlpProgram() << "chromium" << 20;
+        }
+        if (runsAgainst(YtDlpRelease::current)) {
+            QTest::newRow("current, Firefox") << currentYtDlpProgram() << "firefox" << 0;
+            QTest::newRow("current, Chromium v10, hashed host") << currentYtDlpProgram() << "chromium" << 24;
+        }
     }
 
     void cookieReachesTheServer()
@@ -123,6 +127,8 @@ private slots:
     // The details probe reads the same store.
     void probeSendsTheCookie()
     {
+        if (!runsAgainst(YtDlpRelease::debian))
+            QSKIP("runs with Debian 12's yt-dlp, in the other half");
         useYtDlp(ytDlpProgram());
         const QString path = QStringLiteral("/probe.mp4");
         media->serveFile(path, media::progressiveMp4());
@@ -153,6 +159,8 @@ private slots:
     {
         QFETCH(QString, fault);
         QFETCH(QString, line);
+        if (!runsAgainst(YtDlpRelease::debian))
+            QSKIP("runs with Debian 12's yt-dlp, in the other half");
         useYtDlp(ytDlpProgram());
         const QString path = QStringLiteral("/unusable%1.mp4").arg(round);
         media->serveFile(path, media::progressiveMp4());
@@ -197,8 +205,10 @@ private slots:
     void storeDamagedInside_data()
     {
         QTest::addColumn<QString>("ytDlp");
-        QTest::newRow("Debian 12") << ytDlpProgram();
-        QTest::newRow("current") << currentYtDlpProgram();
+        if (runsAgainst(YtDlpRelease::debian))
+            QTest::newRow("Debian 12") << ytDlpProgram();
+        if (runsAgainst(YtDlpRelease::current))
+            QTest::newRow("current") << currentYtDlpProgram();
     }
 
     void storeDamagedInside()

@@ -1,8 +1,10 @@
+#include "engine/ytdlp_arguments.h"
 #include "engine/ytdlp_manager.h"
 #include "support/test_sandbox.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 
 using namespace vexlo;
@@ -47,7 +49,7 @@ QStringList build(const QString &format, const QString &videoQuality, const QStr
     options.proxyURL = proxyURL;
     options.useCookies = useCookies;
     options.cookiesFilePath = cookiesFilePath;
-    return YtdlpManager::buildArguments(options);
+    return ytdlp_arguments::build(options);
 }
 
 } // namespace
@@ -70,17 +72,17 @@ void TestDownloadArguments::parseProxyList()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, proxies);
-    QCOMPARE(YtdlpManager::parseProxyList(text), proxies);
+    QCOMPARE(ytdlp_arguments::parseProxyList(text), proxies);
 }
 
 void TestDownloadArguments::pickProxy()
 {
-    QCOMPARE(YtdlpManager::pickProxy(" , "), std::nullopt);
+    QCOMPARE(ytdlp_arguments::pickProxy(" , "), std::nullopt);
     for (int i = 0; i < 20; ++i)
-        QCOMPARE(YtdlpManager::pickProxy("only:1"), QString("http://only:1"));
+        QCOMPARE(ytdlp_arguments::pickProxy("only:1"), QString("http://only:1"));
     QSet<QString> seen;
     for (int i = 0; i < 200; ++i)
-        seen.insert(*YtdlpManager::pickProxy("a:1, b:2, c:3"));
+        seen.insert(*ytdlp_arguments::pickProxy("a:1, b:2, c:3"));
     QCOMPARE(seen, (QSet<QString>{"http://a:1", "http://b:2", "http://c:3"}));
 }
 
@@ -89,22 +91,32 @@ void TestDownloadArguments::videoPath_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("quality");
     QTest::addColumn<QStringList>("selection");
-    const QString sort = "vcodec:h264,res,acodec:aac";
-    auto capped = [](int h) {
-        return QString("bestvideo[height<=?%1]+bestaudio/best[height<=?%1]/wv*+ba/w").arg(h);
-    };
-    QTest::newRow("Best") << "MP4" << "Best" << QStringList{"-f", "bv*+ba/b"};
-    QTest::newRow("Highest") << "MP4" << "Highest Available" << QStringList{"-f", "bestvideo+bestaudio/best"};
-    QTest::newRow("2160p") << "MP4" << "2160p" << QStringList{"-f", capped(2160)};
-    QTest::newRow("1440p") << "MP4" << "1440p" << QStringList{"-f", capped(1440)};
-    QTest::newRow("1080p") << "MP4" << "1080p" << QStringList{"-S", sort, "-f", capped(1080)};
-    QTest::newRow("720p") << "MP4" << "720p" << QStringList{"-S", sort, "-f", capped(720)};
-    QTest::newRow("480p") << "MP4" << "480p" << QStringList{"-S", sort, "-f", capped(480)};
-    QTest::newRow("360p") << "MP4" << "360p" << QStringList{"-S", sort, "-f", capped(360)};
-    QTest::newRow("Lowest") << "MP4" << "Lowest Available" << QStringList{"-f", "wv*+wa/w"};
-    QTest::newRow("unknown quality") << "MP4" << "8K" << QStringList{"-f", "bestvideo+bestaudio/best"};
-    QTest::newRow("lower-case mp3 is video") << "mp3" << "720p" << QStringList{"-S", sort, "-f", capped(720)};
-    QTest::newRow("unknown format is video") << "WEBM" << "Best" << QStringList{"-f", "bv*+ba/b"};
+    // The most compatible codecs by default, the original audio first.
+    const QString sort = "lang,vcodec:h264,res,acodec:aac";
+    QTest::newRow("Best") << "MP4" << "Best" << QStringList{"-S", sort, "-f", "bv*+ba/b"};
+    QTest::newRow("Highest") << "MP4" << "Highest Available" << QStringList{"-S", sort, "-f", "bestvideo+bestaudio/best"};
+    QTest::newRow("2160p") << "MP4" << "2160p"
+                           << QStringList{"-S", sort, "-f", "bestvideo[height<=?2160]+bestaudio/best[height<=?2160]/wv*+ba/w"};
+    QTest::newRow("1440p") << "MP4" << "1440p"
+                           << QStringList{"-S", sort, "-f", "bestvideo[height<=?1440]+bestaudio/best[height<=?1440]/wv*+ba/w"};
+    QTest::newRow("1080p") << "MP4" << "1080p"
+                           << QStringList{"-S", sort, "-f",
+                                          "bestvideo[height<=?1080]+bestaudio/best[height<=?1080]/wv*+ba/w"};
+    QTest::newRow("720p") << "MP4" << "720p"
+                          << QStringList{"-S", sort, "-f",
+                                         "bestvideo[height<=?720]+bestaudio/best[height<=?720]/wv*+ba/w"};
+    QTest::newRow("480p") << "MP4" << "480p"
+                          << QStringList{"-S", sort, "-f",
+                                         "bestvideo[height<=?480]+bestaudio/best[height<=?480]/wv*+ba/w"};
+    QTest::newRow("360p") << "MP4" << "360p"
+                          << QStringList{"-S", sort, "-f",
+                                         "bestvideo[height<=?360]+bestaudio/best[height<=?360]/wv*+ba/w"};
+    QTest::newRow("Lowest") << "MP4" << "Lowest Available" << QStringList{"-S", sort, "-f", "wv*+wa/w"};
+    QTest::newRow("unknown quality") << "MP4" << "8K" << QStringList{"-S", sort, "-f", "bestvideo+bestaudio/best"};
+    QTest::newRow("lower-case mp3 is video")
+        << "mp3" << "720p"
+        << QStringList{"-S", sort, "-f", "bestvideo[height<=?720]+bestaudio/best[height<=?720]/wv*+ba/w"};
+    QTest::newRow("unknown format is video") << "WEBM" << "Best" << QStringList{"-S", sort, "-f", "bv*+ba/b"};
 }
 
 void TestDownloadArguments::videoPath()
@@ -143,9 +155,10 @@ void TestDownloadArguments::audioPath()
     QCOMPARE(args, (QStringList{"-o", "%(title)s.%(ext)s", "--add-metadata", "--newline",
                                 "--embed-thumbnail", "--extract-audio", "--audio-format", codec,
                                 "--audio-quality", quality, "--convert-thumbnails", "jpg",
-                                "--ffmpeg-location", processToolsFolderPath()}));
+                                "--ffmpeg-location", processToolsFolderPath(), "-S",
+                                "lang,acodec:aac"}));
+    // yt-dlp's own choice for extracting audio ("bestaudio/best").
     QVERIFY(!args.contains("-f"));
-    QVERIFY(!args.contains("-S"));
 }
 
 void TestDownloadArguments::connectionArguments()
@@ -187,9 +200,9 @@ void TestDownloadArguments::cookiesPathIsNotTrimmed()
 void TestDownloadArguments::archiveInTheDataFolder()
 {
     DownloadOptions options;
-    QVERIFY(!YtdlpManager::buildArguments(options).contains("--download-archive"));
+    QVERIFY(!ytdlp_arguments::build(options).contains("--download-archive"));
     options.skipAlreadyDownloaded = true;
-    const QStringList args = YtdlpManager::buildArguments(options);
+    const QStringList args = ytdlp_arguments::build(options);
     const qsizetype at = args.indexOf("--download-archive");
     QVERIFY(at >= 0);
     QCOMPARE(args.at(at + 1), FileManagerHelper().downloadArchivePath);
@@ -342,21 +355,26 @@ void TestDownloadArguments::moreOptions()
     options.videoQuality = "Best";
     options.audioQuality = "192k";
     options.more = more;
+    const QString tools = processToolsFolderPath();
+    // The usual list of each path, before the section's own.
+    const QStringList video{"--newline", "--no-playlist", "--merge-output-format", "mp4",
+                            "--postprocessor-args", "Merger+ffmpeg:-c:v copy -c:a aac -b:a 192k",
+                            "--ffmpeg-location", tools, "-S", "lang,vcodec:h264,res,acodec:aac",
+                            "-f", "bv*+ba/b"};
+    const QHash<QString, QStringList> usual{
+        {"MP4", video},
+        {"MP3", {"--newline", "--no-playlist", "--embed-thumbnail", "--extract-audio", "--audio-format",
+                 "mp3", "--audio-quality", "192k", "--convert-thumbnails", "jpg", "--ffmpeg-location", tools,
+                 "-S", "lang,acodec:aac"}},
+        {"M4A", {"--newline", "--no-playlist", "--embed-thumbnail", "--extract-audio", "--audio-format",
+                 "m4a", "--audio-quality", "192k", "--convert-thumbnails", "jpg", "--ffmpeg-location", tools,
+                 "-S", "lang,acodec:aac"}}};
+    QVERIFY(usual.contains(format));
     QStringList expected{"-o", outputTemplate};
     if (metadata)
         expected << "--add-metadata";
-    expected << "--newline" << "--no-playlist";
-    if (download_values::isAudioFormat(format))
-        expected << "--embed-thumbnail" << "--extract-audio" << "--audio-format" << format.toLower()
-                 << "--audio-quality" << "192k" << "--convert-thumbnails" << "jpg";
-    else
-        expected << "--merge-output-format" << "mp4" << "--postprocessor-args"
-                 << "Merger+ffmpeg:-c:v copy -c:a aac -b:a 192k";
-    expected << "--ffmpeg-location" << processToolsFolderPath();
-    if (!download_values::isAudioFormat(format))
-        expected << "-f" << "bv*+ba/b";
-    expected << added;
-    QCOMPARE(YtdlpManager::buildArguments(options), expected);
+    expected << usual.value(format) << added;
+    QCOMPARE(ytdlp_arguments::build(options), expected);
 }
 
 void TestDownloadArguments::subtitleLanguages_data()

@@ -37,9 +37,7 @@ private:
 private slots:
     void initTestCase_data()
     {
-        QTest::addColumn<QString>("ytDlp");
-        QTest::newRow("Debian 12 yt-dlp") << ytDlpProgram();
-        QTest::newRow("current yt-dlp") << currentYtDlpProgram();
+        addYtDlpRows();
     }
 
     void initTestCase()

@@ -1,5 +1,6 @@
 // The "More Options" values with the real yt-dlp and ffmpeg, against pages,
 // media and a SponsorBlock service on 127.0.0.1; each file checked with ffprobe.
+#include "engine/ytdlp_arguments.h"
 #include "engine/ytdlp_manager.h"
 #include "engine_test_support.h"
 #include "support/media_fixtures.h"
@@ -150,7 +151,7 @@ private:
         ytDlp.setWorkingDirectory(folder);
         ytDlp.setProcessChannelMode(QProcess::MergedChannels);
         ytDlp.start(engine->fileManager.ytDlpPath,
-                    YtdlpManager::buildArguments(options) << "--load-info-json" << infoPath);
+                    ytdlp_arguments::build(options) << "--load-info-json" << infoPath);
         if (!ytDlp.waitForFinished(180000) || ytDlp.exitCode() != 0) {
             qWarning("%s", ytDlp.readAll().constData());
             return {QStringLiteral("failed")};
@@ -178,9 +179,7 @@ private slots:
     // Every test runs with Debian 12's yt-dlp and with the current one.
     void initTestCase_data()
     {
-        QTest::addColumn<QString>("ytDlp");
-        QTest::newRow("Debian 12 yt-dlp") << ytDlpProgram();
-        QTest::newRow("current yt-dlp") << currentYtDlpProgram();
+        addYtDlpRows();
     }
 
     void init()

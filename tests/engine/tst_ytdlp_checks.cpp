@@ -1,5 +1,6 @@
 // The engine's checks and process handling, with small scripts standing in
 // for yt-dlp so that every path is quick and certain.
+#include "engine/prepared_run.h"
 #include "engine/ytdlp_manager.h"
 #include "engine_test_support.h"
 #include "platform/process_launcher.h"
@@ -208,7 +209,7 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         try {
-            YtdlpManager::validateOutputFolder(work + QStringLiteral("/blocker/inside"));
+            validateOutputFolder(work + QStringLiteral("/blocker/inside"));
             QFAIL("a folder inside a file was accepted");
         } catch (const Error &error) {
             QCOMPARE(error.domain(), ErrorDomain::Storage);
@@ -220,7 +221,7 @@ private slots:
         QVERIFY(QDir().mkpath(locked));
         QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
         try {
-            YtdlpManager::validateOutputFolder(locked + QStringLiteral("/a/b"));
+            validateOutputFolder(locked + QStringLiteral("/a/b"));
             QFAIL("a folder in a read-only folder was made");
         } catch (const Error &error) {
             QCOMPARE(error.domain(), ErrorDomain::Storage);

@@ -1,6 +1,7 @@
 // Downloads with the real yt-dlp, ffmpeg and ffprobe, from media made with
 // ffmpeg and served on 127.0.0.1.
 #include "components/component_files.h"
+#include "engine/cookies_copy.h"
 #include "engine/ytdlp_manager.h"
 #include "engine_test_support.h"
 #include "platform/process_launcher.h"
@@ -105,9 +106,7 @@ private slots:
     // (what users get from the release today).
     void initTestCase_data()
     {
-        QTest::addColumn<QString>("ytDlp");
-        QTest::newRow("Debian 12 yt-dlp") << ytDlpProgram();
-        QTest::newRow("current yt-dlp") << currentYtDlpProgram();
+        addYtDlpRows();
     }
 
     void init()
@@ -632,7 +631,7 @@ private slots:
                         return;
                     swept = true;
                     ownCopies = QDir(temp).entryList({QStringLiteral("cookies-*.txt")}, QDir::Files);
-                    removed = YtdlpManager::removeUnusedCookiesCopies(temp);
+                    removed = removeUnusedCookiesCopies(temp);
                     engine->cancelActiveDownloads();
                 },
                 [](const QString &) {});
@@ -652,7 +651,7 @@ private slots:
         // The own copy was in use until the download ended, then removed.
         QCOMPARE(QDir(temp).entryList({QStringLiteral("cookies-*.txt")}, QDir::Files),
                  QStringList{QStringLiteral("cookies-other-instance.txt")});
-        QCOMPARE(YtdlpManager::removeUnusedCookiesCopies(temp), 1);
+        QCOMPARE(removeUnusedCookiesCopies(temp), 1);
         QVERIFY(QFile::remove(unrelated));
     }
 

@@ -1,5 +1,6 @@
 #include "platform/line_stream.h"
 #include "support/collecting_stream.h"
+#include "engine/run_secrets.h"
 #include "engine/ytdlp_manager.h"
 #include "storage/debug_logger.h"
 #include "storage/process_output_collector.h"
@@ -527,7 +528,7 @@ private slots:
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, text);
-        QCOMPARE(YtdlpManager::redactedArguments(arguments), text);
+        QCOMPARE(run_secrets::redactedArguments(arguments), text);
     }
 };
 

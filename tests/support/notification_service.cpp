@@ -4,7 +4,7 @@
 
 namespace vexlo::test {
 
-PrivateSessionBus::PrivateSessionBus()
+PrivateSessionBus::PrivateSessionBus(const char *addressVariable)
 {
     const QString socket = m_folder.path() + QStringLiteral("/bus");
     m_daemon.start(QStringLiteral("dbus-daemon"),
@@ -15,7 +15,7 @@ PrivateSessionBus::PrivateSessionBus()
     while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(10000)) {
     }
     m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
+    qputenv(addressVariable, m_address.toUtf8());
 }
 
 PrivateSessionBus::~PrivateSessionBus()

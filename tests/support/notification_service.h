@@ -12,11 +12,13 @@ namespace vexlo::test {
 
 // A session bus of the test's own (Debian's dbus-daemon on a socket in a
 // temporary folder), made the process's session bus through
-// DBUS_SESSION_BUS_ADDRESS. Must start before anything touches the bus.
+// DBUS_SESSION_BUS_ADDRESS (or the variable named, such as
+// DBUS_SYSTEM_BUS_ADDRESS for a system bus of its own). Must start before
+// anything touches the bus.
 class PrivateSessionBus
 {
 public:
-    PrivateSessionBus();
+    explicit PrivateSessionBus(const char *addressVariable = "DBUS_SESSION_BUS_ADDRESS");
     ~PrivateSessionBus();
 
     QString address() const { return m_address; }

@@ -125,6 +125,23 @@ QString fetchedText(const QString &relative)
 } // namespace
 
 QString currentYtDlpProgram() { return fetched(QStringLiteral("yt-dlp/yt-dlp")); }
+
+bool runsAgainst(YtDlpRelease release)
+{
+    const QByteArray chosen = qgetenv("VEXLO_TEST_YTDLP");
+    if (chosen.isEmpty())
+        return true;
+    return chosen == (release == YtDlpRelease::debian ? "debian" : "current");
+}
+
+void addYtDlpRows()
+{
+    QTest::addColumn<QString>("ytDlp");
+    if (runsAgainst(YtDlpRelease::debian))
+        QTest::newRow("Debian 12 yt-dlp") << ytDlpProgram();
+    if (runsAgainst(YtDlpRelease::current))
+        QTest::newRow("current yt-dlp") << currentYtDlpProgram();
+}
 QString currentYtDlpVersion() { return fetchedText(QStringLiteral("yt-dlp/version")); }
 QString denoProgram() { return fetched(QStringLiteral("deno/deno")); }
 QString denoVersion() { return fetchedText(QStringLiteral("deno/version")); }

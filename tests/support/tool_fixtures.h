@@ -27,6 +27,16 @@ QString currentYtDlpVersion();
 QString denoProgram();
 QString denoVersion();
 
+// The two yt-dlp releases a suite runs against. A suite registered with
+// YTDLP_HALVES runs as two CTest entries side by side, each with
+// VEXLO_TEST_YTDLP naming its release ("debian" or "current"); run by hand
+// without it, the suite takes both.
+enum class YtDlpRelease { debian, current };
+bool runsAgainst(YtDlpRelease release);
+// The global data rows "Debian 12 yt-dlp" and "current yt-dlp" (a column
+// "ytDlp" with the program) of the releases this run takes.
+void addYtDlpRows();
+
 // One entry of a zip made at test time: its name and its bytes; a file
 // entry unless `folder`.
 struct ZipEntry
