@@ -423,10 +423,11 @@ void MainWindowView::buildRows()
 
     QList<QWidget *> order{m_bulkButton, m_cutterButton, m_aboutButton, m_urlField,
                            m_useClipboardButton};
-    order << m_detailsView->picker()->focusOrder();
+    order << m_detailsView->focusOrder();
     order << QList<QWidget *>{
         m_formatPicker->segments().at(0), m_formatPicker->segments().at(1),
         m_formatPicker->segments().at(2), m_videoQualityPicker, m_audioQualityPicker,
+        m_formatsButton,
         m_outputField,    m_browseOutputButton, m_connection->header(), m_proxyToggle,      m_proxyField,
         m_cookiesToggle,  m_cookiesField,     m_browseCookiesButton};
     order << m_browserCookies->focusOrder() << m_moreOptions->focusOrder() << m_playlistToggle

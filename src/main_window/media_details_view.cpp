@@ -109,6 +109,11 @@ MediaDetailsView::MediaDetailsView(MediaDetailsModel *details, QWidget *parent)
     refresh();
 }
 
+QList<QWidget *> MediaDetailsView::focusOrder() const
+{
+    return QList<QWidget *>{m_audioTrack} + m_picker->focusOrder();
+}
+
 int MediaDetailsView::restingHeight() const
 {
     const QMargins margins = layout()->contentsMargins();

@@ -29,6 +29,8 @@ public:
     void markQualities(QComboBox *videoQualityPicker) const;
 
     PlaylistPickerView *picker() const { return m_picker; }
+    // The audio-track picker, then the playlist picker's controls.
+    QList<QWidget *> focusOrder() const;
     // The height of a video's details, its picture's row: what the window
     // keeps free for them before a link is read.
     int restingHeight() const;

@@ -377,6 +377,8 @@ private slots:
             {"aboutButton", "About"},
             {"urlField", "Enter YouTube URL here..."},
             {"useClipboardLinkButton", "Use Link"},
+            // The audio-track picker under the link, for several languages.
+            {"audioTrackPicker", "Audio track"},
             // The playlist picker under the link, shown for a playlist.
             {"playlistEntries", "Playlist entries"},
             {"selectAllEntries", "Select All"},
@@ -385,6 +387,7 @@ private slots:
             {"formatPicker", "Format"},
             {"videoQualityPicker", "Video Quality"},
             {"audioQualityPicker", "Audio Quality"},
+            {"formatsButton", "Formats..."},
             {"outputPathField", "Output folder path"},
             {"browseOutputButton", "Browse"},
             {"connectionOptionsHeader", "Connection Options:"},
@@ -420,7 +423,7 @@ private slots:
         for (const auto &[name, accessible] : names)
             QCOMPARE(child(view, name)->accessibleName(), accessible);
         QCOMPARE(child<QLineEdit>(view, "proxyField")->placeholderText(),
-                 names.at(16).second);
+                 names.at(18).second);
 
         // The focus chain visits the controls row by row.
         QStringList chain;
