@@ -455,24 +455,10 @@ void BulkDownloadViewModel::stopSelectedDownloads()
 {
     if (!m_isQueueLoaded)
         return;
+    // The running entry ends now; the run goes on with the next one.
     const QUuid running = m_runner->currentId();
-    const BulkDownloadItem *firstDownloading = nullptr;
-    if (m_table->count(DownloadStatus::downloading) > 0) {
-        for (const BulkDownloadItem &item : m_table->items()) {
-            if (item.status == DownloadStatus::downloading) {
-                firstDownloading = &item;
-                break;
-            }
-        }
-    }
-    if (firstDownloading && m_selection.contains(firstDownloading->id)) {
-        m_runner->engine()->cancelActiveDownloads();
-        m_table->setStatus(firstDownloading->id, DownloadStatus::cancelled, 0);
-    } else if (!running.isNull() && m_selection.contains(running)) {
-        // Only the first downloading entry is looked at; one that is not
-        // the running one (a stored status) must not leave it running.
-        m_runner->engine()->cancelActiveDownloads();
-    }
+    if (m_selection.contains(running))
+        m_runner->stopEntry(running);
     const QSet<QUuid> selected = m_selection;
     const QList<QUuid> cancelled = m_table->setStatusWhere(
         [&selected](const BulkDownloadItem &item) {

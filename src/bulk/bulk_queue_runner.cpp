@@ -45,10 +45,21 @@ QString withAdvice(const QString &text, const std::optional<BreakageCheck> &chec
 
 } // namespace
 
-BulkQueueRunner::BulkQueueRunner(BulkDownloadTableModel *queue, QObject *parent)
-    : QObject(parent), m_queue(queue), m_engine(new YtdlpManager(this)),
-      m_wait(new QueueWait(this))
+BulkQueueRunner::BulkQueueRunner(BulkDownloadTableModel *queue, QObject *parent,
+                                 const QueueEngineMaker &makeEngine)
+    : QObject(parent), m_queue(queue), m_engine(makeEngine(this)), m_wait(new QueueWait(this))
 {
+}
+
+void BulkQueueRunner::setUpdater(std::shared_ptr<AppUpdater> updater)
+{
+    if (!updater) {
+        m_breakageCheck = {};
+        return;
+    }
+    m_breakageCheck = [updater](StatusHandler status) {
+        return updater->checkAfterBreakage(std::move(status));
+    };
 }
 
 BulkQueueRunner::~BulkQueueRunner() = default;
@@ -180,7 +191,7 @@ QCoro::Task<BulkQueueRunner::ItemEnd> BulkQueueRunner::downloadItem(QUuid id, st
                                                DownloadRequest request)
 {
     QPointer<BulkQueueRunner> self(this);
-    QPointer<YtdlpManager> engine(m_engine);
+    QPointer<QueueEngine> engine(m_engine);
     const BulkDownloadItem entry = *m_queue->find(id);
     request.url = entry.ytDlpLink();
     request.format = entry.format;
@@ -208,16 +219,13 @@ QCoro::Task<BulkQueueRunner::ItemEnd> BulkQueueRunner::downloadItem(QUuid id, st
 
     // A file that was there already is no fresh download; the entry says so.
     bool alreadyThere = false;
-    const QMetaObject::Connection savedWatch = connect(
-        engine.data(), &YtdlpManager::downloadSaved, this,
-        [&alreadyThere](const QString &, bool wasAlreadyThere) { alreadyThere = wasAlreadyThere; });
     std::optional<Error> failure;
     try {
-        co_await engine->downloadVideo(request, onProgress, onLog);
+        QCoro::Task<QueueEngine::Saved> downloading = engine->download(request, onProgress, onLog);
+        alreadyThere = (co_await std::move(downloading)).wasAlreadyThere;
     } catch (...) {
         failure = caughtError();
     }
-    QObject::disconnect(savedWatch);
     if (!self || !self->m_queue)
         co_return ItemEnd::stopped;
 
@@ -264,7 +272,7 @@ bool BulkQueueRunner::recordFailure(const QUuid &id, const Error &failure, Run &
     ++run.outcome.failed;
     if (siteChanged) {
         run.broken.append(id);
-        run.breakageCheckDue = m_updater && !run.breakage;
+        run.breakageCheckDue = m_breakageCheck && !run.breakage;
     }
     emit entryFailed(id, failure);
     return siteChanged;
@@ -274,13 +282,12 @@ QCoro::Task<bool> BulkQueueRunner::checkAfterBreakage(std::shared_ptr<Run> run)
 {
     QPointer<BulkQueueRunner> self(this);
     run->breakageCheckDue = false;
-    const std::shared_ptr<AppUpdater> updater = m_updater;
-    if (!updater || run->breakage)
+    const BreakageCheckRun checkRun = m_breakageCheck;
+    if (!checkRun || run->breakage)
         co_return false;
     logBulk(QStringLiteral("Checking for a newer download component after a site change."));
-    const BreakageCheck check = co_await updater->checkAfterBreakage([](const QString &line) {
-        logBulk(line);
-    });
+    QCoro::Task<BreakageCheck> checking = checkRun([](const QString &line) { logBulk(line); });
+    const BreakageCheck check = co_await std::move(checking);
     if (!self || !self->m_queue)
         co_return false;
     run->breakage = check;
@@ -312,7 +319,13 @@ void BulkQueueRunner::stopAll()
     if (m_run)
         m_run->stopped = true;
     m_wait->stop();
-    m_engine->cancelActiveDownloads();
+    m_engine->stop();
+}
+
+void BulkQueueRunner::stopEntry(const QUuid &id)
+{
+    if (m_run && !id.isNull() && m_run->current == id)
+        m_engine->stop();
 }
 
 void BulkQueueRunner::skipEntries(const QSet<QUuid> &ids)
@@ -427,7 +440,7 @@ QCoro::Task<BulkQueueRunner::BatchEnd> BulkQueueRunner::downloadBatch(QList<QUui
                                                                       DownloadRequest request)
 {
     QPointer<BulkQueueRunner> self(this);
-    QPointer<YtdlpManager> engine(m_engine);
+    QPointer<QueueEngine> engine(m_engine);
     QStringList links;
     for (const QUuid &id : std::as_const(ids))
         links << m_queue->find(id)->ytDlpLink();
@@ -587,7 +600,7 @@ void BulkQueueRunner::endBatchEarly(Run &run)
     if (run.endingBatch)
         return;
     run.endingBatch = true;
-    m_engine->cancelActiveDownloads();
+    m_engine->stop();
 }
 
 } // namespace vexlo

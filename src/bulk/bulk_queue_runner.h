@@ -1,11 +1,11 @@
 #pragma once
 
 #include "bulk/bulk_download_item.h"
+#include "bulk/queue_engine.h"
 #include "bulk/queue_politeness.h"
 #include "components/app_updater.h"
 #include "engine/download_request.h"
 #include "platform/error.h"
-#include "engine/ytdlp_manager.h"
 
 #include <QDateTime>
 #include <QList>
@@ -22,7 +22,6 @@
 namespace vexlo {
 
 class BulkDownloadTableModel;
-class YtdlpManager;
 
 // Downloads queue entries one at a time through its own engine and writes
 // each one's progress and outcome to the entry with that id, wherever it
@@ -32,7 +31,10 @@ class BulkQueueRunner : public QObject
 {
     Q_OBJECT
 public:
-    explicit BulkQueueRunner(BulkDownloadTableModel *queue, QObject *parent = nullptr);
+    // `makeEngine` makes the engine the runner downloads with; yt-dlp's
+    // unless given.
+    explicit BulkQueueRunner(BulkDownloadTableModel *queue, QObject *parent = nullptr,
+                             const QueueEngineMaker &makeEngine = makeYtdlpQueueEngine);
     ~BulkQueueRunner() override;
 
     // The connection and folder values of the next download, taken when it
@@ -55,6 +57,9 @@ public:
     void stopAll();
     // A running run passes over these entries when it reaches them.
     void skipEntries(const QSet<QUuid> &ids);
+    // Ends the download of this entry when it runs now; the run goes on
+    // with the next one. The caller marks the entry Cancelled.
+    void stopEntry(const QUuid &id);
     // The id whose download runs now, or a null id.
     QUuid currentId() const;
 
@@ -70,12 +75,13 @@ public:
     // Ends a pause (or a wait between entries) at once.
     void resumeNow();
 
-    YtdlpManager *engine() const { return m_engine; }
-
     // Asked once a run for a newer yt-dlp after an entry failed the way a
     // site change makes it fail; the run waits for the answer, and with a
     // newer yt-dlp the entries that failed so are tried again.
-    void setUpdater(std::shared_ptr<AppUpdater> updater) { m_updater = std::move(updater); }
+    using BreakageCheckRun = std::function<QCoro::Task<BreakageCheck>(StatusHandler)>;
+    void setBreakageCheck(BreakageCheckRun check) { m_breakageCheck = std::move(check); }
+    // The updater's check.
+    void setUpdater(std::shared_ptr<AppUpdater> updater);
 
     // One yt-dlp for each run of consecutive entries that share their
     // options (the default), or one per entry. Read when a run starts.
@@ -152,9 +158,9 @@ private:
     QCoro::Task<bool> pauseForRateLimit(QString url);
 
     QPointer<BulkDownloadTableModel> m_queue;
-    YtdlpManager *m_engine;
+    QueueEngine *m_engine;
     QueueWait *m_wait;
-    std::shared_ptr<AppUpdater> m_updater;
+    BreakageCheckRun m_breakageCheck;
     std::shared_ptr<Run> m_run;
     QueuePoliteness m_politeness;
     bool m_batchMode = true;

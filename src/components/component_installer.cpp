@@ -8,6 +8,7 @@
 #include "components/component_version.h"
 #include "components/component_signature.h"
 #include "components/signed_checksums.h"
+#include "components/update_spec.h"
 #include "platform/settings_keys.h"
 #include "platform/network_errors.h"
 #include "platform/platform_words.h"
@@ -755,11 +756,15 @@ ComponentInstaller::requestLatestRelease(const ToolSource &source)
         log(QStringLiteral("GitHub release %1 did not contain asset %2.").arg(release.tagName, assetName));
         co_return std::nullopt;
     }
-    DownloadComponentUpdate update{release.tagName, url, asset->size, asset->digest, {}, {}};
+    DownloadComponentUpdate update{release.tagName, url, asset->size, asset->digest, {}, {}, {}};
     if (const GitHubAsset *sums = firstNamed(QString::fromLatin1(signed_checksums::checksumsAssetName)))
         update.checksumsURL = httpsURL(sums->browserDownloadURL);
     if (const GitHubAsset *sig = firstNamed(QString::fromLatin1(signed_checksums::signatureAssetName)))
         update.signatureURL = httpsURL(sig->browserDownloadURL);
+    if (source.signedChecksums) {
+        if (const GitHubAsset *spec = firstNamed(QStringLiteral("_update_spec")))
+            update.updateSpecURL = httpsURL(spec->browserDownloadURL);
+    }
     co_return update;
 }
 
@@ -820,6 +825,70 @@ QCoro::Task<std::optional<QString>> ComponentInstaller::installedDigest(QString 
     if (digest && component_files::componentFingerprint(path) == fingerprint)
         settings::set(component_records::digestKey(record), *fingerprint + QLatin1Char(' ') + *digest);
     co_return digest;
+}
+
+QCoro::Task<std::optional<QString>> ComponentInstaller::buildIdentifier(QString path)
+{
+    QString output;
+    ChildRun run;
+    run.program = path;
+    // With no link yt-dlp prints its preamble and ends at once.
+    run.arguments = {QStringLiteral("--ignore-config"), QStringLiteral("-v")};
+    run.tool = ChildTool::YtDlp;
+    run.mergeStandardError = true;
+    run.timeLimit = std::chrono::seconds(services.validationTimeLimitSeconds);
+    run.onStandardOutput = [&output](const QString &piece) {
+        if (output.size() < 256 * 1024)
+            output += piece;
+    };
+    QCoro::Task<ChildEnding> running = runChild(std::move(run));
+    const ChildEnding ending = co_await std::move(running);
+    if (ending.kind == ChildEnding::Kind::FailedToStart || ending.invalidText)
+        co_return std::nullopt;
+    co_return update_spec::identifier(output);
+}
+
+QCoro::Task<std::optional<QString>> ComponentInstaller::updateLockReason(DownloadComponentUpdate update,
+                                                                         QString path, ReleaseChannel channel,
+                                                                         QString current)
+{
+    if (update.updateSpecURL.isEmpty())
+        co_return std::nullopt;
+    QByteArray spec;
+    try {
+        spec = co_await downloadReleaseFile(update.updateSpecURL, update_spec::maxBytes, QStringLiteral("_update_spec"));
+    } catch (const Error &error) {
+        log(QStringLiteral("Ignoring the _update_spec of release %1: %2").arg(update.version, error.description()));
+        co_return std::nullopt;
+    }
+    const QString repository = release_channel::repository(channel);
+    QString why;
+    const std::optional<update_spec::Parsed> parsed = update_spec::parse(spec, repository, &why);
+    if (!parsed) {
+        log(QStringLiteral("Ignoring the _update_spec of release %1: %2.").arg(update.version, why));
+        co_return std::nullopt;
+    }
+    for (const QString &line : parsed->ignored)
+        log(QStringLiteral("Ignoring a lock in the _update_spec of release %1: %2.").arg(update.version, line));
+    if (parsed->locks.isEmpty())
+        co_return std::nullopt;
+    const std::optional<QString> identifier = co_await buildIdentifier(path);
+    if (!identifier) {
+        log(QStringLiteral("Could not tell the download component's build and system from its verbose output; "
+                           "the update locks of release %1 are not applied.")
+                .arg(update.version));
+        co_return std::nullopt;
+    }
+    const std::optional<update_spec::Lock> lock = update_spec::holdingLock(parsed->locks, *identifier, update.version);
+    if (!lock) {
+        log(QStringLiteral("No update lock of %1 matches \"%2\".").arg(repository, *identifier));
+        co_return std::nullopt;
+    }
+    log(QStringLiteral("The update lock \"%1 %2\" of %3 matches \"%4\".")
+            .arg(lock->tag, lock->pattern, repository, *identifier));
+    co_return Texts::tr("Keeping %1: the %2 channel says its releases after %3 do not run on this system, so %4 "
+                        "is not installed.")
+        .arg(current, release_channel::displayName(channel), lock->tag, update.version);
 }
 
 void ComponentInstaller::refuseRelease(const ToolSource &source, const DownloadComponentUpdate &update,
@@ -948,6 +1017,26 @@ QCoro::Task<UpdateOutcome> ComponentInstaller::updateDownloadComponentIfNeeded(Q
                           .arg(source.name, update->version, *current),
                       statusHandler);
         co_return UpdateOutcome::notHandled;
+    }
+
+    // A release the channel's update locks keep from this system.
+    const QString heldIdentity = releaseIdentity(*update) + QLatin1Char(' ') + fingerprint.value_or(QString());
+    std::optional<QString> held;
+    if (fingerprint && settings::get(component_records::heldKey(record)) == heldIdentity)
+        held = settings::get(component_records::heldReasonKey(record));
+    else if (source.signedChecksums)
+        held = co_await updateLockReason(*update, path, channel, *current);
+    if (held) {
+        if (sameFile()) {
+            markComponentValidated(path);
+            storeComponentVersion(*current, source);
+            const settings::Batch together;
+            settings::set(component_records::heldKey(record), heldIdentity);
+            settings::set(component_records::heldReasonKey(record), *held);
+        }
+        log(*held);
+        component_records::noteReleaseCheck(record, CheckState::current, *held);
+        co_return UpdateOutcome::handled;
     }
 
     if (!update->digest || !sha256DigestHex(*update->digest)) {

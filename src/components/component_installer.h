@@ -95,6 +95,15 @@ public:
                                                                QStringList arguments,
                                                                StatusHandler statusHandler,
                                                                bool besideDownloads = false);
+    // Why the release's `_update_spec` holds the yt-dlp at `path` back from
+    // `update`; nothing when no lock of the channel matches this build and
+    // system, or the spec cannot be read (said in the debug log). Only ever
+    // holds back: installing stays gated by the signed checksums.
+    QCoro::Task<std::optional<QString>> updateLockReason(DownloadComponentUpdate update, QString path,
+                                                         ReleaseChannel channel, QString current);
+    // yt-dlp's identifier of the build at `path` and this system, from its
+    // verbose preamble.
+    QCoro::Task<std::optional<QString>> buildIdentifier(QString path);
     // The SHA-256 of the installed file, remembered with its fingerprint.
     QCoro::Task<std::optional<QString>> installedDigest(QString path, QString record);
     // Remembers the release as refused, and says why (log, status line and

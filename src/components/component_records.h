@@ -36,6 +36,11 @@ inline SettingKey<QString> refusedReasonKey(const QString &record)
 {
     return setting_keys::componentRefusedReason(record);
 }
+inline SettingKey<QString> heldKey(const QString &record) { return setting_keys::componentHeld(record); }
+inline SettingKey<QString> heldReasonKey(const QString &record)
+{
+    return setting_keys::componentHeldReason(record);
+}
 inline SettingKey<QString> digestKey(const QString &record) { return setting_keys::componentDigest(record); }
 
 // What the last release check of a component found, for the Components window.

@@ -41,6 +41,8 @@ struct DownloadComponentUpdate
     // The release's SHA2-256SUMS and its signature, when it lists them.
     QUrl checksumsURL;
     QUrl signatureURL;
+    // The release's `_update_spec`, when it lists one.
+    QUrl updateSpecURL;
 };
 
 // The hexadecimal part of an "sha256:<hex>" digest; nothing for any other

@@ -129,7 +129,8 @@ void removePartialFiles(const QString &folder, const QStringList &names,
     }
 }
 
-int DownloadJournal::removeLeftovers(const QString &tempFolder, const QSet<QString> &protectedPaths)
+int DownloadJournal::removeLeftovers(const QString &tempFolder, const QSet<QString> &protectedPaths,
+                                     const QSet<QString> &ownedFolders)
 {
     return LockedFile::sweep(tempFolder, {journalPrefix + u'*' + journalSuffix}, [&](int fd) {
         QFile record;
@@ -137,7 +138,9 @@ int DownloadJournal::removeLeftovers(const QString &tempFolder, const QSet<QStri
             return;
         QString folder;
         const QStringList files = namesOf(record.read(1 << 20), &folder);
-        if (folder.isEmpty())
+        // A paused entry's folder (or one that ran when the application
+        // was killed) waits for its Resume.
+        if (folder.isEmpty() || ownedFolders.contains(QDir::cleanPath(folder)))
             return;
         removePartialFiles(folder, files, protectedPaths);
         // A run's private folder holds nothing final.

@@ -33,8 +33,11 @@ public:
     // Removes the partial files of every record no running download holds,
     // then the record; a file in `protectedPaths` (absolute paths of files a
     // finished entry or the history names) always stays. Blocking file work:
-    // off the main thread. Answers how many records were cleared.
-    static int removeLeftovers(const QString &tempFolder, const QSet<QString> &protectedPaths = {});
+    // off the main thread. Answers how many records were cleared. The
+    // record of a run folder in `ownedFolders` (a paused entry's, or one
+    // that ran when the application was killed) goes, its files stay.
+    static int removeLeftovers(const QString &tempFolder, const QSet<QString> &protectedPaths = {},
+                               const QSet<QString> &ownedFolders = {});
 
 private:
     file_writer::Written append(const QByteArray &bytes);

@@ -64,6 +64,11 @@ struct DownloadRequest : DownloadOptions
     double sleepRequestsSeconds = 0;
     // Streams picked for this link; empty: the quality chooses.
     FormatPicks picks;
+    // A download that can pause does its work in a run folder of this name
+    // (a queue entry's id), which a Pause or a killed application leaves
+    // with its partial files, so the next run with the same options goes on
+    // from there. Empty: a fresh folder, removed when the run ends.
+    QString keptRunName;
 
     static DownloadRequest of(QString link, DownloadOptions options)
     {

@@ -284,6 +284,56 @@ std::optional<qint64> videoPathSize(const QList<MediaFormat> &formats, const QSt
     return pair(true, true, videoOnly).value_or(single(true, any).value_or(std::nullopt));
 }
 
+MediaDetails::Live liveOf(const QJsonValue &value, const QJsonValue &isLive)
+{
+    using Live = MediaDetails::Live;
+    const QString status = stringOf(value);
+    if (status == QLatin1String("is_live"))
+        return Live::isLive;
+    if (status == QLatin1String("is_upcoming"))
+        return Live::isUpcoming;
+    if (status == QLatin1String("was_live"))
+        return Live::wasLive;
+    if (status == QLatin1String("post_live"))
+        return Live::postLive;
+    if (status == QLatin1String("not_live"))
+        return Live::notLive;
+    // Older extractors set only is_live.
+    if (isLive.isBool())
+        return isLive.toBool() ? Live::isLive : Live::notLive;
+    return Live::unknown;
+}
+
+std::optional<QDateTime> timeOf(const QJsonValue &value)
+{
+    const auto seconds = amountOf(value);
+    // Before 2000 or after 2200: no stream time.
+    if (!seconds || *seconds < 946684800.0 || *seconds > 7258118400.0)
+        return std::nullopt;
+    return QDateTime::fromSecsSinceEpoch(qint64(*seconds), Qt::UTC);
+}
+
+// The extractors whose formats yt-dlp can take from a stream's beginning.
+bool offersLiveFromStart(const QString &extractorKey)
+{
+    static const QStringList keys{QStringLiteral("Youtube"), QStringLiteral("TwitchStream"),
+                                  QStringLiteral("TVer"), QStringLiteral("Streaks"),
+                                  QStringLiteral("MellowFan")};
+    return keys.contains(extractorKey);
+}
+
+void readLive(const QJsonObject &object, MediaDetails &details)
+{
+    using Live = MediaDetails::Live;
+    details.live = liveOf(object.value(QLatin1String("live_status")),
+                          object.value(QLatin1String("is_live")));
+    details.liveStart = timeOf(object.value(QLatin1String("release_timestamp")));
+    if (!details.liveStart && details.live == Live::isLive)
+        details.liveStart = timeOf(object.value(QLatin1String("timestamp")));
+    details.liveFromStartOffered = details.live == Live::isLive
+        && offersLiveFromStart(stringOf(object.value(QLatin1String("extractor_key"))));
+}
+
 } // namespace
 
 QString oneLine(const QString &text)
@@ -349,6 +399,7 @@ MediaDetailsParse parse(const QByteArray &json)
         details.uploader = oneLine(stringOf(object.value(QLatin1String("channel"))));
     details.duration = amountOf(object.value(QLatin1String("duration")));
     details.thumbnailURL = thumbnailOf(object);
+    readLive(object, details);
     if (details.kind == MediaDetails::Kind::playlist) {
         const QJsonArray listed = entries.toArray();
         details.entries = entriesOf(listed);

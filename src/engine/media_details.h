@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -70,6 +71,16 @@ struct MediaDetails
     // How many entries the listing has: more than `entries` holds when it
     // was cut at maxEntries.
     int entryCount = 0;
+
+    // yt-dlp's live_status; `unknown` when it says none.
+    enum class Live { unknown, notLive, isLive, isUpcoming, wasLive, postLive };
+    Live live = Live::unknown;
+    // An upcoming stream's announced start, or a live one's actual start
+    // (release_timestamp, else timestamp for a live one); UTC.
+    std::optional<QDateTime> liveStart;
+    // The site can record a live stream from its beginning (yt-dlp's
+    // --live-from-start knows only some extractors).
+    bool liveFromStartOffered = false;
 
     bool operator==(const MediaDetails &) const = default;
 };

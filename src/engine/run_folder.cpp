@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -58,9 +59,28 @@ int renameWithoutReplacing(const QByteArray &from, const QByteArray &to)
 
 } // namespace
 
-RunFolder::RunFolder(const QString &outputFolder)
+RunFolder::RunFolder(const QString &outputFolder, const QString &keptName)
     : m_outputFolder(QDir::cleanPath(QFileInfo(outputFolder).absoluteFilePath()))
 {
+    if (!keptName.isEmpty()) {
+        const QString path = keptPath(m_outputFolder, keptName);
+        const QByteArray native = QFile::encodeName(path);
+        struct stat st {};
+        if (path.isEmpty()) {
+            m_error = EINVAL;
+        } else if (::mkdir(native.constData(), 0700) == 0) {
+            m_path = path;
+        } else if (errno != EEXIST) {
+            m_error = errno;
+        } else if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode)
+                   || st.st_uid != ::getuid()) {
+            // Only a folder of ours is gone on from, never a link planted there.
+            m_error = EEXIST;
+        } else {
+            m_path = path;
+        }
+        return;
+    }
     for (int attempt = 0; attempt < 5; ++attempt) {
         QString name = namePrefix;
         for (int i = 0; i < 2; ++i)
@@ -79,7 +99,7 @@ RunFolder::RunFolder(const QString &outputFolder)
 
 RunFolder::~RunFolder()
 {
-    if (!m_path.isEmpty() && QFileInfo::exists(m_path))
+    if (!m_kept && !m_path.isEmpty() && QFileInfo::exists(m_path))
         removeFolder(m_path);
 }
 
@@ -118,6 +138,68 @@ RunFolder::Moved RunFolder::moveOut(const QString &file) const
             QFile::remove(from);
     }
     return moved;
+}
+
+namespace {
+
+const QString pausedRecordName = QStringLiteral(".vexlo-paused");
+
+// One line per file: name, size, modification time (ns) and inode.
+QByteArray filesRecord(const QString &folder)
+{
+    QByteArray record;
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString &name : names) {
+        if (name == pausedRecordName)
+            continue;
+        struct stat st {};
+        if (::lstat(QFile::encodeName(folder + u'/' + name).constData(), &st) != 0)
+            continue;
+        record += name.toUtf8() + '\t' + QByteArray::number(qint64(st.st_size)) + '\t'
+            + QByteArray::number(qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec)
+            + '\t' + QByteArray::number(quint64(st.st_ino)) + '\n';
+    }
+    return record;
+}
+
+} // namespace
+
+QString RunFolder::keptPath(const QString &outputFolder, const QString &keptName)
+{
+    static const QRegularExpression plainWord(QStringLiteral("^[A-Za-z0-9-]{1,64}$"));
+    if (!plainWord.match(keptName).hasMatch())
+        return {};
+    return QDir::cleanPath(QFileInfo(outputFolder).absoluteFilePath() + u'/' + namePrefix + keptName);
+}
+
+void RunFolder::keepPaused()
+{
+    if (m_path.isEmpty())
+        return;
+    m_kept = true;
+    QFile record(QDir(m_path).filePath(pausedRecordName));
+    if (record.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        record.write(filesRecord(m_path));
+}
+
+RunFolder::Leftover RunFolder::takeLeftover()
+{
+    if (m_path.isEmpty())
+        return Leftover::none;
+    QFile record(QDir(m_path).filePath(pausedRecordName));
+    const bool recorded = record.open(QIODevice::ReadOnly);
+    const QByteArray before = recorded ? record.readAll() : QByteArray();
+    record.close();
+    QFile::remove(record.fileName());
+    const QByteArray now = filesRecord(m_path);
+    if (now.isEmpty() && before.isEmpty())
+        return Leftover::none;
+    // A killed run left no record: its files are taken as they are.
+    if (!recorded || before == now)
+        return Leftover::same;
+    for (const QString &name : QDir(m_path).entryList(QDir::Files | QDir::Hidden))
+        QFile::remove(QDir(m_path).filePath(name));
+    return Leftover::changed;
 }
 
 bool RunFolder::isRunFolder(const QString &path)

@@ -15,15 +15,34 @@ class RunFolder
 {
 public:
     // Creates the folder (owner only); `error()` tells why it could not.
-    explicit RunFolder(const QString &outputFolder);
+    // With a `keptName` the folder is the one of that name, taken as it is
+    // when a paused or killed run left it: its partial files go on.
+    explicit RunFolder(const QString &outputFolder, const QString &keptName = {});
     // Removes what is still inside (blocking; `removeFolder` first, off the
-    // main thread, leaves nothing to do here).
+    // main thread, leaves nothing to do here), unless it is kept.
     ~RunFolder();
     RunFolder(const RunFolder &) = delete;
     RunFolder &operator=(const RunFolder &) = delete;
 
     const QString &path() const { return m_path; }
     int error() const { return m_error; }
+
+    // A paused run leaves its folder for the next one, with a record of its
+    // partial files (name, size, time, inode) so the next run can tell
+    // they are still the ones it left.
+    void keepPaused();
+    enum class Leftover {
+        none,    // nothing to go on from
+        same,    // the files a paused (or killed) run left, as it left them
+        changed, // deleted, truncated or replaced since: removed, it starts over
+    };
+    // What this folder held when it was taken; removes changed files.
+    // Blocking file work.
+    Leftover takeLeftover();
+
+    // The kept folder of that name in `outputFolder`; empty for a name that
+    // is not a plain word (letters, digits, dashes).
+    static QString keptPath(const QString &outputFolder, const QString &keptName);
 
     struct Moved
     {
@@ -46,6 +65,7 @@ private:
     QString m_outputFolder;
     QString m_path;
     int m_error = 0;
+    bool m_kept = false;
 };
 
 } // namespace vexlo

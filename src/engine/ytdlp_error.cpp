@@ -37,6 +37,8 @@ QString description(YtdlpError error)
     case YtdlpError::browserCookiesUnreadable:
         return Texts::tr("The cookies of the chosen browser could not be read. ")
             + browserCookiesAdvice();
+    case YtdlpError::downloadPaused:
+        return Texts::tr("The download was paused.");
     }
     return {};
 }

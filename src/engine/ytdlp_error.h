@@ -21,6 +21,8 @@ enum class YtdlpError {
     // The chosen browser profile's cookies cannot be used; the error's text
     // says what is wrong with them.
     browserCookiesUnreadable,
+    // Ended by a Pause: its partial files wait for a Resume.
+    downloadPaused,
 };
 
 QString description(YtdlpError error);

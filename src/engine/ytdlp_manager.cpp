@@ -190,6 +190,8 @@ QStringList YtdlpManager::statusMessages(const QString &text)
         if (line.contains(u"[download]", Qt::CaseInsensitive)) {
             if (line.contains(u"has already been downloaded"))
                 messages.append(tr("This item is already downloaded."));
+            else if (line.contains(u"Unable to resume"))
+                messages.append(tr("The server cannot resume this download, so it starts over."));
             else if (const auto archived = archivedEntry(line.trimmed().toString()))
                 messages.append(alreadyDownloadedLine(*archived));
             return;
@@ -454,6 +456,7 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     DownloadRecorder recorder(request, url, marker, versionText);
     const auto recordEnd = [&recorder](const Error &error) {
         recorder.finish(error == makeError(YtdlpError::downloadStopped)
+                                || error == makeError(YtdlpError::downloadPaused)
                             ? DownloadRecord::Outcome::stopped
                             : DownloadRecord::Outcome::failed,
                         error.description());
@@ -470,11 +473,29 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     if (!self)
         throw recordEnd(makeError(YtdlpError::downloadStopped));
     const QString id = prepared->id;
-    const RunFolder runFolder(request.outputPath);
+    const std::shared_ptr<bool> pauseFlag = watchForPause();
+    RunFolder runFolder(request.outputPath, request.keptRunName);
     if (runFolder.path().isEmpty()) {
         logDownload(QStringLiteral("Download %1 could not make its folder in %2: %3")
                         .arg(id, request.outputPath, errnoText(runFolder.error())));
         throw recordEnd(Error::storageWrite(runFolder.error()));
+    }
+    if (!request.keptRunName.isEmpty()) {
+        QFuture<RunFolder::Leftover> taking =
+            QtConcurrent::run([&runFolder] { return runFolder.takeLeftover(); });
+        const RunFolder::Leftover leftover = co_await taking;
+        if (!self)
+            throw recordEnd(makeError(YtdlpError::downloadStopped));
+        if (leftover != RunFolder::Leftover::none)
+            logDownload(QStringLiteral("Download %1 goes on from a paused run (%2).")
+                            .arg(id, leftover == RunFolder::Leftover::same ? QStringLiteral("its files")
+                                                                          : QStringLiteral("changed files removed")));
+        if (leftover == RunFolder::Leftover::changed && logHandler)
+            logHandler(tr("The partial file changed while the download was paused, so it starts over."));
+        else if (leftover == RunFolder::Leftover::same && logHandler)
+            logHandler(tr("Resuming the download..."));
+        if (!self)
+            throw recordEnd(makeError(YtdlpError::downloadStopped));
     }
     const QString savedMarker = BatchOutput::randomWord() + QStringLiteral(" saved ");
     QStringList arguments = prepared->arguments;
@@ -545,7 +566,14 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
                         .arg(id)
                         .arg(skippedCookieLines));
 
-    // Whatever the ending, what is left in the run's folder is partial.
+    // A Pause keeps the partial files of a kept folder for the next run.
+    if (*pauseFlag && endedFromOutside(ending) && !request.keptRunName.isEmpty()) {
+        QFuture<void> keeping = QtConcurrent::run([&runFolder] { runFolder.keepPaused(); });
+        co_await keeping;
+        logDownload(QStringLiteral("Download %1 was paused at %2%.").arg(id).arg(state.overall, 0, 'f', 1));
+        throw recordEnd(makeError(YtdlpError::downloadPaused));
+    }
+    // Whatever else the ending, what is left in the run's folder is partial.
     QCoro::Task<void> removing = removeRunFolder(runFolder.path());
     co_await std::move(removing);
 
@@ -608,6 +636,7 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
     if (!self)
         throw makeError(YtdlpError::downloadStopped);
     const QString id = prepared->id;
+    const std::shared_ptr<bool> pauseFlag = watchForPause();
     const RunFolder runFolder(request.outputPath);
     if (runFolder.path().isEmpty()) {
         logDownload(QStringLiteral("Download %1 could not make its folder in %2: %3")
@@ -732,7 +761,24 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
     output.start();
     QCoro::Task<ChildEnding> running = runChild(std::move(run));
     const ChildEnding ending = co_await std::move(running);
-    // Whatever the ending, what is left in the run's folder is partial.
+    BatchEnding result;
+    result.item = output.current();
+    // A Pause hands the running item's partial files to a kept folder of
+    // its own, where a run of that item alone goes on.
+    const bool paused = *pauseFlag && endedFromOutside(ending);
+    const QString kept = paused && result.item >= 0 && handlers.keptRunName
+        ? RunFolder::keptPath(request.outputPath, handlers.keptRunName(result.item))
+        : QString();
+    if (!kept.isEmpty()) {
+        QFuture<void> handing = QtConcurrent::run([from = runFolder.path(), kept, output = request.outputPath,
+                                                   name = handlers.keptRunName(result.item)] {
+            RunFolder::removeFolder(kept);
+            if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(kept).constData()) == 0)
+                RunFolder(output, name).keepPaused();
+        });
+        co_await handing;
+    }
+    // Whatever else the ending, what is left in the run's folder is partial.
     QCoro::Task<void> removing = removeRunFolder(runFolder.path());
     co_await std::move(removing);
 
@@ -741,8 +787,6 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
         logDownload(QStringLiteral("Download %1 failed to start: %2").arg(id, error.description()));
         throw error;
     }
-    BatchEnding result;
-    result.item = output.current();
     const bool wentThrough = ending.kind == ChildEnding::Kind::Exited
         && (ending.exitStatus == 0 || ending.exitStatus == 1) && !ending.ownerGone;
     if (wentThrough) {
@@ -755,7 +799,7 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
     logDownload(QStringLiteral("Download %1 ended at item %2. Last output: %3")
                     .arg(id).arg(result.item + 1).arg(tail.lastCharacters(failureTailLength)));
     if (endedFromOutside(ending)) {
-        result.kind = BatchEnding::Kind::stopped;
+        result.kind = paused ? BatchEnding::Kind::paused : BatchEnding::Kind::stopped;
         if (result.item >= 0)
             items[size_t(result.item)]->recorder->finish(DownloadRecord::Outcome::stopped,
                                                          makeError(YtdlpError::downloadStopped).description());
@@ -781,6 +825,31 @@ void YtdlpManager::cancelActiveDownloads()
     // is in its group): the other windows' work goes on.
     logDownload(QStringLiteral("Cancelling active download processes."));
     ProcessLauncher::signalGroupsOf(this, {ChildTool::YtDlp, ChildTool::Ffmpeg}, SIGTERM);
+}
+
+std::shared_ptr<bool> YtdlpManager::watchForPause()
+{
+    std::erase_if(m_pauseFlags, [](const std::weak_ptr<bool> &flag) { return flag.expired(); });
+    auto flag = std::make_shared<bool>(false);
+    m_pauseFlags.push_back(flag);
+    return flag;
+}
+
+void YtdlpManager::pauseActiveDownloads()
+{
+    logDownload(QStringLiteral("Pausing active download processes."));
+    for (const std::weak_ptr<bool> &watched : m_pauseFlags) {
+        if (const std::shared_ptr<bool> flag = watched.lock())
+            *flag = true;
+    }
+    ProcessLauncher::signalGroupsOf(this, {ChildTool::YtDlp, ChildTool::Ffmpeg}, SIGTERM);
+}
+
+void YtdlpManager::discardKeptRun(const QString &outputFolder, const QString &keptRunName)
+{
+    const QString path = RunFolder::keptPath(outputFolder, keptRunName);
+    if (!path.isEmpty())
+        RunFolder::removeFolder(path);
 }
 
 void YtdlpManager::cancelAllDownloads()

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vexlo {
 
@@ -69,6 +70,9 @@ struct BatchHandlers
         bool wasAlreadyThere = false; // the file was there, nothing was downloaded
     };
     std::function<void(int item, const ItemEnd &end)> ended;
+    // The kept run folder's name for an item a Pause ends: its partial
+    // files move there for a run of its own to go on from. None: removed.
+    std::function<QString(int item)> keptRunName;
 };
 
 // How a batch's yt-dlp ended.
@@ -77,6 +81,7 @@ struct BatchEnding
     enum class Kind {
         finished, // it went through every link; each item has ended
         stopped,  // a termination signal ended it (a Stop, the quit)
+        paused,   // a Pause ended it; the running item's files were kept
         died,     // it ended any other way before the last link
     };
     Kind kind = Kind::finished;
@@ -115,6 +120,14 @@ public:
     void cancelActiveDownloads();
     // Stops every yt-dlp and ffmpeg the application started, in any window.
     static void cancelAllDownloads();
+    // Ends this engine's running download as a Pause: a download with a
+    // kept run folder leaves its partial files there, and the call throws
+    // downloadPaused (a batch ends as paused). Without a kept folder it is
+    // a Stop.
+    void pauseActiveDownloads();
+    // Removes a paused download's kept run folder and what it holds
+    // (a Stop of a paused entry). Blocking file work.
+    static void discardKeptRun(const QString &outputFolder, const QString &keptRunName);
 
     // Output parsing, one chunk or line at a time.
     static QList<double> progressValues(const QString &text);
@@ -147,6 +160,11 @@ signals:
     // A playlist's download ended with `count` entries saved into `folder`.
     void downloadSavedEntries(const QString &folder, int count);
 
+private:
+    // A flag for one running call that pauseActiveDownloads sets.
+    std::shared_ptr<bool> watchForPause();
+
+    std::vector<std::weak_ptr<bool>> m_pauseFlags;
 };
 
 } // namespace vexlo

@@ -1,5 +1,6 @@
 #include "main_window/media_details_model.h"
 
+#include "engine/live_stream.h"
 #include "engine/media_details_fetcher.h"
 #include "engine/netscape_cookies.h"
 #include "engine/ytdlp_arguments.h"
@@ -78,6 +79,8 @@ MediaDetailsModel::MediaDetailsModel(QObject *parent)
     connect(m_formatTable, &FormatTableModel::picksChanged, this, &MediaDetailsModel::picksChanged);
     m_pauseTimer.setSingleShot(true);
     connect(&m_pauseTimer, &QTimer::timeout, this, &MediaDetailsModel::startProbe);
+    m_liveTimer.setInterval(std::chrono::seconds(1));
+    connect(&m_liveTimer, &QTimer::timeout, this, &MediaDetailsModel::liveLineChanged);
 }
 
 MediaDetailsModel::~MediaDetailsModel() = default;
@@ -138,6 +141,10 @@ void MediaDetailsModel::show(MediaDetails details)
         m_entries->setEntries(m_details->entries, m_details->entryCount);
     else
         m_formatTable->setFormats(m_details->formats);
+    // Its times count on while it is shown.
+    const MediaDetails::Live live = m_details->live;
+    if (live == MediaDetails::Live::isLive || live == MediaDetails::Live::isUpcoming)
+        m_liveTimer.start();
     emit changed();
 }
 
@@ -178,6 +185,7 @@ void MediaDetailsModel::clear()
     m_details.reset();
     m_failure.clear();
     m_thumbnailData.clear();
+    m_liveTimer.stop();
     m_entries->setEntries({});
     m_formatTable->setFormats({});
     if (hadSomething)
@@ -284,6 +292,29 @@ bool MediaDetailsModel::isPlaylistOf(const QString &text) const
 {
     return m_state == State::shown && m_details && m_details->kind == MediaDetails::Kind::playlist
         && text.trimmed() == m_link;
+}
+
+QString MediaDetailsModel::liveLine() const
+{
+    if (!m_details)
+        return {};
+    return live_stream::detailsLine(*m_details, QDateTime::currentDateTimeUtc());
+}
+
+bool MediaDetailsModel::liveIs(const QString &text, MediaDetails::Live live) const
+{
+    return m_state == State::shown && m_details && m_details->live == live
+        && text.trimmed() == m_link;
+}
+
+bool MediaDetailsModel::isLiveOf(const QString &text) const
+{
+    return liveIs(text, MediaDetails::Live::isLive);
+}
+
+bool MediaDetailsModel::isUpcomingOf(const QString &text) const
+{
+    return liveIs(text, MediaDetails::Live::isUpcoming);
 }
 
 QString MediaDetailsModel::sizeText(const QString &format, const QString &videoQuality,

@@ -62,6 +62,14 @@ public:
     // True when the shown details are a playlist of the link `text`.
     bool isPlaylistOf(const QString &text) const;
 
+    // "Live now (for 12 min)", "Starts at 21:30 (in 2 h 10 min)", "Was
+    // live", or empty; kept current by liveLineChanged.
+    QString liveLine() const;
+    // The shown details are of the link `text` and say it is live now, or
+    // that it starts later.
+    bool isLiveOf(const QString &text) const;
+    bool isUpcomingOf(const QString &text) const;
+
     // "Estimated size: 12 MB", or empty when the details do not tell.
     QString sizeText(const QString &format, const QString &videoQuality,
                      const QString &audioQuality) const;
@@ -82,6 +90,8 @@ signals:
     void changed();
     void thumbnailChanged();
     void picksChanged();
+    // The live line's time moved on.
+    void liveLineChanged();
 
 private:
     // The README's pictures show details without a probe.
@@ -92,11 +102,13 @@ private:
     QCoro::Task<void> fetchThumbnail(QString url, DownloadRequest connection, quint64 generation);
     void show(MediaDetails details);
     void clear();
+    bool liveIs(const QString &text, MediaDetails::Live live) const;
 
     MediaDetailsFetcher *m_fetcher;
     PlaylistEntriesModel *m_entries;
     FormatTableModel *m_formatTable;
     QTimer m_pauseTimer;
+    QTimer m_liveTimer;
     QString m_pendingLink;
     DownloadRequest m_pendingConnection;
     quint64 m_generation = 0;

@@ -104,6 +104,7 @@ MediaDetailsView::MediaDetailsView(MediaDetailsModel *details, QWidget *parent)
     connect(m_audioTrack, &QComboBox::activated, this, [this](int index) {
         m_details->pickAudioTrack(m_audioTrack->itemData(index).toString());
     });
+    connect(details, &MediaDetailsModel::liveLineChanged, this, &MediaDetailsView::refreshByline);
     connect(details, &MediaDetailsModel::thumbnailChanged, this,
             [this] { m_thumbnail->setImageData(m_details->thumbnailData()); });
     refresh();
@@ -170,20 +171,30 @@ void MediaDetailsView::refresh()
         m_message->setText(tr("Reading the link's details..."));
     else if (state == MediaDetailsModel::State::failed)
         m_message->setText(tr("No details for this link: %1").arg(m_details->failure()));
-    if (details) {
+    if (details)
         setElided(m_title, details->title.isEmpty() ? m_details->link() : details->title);
-        QStringList byline;
-        if (!details->uploader.isEmpty())
-            byline << details->uploader;
-        if (playlist)
-            byline << tr("Playlist of %1 entries")
-                          .arg(std::max<qsizetype>(details->entryCount, details->entries.size()));
-        else if (details->duration)
-            byline << media_details::durationText(*details->duration);
-        setElided(m_byline, byline.join(QStringLiteral(" \u00b7 ")));
-    }
+    refreshByline();
     updateAudioTracks();
     updateSize();
+}
+
+void MediaDetailsView::refreshByline()
+{
+    const auto &details = m_details->details();
+    if (!details)
+        return;
+    QStringList byline;
+    if (!details->uploader.isEmpty())
+        byline << details->uploader;
+    const QString live = m_details->liveLine();
+    if (details->kind == MediaDetails::Kind::playlist)
+        byline << tr("Playlist of %1 entries")
+                      .arg(std::max<qsizetype>(details->entryCount, details->entries.size()));
+    else if (!live.isEmpty())
+        byline << live;
+    if (details->kind == MediaDetails::Kind::video && details->duration)
+        byline << media_details::durationText(*details->duration);
+    setElided(m_byline, byline.join(QStringLiteral(" \u00b7 ")));
 }
 
 void MediaDetailsView::updateSize()

@@ -37,6 +37,7 @@ public:
 
 private:
     void refresh();
+    void refreshByline();
     void updateSize();
     void updateAudioTracks();
 

@@ -175,6 +175,16 @@ inline SettingKey<QString> componentRefusedReason(const QString &fileName)
 {
     return {QStringLiteral("componentRefusedReason.") + fileName, QString()};
 }
+// A release held back by its `_update_spec` ("<tag> <digest> <installed
+// file's fingerprint>") and why: not asked about again while both stay.
+inline SettingKey<QString> componentHeld(const QString &fileName)
+{
+    return {QStringLiteral("componentHeld.") + fileName, QString()};
+}
+inline SettingKey<QString> componentHeldReason(const QString &fileName)
+{
+    return {QStringLiteral("componentHeldReason.") + fileName, QString()};
+}
 // "<fingerprint> <SHA-256>" of the installed file, so that a release of the
 // same version is compared by its bytes without hashing at every check.
 inline SettingKey<QString> componentDigest(const QString &fileName)

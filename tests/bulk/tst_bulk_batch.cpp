@@ -8,6 +8,7 @@
 #include "bulk/bulk_queue_runner.h"
 #include "bulk_test_support.h"
 #include "engine/batch_output.h"
+#include "engine/ytdlp_error.h"
 #include "platform/process_launcher.h"
 #include "platform/settings_keys.h"
 #include "storage/debug_logger.h"
@@ -40,17 +41,20 @@ QStringList statusesOf(const QList<BulkDownloadItem> &items)
     return statuses;
 }
 
-// The debug log's line of each failed link, without the link.
-QStringList failureLines(const QString &log, const QString &link)
+// The entries that showed progress of their own while they downloaded.
+QSet<QUuid> *watchProgress(const BulkDownloadTableModel *table, QObject *context)
 {
-    QStringList lines;
-    const QString marker = QStringLiteral("Bulk item failed: ") + link + QStringLiteral(": ");
-    for (const QString &line : log.split(u'\n')) {
-        const qsizetype at = line.indexOf(marker);
-        if (at >= 0)
-            lines << line.mid(at + marker.size());
-    }
-    return lines;
+    auto *seen = new QSet<QUuid>;
+    QObject::connect(context, &QObject::destroyed, [seen] { delete seen; });
+    QObject::connect(table, &QAbstractItemModel::dataChanged, context,
+                     [table, seen](const QModelIndex &from, const QModelIndex &to) {
+                         for (int row = from.row(); row <= to.row(); ++row) {
+                             const BulkDownloadItem &item = table->items().at(row);
+                             if (item.status == DownloadStatus::downloading && item.progress > 0)
+                                 seen->insert(item.id);
+                         }
+                     });
+    return seen;
 }
 
 } // namespace
@@ -138,9 +142,13 @@ private slots:
         DebugLogger::shared().waitUntilWritten();
         const qsizetype logStart = readFile(DebugLogger::shared().logFilePath()).size();
         QSignalSpy ended(f.model.get(), &BulkDownloadViewModel::runEnded);
+        QObject watching;
+        const QSet<QUuid> *progressed = watchProgress(f.model->tableModel(), &watching);
         QCoro::waitFor(f.model->startAllDownloads());
 
         QCOMPARE(statusesOf(f.model->downloadItems()), (QStringList{"Completed", "Failed", "Completed"}));
+        // Both modes say the same about the failure: yt-dlp's error for it.
+        QCOMPARE(f.model->downloadItems().at(1).detail, description(YtdlpError::downloadFailed));
         QCOMPARE(ended.size(), 1);
         QCOMPARE(ended.first().at(0).toInt(), 2);
         QCOMPARE(ended.first().at(1).toInt(), 1);
@@ -149,15 +157,9 @@ private slots:
         QCOMPARE(ProcessLauncher::startedCount() - started, processes);
         QCOMPARE(storedQueue(), f.model->downloadItems());
 
-        DebugLogger::shared().waitUntilWritten();
-        const QString log = QString::fromUtf8(readFile(DebugLogger::shared().logFilePath()));
-        const QStringList failures = failureLines(log, missing);
-        QVERIFY(!failures.isEmpty());
-        // Both modes say the same about it.
-        for (const QString &line : failures)
-            QCOMPARE(line, failures.first());
         // Every line of yt-dlp's is in the log once (and again only in a
         // failure's last output).
+        DebugLogger::shared().waitUntilWritten();
         const QStringList runLog = QString::fromUtf8(readFile(DebugLogger::shared().logFilePath()).mid(logStart)).split(u'\n');
         for (const QString &link : {url(QStringLiteral("/one.mp4")), missing}) {
             const QString line = QStringLiteral("[generic] Extracting URL: ") + link;
@@ -166,12 +168,9 @@ private slots:
                 copies += logged.endsWith(line) && !logged.contains(QLatin1String("Last output: "));
             QCOMPARE(copies, 1);
         }
-        // Each entry has its own progress lines.
-        for (const BulkDownloadItem &item : f.model->downloadItems()) {
-            if (item.status == DownloadStatus::completed)
-                QVERIFY(log.contains(QStringLiteral("[BulkDownload] Bulk item ") + item.idText()
-                                 + QStringLiteral(": Downloading... ")));
-        }
+        // Each entry has its own progress.
+        for (const BulkDownloadItem &item : f.model->downloadItems())
+            QCOMPARE(progressed->contains(item.id), item.status == DownloadStatus::completed);
     }
 
     // The user's earlier file, of the name the later conversion would take

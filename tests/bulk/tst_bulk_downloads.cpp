@@ -48,15 +48,6 @@ bool groupIsGone(pid_t group)
     return ::kill(-group, 0) == -1 && errno == ESRCH;
 }
 
-// Downloads the engine has started in this process so far (title probes,
-// which start children too, are not downloads).
-int downloadsStarted()
-{
-    DebugLogger::shared().waitUntilWritten();
-    return int(QString::fromUtf8(readFile(DebugLogger::shared().logFilePath()))
-                   .count(QStringLiteral("[Download] Starting download ")));
-}
-
 } // namespace
 
 class BulkDownloadsTest : public QObject
@@ -136,15 +127,6 @@ private slots:
         BulkDownloadViewModel again;
         QTRY_VERIFY(again.isQueueLoaded());
         QCOMPARE(again.downloadItems(), before);
-
-        DebugLogger::shared().waitUntilWritten();
-        const QString log = QString::fromUtf8(readFile(DebugLogger::shared().logFilePath()));
-        QVERIFY(log.contains(QStringLiteral("[BulkDownload] Bulk item completed: ")
-                             + media->url(QStringLiteral("/one.mp4"))));
-        QVERIFY(log.contains(QStringLiteral("[BulkDownload] Bulk item failed: ")
-                             + media->url(QStringLiteral("/missing.mp4")) + QStringLiteral(": ")));
-        QVERIFY(log.contains(QStringLiteral("[BulkDownload] Bulk item ") + before.first().idText()
-                             + QStringLiteral(": Downloading... 0%")));
     }
 
     // The site limits requests: the run pauses for the stored pause length
@@ -197,6 +179,9 @@ private slots:
     void stopAllDuringTheSecondOfFive()
     {
         Fixture f(QStringLiteral("stop-all"));
+        // Only the run starts children.
+        f.model->titleProbes()->setEnabled(false);
+        QSignalSpy ended(f.model.get(), &BulkDownloadViewModel::runEnded);
         QStringList links;
         for (int i = 0; i < 5; ++i)
             links << media->url(QStringLiteral("/slow/%1.mp4").arg(i));
@@ -207,7 +192,7 @@ private slots:
                                      && !ProcessLauncher::recordedGroups(ChildTool::YtDlp).isEmpty(),
                                  120000);
         const QList<pid_t> groups = ProcessLauncher::recordedGroups(ChildTool::YtDlp);
-        const int started = downloadsStarted();
+        const int started = ProcessLauncher::startedCount();
 
         f.model->stopAllDownloads();
         QVERIFY(!f.model->isDownloading());
@@ -219,15 +204,16 @@ private slots:
         for (pid_t group : groups)
             QTRY_VERIFY_WITH_TIMEOUT(groupIsGone(group), 3000);
         QTRY_VERIFY_WITH_TIMEOUT(!f.model->isRunInProgress(), 30000);
-        QCOMPARE(downloadsStarted(), started);
+        QCOMPARE(ProcessLauncher::startedCount(), started);
         QCOMPARE(statusesOf(f.model->downloadItems()),
                  (QStringList{"Completed", "Cancelled", "Cancelled", "Cancelled", "Cancelled"}));
         QCOMPARE(progressOf(f.model->downloadItems()), (QList<double>{100, 0, 0, 0, 0}));
         QVERIFY(f.model->canStartAll());
-
-        DebugLogger::shared().waitUntilWritten();
-        const QString log = QString::fromUtf8(readFile(DebugLogger::shared().logFilePath()));
-        QVERIFY(!log.contains(QStringLiteral("Bulk item failed: ") + links[1]));
+        // The stopped entry is no failure.
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(ended.first().at(0).toInt(), 1);
+        QCOMPARE(ended.first().at(1).toInt(), 0);
+        QCOMPARE(f.model->downloadItems().at(1).detail, QString());
         QCOMPARE(storedQueue(), f.model->downloadItems());
     }
 

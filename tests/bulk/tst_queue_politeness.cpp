@@ -57,7 +57,7 @@ class TestQueuePoliteness : public QObject
 
         Fixture(const QString &name, const QStringList &links) : folder(Sandbox::current().makeFolder(name))
         {
-            installTools(runner.engine()->fileManager);
+            installTools(FileManagerHelper());
             QList<BulkDownloadItem> items;
             for (const QString &link : links)
                 items << BulkDownloadItem::make(link, QStringLiteral("MP4"), QStringLiteral("Best"), QStringLiteral("192k"));

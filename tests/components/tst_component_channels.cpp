@@ -87,6 +87,8 @@ private slots:
     void nightlyThenBackToStable();
     void rollBackAndNotOfferedAgain();
     void rollBackWithoutEarlierCopy();
+    void updateLocks_data();
+    void updateLocks();
     void updateAndRollBackRacing();
 
 private:
@@ -283,6 +285,74 @@ void TestComponentChannels::rollBackWithoutEarlierCopy()
     const RollbackOutcome rolled = QCoro::waitFor(updater.rollBackDownloadComponent());
     QVERIFY(!rolled.rolledBack);
     QCOMPARE(rolled.line, "There is no earlier download component to go back to.");
+    QCOMPARE(readFile(helper->ytDlpPath), readFile(ytDlpProgram()));
+}
+
+void TestComponentChannels::updateLocks_data()
+{
+    QTest::addColumn<QByteArray>("spec");
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<QString>("logged"); // a debug-log line the check must write
+    // yt-dlp's own form: locks for old systems of other builds and this one.
+    const QByteArray current = debianYtDlpVersion().toUtf8();
+    const QByteArray header = "# This file is used for regulating self-update\n";
+    QTest::newRow("lockV2 matching this build and system")
+        << header + "lockV2 yt-dlp/yt-dlp 2022.08.18.36 .+ Python 3\\.6\n"
+                    "lockV2 yt-dlp/yt-dlp " + current + " (?!win_x86_exe)\\w+ Python 3\\.\\d+\\.\\d+ \\(\n"
+        << true << "matches \"";
+    QTest::newRow("older lock line matching")
+        << header + "lock " + current + " .+ Python 3\\.\n" << true << "matches \"";
+    QTest::newRow("lock for another platform")
+        << header + "lockV2 yt-dlp/yt-dlp " + current + " win_x86_exe .+ Windows-(?:Vista|2008Server)\n"
+                    "lockV2 yt-dlp/yt-dlp " + current + " darwin_legacy_exe .+\n"
+        << false << "No update lock of yt-dlp/yt-dlp matches \"";
+    QTest::newRow("lock of the nightly channel only")
+        << "lockV2 yt-dlp/yt-dlp-nightly-builds " + current + " .+\n" << false << "";
+    QTest::newRow("older lines beside lockV2 lines")
+        << "lock " + current + " .+\nlockV2 yt-dlp/yt-dlp 2099.01.01 win_exe .+\n" << false << "";
+    QTest::newRow("pattern that does not compile")
+        << "lockV2 yt-dlp/yt-dlp " + current + " (unclosed .+\n" << false
+        << "does not compile";
+    QTest::newRow("lock line without a pattern")
+        << "lockV2 yt-dlp/yt-dlp " + current + "\n" << false << "lacks a tag or a pattern";
+    QTest::newRow("huge spec")
+        << "lockV2 yt-dlp/yt-dlp " + current + " .+\n" + QByteArray(200 * 1024, '#') << false
+        << "Ignoring the _update_spec of release 2099.01.01";
+    QTest::newRow("binary spec")
+        << QByteArray("lockV2 yt-dlp/yt-dlp ") + current + " .+\n\xff\xfe\x00" << false << "no UTF-8 text";
+}
+
+void TestComponentChannels::updateLocks()
+{
+    QFETCH(QByteArray, spec);
+    QFETCH(bool, held);
+    QFETCH(QString, logged);
+    AppUpdater updater(hosts->services());
+    installRecorded(updater);
+    const QString tag = "2099.01.01";
+    hosts->publishRelease(tag, ytDlpProgram(tag), QString(), ReleaseChannel::stable, spec);
+
+    LogCapture log;
+    const Update result = update(updater);
+    QCOMPARE(result.outcome, UpdateOutcome::handled);
+    QVERIFY2(logged.isEmpty() || log.contains(logged), qPrintable(log.text()));
+    const ComponentSummary summary = updater.componentSummaries().value(0);
+    if (!held) {
+        QCOMPARE(reportedVersion(helper->ytDlpPath), tag);
+        return;
+    }
+    const QString why = "Keeping " + debianYtDlpVersion() + ": the Stable channel says its releases after "
+                        + debianYtDlpVersion() + " do not run on this system, so " + tag + " is not installed.";
+    QCOMPARE(readFile(helper->ytDlpPath), readFile(ytDlpProgram()));
+    QCOMPARE(result.lines, QStringList{});
+    QCOMPARE(summary.releaseCheck, why);
+    QVERIFY(!summary.isReleaseCheckFailed);
+    QVERIFY(updater.installer().isComponentValidated(helper->ytDlpPath));
+    // The next check keeps it without fetching the spec or the asset again.
+    hosts->release->clearRequests();
+    QCOMPARE(update(updater).outcome, UpdateOutcome::handled);
+    QCOMPARE(hosts->release->requests().size(), 1);
+    QCOMPARE(updater.componentSummaries().value(0).releaseCheck, why);
     QCOMPARE(readFile(helper->ytDlpPath), readFile(ytDlpProgram()));
 }
 

@@ -3,6 +3,7 @@
 #include "components/component_files.h"
 #include "components/component_signature.h"
 #include "components/component_version.h"
+#include "components/update_spec.h"
 #include "components/github_release.h"
 #include "support/component_log.h"
 #include "support/test_sandbox.h"
@@ -27,6 +28,8 @@ private slots:
     void normalizeVersion_data();
     void normalizeVersion();
     void firstNonEmptyLine();
+    void updateLockIdentifier_data();
+    void updateLockIdentifier();
     void capitalizedName();
     void catalogue();
     void decodeRelease_data();
@@ -63,6 +66,49 @@ void TestComponentValues::firstNonEmptyLine()
 {
     QCOMPARE(component_files::firstNonEmptyLine("\n  \r\n 2024.01.01 \nmore"), std::optional<QString>("2024.01.01"));
     QCOMPARE(component_files::firstNonEmptyLine(" \n\t\n"), std::nullopt);
+}
+
+void TestComponentValues::updateLockIdentifier_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("identifier"); // empty: none
+    QTest::addColumn<QString>("heldAt");      // the lock that holds back 2026.02.01; empty: none
+    const QString python = "[debug] Python 3.13.9 (CPython x86_64 64bit) - Linux-6.1.0-x86_64-with-glibc2.17 "
+                           "(OpenSSL 3.0.17 1 Jul 2025, glibc 2.17)\n";
+    const QString system = python.mid(8).trimmed();
+    QTest::newRow("release build")
+        << "[debug] yt-dlp version stable@2026.01.02 from yt-dlp/yt-dlp [0b1c2d3e4] (linux_exe)\n" + python
+        << "linux_exe " + system << "2025.12.01";
+    QTest::newRow("build that cannot update itself")
+        << "[debug] yt-dlp version stable@2026.01.02 [0b1c2d3e4] (pip*)\n" + python << "pip " + system << "";
+    QTest::newRow("unknown variant")
+        << "[debug] yt-dlp version stable@2026.01.02 [0b1c2d3e4]\n" + python << "unknown " + system << "";
+    QTest::newRow("no Python line") << "[debug] yt-dlp version stable@2026.01.02 (linux_exe)\n" << "" << "";
+    QTest::newRow("no debug output") << "Usage: yt-dlp [OPTIONS] URL [URL...]\n" << "" << "";
+}
+
+void TestComponentValues::updateLockIdentifier()
+{
+    QFETCH(QString, output);
+    QFETCH(QString, identifier);
+    QFETCH(QString, heldAt);
+    QCOMPARE(update_spec::identifier(output).value_or(QString()), identifier);
+    if (identifier.isEmpty())
+        return;
+    // As yt-dlp reads them: the first matching lock decides; a version tag
+    // caps the version, another tag stops that tag only.
+    const QByteArray spec = "lockV2 yt-dlp/yt-dlp 2024.01.01 linux_exe .+ Python 3\\.7\n"
+                            "lockV2 yt-dlp/yt-dlp 2025.12.01 linux_exe .+-glibc2\\.(?:1\\d)\\b\n"
+                            "lockV2 yt-dlp/yt-dlp 2026.03.01 linux_exe .+\n"
+                            "lockV2 yt-dlp/yt-dlp special-build pip .+\n";
+    const auto parsed = update_spec::parse(spec, "yt-dlp/yt-dlp", nullptr);
+    QVERIFY(parsed);
+    QCOMPARE(parsed->locks.size(), 4);
+    const auto lock = update_spec::holdingLock(parsed->locks, identifier, "2026.02.01");
+    QCOMPARE(lock ? lock->tag : QString(), heldAt);
+    if (identifier.startsWith("pip "))
+        QCOMPARE(update_spec::holdingLock(parsed->locks, identifier, "special-build").value_or(update_spec::Lock{}).tag,
+                 "special-build");
 }
 
 void TestComponentValues::capitalizedName()

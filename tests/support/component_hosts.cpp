@@ -182,10 +182,11 @@ QString LoopbackComponentHosts::signaturePath(const QString &tag, ReleaseChannel
 }
 
 void LoopbackComponentHosts::publishRelease(const QString &tag, const QString &program,
-                                            const QString &digest, ReleaseChannel channel)
+                                            const QString &digest, ReleaseChannel channel,
+                                            const QByteArray &updateSpec)
 {
     publish(channel == ReleaseChannel::nightly ? nightlyReleasePath() : releasePath(),
-            assetFolder(tag, channel), assetName(), tag, program, digest, true);
+            assetFolder(tag, channel), assetName(), tag, program, digest, true, updateSpec);
 }
 
 void LoopbackComponentHosts::publishRuntimeRelease(const QString &tag, const QString &zip,
@@ -197,7 +198,7 @@ void LoopbackComponentHosts::publishRuntimeRelease(const QString &tag, const QSt
 
 void LoopbackComponentHosts::publish(const QString &path, const QString &folder, const QString &name,
                                      const QString &tag, const QString &file, const QString &digest,
-                                     bool signedChecksums)
+                                     bool signedChecksums, const QByteArray &updateSpec)
 {
     const QByteArray bytes = readFile(file);
     if (bytes.isEmpty())
@@ -231,6 +232,11 @@ void LoopbackComponentHosts::publish(const QString &path, const QString &folder,
         assets.append(assetObject(QStringLiteral("SHA2-256SUMS"), sumsPath, sums.size()));
         assets.append(assetObject(QStringLiteral("SHA2-256SUMS.sig"), sumsPath + QStringLiteral(".sig"),
                                   signature.size()));
+    }
+    if (!updateSpec.isEmpty()) {
+        const QString specPath = folder + QStringLiteral("/_update_spec");
+        release->setResponse(specPath, HttpsResponse::ok(updateSpec));
+        assets.append(assetObject(QStringLiteral("_update_spec"), specPath, updateSpec.size()));
     }
     const QJsonObject object{{QStringLiteral("tag_name"), tag},
                              {QStringLiteral("name"), tag},

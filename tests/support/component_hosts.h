@@ -82,8 +82,9 @@ public:
     // for the nightly channel), with SHA2-256SUMS and its signature by
     // `releaseSigner`. `digest` overrides the "sha256:<hex>" member; pass "-"
     // to leave it out.
+    // `updateSpec`, when given, is served as the release's `_update_spec`.
     void publishRelease(const QString &tag, const QString &program, const QString &digest = QString(),
-                        ReleaseChannel channel = ReleaseChannel::stable);
+                        ReleaseChannel channel = ReleaseChannel::stable, const QByteArray &updateSpec = {});
     // The same for the JavaScript runtime: `zip` as its asset.
     void publishRuntimeRelease(const QString &tag, const QString &zip, const QString &digest = QString());
     // Sets the release service's answer to this JSON text.
@@ -104,7 +105,8 @@ public:
 
 private:
     void publish(const QString &releasePath, const QString &assetFolder, const QString &asset,
-                 const QString &tag, const QString &file, const QString &digest, bool signedChecksums);
+                 const QString &tag, const QString &file, const QString &digest, bool signedChecksums,
+                 const QByteArray &updateSpec = {});
 
     QTemporaryDir m_primaryRoot;
     QTemporaryDir m_backupRoot;

@@ -26,13 +26,13 @@ void runFfmpeg(const QStringList &arguments, const QString &folder)
         qFatal("ffmpeg failed: %s", ffmpeg.readAll().constData());
 }
 
-QStringList sources(const QString &size)
+QStringList sources(const QString &size, int seconds = 3)
 {
     return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
             QStringLiteral("testsrc=size=%1:rate=25").arg(size), QStringLiteral("-f"),
             QStringLiteral("lavfi"), QStringLiteral("-i"),
             QStringLiteral("sine=frequency=440:sample_rate=44100"), QStringLiteral("-t"),
-            QStringLiteral("3"), QStringLiteral("-map"), QStringLiteral("0:v"),
+            QString::number(seconds), QStringLiteral("-map"), QStringLiteral("0:v"),
             QStringLiteral("-map"), QStringLiteral("1:a"), QStringLiteral("-c:v"),
             QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
             QStringLiteral("-g"), QStringLiteral("25"), QStringLiteral("-pix_fmt"),
@@ -106,6 +106,22 @@ QString dubbedDashFolder()
                    QStringLiteral("1"), QStringLiteral("-use_template"), QStringLiteral("1"),
                    QStringLiteral("-use_timeline"), QStringLiteral("1"),
                    QStringLiteral("manifest.mpd")},
+                  folder);
+        return folder;
+    }();
+    return path;
+}
+
+QString longDashFolder()
+{
+    static const QString path = [] {
+        const QString folder = Sandbox::current().makeFolder(QStringLiteral("media-dash-long"));
+        runFfmpeg(sources(QStringLiteral("640x360"), 10)
+                      + QStringList{QStringLiteral("-f"), QStringLiteral("dash"),
+                                    QStringLiteral("-seg_duration"), QStringLiteral("1"),
+                                    QStringLiteral("-use_template"), QStringLiteral("1"),
+                                    QStringLiteral("-use_timeline"), QStringLiteral("1"),
+                                    QStringLiteral("manifest.mpd")},
                   folder);
         return folder;
     }();

@@ -19,6 +19,8 @@ QString dashFolder();
 // marked as the main track, and a Spanish dub, 48 kHz at 160 kbit/s ("3"),
 // which wins on every other count. The folder holds "manifest.mpd".
 QString dubbedDashFolder();
+// The same kind of presentation, ten seconds long: ten segments a stream.
+QString longDashFolder();
 
 // "<codec_type>:<codec_name>" of every stream, as ffprobe reports them.
 QStringList streams(const QString &filePath);

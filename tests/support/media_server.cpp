@@ -107,6 +107,9 @@ private:
         }
         m_owner.countRequest(path);
         m_owner.recordRequest(QString::fromLatin1(method), path, requestHeaders);
+        const bool ranges = !m_owner.ignoresRanges(path);
+        if (!ranges)
+            range.clear();
         const bool head = method == "HEAD";
         if (m_owner.takeLimitedRequest()) {
             const QByteArray body = "Too Many Requests\n";
@@ -161,8 +164,9 @@ private:
         const qint64 length = size > 0 ? to - from + 1 : 0;
         QList<QPair<QByteArray, QByteArray>> headers{
             {"Content-Type", MediaServer::contentType(filePath)},
-            {"Content-Length", QByteArray::number(length)},
-            {"Accept-Ranges", "bytes"}};
+            {"Content-Length", QByteArray::number(length)}};
+        if (ranges)
+            headers.append(qMakePair(QByteArray("Accept-Ranges"), QByteArray("bytes")));
         if (partial) {
             headers.append({"Content-Range", "bytes " + QByteArray::number(from) + '-'
                                                  + QByteArray::number(to) + '/'
@@ -230,6 +234,18 @@ MediaServer::~MediaServer()
 QString MediaServer::url(const QString &path) const
 {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
+}
+
+void MediaServer::ignoreRanges(const QString &path)
+{
+    QMutexLocker locker(&m_mutex);
+    m_rangesIgnored.insert(path);
+}
+
+bool MediaServer::ignoresRanges(const QString &path) const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_rangesIgnored.contains(path);
 }
 
 void MediaServer::serveFile(const QString &path, const QString &filePath, qint64 bytesPerSecond)
@@ -335,6 +351,10 @@ QByteArray MediaServer::contentType(const QString &filePath)
         return "video/iso.segment";
     if (suffix == QLatin1String("mpd"))
         return "application/dash+xml";
+    if (suffix == QLatin1String("m3u8"))
+        return "application/vnd.apple.mpegurl";
+    if (suffix == QLatin1String("ts"))
+        return "video/mp2t";
     if (suffix == QLatin1String("mp3"))
         return "audio/mpeg";
     if (suffix == QLatin1String("html"))

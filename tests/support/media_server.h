@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,11 @@ public:
     void serveFile(const QString &path, const QString &filePath, qint64 bytesPerSecond = 0);
     // Serves every file below `folder` under `prefix` + "/" + its relative path.
     void serveFolder(const QString &prefix, const QString &folder, qint64 bytesPerSecond = 0);
+
+    // A server that does not know byte ranges: it answers every request to
+    // `path` with the whole file.
+    void ignoreRanges(const QString &path);
+    bool ignoresRanges(const QString &path) const;
 
     // How many requests reached a path so far.
     int requestCount(const QString &path) const;
@@ -64,6 +70,7 @@ public:
 private:
     mutable QMutex m_mutex;
     QHash<QString, Route> m_routes;
+    QSet<QString> m_rangesIgnored;
     QHash<QString, int> m_requests;
     QStringList m_requestLog;
     QHash<QString, QHash<QByteArray, QByteArray>> m_lastHeaders;
