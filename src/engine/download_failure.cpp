@@ -67,7 +67,7 @@ QList<DownloadFailureRow> makeRows()
          {QStringLiteral("confirm you're not a bot"), QStringLiteral("confirm you are not a bot"),
           QStringLiteral("captcha challenge")},
          QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "YouTube asked to confirm that you are not a bot.")),
-         cookiesAdvice()},
+         cookiesAdvice(), {}, false, true},
         {K::rateLimited, N::waitForRateLimit,
          {QStringLiteral("HTTP Error 429"), QStringLiteral("rate-limited"),
           QStringLiteral("rate limited"), QStringLiteral("Too Many Requests"),
@@ -137,8 +137,46 @@ QList<DownloadFailureRow> makeRows()
          QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "The file name is too long for the save folder.")),
          QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "Choose a save folder with a shorter path or a shorter file name, then "
                         "try again."))},
+        // yt-dlp's own warnings when YouTube's challenges cannot be solved
+        // here, and YouTube's SABR-only answer: each names the cause of the
+        // generic "Requested format is not available" or 403 after it.
+        {K::jsRuntimeMissing, N::checkComponents,
+         {QStringLiteral("No supported JavaScript runtime could be found")},
+         QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "The download component found no JavaScript runtime it can use "
+                        "(missing or too old); YouTube needs one.")),
+         QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "Open Components and choose Check Now to install the JavaScript runtime "
+                        "component (Deno 2.3 or later), then try again.")),
+         {QStringLiteral("No supported JavaScript runtime could be found")}, false, true},
+        {K::solverScriptsMissing, N::updateComponent,
+         {QStringLiteral("No usable challenge solver")},
+         QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "The download component lacks the scripts that solve YouTube's "
+                        "challenges, or has them in a version it does not take.")),
+         QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "A newer download component brings matching scripts: open Components "
+                        "and choose Check Now (or the nightly channel), then try again.")),
+         {QStringLiteral("No usable challenge solver"), QStringLiteral("challenge solver script (deno)"),
+          QStringLiteral("challenge solver scripts were skipped"), QStringLiteral("challenge solver script was skipped"),
+          QStringLiteral("Remote components challenge solver"), QStringLiteral("Remote component challenge solver"),
+          QStringLiteral("Challenge solver lib script version"), QStringLiteral("Challenge solver core script version"),
+          QStringLiteral("Hash mismatch on challenge solver")},
+         false, true},
+        {K::sabrOnly, N::openReadiness,
+         {QStringLiteral("YouTube is forcing SABR streaming")},
+         QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "YouTube offered this video only through its own streaming protocol "
+                        "(SABR), which the download component cannot save.")),
+         QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "See YouTube readiness in Components for what is missing (browser cookies "
+                        "or a PO-token provider usually help), then try again.")),
+         {QStringLiteral("YouTube is forcing SABR streaming"), QStringLiteral("SABR-only streaming experiment")},
+         false, true},
+        // A refusal is a sign-in wall far more often than a changed site; a
+        // newer download component does not mend it.
+        {K::mediaForbidden, N::useBrowserCookies,
+         {QStringLiteral("HTTP Error 403")},
+         QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "The site refused the download (HTTP 403).")),
+         QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "It usually wants a signed-in session: under Connection Options, choose "
+                        "cookies from a browser where you are signed in, then try again.")),
+         {}, true, true},
         {K::brokenExtractor, N::updateComponent,
-         {QStringLiteral("HTTP Error 403"), QStringLiteral("Requested format is not available"),
+         {QStringLiteral("Requested format is not available"),
           QStringLiteral("Unable to extract"), QStringLiteral("Signature extraction failed"),
           QStringLiteral("n challenge solving failed")},
          QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "The download component could not read this site; the site has probably "
@@ -146,7 +184,8 @@ QList<DownloadFailureRow> makeRows()
          QStringLiteral(QT_TRANSLATE_NOOP("vexlo::DownloadFailure", "A newer download component usually mends this; try again in a while.")),
          {QStringLiteral("n challenge solving failed"), QStringLiteral("Signature solving failed"),
           QStringLiteral("Only images are available"),
-          QStringLiteral("Signature extraction failed"), QStringLiteral("nsig extraction failed")}},
+          QStringLiteral("Signature extraction failed"), QStringLiteral("nsig extraction failed")},
+         true},
     };
 }
 
@@ -197,6 +236,7 @@ DownloadFailure fromRow(const DownloadFailureRow &row, const QString &line)
     failure.sentence = translated(row.sentence);
     failure.advice = translated(row.advice);
     failure.matchedLine = line;
+    failure.showsReadiness = row.showsReadiness;
     return failure;
 }
 
@@ -236,11 +276,17 @@ DownloadFailure classifyDownloadFailure(const QString &output)
         else if (hasPrefix(line, QLatin1StringView("WARNING:")))
             warnings << line.toString();
     }
-    QString matched;
-    if (const DownloadFailureRow *row = matchingRow(errors, matched, &DownloadFailureRow::needles))
-        return fromRow(*row, matched);
-    if (const DownloadFailureRow *row = matchingRow(warnings, matched, &DownloadFailureRow::warningNeedles))
-        return fromRow(*row, matched);
+    QString errorLine;
+    const DownloadFailureRow *errorRow = matchingRow(errors, errorLine, &DownloadFailureRow::needles);
+    if (errorRow && !errorRow->generic)
+        return fromRow(*errorRow, errorLine);
+    // A generic error line (or none): a warning that names the cause decides.
+    QString warningLine;
+    const DownloadFailureRow *warningRow = matchingRow(warnings, warningLine, &DownloadFailureRow::warningNeedles);
+    if (warningRow && (!warningRow->generic || !errorRow))
+        return fromRow(*warningRow, warningLine);
+    if (errorRow)
+        return fromRow(*errorRow, errorLine);
     return unclassified();
 }
 
@@ -263,12 +309,12 @@ DownloadFailure pickedFormatGone(const QString &line)
 
 DownloadFailure classifyPickedDownloadFailure(const QString &output)
 {
-    for (const QStringView line : QStringView(output).split(u'\n')) {
-        if (hasPrefix(line, QLatin1StringView("ERROR:"))
-            && line.contains(u"Requested format is not available", Qt::CaseInsensitive))
-            return pickedFormatGone(line.trimmed().toString());
-    }
-    return classifyDownloadFailure(output);
+    // A cause named beside it (no JavaScript runtime, say) stays the cause.
+    DownloadFailure failure = classifyDownloadFailure(output);
+    if (failure.kind == K::brokenExtractor
+        && failure.matchedLine.contains(u"Requested format is not available", Qt::CaseInsensitive))
+        return pickedFormatGone(failure.matchedLine);
+    return failure;
 }
 
 std::optional<DownloadFailure> downloadFailureOf(const Error &error)
@@ -298,6 +344,12 @@ bool suggestsBrowserCookies(const Error &error)
         && (failure->nextStep == N::useBrowserCookies || failure->nextStep == N::chooseOtherCookies);
 }
 
+bool suggestsReadiness(const Error &error)
+{
+    const std::optional<DownloadFailure> failure = downloadFailureOf(error);
+    return failure && failure->showsReadiness;
+}
+
 QString downloadFailureKindName(DownloadFailureKind kind)
 {
     switch (kind) {
@@ -317,6 +369,10 @@ QString downloadFailureKindName(DownloadFailureKind kind)
     case K::cookiesUnreadable: return QStringLiteral("cookiesUnreadable");
     case K::brokenExtractor: return QStringLiteral("brokenExtractor");
     case K::pickedFormatGone: return QStringLiteral("pickedFormatGone");
+    case K::jsRuntimeMissing: return QStringLiteral("jsRuntimeMissing");
+    case K::solverScriptsMissing: return QStringLiteral("solverScriptsMissing");
+    case K::sabrOnly: return QStringLiteral("sabrOnly");
+    case K::mediaForbidden: return QStringLiteral("mediaForbidden");
     }
     return QStringLiteral("unknown");
 }

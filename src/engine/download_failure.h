@@ -28,6 +28,10 @@ enum class DownloadFailureKind {
     cookiesUnreadable, // the browser's cookie store could not be read
     brokenExtractor,   // the site changed under the download component
     pickedFormatGone,  // a stream picked by its id is no longer offered
+    jsRuntimeMissing,  // no JavaScript runtime yt-dlp can use: missing or too old
+    solverScriptsMissing, // yt-dlp's challenge-solver scripts missing or of another version
+    sabrOnly,          // YouTube served the formats only by its SABR streaming
+    mediaForbidden,    // HTTP 403: the site refused the media (or its page)
 };
 
 // What a window can offer the user next.
@@ -43,6 +47,8 @@ enum class DownloadNextStep {
     freeSpace,
     shortenFileName,
     pickStreamsAgain,       // read the link again and pick from what it offers
+    checkComponents,        // the Components window's Check Now installs what is missing
+    openReadiness,          // the YouTube readiness view says what is missing
 };
 
 // One row of the table: the texts yt-dlp prints for a case and what the
@@ -55,6 +61,11 @@ struct DownloadFailureRow
     QString sentence;     // what happened
     QString advice;       // what to do next
     QStringList warningNeedles = {}; // the same in a WARNING line (yt-dlp warns, then fails)
+    // Its ERROR line is a symptom (no formats, a refusal): a warning of a row
+    // that is not generic names the cause and decides instead.
+    bool generic = false;
+    // A YouTube failure the readiness view can explain: the windows offer it.
+    bool showsReadiness = false;
 };
 
 // The table, in the order the rows are tried.
@@ -67,6 +78,7 @@ struct DownloadFailure
     QString sentence;
     QString advice;
     QString matchedLine;  // the output line that decided it; for the debug log
+    bool showsReadiness = false; // the row's: offer the YouTube readiness view
 
     // The sentence and the advice, as the windows show them.
     QString userText() const;
@@ -88,6 +100,8 @@ std::optional<DownloadFailure> downloadFailureOf(const Error &error);
 
 // True when the failure's next step is a browser's cookies (or other ones).
 bool suggestsBrowserCookies(const Error &error);
+// True when the YouTube readiness view can say what the failure lacks.
+bool suggestsReadiness(const Error &error);
 
 // What to do when the chosen browser's cookies cannot be read.
 QString browserCookiesAdvice();

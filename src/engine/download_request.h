@@ -64,6 +64,10 @@ struct DownloadRequest : DownloadOptions
     double sleepRequestsSeconds = 0;
     // Streams picked for this link; empty: the quality chooses.
     FormatPicks picks;
+    // A live stream: recorded from its beginning (where the site keeps it)
+    // rather than from now; an upcoming one is waited for by yt-dlp too.
+    bool liveFromStart = false;
+    bool waitForStart = false;
     // A download that can pause does its work in a run folder of this name
     // (a queue entry's id), which a Pause or a killed application leaves
     // with its partial files, so the next run with the same options goes on

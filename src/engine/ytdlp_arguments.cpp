@@ -172,6 +172,25 @@ QStringList runFolder(const RunFolder &folder, const QString &marker)
                       QStringLiteral("/dev/stdout")};
 }
 
+QStringList live(bool fromStart, bool waitForStart)
+{
+    QStringList result;
+    if (fromStart)
+        result << QStringLiteral("--live-from-start");
+    // Asked again every half minute to two minutes.
+    if (waitForStart)
+        result << QStringLiteral("--wait-for-video") << QStringLiteral("30-120");
+    return result;
+}
+
+QStringList liveStatusReport(const QString &marker)
+{
+    // --print-to-file leaves yt-dlp's own output be, as --print would not.
+    return {QStringLiteral("--print-to-file"),
+            QStringLiteral("before_dl:") + marker + QStringLiteral("%(live_status)s"),
+            QStringLiteral("/dev/stdout")};
+}
+
 } // namespace ytdlp_arguments
 
 } // namespace vexlo

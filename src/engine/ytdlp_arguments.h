@@ -56,6 +56,12 @@ QStringList runFolder(const RunFolder &folder, const QString &marker);
 // The folder alone, for a run that reports its files otherwise.
 QStringList runFolderHome(const RunFolder &folder);
 
+// A live stream recorded from its beginning (--live-from-start), and an
+// upcoming one asked for again until it is up (--wait-for-video).
+QStringList live(bool fromStart, bool waitForStart);
+// Has yt-dlp print `marker` and the link's live_status before it downloads.
+QStringList liveStatusReport(const QString &marker);
+
 } // namespace ytdlp_arguments
 
 // The tools folder handed to yt-dlp as its ffmpeg location, from one helper

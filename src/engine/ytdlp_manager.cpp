@@ -4,6 +4,7 @@
 #include "engine/download_failure.h"
 #include "engine/download_journal.h"
 #include "engine/download_recorder.h"
+#include "engine/live_stream.h"
 #include "engine/prepared_run.h"
 #include "engine/run_folder.h"
 #include "engine/run_secrets.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QFuture>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -367,7 +369,12 @@ void YtdlpManager::handleDownloadOutput(const QString &text, DownloadOutputState
     const QPointer<YtdlpManager> self(this);
     QList<double> values;
     QStringList entryLines;
+    std::optional<live_stream::Progress> live;
     LineStream::forEachLine(text, [&](QStringView line) {
+        if (const auto recorded = live_stream::progressOf(line)) {
+            live = recorded;
+            return;
+        }
         if (const auto entry = playlistEntry(line)) {
             // The next entry of a playlist counts from 0 again.
             std::tie(state.entry, state.entries) = *entry;
@@ -401,6 +408,12 @@ void YtdlpManager::handleDownloadOutput(const QString &text, DownloadOutputState
     for (const QString &line : entryLines) {
         if (logHandler)
             logHandler(line);
+        if (!self)
+            return;
+    }
+    // One report per piece: a recording prints a line or two a second.
+    if (live) {
+        emit liveProgress(live->seconds, live->bytes);
         if (!self)
             return;
     }
@@ -502,7 +515,12 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     arguments << ytdlp_arguments::runFolder(runFolder, savedMarker);
     if (!request.playlistItems.isEmpty())
         arguments << QStringLiteral("--playlist-items") << request.playlistItems;
+    // Said before anything downloads: whether this run records a live stream.
+    const QString liveMarker = BatchOutput::randomWord() + QStringLiteral(" live ");
+    arguments << ytdlp_arguments::liveStatusReport(liveMarker)
+              << ytdlp_arguments::live(request.liveFromStart, request.waitForStart);
     arguments << DownloadRecorder::arguments(marker) << QStringLiteral("--") << url;
+    ++m_downloadsStarted;
 
     logDownload(QStringLiteral("Starting download %1. Output folder: %2").arg(id, request.outputPath));
     logDownload(QStringLiteral("Download %1 arguments: %2").arg(id, run_secrets::redactedArguments(arguments)));
@@ -535,11 +553,15 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
             logHandler(tr("This item is already downloaded."));
     };
     const auto deliver = [self, &collector, &state, &progressHandler, &logHandler,
-                          &journal, &journalLog, &savedMarker, &fileFinished,
+                          &journal, &journalLog, &savedMarker, &liveMarker, &fileFinished,
                           &skippedCookieLines, &recorder](const QString &output) {
         // yt-dlp quotes every cookies line it cannot read; a file chosen by
         // mistake (notes with a password) must not reach the log that way.
         QString piece = run_secrets::withoutCookieWarnings(output, skippedCookieLines);
+        for (const QString &status : takeMarkedLines(piece, liveMarker)) {
+            if (status == QLatin1String("is_live") && self)
+                emit self->liveRecordingStarted();
+        }
         const QStringList finished = takeMarkedLines(piece, savedMarker);
         for (const QString &file : finished)
             fileFinished(file);
@@ -825,6 +847,22 @@ void YtdlpManager::cancelActiveDownloads()
     // is in its group): the other windows' work goes on.
     logDownload(QStringLiteral("Cancelling active download processes."));
     ProcessLauncher::signalGroupsOf(this, {ChildTool::YtDlp, ChildTool::Ffmpeg}, SIGTERM);
+}
+
+void YtdlpManager::finishLiveRecording()
+{
+    logDownload(QStringLiteral("Finishing the live recording."));
+    // yt-dlp answers SIGINT by sending ffmpeg "q" and waiting for it; the
+    // ffmpeg, in its group, gets the signal too, which also ends a read
+    // blocked on a stalled stream, where "q" would wait unread.
+    ProcessLauncher::signalGroupsOf(this, {ChildTool::YtDlp}, SIGINT);
+    const quint64 download = m_downloadsStarted;
+    QTimer::singleShot(liveFinishGrace, this, [this, download] {
+        if (m_downloadsStarted != download)
+            return;
+        logDownload(QStringLiteral("The live recording did not finish in time; stopping it."));
+        ProcessLauncher::signalGroupsOf(this, {ChildTool::YtDlp}, SIGTERM);
+    });
 }
 
 std::shared_ptr<bool> YtdlpManager::watchForPause()

@@ -11,6 +11,7 @@
 
 #include <QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -129,6 +130,13 @@ public:
     // (a Stop of a paused entry). Blocking file work.
     static void discardKeptRun(const QString &outputFolder, const QString &keptRunName);
 
+    // Ends this engine's live recording with its file kept: yt-dlp, told as
+    // a terminal's Ctrl+C tells it, has its ffmpeg finish the file, fixes
+    // the container and exits well, so the call returns as done. A recording
+    // still running after `liveFinishGrace` is stopped like any download.
+    void finishLiveRecording();
+    std::chrono::milliseconds liveFinishGrace{30000};
+
     // Output parsing, one chunk or line at a time.
     static QList<double> progressValues(const QString &text);
     static QStringList statusMessages(const QString &text);
@@ -159,8 +167,14 @@ signals:
     void downloadSaved(const QString &filePath, bool wasAlreadyThere);
     // A playlist's download ended with `count` entries saved into `folder`.
     void downloadSavedEntries(const QString &folder, int count);
+    // The running download records a live stream (yt-dlp says so before it
+    // starts recording).
+    void liveRecordingStarted();
+    // How much of the stream a recording holds, and its size so far.
+    void liveProgress(double seconds, qint64 bytes);
 
 private:
+    quint64 m_downloadsStarted = 0; // tells a finishing recording from the next one
     // A flag for one running call that pauseActiveDownloads sets.
     std::shared_ptr<bool> watchForPause();
 

@@ -182,6 +182,9 @@ void ProcessLauncher::prepare(QProcess &process, ChildTool tool, const QObject *
     const pid_t parent = ::getpid();
     process.setChildProcessModifier([parent] {
         ::setpgid(0, 0);
+        // A program started in the background inherits SIGINT ignored;
+        // yt-dlp finishes a live recording on it.
+        ::signal(SIGINT, SIG_DFL);
 #if defined(Q_OS_LINUX)
         // A crashed application leaves no child behind.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);

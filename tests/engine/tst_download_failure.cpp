@@ -24,6 +24,12 @@ namespace {
 using K = DownloadFailureKind;
 
 const QString youtube = QStringLiteral("ERROR: [youtube] dQw4w9WgXcQ: ");
+const QString nChallenge = QStringLiteral(
+    "WARNING: [youtube] dQw4w9WgXcQ: n challenge solving failed: Some formats may be missing. Ensure you have a "
+    "supported JavaScript runtime and challenge solver script distribution installed. Review any warnings presented "
+    "before this message. For more details, refer to  https://github.com/yt-dlp/yt-dlp/wiki/EJS\n");
+const QString noFormats = QStringLiteral(
+    "ERROR: [youtube] dQw4w9WgXcQ: Requested format is not available. Use --list-formats for a list of available formats");
 const QString cookiesHint = QStringLiteral(
     "Use --cookies-from-browser or --cookies for the authentication. See  "
     "https://github.com/yt-dlp/yt-dlp/wiki/FAQ#how-do-i-pass-cookies-to-yt-dlp  for how to "
@@ -108,8 +114,10 @@ private slots:
                                << K::noSpaceLeft << N::freeSpace;
         QTest::newRow("name too long") << QStringLiteral("ERROR: unable to open for writing: [Errno 36] File name too long: 'aaaa.mp4.part'")
                                        << K::fileNameTooLong << N::shortenFileName;
-        QTest::newRow("403") << QStringLiteral("ERROR: unable to download video data: HTTP Error 403: Forbidden")
-                             << K::brokenExtractor << N::updateComponent;
+        QTest::newRow("403 on the media") << QStringLiteral("ERROR: unable to download video data: HTTP Error 403: Forbidden")
+                                          << K::mediaForbidden << N::useBrowserCookies;
+        QTest::newRow("403 on the page") << QStringLiteral("ERROR: [vimeo] 123: Unable to download webpage: HTTP Error 403: Forbidden (caused by <HTTPError 403: Forbidden>)")
+                                         << K::mediaForbidden << N::useBrowserCookies;
         QTest::newRow("format not available") << QStringLiteral("ERROR: [youtube] x: Requested format is not available. Use --list-formats for a list of available formats")
                                               << K::brokenExtractor << N::updateComponent;
         QTest::newRow("unable to extract") << QStringLiteral("ERROR: [youtube] x: Unable to extract uploader id; please report this issue on  https://github.com/yt-dlp/yt-dlp/issues?q= , filling out the appropriate issue template.")
@@ -122,6 +130,30 @@ private slots:
                                            << K::brokenExtractor << N::updateComponent;
         QTest::newRow("only images") << QStringLiteral("WARNING: Only images are available for download. use --list-formats to see them\nERROR: [youtube] x: something else")
                                      << K::brokenExtractor << N::updateComponent;
+        // yt-dlp's warnings that name why YouTube gave no formats; each decides
+        // over the generic error line after it.
+        QTest::newRow("no JavaScript runtime")
+            << QStringLiteral("WARNING: [youtube] No supported JavaScript runtime could be found. Only deno is enabled by default; to use another runtime add  --js-runtimes RUNTIME[:PATH]  to your command/config. YouTube extraction without a JS runtime has been deprecated, and some formats may be missing. See  https://github.com/yt-dlp/yt-dlp/wiki/EJS  for details on installing one\n") + nChallenge
+                   + QStringLiteral("WARNING: Only images are available for download. use --list-formats to see them\n") + noFormats
+            << K::jsRuntimeMissing << N::checkComponents;
+        QTest::newRow("solver scripts skipped")
+            << QStringLiteral("WARNING: [youtube] [jsc] Remote components challenge solver script (deno) and NPM package (deno) were skipped. These may be required to solve JS challenges. You can enable these downloads with  --remote-components ejs:github  (recommended) or  --remote-components ejs:npm , respectively. For more information and alternatives, refer to  https://github.com/yt-dlp/yt-dlp/wiki/EJS\n") + nChallenge + noFormats
+            << K::solverScriptsMissing << N::updateComponent;
+        QTest::newRow("solver scripts of another version")
+            << QStringLiteral("WARNING: [youtube] [jsc:deno] Challenge solver lib script version 0.7.0 is not supported (source: python package, variant: ScriptVariant.MINIFIED, supported version: 0.8.0)\n") + nChallenge
+                   + QStringLiteral("ERROR: unable to download video data: HTTP Error 403: Forbidden")
+            << K::solverScriptsMissing << N::updateComponent;
+        QTest::newRow("SABR only")
+            << QStringLiteral("WARNING: [youtube] dQw4w9WgXcQ: Some web client https formats have been skipped as they are missing a url. YouTube is forcing SABR streaming for this client. See  https://github.com/yt-dlp/yt-dlp/issues/12482  for more details\n") + noFormats
+            << K::sabrOnly << N::openReadiness;
+        QTest::newRow("SABR experiment, then 403")
+            << QStringLiteral("WARNING: [youtube] dQw4w9WgXcQ: Some tv client https formats have been skipped as they are missing a url. YouTube may have enabled the SABR-only streaming experiment for the current session. See  https://github.com/yt-dlp/yt-dlp/issues/12482  for more details\n"
+                              "ERROR: unable to download video data: HTTP Error 403: Forbidden")
+            << K::sabrOnly << N::openReadiness;
+        QTest::newRow("a cause warning yields to a particular error")
+            << QStringLiteral("WARNING: [youtube] No supported JavaScript runtime could be found.\n") + youtube
+                   + QStringLiteral("Sign in to confirm you\u2019re not a bot. ") + cookiesHint
+            << K::botCheck << N::useBrowserCookies;
         QTest::newRow("firefox store missing") << QStringLiteral("Extracting cookies from firefox\nERROR: could not find firefox cookies database in '/home/u/.mozilla/firefox'")
                                                << K::cookiesUnreadable << N::chooseOtherCookies;
         QTest::newRow("damaged store") << QStringLiteral("Extracting cookies from firefox\nERROR: file is not a database")
@@ -193,6 +225,9 @@ private slots:
             QVERIFY(back);
             QCOMPARE(downloadFailureKindName(back->kind), downloadFailureKindName(row.kind));
             QCOMPARE(int(back->nextStep), int(row.nextStep));
+            // The windows' offer of the readiness view rides along too.
+            QCOMPARE(back->showsReadiness, row.showsReadiness);
+            QCOMPARE(suggestsReadiness(error), row.showsReadiness);
         }
         // The engine's own text stands for "no row".
         const std::optional<DownloadFailure> plain = downloadFailureOf(makeError(YtdlpError::downloadFailed));
@@ -211,7 +246,7 @@ private slots:
         for (const auto &[name, program] : {std::pair{"Debian 12", ytDlpProgram()},
                                             std::pair{"current", currentYtDlpProgram()}}) {
             QTest::addRow("%s: unsupported page", name) << program << QStringLiteral("/page.html") << K::unsupportedUrl;
-            QTest::addRow("%s: 403", name) << program << QStringLiteral("/forbidden.mp4") << K::brokenExtractor;
+            QTest::addRow("%s: 403", name) << program << QStringLiteral("/forbidden.mp4") << K::mediaForbidden;
             QTest::addRow("%s: 429", name) << program << QStringLiteral("/limited.mp4") << K::rateLimited;
             QTest::addRow("%s: 404 has no row", name) << program << QStringLiteral("/missing.mp4") << K::unknown;
         }

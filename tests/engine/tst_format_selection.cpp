@@ -221,6 +221,10 @@ private slots:
                                        << "privateVideo" << "privateVideo";
         QTest::newRow("only a warning") << "WARNING: Requested format is not available\nERROR: something else"
                                         << "unknown" << "unknown";
+        QTest::newRow("a cause named beside it")
+            << "WARNING: [youtube] No supported JavaScript runtime could be found.\n"
+               "ERROR: [youtube] x: Requested format is not available"
+            << "jsRuntimeMissing" << "jsRuntimeMissing";
     }
 
     void pickGone()

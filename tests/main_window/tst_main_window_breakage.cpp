@@ -36,8 +36,6 @@ namespace {
 QByteArray breakageOutput(const QString &text)
 {
     const QByteArray id = "[youtube] dQw4w9WgXcQ: ";
-    if (text == QLatin1String("HTTP Error 403"))
-        return "ERROR: unable to download video data: HTTP Error 403: Forbidden\n";
     if (text == QLatin1String("Only images are available"))
         return "WARNING: " + id + "Only images are available for download. Use --list-formats to see them\n"
                "ERROR: " + id + "No video formats found!\n";
@@ -140,7 +138,7 @@ private slots:
         QTest::addColumn<QString>("channel");
         QTest::addColumn<bool>("newer"); // a newer release appears during the download
 
-        for (const char *text : {"HTTP Error 403", "Requested format is not available",
+        for (const char *text : {"Requested format is not available",
                                  "n challenge solving failed", "Only images are available",
                                  "Signature extraction failed", "Unable to extract"}) {
             const QByteArray output = breakageOutput(QString::fromLatin1(text));
@@ -150,7 +148,7 @@ private slots:
         QTest::newRow("nothing newer on nightly")
             << breakageOutput(QStringLiteral("Unable to extract")) << "nightly" << false;
         QTest::newRow("newer on nightly")
-            << breakageOutput(QStringLiteral("HTTP Error 403")) << "nightly" << true;
+            << breakageOutput(QStringLiteral("Requested format is not available")) << "nightly" << true;
     }
 
     void breakage()
@@ -304,10 +302,20 @@ private slots:
         settings::remove(setting_keys::bulkOneProcessPerEntry.name);
     }
 
-    // Any other failure asks nothing of the release service.
+    // Any other failure asks nothing of the release service; a refusal
+    // (HTTP 403) points to browser cookies, not to a newer yt-dlp.
+    void otherFailureChecksNothing_data()
+    {
+        QTest::addColumn<QByteArray>("output");
+        QTest::newRow("private video")
+            << QByteArray("ERROR: [youtube] dQw4w9WgXcQ: Private video. Sign in if you've been granted access\n");
+        QTest::newRow("403 on the media")
+            << QByteArray("ERROR: unable to download video data: HTTP Error 403: Forbidden\n");
+    }
+
     void otherFailureChecksNothing()
     {
-        const QByteArray output = "ERROR: [youtube] dQw4w9WgXcQ: Private video. Sign in if you've been granted access\n";
+        QFETCH(QByteArray, output);
         QVERIFY(classifyDownloadFailure(QString::fromUtf8(output)).kind != DownloadFailureKind::brokenExtractor);
         const QString folder = installStandIn(output);
         MainWindowViewModel model;

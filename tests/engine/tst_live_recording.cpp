@@ -1,0 +1,126 @@
+// Live streams with the real yt-dlp and ffmpeg: a loopback HLS playlist
+// without an end that gains a segment every two seconds. Only the current
+// yt-dlp's generic extractor tells such a playlist live.
+#include "engine/live_stream.h"
+#include "engine/media_details_fetcher.h"
+#include "engine/ytdlp_manager.h"
+#include "engine_test_support.h"
+#include "support/live_hls.h"
+#include "support/media_server.h"
+#include "support/test_sandbox.h"
+#include "support/tool_fixtures.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest/QtTest>
+
+#include <memory>
+
+using namespace vexlo;
+using namespace vexlo::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The file's length in seconds as ffprobe reads it; -1 when it cannot.
+double probedDuration(const QString &filePath)
+{
+    QProcess ffprobe;
+    ffprobe.start(systemFfprobe(), {QStringLiteral("-v"), QStringLiteral("error"),
+                                    QStringLiteral("-show_entries"), QStringLiteral("format=duration"),
+                                    QStringLiteral("-of"), QStringLiteral("csv=p=0"), filePath});
+    if (!ffprobe.waitForFinished(60000) || ffprobe.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const double seconds = ffprobe.readAllStandardOutput().trimmed().toDouble(&ok);
+    return ok ? seconds : -1;
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+class TestLiveRecording : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<MediaServer> server;
+    std::unique_ptr<YtdlpManager> engine;
+
+    DownloadRequest request(const LiveHlsStream &stream, const QString &folder)
+    {
+        DownloadRequest r;
+        r.url = stream.url();
+        r.format = QStringLiteral("MP4");
+        r.outputPath = Sandbox::current().makeFolder(folder);
+        return r;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        server = std::make_unique<MediaServer>();
+        engine = std::make_unique<YtdlpManager>();
+        installTools(engine->fileManager, currentYtDlpProgram());
+    }
+
+    void detailsSayLive()
+    {
+        LiveHlsStream stream(*server, QStringLiteral("/details"));
+        MediaDetailsFetcher fetcher;
+        const MediaDetailsOutcome outcome =
+            QCoro::waitFor(fetcher.fetchMediaDetails(stream.url(), DownloadRequest()));
+        QVERIFY2(outcome.details, qPrintable(outcome.failure));
+        QCOMPARE(outcome.details->live, MediaDetails::Live::isLive);
+        QVERIFY(live_stream::detailsLine(*outcome.details, QDateTime::currentDateTimeUtc())
+                    .startsWith(QLatin1String("Live now")));
+    }
+
+    // Stop asks yt-dlp to finish: the file it keeps plays, and is the
+    // recording's whole length.
+    void finishingKeepsAPlayableFile()
+    {
+        LiveHlsStream stream(*server, QStringLiteral("/finish"));
+        const DownloadRequest r = request(stream, QStringLiteral("finish"));
+        QSignalSpy progress(engine.get(), &YtdlpManager::liveProgress);
+        QSignalSpy started(engine.get(), &YtdlpManager::liveRecordingStarted);
+        QSignalSpy saved(engine.get(), &YtdlpManager::downloadSaved);
+        QTimer::singleShot(10s, engine.get(), &YtdlpManager::finishLiveRecording);
+        Received received;
+        const std::optional<Error> error = runDownload(*engine, r, received);
+        QVERIFY2(!error, qPrintable(error ? error->description() : QString()));
+        QCOMPARE(started.count(), 1);
+        QVERIFY(!progress.isEmpty());
+        QVERIFY(progress.last().at(0).toDouble() >= 8);
+        QVERIFY(progress.last().at(1).toLongLong() > 0);
+        QCOMPARE(saved.count(), 1);
+        const QString file = saved.first().at(0).toString();
+        QCOMPARE(filesIn(r.outputPath), QStringList{QFileInfo(file).fileName()});
+        QVERIFY2(probedDuration(file) >= 8, qPrintable(QString::number(probedDuration(file))));
+        // A line per segment is no line for the user.
+        QVERIFY2(received.lines.size() < 12, qPrintable(received.lines.join(u'\n')));
+    }
+
+    // The source adds EXT-X-ENDLIST: the recording ends by itself, done.
+    void anEndedStreamCompletes()
+    {
+        LiveHlsStream stream(*server, QStringLiteral("/ends"));
+        QTimer::singleShot(6s, [&stream] { stream.end(); });
+        const DownloadRequest r = request(stream, QStringLiteral("ends"));
+        QSignalSpy saved(engine.get(), &YtdlpManager::downloadSaved);
+        Received received;
+        const std::optional<Error> error = runDownload(*engine, r, received);
+        QVERIFY2(!error, qPrintable(error ? error->description() : QString()));
+        QCOMPARE(saved.count(), 1);
+        QVERIFY(probedDuration(saved.first().at(0).toString()) >= 6);
+    }
+};
+
+VEXLO_TEST_MAIN(TestLiveRecording)
+#include "tst_live_recording.moc"
