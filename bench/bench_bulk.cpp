@@ -155,7 +155,8 @@ int main(int argc, char **argv)
         UrlIntakeRules rules;
         rules.domains = {QStringLiteral("127.0.0.1")};
         view.viewModel()->setIntakeRules(rules);
-        view.viewModel()->setOutputPath(sandbox.makeFolder(QStringLiteral("run")));
+        const QString folder = sandbox.makeFolder(QStringLiteral("run"));
+        view.viewModel()->downloadOptions()->edit([&](DownloadOptions &o) { o.outputPath = folder; });
         view.viewModel()->setUrlsText(served.join(QLatin1Char('\n')));
         view.viewModel()->addURLs();
         meter.start();

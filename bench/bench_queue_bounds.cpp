@@ -85,7 +85,8 @@ int main(int argc, char **argv)
     UrlIntakeRules rules;
     rules.domains = {QStringLiteral("127.0.0.1")};
     model.setIntakeRules(rules);
-    model.setOutputPath(sandbox.makeFolder(QStringLiteral("out")));
+    const QString out = sandbox.makeFolder(QStringLiteral("out"));
+    model.downloadOptions()->edit([&](DownloadOptions &o) { o.outputPath = out; });
     QStringList links;
     for (int i = 0; i < entries; ++i)
         links << QStringLiteral("https://127.0.0.1/watch?v=entry%1").arg(i);

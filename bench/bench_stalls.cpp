@@ -341,8 +341,10 @@ int runRound(int argc, char **argv)
 
     MainWindowViewModel *single = main->viewModel();
     single->setUrlText(services.clip);
-    single->setSelectedFormat(QStringLiteral("MP4"));
-    single->setOutputPath(downloads);
+    single->downloadOptions()->edit([&](DownloadOptions &o) {
+        o.format = QStringLiteral("MP4");
+        o.outputPath = downloads;
+    });
     figures.push_back(measure(
         meter, QStringLiteral("single download (main window)"),
         [&main] { buttonIn(main, QStringLiteral("Download"))->click(); },
@@ -411,8 +413,10 @@ int runRound(int argc, char **argv)
     UrlIntakeRules rules;
     rules.domains = {QStringLiteral("127.0.0.1")};
     queue->setIntakeRules(rules);
-    queue->setSelectedFormat(QStringLiteral("MP4"));
-    queue->setOutputPath(queueFolder);
+    queue->downloadOptions()->edit([&](DownloadOptions &o) {
+        o.format = QStringLiteral("MP4");
+        o.outputPath = queueFolder;
+    });
     bulk->linksBox()->setPlainText(services.queue.join(QLatin1Char('\n')));
     buttonIn(bulk, QStringLiteral("Add URLs to Queue"))->click();
     settle(100);

@@ -8,16 +8,17 @@
 #include "ui/drop_target.h"
 #include "engine/download_request.h"
 #include "ui/appearance.h"
-#include "ui/browser_cookies_picker.h"
+#include "options/browser_cookies_view.h"
+#include "options/connection_summary.h"
+#include "options/more_options_view.h"
+#include "options/option_controls_view.h"
 #include "ui/notice_bar.h"
 #include "ui/button_styles.h"
 #include "ui/close_guard.h"
 #include "ui/window_layout.h"
-#include "ui/connection_summary.h"
 #include "ui/folding_section.h"
 #include "ui/form_scroll_area.h"
 #include "ui/form_widgets.h"
-#include "ui/more_options_section.h"
 #include "ui/segment_control.h"
 #include "ui/switch_toggle.h"
 #include "ui/window_user_prompts.h"
@@ -474,55 +475,26 @@ void BulkDownloadView::bindFields()
     });
 
     DownloadOptionsModel *options = model->downloadOptions();
+    // What to save and where stays open during a run; the connection
+    // options wait for its end.
+    auto *choices = new OptionControls(options, this);
+    choices->bind(m_formatPicker, QStringLiteral("Format"));
+    choices->bind(m_videoQuality, QStringLiteral("VideoQuality"));
+    choices->bind(m_audioQuality, QStringLiteral("AudioQuality"));
+    choices->bind(m_outputField, QStringLiteral("DownloadOutputPath"));
+    m_optionControls = new OptionControls(options, this);
+    m_optionControls->bind(m_proxyToggle, QStringLiteral("UseProxy"));
+    m_optionControls->bind(m_proxyField, QStringLiteral("ProxyURL"));
+    m_optionControls->bind(m_cookiesToggle, QStringLiteral("UseCookies"));
+    m_optionControls->bind(m_cookiesField, QStringLiteral("CookiesFilePath"));
+    m_optionControls->bind(m_skipToggle, QStringLiteral("SkipAlreadyDownloaded"));
     const auto showFormat = [options, this] {
-        m_formatPicker->setCurrentText(options->selectedFormat());
-        const bool video = !download_values::isAudioFormat(options->selectedFormat());
+        const bool video = !download_values::isAudioFormat(options->options().format);
         m_videoQuality->setVisible(video);
         m_audioQuality->setVisible(!video);
     };
-    connect(options, &DownloadOptionsModel::selectedFormatChanged, this, showFormat);
-    connect(m_formatPicker, &SegmentControl::activated, options, &DownloadOptionsModel::setSelectedFormat);
-
-    const auto showQualities = [options, this] {
-        for (const auto &[box, value] : {std::pair{m_videoQuality, options->selectedVideoQuality()},
-                                         std::pair{m_audioQuality, options->selectedAudioQuality()}}) {
-            if (const int index = box->findData(value); index >= 0)
-                box->setCurrentIndex(index);
-        }
-    };
-    connect(options, &DownloadOptionsModel::selectedVideoQualityChanged, this, showQualities);
-    connect(options, &DownloadOptionsModel::selectedAudioQualityChanged, this, showQualities);
-    connect(m_videoQuality, &QComboBox::textActivated, options,
-            [this, options] { options->setSelectedVideoQuality(m_videoQuality->currentData().toString()); });
-    connect(m_audioQuality, &QComboBox::textActivated, options,
-            [this, options] { options->setSelectedAudioQuality(m_audioQuality->currentData().toString()); });
-
-    const auto bindLine = [this, options](QLineEdit *field, auto getter, auto changed, auto setter) {
-        const auto show = [field, options, getter] {
-            if (field->text() != (options->*getter)())
-                field->setText((options->*getter)());
-        };
-        connect(options, changed, this, show);
-        connect(field, &QLineEdit::textEdited, options, setter);
-        show();
-    };
-    bindLine(m_outputField, &DownloadOptionsModel::outputPath, &DownloadOptionsModel::outputPathChanged,
-             &DownloadOptionsModel::setOutputPath);
-    bindLine(m_proxyField, &DownloadOptionsModel::proxyURL, &DownloadOptionsModel::proxyURLChanged,
-             &DownloadOptionsModel::setProxyURL);
-    bindLine(m_cookiesField, &DownloadOptionsModel::cookiesFilePath,
-             &DownloadOptionsModel::cookiesFilePathChanged, &DownloadOptionsModel::setCookiesFilePath);
-
-    m_proxyToggle->setCheckable(true);
-    m_cookiesToggle->setCheckable(true);
-    const auto showToggles = [options, this] {
-        m_proxyToggle->setChecked(options->useProxy());
-        m_cookiesToggle->setChecked(options->useCookies());
-        showEnablement();
-    };
-    connect(options, &DownloadOptionsModel::useProxyChanged, this, showToggles);
-    connect(options, &DownloadOptionsModel::useCookiesChanged, this, showToggles);
-    connect(m_proxyToggle, &QAbstractButton::toggled, options, &DownloadOptionsModel::setUseProxy);
+    connect(options, &DownloadOptionsModel::optionsChanged, this, showFormat);
+    connect(options, &DownloadOptionsModel::optionsChanged, this, &BulkDownloadView::showEnablement);
     connect(m_openBrowserCookiesButton, &QPushButton::clicked, this, [this, options] {
         options->clearBrowserCookiesSuggestion();
         m_connection->setExpanded(true);
@@ -539,18 +511,10 @@ void BulkDownloadView::bindFields()
     };
     connect(model, &BulkDownloadViewModel::pauseChanged, this, showPause);
     showPause();
-    connect(m_cookiesToggle, &QAbstractButton::toggled, options, &DownloadOptionsModel::setUseCookies);
-    m_skipToggle->setCheckable(true);
-    m_skipToggle->setChecked(options->skipAlreadyDownloaded());
-    connect(options, &DownloadOptionsModel::skipAlreadyDownloadedChanged, m_skipToggle,
-            [this, options] { m_skipToggle->setChecked(options->skipAlreadyDownloaded()); });
-    connect(m_skipToggle, &QAbstractButton::toggled, options,
-            &DownloadOptionsModel::setSkipAlreadyDownloaded);
-
-    const auto showSummary = [this, options] { m_connection->setSummary(connectionSummary(*options)); };
-    for (auto changed : {&DownloadOptionsModel::useProxyChanged, &DownloadOptionsModel::useCookiesChanged,
-                         &DownloadOptionsModel::useBrowserCookiesChanged})
-        connect(options, changed, this, showSummary);
+    const auto showSummary = [this, options] {
+        m_connection->setSummary(connectionSummary(options->options()));
+    };
+    connect(options, &DownloadOptionsModel::optionsChanged, this, showSummary);
     connect(m_connection, &FoldingSection::expandedChanged, this, [this](bool expanded) {
         if (expanded)
             m_form->reveal(m_connection);
@@ -562,8 +526,6 @@ void BulkDownloadView::bindFields()
 
     showText();
     showFormat();
-    showQualities();
-    showToggles();
     showSummary();
 }
 
@@ -646,12 +608,10 @@ void BulkDownloadView::showEnablement()
 {
     const BulkDownloadViewModel *model = m_viewModel;
     const bool idle = !model->isDownloading();
-    m_proxyToggle->setEnabled(idle);
-    m_proxyField->setEnabled(idle && model->useProxy());
-    m_cookiesToggle->setEnabled(idle);
-    m_skipToggle->setEnabled(idle);
-    m_cookiesField->setEnabled(idle && model->useCookies());
-    m_cookiesBrowse->setEnabled(idle && model->useCookies());
+    if (m_optionControls->isIdle() != idle)
+        m_optionControls->setIdle(idle);
+    const bool useCookies = model->downloadOptions()->options().useCookies;
+    m_cookiesBrowse->setEnabled(idle && useCookies);
     m_browserCookies->setIdle(idle);
     m_moreOptions->setEnabled(idle);
     button(tr("Add URLs to Queue"))->setEnabled(model->canAddURLs());
@@ -674,7 +634,7 @@ void BulkDownloadView::notifyRunEnded(int completed, int failed)
         return;
     DesktopNotifier::shared().notifyInBackground(this, tr("Bulk downloads finished"),
                                                  DesktopNotifier::runSummaryBody(completed, failed),
-                                                 m_viewModel->outputPath());
+                                                 m_viewModel->downloadOptions()->options().outputPath);
 }
 
 void BulkDownloadView::showTaskbarProgress()

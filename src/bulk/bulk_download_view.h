@@ -15,6 +15,7 @@ class ActionButton;
 class BrowserCookiesPicker;
 class BulkDownloadViewModel;
 class MoreOptionsSection;
+class OptionControls;
 class FoldingSection;
 class FormScrollArea;
 struct DroppedContent;
@@ -77,6 +78,7 @@ private:
     static QStringList linksFiles(const DroppedContent &content);
 
     BulkDownloadViewModel *m_viewModel;
+    OptionControls *m_optionControls = nullptr;
     QPlainTextEdit *m_linksBox = nullptr;
     SegmentControl *m_formatPicker = nullptr;
     QComboBox *m_videoQuality = nullptr;

@@ -237,11 +237,11 @@ void BulkDownloadViewModel::addURLsFromText(const QString &text)
         for (const BulkDownloadItem &item : m_table->items())
             queued.insert(item.url);
         QList<BulkDownloadItem> added;
+        const DownloadOptions options = m_options->options();
         for (const QString &piece : pieces) {
             if (queued.insert(piece)) {
-                added.append(BulkDownloadItem::make(piece, selectedFormat(),
-                                                    selectedVideoQuality(),
-                                                    selectedAudioQuality()));
+                added.append(BulkDownloadItem::make(piece, options.format, options.videoQuality,
+                                                    options.audioQuality));
             }
         }
         if (!added.isEmpty()) {
@@ -277,13 +277,14 @@ void BulkDownloadViewModel::addEntries(const QList<PlaylistEntry> &entries)
     for (const BulkDownloadItem &item : m_table->items())
         queued.insert(item.url);
     QList<BulkDownloadItem> added;
+    const DownloadOptions options = m_options->options();
     for (const PlaylistEntry &entry : entries) {
         // yt-dlp named these links itself; the intake's link rules are for text.
         const QString url = entry.url.trimmed();
         if (url.isEmpty() || !queued.insert(url))
             continue;
         BulkDownloadItem item =
-            BulkDownloadItem::make(url, selectedFormat(), selectedVideoQuality(), selectedAudioQuality());
+            BulkDownloadItem::make(url, options.format, options.videoQuality, options.audioQuality);
         item.title = entry.title;
         item.ytDlpURL = entry.ytDlpURL;
         added.append(item);
@@ -340,7 +341,7 @@ QCoro::Task<void> BulkDownloadViewModel::startRun(RunKind kind)
 {
     // A stopped run must end before the next one starts; the window keeps
     // the start buttons disabled until then.
-    if (!m_isQueueLoaded || m_isDownloading || m_runInProgress)
+    if (!m_isQueueLoaded || m_isDownloading || m_runInProgress || m_startPending)
         co_return;
     QPointer<BulkDownloadViewModel> self(this);
     const bool ready = co_await prepareRun();
@@ -385,23 +386,27 @@ void BulkDownloadViewModel::resumeNow()
 
 QCoro::Task<bool> BulkDownloadViewModel::prepareRun()
 {
-    if (!m_options->validateOptions())
+    QPointer<BulkDownloadViewModel> self(this);
+    // While the options wait for the proxy's passwords a second press
+    // starts nothing.
+    m_startPending = true;
+    QCoro::Task<std::optional<DownloadOptions>> checking = m_options->optionsForStart();
+    const std::optional<DownloadOptions> options = co_await std::move(checking);
+    if (!self)
         co_return false;
-    saveConnectionSettings();
+    m_startPending = false;
+    if (!options)
+        co_return false;
     m_options->clearBrowserCookiesSuggestion();
     m_runner->setPoliteness(QueuePoliteness::fromSettings());
     setIsDownloading(true);
     setRunInProgress(true);
 
-    QPointer<BulkDownloadViewModel> self(this);
     std::shared_ptr<AppUpdater> updater = m_appUpdater;
     StatusHandler toDebugLog = [](const QString &line) {
         DebugLogger::shared().log(line, QStringLiteral("BulkDownload"));
     };
     const bool ready = co_await updater->ensureRequiredComponents(toDebugLog);
-    if (!self)
-        co_return false;
-    co_await self->m_options->waitForProxyPasswords();
     if (!self)
         co_return false;
     if (!self->m_isDownloading) {

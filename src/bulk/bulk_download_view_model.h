@@ -3,7 +3,7 @@
 #include "bulk/bulk_download_item.h"
 #include "bulk/bulk_queue_store.h"
 #include "bulk/bulk_url_intake.h"
-#include "engine/download_options_model.h"
+#include "options/download_options_model.h"
 #include "engine/media_details.h"
 #include "platform/user_prompts.h"
 #include "storage/file_manager_helper.h"
@@ -38,12 +38,6 @@ public:
     ~BulkDownloadViewModel() override;
 
     static constexpr const char *downloadItemsKey = BulkQueueStore::downloadItemsKey;
-    static constexpr const char *outputPathKey = "bulkDownloadOutputPath";
-    static constexpr const char *useProxyKey = "bulkUseProxy";
-    static constexpr const char *proxyURLKey = "bulkProxyURL";
-    static constexpr const char *useCookiesKey = "bulkUseCookies";
-    static constexpr const char *cookiesFilePathKey = "bulkCookiesFilePath";
-
     const QList<BulkDownloadItem> &downloadItems() const;
     BulkDownloadTableModel *tableModel() const { return m_table; }
     // Fills in the titles of new entries while no run is under way.
@@ -58,22 +52,6 @@ public:
     // The format, qualities, folder and connection options, shared in kind
     // with the main window; the view binds to it.
     DownloadOptionsModel *downloadOptions() const { return m_options; }
-    QString selectedFormat() const { return m_options->selectedFormat(); }
-    QString selectedVideoQuality() const { return m_options->selectedVideoQuality(); }
-    QString selectedAudioQuality() const { return m_options->selectedAudioQuality(); }
-    QString outputPath() const { return m_options->outputPath(); }
-    bool useProxy() const { return m_options->useProxy(); }
-    QString proxyURL() const { return m_options->proxyURL(); }
-    bool useCookies() const { return m_options->useCookies(); }
-    QString cookiesFilePath() const { return m_options->cookiesFilePath(); }
-    void setSelectedFormat(const QString &value) { m_options->setSelectedFormat(value); }
-    void setSelectedVideoQuality(const QString &value) { m_options->setSelectedVideoQuality(value); }
-    void setSelectedAudioQuality(const QString &value) { m_options->setSelectedAudioQuality(value); }
-    void setOutputPath(const QString &value) { m_options->setOutputPath(value); }
-    void setUseProxy(bool value) { m_options->setUseProxy(value); }
-    void setProxyURL(const QString &value) { m_options->setProxyURL(value); }
-    void setUseCookies(bool value) { m_options->setUseCookies(value); }
-    void setCookiesFilePath(const QString &value) { m_options->setCookiesFilePath(value); }
 
     // Where alerts and open panels go; the window installs its own.
     void setUserPrompts(std::shared_ptr<UserPrompts> prompts);
@@ -84,7 +62,6 @@ public:
     // until it has arrived, links can be added (they go after the stored
     // entries, and the queue is written once it is whole) and nothing else
     // changes or writes the queue.
-    void setDefaultOutputPath() { m_options->setDefaultOutputPath(); }
     QCoro::Task<void> loadDownloadItems();
     bool isQueueLoaded() const { return m_isQueueLoaded; }
     void saveDownloadItems();
@@ -96,9 +73,6 @@ public:
     {
         return m_queueProblem.isEmpty() ? m_options->saveProblem() : m_queueProblem;
     }
-    void saveOutputPath() { m_options->saveOutputPath(); }
-    void loadConnectionSettings() { m_options->loadConnectionSettings(); }
-    void saveConnectionSettings() { m_options->saveConnectionSettings(); }
 
     // Intake.
     void addURLs();
@@ -112,8 +86,6 @@ public:
     void loadURLsFromFile();
     // What "Add URLs from File" does once a file is chosen (also a dropped one).
     void loadURLsFromPath(const QString &path);
-    void chooseOutputFolder() { m_options->chooseOutputFolder(); }
-    void chooseCookiesFile() { m_options->chooseCookiesFile(); }
 
     // Runs. The window starts them and does not wait.
     QCoro::Task<void> startAllDownloads();
@@ -141,7 +113,6 @@ public:
 
     // The link domains the queue takes, from the settings.
     static UrlIntakeRules intakeRulesFromSettings();
-    bool validateConnectionOptions() { return m_options->validateConnectionOptions(); }
     void showAlert(const QString &title, const QString &message)
     {
         m_options->showAlert(title, message);
@@ -224,6 +195,7 @@ private:
     QString m_queueProblem;
     bool m_isDownloading = false;
     bool m_runInProgress = false;
+    bool m_startPending = false;
     bool m_isQueueLoaded = false;
     QSet<QUuid> m_selection;
     QString m_notice;

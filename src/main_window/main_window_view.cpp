@@ -1,15 +1,16 @@
 #include "main_window/main_window_view.h"
 
-#include "ui/browser_cookies_picker.h"
+#include "options/browser_cookies_view.h"
+#include "options/connection_summary.h"
+#include "options/more_options_view.h"
+#include "options/option_controls_view.h"
 #include "ui/appearance.h"
 #include "ui/button_styles.h"
 #include "ui/close_guard.h"
-#include "ui/connection_summary.h"
 #include "ui/folding_section.h"
 #include "ui/form_scroll_area.h"
 #include "ui/form_widgets.h"
 #include "ui/log_box.h"
-#include "ui/more_options_section.h"
 #include "ui/notice_bar.h"
 #include "ui/segment_control.h"
 #include "ui/show_in_folder.h"
@@ -450,74 +451,27 @@ void MainWindowView::bindModel()
     connect(m_retryNotice, &NoticeBar::actionTriggered, model, &MainWindowViewModel::retryDownload);
 
     DownloadOptionsModel *options = model->downloadOptions();
+    m_urlField->setText(model->urlText());
+    connect(m_urlField, &QLineEdit::textEdited, model, &MainWindowViewModel::setUrlText);
+    connect(model, &MainWindowViewModel::urlTextChanged, m_urlField, [this] {
+        if (m_urlField->text() != m_viewModel->urlText())
+            m_urlField->setText(m_viewModel->urlText());
+    });
 
-    const auto bindField = [](auto *owner, QLineEdit *field, auto get, auto set, auto changed) {
-        field->setText((owner->*get)());
-        QObject::connect(field, &QLineEdit::textEdited, owner, set);
-        QObject::connect(owner, changed, field, [field, owner, get] {
-            if (field->text() != (owner->*get)())
-                field->setText((owner->*get)());
-        });
-    };
-    bindField(model, m_urlField, &MainWindowViewModel::urlText, &MainWindowViewModel::setUrlText,
-              &MainWindowViewModel::urlTextChanged);
-    bindField(options, m_outputField, &DownloadOptionsModel::outputPath,
-              &DownloadOptionsModel::setOutputPath, &DownloadOptionsModel::outputPathChanged);
-    bindField(options, m_proxyField, &DownloadOptionsModel::proxyURL,
-              &DownloadOptionsModel::setProxyURL, &DownloadOptionsModel::proxyURLChanged);
-    bindField(options, m_cookiesField, &DownloadOptionsModel::cookiesFilePath,
-              &DownloadOptionsModel::setCookiesFilePath,
-              &DownloadOptionsModel::cookiesFilePathChanged);
-
-    const auto bindToggle = [options](QAbstractButton *toggle, bool (DownloadOptionsModel::*get)() const,
-                                      void (DownloadOptionsModel::*set)(bool),
-                                      void (DownloadOptionsModel::*changed)()) {
-        toggle->setChecked((options->*get)());
-        QObject::connect(toggle, &QAbstractButton::toggled, options, set);
-        QObject::connect(options, changed, toggle, [toggle, options, get] {
-            toggle->setChecked((options->*get)());
-        });
-    };
-    bindToggle(m_proxyToggle, &DownloadOptionsModel::useProxy, &DownloadOptionsModel::setUseProxy,
-               &DownloadOptionsModel::useProxyChanged);
-    bindToggle(m_cookiesToggle, &DownloadOptionsModel::useCookies,
-               &DownloadOptionsModel::setUseCookies, &DownloadOptionsModel::useCookiesChanged);
-    bindToggle(m_playlistToggle, &DownloadOptionsModel::downloadPlaylists,
-               &DownloadOptionsModel::setDownloadPlaylists,
-               &DownloadOptionsModel::downloadPlaylistsChanged);
-    bindToggle(m_skipToggle, &DownloadOptionsModel::skipAlreadyDownloaded,
-               &DownloadOptionsModel::setSkipAlreadyDownloaded,
-               &DownloadOptionsModel::skipAlreadyDownloadedChanged);
-
-    const auto showFormat = [this, options] {
-        m_formatPicker->setCurrentText(options->selectedFormat());
-        updateQualityColumn();
-    };
-    connect(m_formatPicker, &SegmentControl::activated, options,
-            &DownloadOptionsModel::setSelectedFormat);
-    connect(options, &DownloadOptionsModel::selectedFormatChanged, this, showFormat);
-    showFormat();
-
-    const auto bindPicker = [options](QComboBox *picker, QString (DownloadOptionsModel::*get)() const,
-                                      void (DownloadOptionsModel::*set)(const QString &),
-                                      void (DownloadOptionsModel::*changed)()) {
-        const auto show = [picker, options, get] {
-            const int index = picker->findData((options->*get)());
-            if (index >= 0)
-                picker->setCurrentIndex(index);
-        };
-        show();
-        QObject::connect(picker, &QComboBox::activated, options, [picker, options, set](int index) {
-            (options->*set)(picker->itemData(index).toString());
-        });
-        QObject::connect(options, changed, picker, show);
-    };
-    bindPicker(m_videoQualityPicker, &DownloadOptionsModel::selectedVideoQuality,
-               &DownloadOptionsModel::setSelectedVideoQuality,
-               &DownloadOptionsModel::selectedVideoQualityChanged);
-    bindPicker(m_audioQualityPicker, &DownloadOptionsModel::selectedAudioQuality,
-               &DownloadOptionsModel::setSelectedAudioQuality,
-               &DownloadOptionsModel::selectedAudioQualityChanged);
+    m_optionControls = new OptionControls(options, this);
+    const QList<std::pair<QWidget *, const char *>> rows{
+        {m_formatPicker, "Format"},       {m_videoQualityPicker, "VideoQuality"},
+        {m_audioQualityPicker, "AudioQuality"}, {m_outputField, "DownloadOutputPath"},
+        {m_proxyToggle, "UseProxy"},      {m_proxyField, "ProxyURL"},
+        {m_cookiesToggle, "UseCookies"},  {m_cookiesField, "CookiesFilePath"}};
+    for (const auto &[control, key] : rows)
+        m_optionControls->bind(control, QLatin1String(key));
+    // Beside Download, open while it runs.
+    auto *actionControls = new OptionControls(options, this);
+    actionControls->bind(m_playlistToggle, QStringLiteral("DownloadPlaylists"));
+    actionControls->bind(m_skipToggle, QStringLiteral("SkipAlreadyDownloaded"));
+    connect(options, &DownloadOptionsModel::optionsChanged, this, &MainWindowView::updateQualityColumn);
+    updateQualityColumn();
 
     connect(m_browseOutputButton, &QPushButton::clicked, options,
             &DownloadOptionsModel::chooseOutputFolder);
@@ -553,9 +507,7 @@ void MainWindowView::bindModel()
     });
     connect(model, &MainWindowViewModel::urlTextChanged, this,
             &MainWindowView::updateEnabledStates);
-    connect(options, &DownloadOptionsModel::useProxyChanged, this,
-            &MainWindowView::updateEnabledStates);
-    connect(options, &DownloadOptionsModel::useCookiesChanged, this,
+    connect(options, &DownloadOptionsModel::optionsChanged, this,
             &MainWindowView::updateEnabledStates);
     connect(model, &MainWindowViewModel::isDownloadingChanged, this,
             &MainWindowView::updateProgress);
@@ -573,10 +525,10 @@ void MainWindowView::bindModel()
 void MainWindowView::bindFolding()
 {
     DownloadOptionsModel *options = m_viewModel->downloadOptions();
-    const auto showSummary = [this, options] { m_connection->setSummary(connectionSummary(*options)); };
-    for (auto changed : {&DownloadOptionsModel::useProxyChanged, &DownloadOptionsModel::useCookiesChanged,
-                         &DownloadOptionsModel::useBrowserCookiesChanged})
-        connect(options, changed, this, showSummary);
+    const auto showSummary = [this, options] {
+        m_connection->setSummary(connectionSummary(options->options()));
+    };
+    connect(options, &DownloadOptionsModel::optionsChanged, this, showSummary);
     showSummary();
     // What the user opens comes into view; the rows below stay where they are.
     connect(m_connection, &FoldingSection::expandedChanged, this, [this](bool expanded) {
@@ -596,13 +548,10 @@ void MainWindowView::bindDetails()
     MainWindowViewModel *model = m_viewModel;
     DownloadOptionsModel *options = model->downloadOptions();
     const auto showChoice = [this, options] {
-        m_detailsView->setChoice(options->selectedFormat(), options->selectedVideoQuality(),
-                                 options->selectedAudioQuality());
+        const DownloadOptions now = options->options();
+        m_detailsView->setChoice(now.format, now.videoQuality, now.audioQuality);
     };
-    for (auto changed : {&DownloadOptionsModel::selectedFormatChanged,
-                         &DownloadOptionsModel::selectedVideoQualityChanged,
-                         &DownloadOptionsModel::selectedAudioQualityChanged})
-        connect(options, changed, this, showChoice);
+    connect(options, &DownloadOptionsModel::optionsChanged, this, showChoice);
     connect(model->mediaDetails(), &MediaDetailsModel::changed, this,
             [this] { m_detailsView->markQualities(m_videoQualityPicker); });
     connect(model->mediaDetails(), &MediaDetailsModel::changed, this, [this, model] {
@@ -629,17 +578,11 @@ void MainWindowView::updateEnabledStates()
     const MainWindowViewModel *model = m_viewModel;
     const bool idle = !model->isDownloading();
     m_urlField->setEnabled(idle);
-    m_formatPicker->setEnabled(idle);
-    m_videoQualityPicker->setEnabled(idle);
-    m_audioQualityPicker->setEnabled(idle);
+    if (m_optionControls->isIdle() != idle)
+        m_optionControls->setIdle(idle);
     m_formatsButton->setEnabled(idle);
-    m_outputField->setEnabled(idle);
     m_browseOutputButton->setEnabled(idle);
-    m_proxyToggle->setEnabled(idle);
-    m_proxyField->setEnabled(idle && model->useProxy());
-    m_cookiesToggle->setEnabled(idle);
-    m_cookiesField->setEnabled(idle && model->useCookies());
-    m_browseCookiesButton->setEnabled(idle && model->useCookies());
+    m_browseCookiesButton->setEnabled(idle && model->downloadOptions()->options().useCookies);
     m_browserCookies->setIdle(idle);
     m_moreOptions->setEnabled(idle);
     // Not trimmed: a link of spaces enables the button and the model answers.
@@ -650,7 +593,7 @@ void MainWindowView::updateEnabledStates()
 
 void MainWindowView::updateQualityColumn()
 {
-    const bool video = !download_values::isAudioFormat(m_viewModel->selectedFormat());
+    const bool video = !download_values::isAudioFormat(m_viewModel->downloadOptions()->options().format);
     m_videoQualityColumn->setVisible(video);
     m_audioQualityColumn->setVisible(!video);
 }

@@ -23,6 +23,7 @@ class NoticeBar;
 class MainWindowViewModel;
 class MediaDetailsView;
 class MoreOptionsSection;
+class OptionControls;
 class FoldingSection;
 class FormScrollArea;
 class SegmentControl;
@@ -76,6 +77,7 @@ private:
     void bindFolding();
 
     MainWindowViewModel *m_viewModel;
+    OptionControls *m_optionControls = nullptr;
     bool m_appeared = false;
 
     LogoImage *m_logo = nullptr;

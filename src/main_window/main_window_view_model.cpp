@@ -136,14 +136,17 @@ void MainWindowViewModel::downloadAgain(const QString &link,
     if (m_isDownloading)
         return;
     if (options) {
-        m_options->setSelectedFormat(options->format);
-        m_options->setSelectedVideoQuality(options->videoQuality);
-        m_options->setSelectedAudioQuality(options->audioQuality);
-        if (!options->outputPath.isEmpty())
-            m_options->setOutputPath(options->outputPath);
-        m_options->setDownloadPlaylists(options->downloadPlaylists);
-        m_options->setSkipAlreadyDownloaded(options->skipAlreadyDownloaded);
-        m_options->setMoreOptions(options->more);
+        // The connection options stay the window's.
+        m_options->edit([&](DownloadOptions &o) {
+            o.format = options->format;
+            o.videoQuality = options->videoQuality;
+            o.audioQuality = options->audioQuality;
+            if (!options->outputPath.isEmpty())
+                o.outputPath = options->outputPath;
+            o.downloadPlaylists = options->downloadPlaylists;
+            o.skipAlreadyDownloaded = options->skipAlreadyDownloaded;
+            o.more = options->more;
+        });
     }
     setUrlText(link);
     startDownload();
@@ -153,23 +156,36 @@ void MainWindowViewModel::startDownload()
 {
     // The window disables the button meanwhile; a model driven otherwise
     // must not run two downloads on one engine.
-    if (m_isDownloading)
+    if (m_isDownloading || m_startPending)
         return;
     if (m_urlText.trimmed().isEmpty()) {
         showAlert(tr("Error"), tr("Please enter a valid URL."));
         return;
     }
-    if (!m_options->validateOptions())
-        return;
+    m_downloadTask.emplace(runDownload(std::make_shared<DownloadRun>()));
+}
+
+QCoro::Task<std::optional<DownloadOptions>>
+MainWindowViewModel::prepareDownload(std::shared_ptr<DownloadRun> run)
+{
+    QPointer<MainWindowViewModel> self(this);
+    m_startPending = true;
+    QCoro::Task<std::optional<DownloadOptions>> checking = m_options->optionsForStart();
+    std::optional<DownloadOptions> options = co_await std::move(checking);
+    if (!self)
+        co_return std::nullopt;
+    m_startPending = false;
+    if (!options)
+        co_return std::nullopt;
     if (m_mediaDetails->isPlaylistOf(m_urlText) && m_mediaDetails->entries()->chosenCount() == 0) {
         showAlert(tr("No Entries Chosen"),
                   tr("Choose at least one entry of the playlist to download."));
-        return;
+        co_return std::nullopt;
     }
-    saveConnectionSettings();
     m_mediaDetails->dropPendingProbe();
     m_options->clearBrowserCookiesSuggestion();
 
+    m_currentRun = run;
     setIsDownloading(true);
     setIsRetryOffered(false);
     setDownloadProgress(0);
@@ -177,15 +193,16 @@ void MainWindowViewModel::startDownload()
     m_logMessages.clear();
     emit logMessagesChanged();
     addLog(tr("Preparing your download..."));
-
-    auto run = std::make_shared<DownloadRun>();
-    m_currentRun = run;
-    m_downloadTask.emplace(runDownload(run));
+    co_return options;
 }
 
 QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> run)
 {
     QPointer<MainWindowViewModel> self(this);
+    QCoro::Task<std::optional<DownloadOptions>> preparing = prepareDownload(run);
+    const std::optional<DownloadOptions> options = co_await std::move(preparing);
+    if (!self || !options)
+        co_return;
     // A stop ends the download, not the component pass it waits for: the
     // pass goes on (a stop can even make it reinstall a component whose
     // check it ended), and its lines keep reaching the log.
@@ -200,18 +217,12 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
     }
     if (!ready) {
         self->handleSetupFailure();
-        emit self->downloadFinished(false, self->outputPath());
+        emit self->downloadFinished(false, options->outputPath);
         self->endRun(run);
         co_return;
     }
 
-    co_await self->m_options->waitForProxyPasswords();
-    if (!self || run->stopped) {
-        if (self)
-            self->endRun(run);
-        co_return;
-    }
-    DownloadRequest request = DownloadRequest::of(self->m_urlText, self->m_options->options());
+    DownloadRequest request = DownloadRequest::of(self->m_urlText, *options);
     if (self->m_mediaDetails->isPlaylistOf(request.url)) {
         // The entries chosen in the picker, in playlist order.
         request.downloadPlaylists = true;

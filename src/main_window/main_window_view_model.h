@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/download_options_model.h"
+#include "options/download_options_model.h"
 #include "platform/user_prompts.h"
 #include "platform/error.h"
 #include "engine/media_details.h"
@@ -43,11 +43,6 @@ public:
     explicit MainWindowViewModel(QObject *parent = nullptr);
     ~MainWindowViewModel() override;
 
-    static constexpr const char *useProxyKey = "mainUseProxy";
-    static constexpr const char *proxyURLKey = "mainProxyURL";
-    static constexpr const char *useCookiesKey = "mainUseCookies";
-    static constexpr const char *cookiesFilePathKey = "mainCookiesFilePath";
-
     // The format, qualities, folder, playlist and connection options, shared
     // in kind with the bulk window; the view binds to it.
     DownloadOptionsModel *downloadOptions() const { return m_options; }
@@ -77,26 +72,6 @@ public:
     // The one press that takes the offer: the link fills the link field.
     void useOfferedLink();
 
-    // The options under the names this window has always used for them.
-    QString selectedFormat() const { return m_options->selectedFormat(); }
-    QString selectedVideoQuality() const { return m_options->selectedVideoQuality(); }
-    QString selectedMp3Quality() const { return m_options->selectedAudioQuality(); }
-    QString outputPath() const { return m_options->outputPath(); }
-    bool downloadPlaylists() const { return m_options->downloadPlaylists(); }
-    bool useProxy() const { return m_options->useProxy(); }
-    QString proxyURL() const { return m_options->proxyURL(); }
-    bool useCookies() const { return m_options->useCookies(); }
-    QString cookiesFilePath() const { return m_options->cookiesFilePath(); }
-    void setSelectedFormat(const QString &value) { m_options->setSelectedFormat(value); }
-    void setSelectedVideoQuality(const QString &value) { m_options->setSelectedVideoQuality(value); }
-    void setSelectedMp3Quality(const QString &value) { m_options->setSelectedAudioQuality(value); }
-    void setOutputPath(const QString &value) { m_options->setOutputPath(value); }
-    void setDownloadPlaylists(bool value) { m_options->setDownloadPlaylists(value); }
-    void setUseProxy(bool value) { m_options->setUseProxy(value); }
-    void setProxyURL(const QString &value) { m_options->setProxyURL(value); }
-    void setUseCookies(bool value) { m_options->setUseCookies(value); }
-    void setCookiesFilePath(const QString &value) { m_options->setCookiesFilePath(value); }
-
     // Where alerts and open panels go; the window installs its own.
     void setUserPrompts(std::shared_ptr<UserPrompts> prompts);
 
@@ -116,14 +91,8 @@ public:
     // runs (the close goes on); else true, and `close` runs once the user
     // agreed and the download was stopped.
     bool askToClose(std::function<void()> close);
-    void chooseOutputFolder() { m_options->chooseOutputFolder(); }
-    void chooseCookiesFile() { m_options->chooseCookiesFile(); }
     void addLog(const QString &message);
 
-    void setDefaultOutputPath() { m_options->setDefaultOutputPath(); }
-    void loadConnectionSettings() { m_options->loadConnectionSettings(); }
-    void saveConnectionSettings() { m_options->saveConnectionSettings(); }
-    bool validateConnectionOptions() { return m_options->validateConnectionOptions(); }
     void showAlert(const QString &title, const QString &message)
     {
         m_options->showAlert(title, message);
@@ -169,6 +138,9 @@ private:
     };
 
     QCoro::Task<void> runDownload(std::shared_ptr<DownloadRun> run);
+    // The options checked and stored, and the window set for a download;
+    // none after an alert.
+    QCoro::Task<std::optional<DownloadOptions>> prepareDownload(std::shared_ptr<DownloadRun> run);
     void handleSetupFailure();
     void handleDownloadFailure(const Error &error, const BreakageCheck *check = nullptr);
     void setIsRetryOffered(bool value);
@@ -184,6 +156,8 @@ private:
     double m_downloadProgress = 0;
     bool m_isDownloading = false;
     bool m_isRetryOffered = false;
+    // A start waits for its options' checks and the proxy's passwords.
+    bool m_startPending = false;
     QString m_savedFile;
     bool m_savedFileWasThere = false;
     int m_savedCount = 0;

@@ -4,53 +4,9 @@
 
 namespace vexlo::setting_keys {
 
-// Every stored key, with its default. A window's own keys carry its prefix
-// ("main", "bulk"); component records a dotted prefix and the file's name.
-
-// Connection options of a download window.
-inline SettingKey<bool> useProxy(const QString &prefix)
-{
-    return {prefix + QStringLiteral("UseProxy"), false};
-}
-inline SettingKey<QString> proxyURL(const QString &prefix)
-{
-    return {prefix + QStringLiteral("ProxyURL"), QString()};
-}
-inline SettingKey<bool> useCookies(const QString &prefix)
-{
-    return {prefix + QStringLiteral("UseCookies"), false};
-}
-inline SettingKey<QString> cookiesFilePath(const QString &prefix)
-{
-    return {prefix + QStringLiteral("CookiesFilePath"), QString()};
-}
-inline SettingKey<bool> skipAlreadyDownloaded(const QString &prefix)
-{
-    return {prefix + QStringLiteral("SkipAlreadyDownloaded"), false};
-}
-// Cookies from a browser: the choice only (yt-dlp's browser name, the
-// profile folder, the keyring), never a cookie.
-inline SettingKey<bool> useBrowserCookies(const QString &prefix)
-{
-    return {prefix + QStringLiteral("UseBrowserCookies"), false};
-}
-inline SettingKey<QString> cookiesBrowser(const QString &prefix)
-{
-    return {prefix + QStringLiteral("CookiesBrowser"), QString()};
-}
-inline SettingKey<QString> cookiesBrowserProfile(const QString &prefix)
-{
-    return {prefix + QStringLiteral("CookiesBrowserProfile"), QString()};
-}
-inline SettingKey<QString> cookiesBrowserKeyring(const QString &prefix)
-{
-    return {prefix + QStringLiteral("CookiesBrowserKeyring"), QString()};
-}
-// Only the bulk window stores its output folder ("bulkDownloadOutputPath").
-inline SettingKey<QString> downloadOutputPath(const QString &prefix)
-{
-    return {prefix + QStringLiteral("DownloadOutputPath"), QString()};
-}
+// Every stored key, with its default, apart from the download options of
+// both windows (rows of options/option_fields.h); component records carry a
+// dotted prefix and the file's name.
 
 // The bulk queue's politeness: the random wait between YouTube entries, the
 // pause yt-dlp makes between its requests, the pause after a rate limit.
@@ -60,52 +16,6 @@ inline const SettingKey<double> queueSleepRequestsSeconds{
     QStringLiteral("bulkQueueSleepRequestsSeconds"), 0.75};
 inline const SettingKey<double> queueRateLimitPauseMinutes{
     QStringLiteral("bulkQueueRateLimitPauseMinutes"), 60};
-// The "More Options" section of a download window (its time range is not
-// stored: it belongs to one download).
-inline SettingKey<QString> subtitleMode(const QString &prefix)
-{
-    return {prefix + QStringLiteral("SubtitleMode"), QStringLiteral("off")};
-}
-inline SettingKey<QString> subtitleLanguages(const QString &prefix)
-{
-    return {prefix + QStringLiteral("SubtitleLanguages"), QString()};
-}
-inline SettingKey<bool> automaticCaptions(const QString &prefix)
-{
-    return {prefix + QStringLiteral("AutomaticCaptions"), false};
-}
-inline SettingKey<QString> sponsorBlockMode(const QString &prefix)
-{
-    return {prefix + QStringLiteral("SponsorBlockMode"), QStringLiteral("off")};
-}
-// Comma-separated; absent: the default categories.
-inline SettingKey<QString> sponsorBlockCategories(const QString &prefix)
-{
-    return {prefix + QStringLiteral("SponsorBlockCategories"), QString()};
-}
-inline SettingKey<bool> embedThumbnail(const QString &prefix)
-{
-    return {prefix + QStringLiteral("EmbedThumbnail"), false};
-}
-inline SettingKey<bool> embedMetadata(const QString &prefix)
-{
-    return {prefix + QStringLiteral("EmbedMetadata"), true};
-}
-inline SettingKey<bool> embedChapters(const QString &prefix)
-{
-    return {prefix + QStringLiteral("EmbedChapters"), true};
-}
-inline SettingKey<int> speedLimitKilobytes(const QString &prefix)
-{
-    return {prefix + QStringLiteral("SpeedLimitKilobytes"), 0};
-}
-inline SettingKey<QString> fileNamePattern(const QString &prefix)
-{
-    return {prefix + QStringLiteral("FileNamePattern"), QStringLiteral("title")};
-}
-// The SponsorBlock service for both windows; empty: yt-dlp's own.
-inline const SettingKey<QString> sponsorBlockAPIURL{QStringLiteral("sponsorBlockAPIURL"),
-                                                    QString()};
 
 // Component records.
 inline SettingKey<QString> componentValidation(const QString &fileName)

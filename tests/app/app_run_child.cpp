@@ -37,8 +37,10 @@ int main(int argc, char **argv)
         }
         vexlo::MainWindowViewModel *model = view->viewModel();
         model->setUrlText(link);
-        model->setOutputPath(folder);
-        model->setSelectedFormat(format);
+        model->downloadOptions()->edit([&](vexlo::DownloadOptions &o) {
+            o.outputPath = folder;
+            o.format = format;
+        });
         auto reported = std::make_shared<bool>(false);
         QObject::connect(model, &vexlo::MainWindowViewModel::downloadProgressChanged, model,
                          [=] {

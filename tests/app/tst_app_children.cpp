@@ -6,6 +6,7 @@
 #include "main_window/main_window_view.h"
 #include "main_window/main_window_view_model.h"
 #include "platform/process_launcher.h"
+#include "support/option_edits.h"
 #include "support/media_fixtures.h"
 #include "support/recording_prompts.h"
 #include "support/media_server.h"
@@ -79,7 +80,7 @@ private slots:
         model->setUserPrompts(prompts);
         model->setUrlText(slowLink());
         const QString folder = Sandbox::current().makeFolder(QStringLiteral("closed"));
-        model->setOutputPath(folder);
+        test::setOption(model, &DownloadOptions::outputPath, folder);
         model->startDownload();
         QTRY_VERIFY_WITH_TIMEOUT(model->downloadProgress() > 0, 120000);
         const QList<pid_t> groups = ProcessLauncher::recordedGroups(ChildTool::YtDlp);

@@ -4,11 +4,12 @@
 // and the way there after a failure that cookies would mend.
 #include "bulk/bulk_download_view.h"
 #include "bulk/bulk_download_view_model.h"
-#include "engine/download_options_model.h"
+#include "options/download_options_model.h"
 #include "engine/ytdlp_error.h"
 #include "main_window/main_window_view.h"
 #include "main_window/main_window_view_model.h"
 #include "platform/settings.h"
+#include "support/option_edits.h"
 #include "support/browser_fixtures.h"
 #include "support/test_sandbox.h"
 
@@ -125,13 +126,13 @@ private slots:
         QTRY_VERIFY(options->hasScannedBrowsers());
         QCOMPARE(w.items("cookiesBrowserPicker"), (QStringList{"Firefox", "Chromium"}));
         // Nothing chosen yet: the first profile found, off until switched on.
-        QCOMPARE(options->browserCookies(), (BrowserCookiesChoice{QStringLiteral("firefox"), firefoxProfile, QString()}));
+        QCOMPARE(options->options().browserCookies, (BrowserCookiesChoice{QStringLiteral("firefox"), firefoxProfile, QString()}));
         QVERIFY(!w.child("cookiesBrowserPicker")->isEnabled());
         QVERIFY(w.child("cookiesKeyringPicker")->isHidden());
         QVERIFY(w.child("browserCookiesProblems")->isHidden());
 
         QTest::mouseClick(w.child("useBrowserCookiesToggle"), Qt::LeftButton);
-        QVERIFY(options->useBrowserCookies());
+        QVERIFY(options->options().useBrowserCookies);
         QVERIFY(w.child("cookiesBrowserPicker")->isEnabled());
         QTRY_VERIFY(w.child("browserCookiesProblems")->isVisible());
         QVERIFY2(w.child<QLabel>("browserCookiesProblems")->text().startsWith(QStringLiteral("The Google Chrome profile list")),
@@ -146,29 +147,29 @@ private slots:
                  (QStringList{"Automatic", "basictext", "gnomekeyring", "kwallet5", "kwallet6"}));
         w.pick("cookiesKeyringPicker", QStringLiteral("basictext"));
 #endif
-        const BrowserCookiesChoice chosen = options->browserCookies();
+        const BrowserCookiesChoice chosen = options->options().browserCookies;
         QCOMPARE(chosen.browser, QStringLiteral("chromium"));
         QCOMPARE(chosen.profile, chromiumRoot + QStringLiteral("/Profile 2"));
 
         // Stored as a choice; the file holds no cookie.
-        options->saveConnectionSettings();
+        options->store();
         settings::flush();
         DownloadOptionsModel reread({w.prefix});
-        QVERIFY(reread.useBrowserCookies());
-        QCOMPARE(reread.browserCookies(), chosen);
+        QVERIFY(reread.options().useBrowserCookies);
+        QCOMPARE(reread.options().browserCookies, chosen);
         QFile file(settings::fileName());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(!file.readAll().contains(cookieValue.toUtf8()));
 
         // One source at a time.
         QTest::mouseClick(w.child("useCookiesToggle"), Qt::LeftButton);
-        QVERIFY(options->useCookies());
-        QVERIFY(!options->useBrowserCookies());
+        QVERIFY(options->options().useCookies);
+        QVERIFY(!options->options().useBrowserCookies);
         QVERIFY(!w.child<QAbstractButton>("useBrowserCookiesToggle")->isChecked());
         QTest::mouseClick(w.child("useBrowserCookiesToggle"), Qt::LeftButton);
-        QVERIFY(!options->useCookies());
-        options->setUseBrowserCookies(false);
-        options->saveConnectionSettings();
+        QVERIFY(!options->options().useCookies);
+        test::setOption(options, &DownloadOptions::useBrowserCookies, false);
+        options->store();
     }
 
     // A failure that cookies would mend shows the way to the choice.
@@ -186,13 +187,13 @@ private slots:
         QVERIFY(button->isHidden());
         w.options->noteFailure(browserCookiesError(QStringLiteral("The Firefox profile folder /p is gone.")));
         QVERIFY(!button->isHidden());
-        QVERIFY(!w.options->useBrowserCookies());
+        QVERIFY(!w.options->options().useBrowserCookies);
 
         QTest::mouseClick(button, Qt::LeftButton);
-        QVERIFY(w.options->useBrowserCookies());
+        QVERIFY(w.options->options().useBrowserCookies);
         QVERIFY(button->isHidden());
         QTRY_COMPARE(QApplication::focusWidget(), w.child("cookiesBrowserPicker"));
-        w.options->setUseBrowserCookies(false);
+        test::setOption(w.options, &DownloadOptions::useBrowserCookies, false);
     }
 };
 

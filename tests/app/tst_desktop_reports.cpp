@@ -10,6 +10,7 @@
 #include "cutter/media_cutter_view_model.h"
 #include "main_window/main_window_view.h"
 #include "main_window/main_window_view_model.h"
+#include "support/option_edits.h"
 #include "support/notification_service.h"
 #include "support/recording_prompts.h"
 #include "support/test_sandbox.h"
@@ -118,7 +119,7 @@ private slots:
         QCOMPARE(notifications.received.first(),
                  qMakePair(QStringLiteral("Bulk downloads finished"), QStringLiteral("3 completed, 1 failed.")));
         notifications.invoke(1, QStringLiteral("default"));
-        QTRY_COMPARE(fileManager.shown, QStringList{fileUri(view.viewModel()->outputPath())});
+        QTRY_COMPARE(fileManager.shown, QStringList{fileUri(test::optionsOf(view.viewModel())->options().outputPath)});
     }
 
     void activeWindowIsNotNotified()

@@ -14,7 +14,7 @@
 #include "ui/button_styles.h"
 #include "ui/form_widgets.h"
 #include "ui/log_box.h"
-#include "ui/more_options_section.h"
+#include "options/more_options_view.h"
 #include "ui/switch_toggle.h"
 #include "ui/readable_style.h"
 #include "ui/system_appearance.h"

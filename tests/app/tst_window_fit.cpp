@@ -17,7 +17,7 @@
 #include "platform/settings.h"
 #include "support/layout_check.h"
 #include "support/test_sandbox.h"
-#include "ui/more_options_section.h"
+#include "options/more_options_view.h"
 #include "ui/system_appearance.h"
 
 #include <QApplication>

@@ -12,6 +12,7 @@
 #include "platform/process_launcher.h"
 #include "platform/settings_keys.h"
 #include "storage/debug_logger.h"
+#include "support/option_edits.h"
 #include "support/component_hosts.h"
 #include "support/media_fixtures.h"
 #include "support/media_server.h"
@@ -79,7 +80,7 @@ private:
             model->titleProbes()->setEnabled(false);
             model->setUserPrompts(prompts);
             model->setIntakeRules(loopbackIntakeRules());
-            model->setOutputPath(folder);
+            test::setOption(model, &DownloadOptions::outputPath, folder);
             QTRY_VERIFY(model->isQueueLoaded());
         }
         std::unique_ptr<BulkDownloadViewModel> model;
@@ -196,7 +197,7 @@ private slots:
         QFETCH(QString, second);
         QFETCH(QStringList, files);
         Fixture f(QStringLiteral("later-") + QTest::currentDataTag());
-        f.model->setSelectedFormat(first);
+        test::setOption(f.model, &DownloadOptions::format, first);
         f.add({url(source)});
         QCoro::waitFor(f.model->startAllDownloads());
         QCOMPARE(statusesOf(f.model->downloadItems()), QStringList{"Completed"});
@@ -205,7 +206,7 @@ private slots:
         QVERIFY(!before.isEmpty());
 
         f.model->clearQueue();
-        f.model->setSelectedFormat(second);
+        test::setOption(f.model, &DownloadOptions::format, second);
         f.add({url(source)});
         QCoro::waitFor(f.model->startAllDownloads());
         QCOMPARE(statusesOf(f.model->downloadItems()), QStringList{"Completed"});
@@ -250,7 +251,7 @@ private slots:
     {
         Fixture f(QStringLiteral("options"));
         f.add({url(QStringLiteral("/one.mp4"))});
-        f.model->setSelectedFormat(QStringLiteral("M4A"));
+        test::setOption(f.model, &DownloadOptions::format, QStringLiteral("M4A"));
         f.add({url(QStringLiteral("/two.mp4"))});
         const int started = ProcessLauncher::startedCount();
         QCoro::waitFor(f.model->startAllDownloads());

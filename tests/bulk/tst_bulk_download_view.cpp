@@ -3,11 +3,12 @@
 // with the real programs.
 #include "bulk/bulk_download_table_model.h"
 #include "bulk/bulk_download_view.h"
-#include "ui/more_options_section.h"
+#include "options/more_options_view.h"
 #include "platform/settings_keys.h"
 #include "bulk/bulk_download_view_model.h"
 #include "bulk/bulk_queue_delegate.h"
 #include "bulk_test_support.h"
+#include "support/option_edits.h"
 #include "support/layout_check.h"
 #include "support/recording_prompts.h"
 #include "support/component_hosts.h"
@@ -195,13 +196,13 @@ private slots:
         w.view.audioQualityPicker()->setCurrentText(QStringLiteral("64k"));
         emit w.view.audioQualityPicker()->textActivated(QStringLiteral("64k"));
         QTest::mouseClick(w.view.formatPicker()->segments().at(1), Qt::LeftButton);
-        QCOMPARE(w.model()->selectedFormat(), QStringLiteral("MP4"));
+        QCOMPARE(test::optionsOf(w.model())->options().format, QStringLiteral("MP4"));
         QVERIFY(w.view.videoQualityPicker()->isVisible());
         QVERIFY(!w.view.audioQualityPicker()->isVisible());
         QCOMPARE(w.view.videoQualityPicker()->currentText(), QStringLiteral("1080p"));
         QTest::mouseClick(w.view.formatPicker()->segments().at(2), Qt::LeftButton);
         QCOMPARE(w.view.audioQualityPicker()->currentText(), QStringLiteral("64k"));
-        QCOMPARE(w.model()->selectedAudioQuality(), QStringLiteral("64k"));
+        QCOMPARE(test::optionsOf(w.model())->options().audioQuality, QStringLiteral("64k"));
     }
 
     void proxyFieldFollowsItsToggle()
@@ -213,11 +214,11 @@ private slots:
                 proxy = candidate;
         }
         QVERIFY(proxy);
-        w.model()->setProxyURL(QStringLiteral("http://p:1"));
+        test::setOption(w.model(), &DownloadOptions::proxyURL, QStringLiteral("http://p:1"));
         QVERIFY(!proxy->isEnabled());
-        w.model()->setUseProxy(true);
+        test::setOption(w.model(), &DownloadOptions::useProxy, true);
         QVERIFY(proxy->isEnabled());
-        w.model()->setUseProxy(false);
+        test::setOption(w.model(), &DownloadOptions::useProxy, false);
         QVERIFY(!proxy->isEnabled());
         QCOMPARE(proxy->text(), QStringLiteral("http://p:1"));
     }
@@ -236,10 +237,12 @@ private slots:
         const int index = names->findText(QStringLiteral("Title and ID"));
         names->setCurrentIndex(index);
         emit names->activated(index);
-        QCOMPARE(w.model()->downloadOptions()->moreOptions().fileNamePattern, FileNamePattern::titleAndId);
-        QCOMPARE(settings::get(setting_keys::fileNamePattern(QStringLiteral("bulk"))),
+        QCOMPARE(w.model()->downloadOptions()->options().more.fileNamePattern, FileNamePattern::titleAndId);
+        QCOMPARE(settings::value(QStringLiteral("bulkFileNamePattern")).toString(),
                  QStringLiteral("titleAndId"));
-        QCOMPARE(settings::get(setting_keys::fileNamePattern(QStringLiteral("main"))), QStringLiteral("title"));
+        // The main window's stays its default (absent, or as it was stored).
+        const QVariant mainPattern = settings::value(QStringLiteral("mainFileNamePattern"));
+        QVERIFY(!mainPattern.isValid() || mainPattern == QVariant(QStringLiteral("title")));
         // Open to changes while no run goes on.
         QVERIFY(section->isEnabled());
     }
@@ -447,7 +450,7 @@ private slots:
         QFETCH(bool, agree);
         Window w;
         w.prompts->confirmAnswer = agree;
-        w.model()->setOutputPath(Sandbox::current().makeFolder(QStringLiteral("close-run")));
+        test::setOption(w.model(), &DownloadOptions::outputPath, Sandbox::current().makeFolder(QStringLiteral("close-run")));
         w.paste({media->url(QStringLiteral("/a.mp4"))});
         w.click("Add URLs to Queue");
         w.click("Start All Downloads");
@@ -472,7 +475,7 @@ private slots:
     void pasteAddStartAllAndWatchTheRows()
     {
         Window w;
-        w.model()->setOutputPath(Sandbox::current().makeFolder(QStringLiteral("window-run")));
+        test::setOption(w.model(), &DownloadOptions::outputPath, Sandbox::current().makeFolder(QStringLiteral("window-run")));
         const QStringList links{media->url(QStringLiteral("/a.mp4")), media->url(QStringLiteral("/b.mp4")),
                                 media->url(QStringLiteral("/c.mp4"))};
         w.paste(links);

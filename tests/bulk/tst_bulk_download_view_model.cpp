@@ -5,6 +5,7 @@
 #include "bulk/bulk_download_view_model.h"
 #include "bulk_test_support.h"
 #include "storage/file_manager_helper.h"
+#include "support/option_edits.h"
 #include "support/recording_prompts.h"
 #include "platform/app_settings.h"
 #include "support/hostile_files.h"
@@ -83,14 +84,14 @@ private slots:
     {
         Fixture f;
         QVERIFY(f.model.downloadItems().isEmpty());
-        QCOMPARE(f.model.outputPath(), Sandbox::current().downloadsFolder());
-        QCOMPARE(f.model.selectedFormat(), QStringLiteral("MP3"));
-        QCOMPARE(f.model.selectedVideoQuality(), QStringLiteral("1080p"));
-        QCOMPARE(f.model.selectedAudioQuality(), QStringLiteral("192k"));
-        QVERIFY(!f.model.useProxy());
-        QVERIFY(!f.model.useCookies());
-        QVERIFY(f.model.proxyURL().isEmpty());
-        QVERIFY(f.model.cookiesFilePath().isEmpty());
+        QCOMPARE(test::optionsOf(f.model)->options().outputPath, Sandbox::current().downloadsFolder());
+        QCOMPARE(test::optionsOf(f.model)->options().format, QStringLiteral("MP3"));
+        QCOMPARE(test::optionsOf(f.model)->options().videoQuality, QStringLiteral("1080p"));
+        QCOMPARE(test::optionsOf(f.model)->options().audioQuality, QStringLiteral("192k"));
+        QVERIFY(!test::optionsOf(f.model)->options().useProxy);
+        QVERIFY(!test::optionsOf(f.model)->options().useCookies);
+        QVERIFY(test::optionsOf(f.model)->options().proxyURL.isEmpty());
+        QVERIFY(test::optionsOf(f.model)->options().cookiesFilePath.isEmpty());
         QVERIFY(!f.model.isDownloading());
         QVERIFY(f.model.selection().isEmpty());
     }
@@ -117,11 +118,11 @@ private slots:
 
         Fixture f;
         QCOMPARE(f.model.downloadItems(), stored);
-        QCOMPARE(f.model.outputPath(), QStringLiteral("/stored/out"));
-        QVERIFY(f.model.useProxy());
-        QCOMPARE(f.model.proxyURL(), QStringLiteral("http://p:8080"));
-        QVERIFY(f.model.useCookies());
-        QCOMPARE(f.model.cookiesFilePath(), QStringLiteral("/c.txt"));
+        QCOMPARE(test::optionsOf(f.model)->options().outputPath, QStringLiteral("/stored/out"));
+        QVERIFY(test::optionsOf(f.model)->options().useProxy);
+        QCOMPARE(test::optionsOf(f.model)->options().proxyURL, QStringLiteral("http://p:8080"));
+        QVERIFY(test::optionsOf(f.model)->options().useCookies);
+        QCOMPARE(test::optionsOf(f.model)->options().cookiesFilePath, QStringLiteral("/c.txt"));
         // The queue is not in the settings file.
         QVERIFY(!appSettings().contains(QStringLiteral("bulkDownloadItems")));
     }
@@ -313,8 +314,8 @@ private slots:
     void addURLsTakesAcceptableNewLinks()
     {
         Fixture f;
-        f.model.setSelectedFormat(QStringLiteral("M4A"));
-        f.model.setSelectedAudioQuality(QStringLiteral("96k"));
+        test::setOption(f.model, &DownloadOptions::format, QStringLiteral("M4A"));
+        test::setOption(f.model, &DownloadOptions::audioQuality, QStringLiteral("96k"));
         f.model.setUrlsText(QStringLiteral(" \t") + linkA + QStringLiteral("\t \r\n") + linkB
                             + QStringLiteral("\r\nnot a link\r\n") + linkA + QStringLiteral("\r\n")
                             + linkC);
@@ -328,8 +329,8 @@ private slots:
             QCOMPARE(item.videoQuality, QStringLiteral("1080p"));
         }
         // Later choices leave queued entries alone; queued links are not added again.
-        f.model.setSelectedFormat(QStringLiteral("MP4"));
-        f.model.setSelectedVideoQuality(QStringLiteral("720p"));
+        test::setOption(f.model, &DownloadOptions::format, QStringLiteral("MP4"));
+        test::setOption(f.model, &DownloadOptions::videoQuality, QStringLiteral("720p"));
         f.add({linkB, QStringLiteral("HTTPS://YOUTU.BE/B"), linkB + QStringLiteral("/")});
         QCOMPARE(f.model.downloadItems().size(), 4);
         QCOMPARE(f.model.downloadItems().at(1).format, QStringLiteral("M4A"));
@@ -428,18 +429,18 @@ private slots:
     {
         Fixture f;
         f.prompts->folderAnswer = QStringLiteral("/chosen/folder");
-        f.model.chooseOutputFolder();
+        f.model.downloadOptions()->chooseOutputFolder();
         QCOMPARE(f.prompts->folderPanelStarts, QStringList{Sandbox::current().downloadsFolder()});
         QCOMPARE(appSettings().value(QStringLiteral("bulkDownloadOutputPath")).toString(),
                  QStringLiteral("/chosen/folder"));
         // Typing alone is not stored.
-        f.model.setOutputPath(QStringLiteral("/typed"));
-        f.model.setProxyURL(QStringLiteral("typed"));
+        test::setOption(f.model, &DownloadOptions::outputPath, QStringLiteral("/typed"));
+        test::setOption(f.model, &DownloadOptions::proxyURL, QStringLiteral("typed"));
         QCOMPARE(appSettings().value(QStringLiteral("bulkDownloadOutputPath")).toString(),
                  QStringLiteral("/chosen/folder"));
         f.prompts->fileAnswer = QStringLiteral("/chosen/cookies.txt");
-        f.model.chooseCookiesFile();
-        QCOMPARE(f.model.cookiesFilePath(), QStringLiteral("/chosen/cookies.txt"));
+        f.model.downloadOptions()->chooseCookiesFile();
+        QCOMPARE(test::optionsOf(f.model)->options().cookiesFilePath, QStringLiteral("/chosen/cookies.txt"));
         const QSettings settings = appSettings();
         QCOMPARE(settings.value(QStringLiteral("bulkCookiesFilePath")).toString(),
                  QStringLiteral("/chosen/cookies.txt"));
@@ -475,10 +476,10 @@ private slots:
         QFETCH(QString, title);
         Fixture f;
         f.add({linkA});
-        f.model.setUseProxy(useProxy);
-        f.model.setProxyURL(proxy);
-        f.model.setUseCookies(useCookies);
-        f.model.setCookiesFilePath(cookies);
+        test::setOption(f.model, &DownloadOptions::useProxy, useProxy);
+        test::setOption(f.model, &DownloadOptions::proxyURL, proxy);
+        test::setOption(f.model, &DownloadOptions::useCookies, useCookies);
+        test::setOption(f.model, &DownloadOptions::cookiesFilePath, cookies);
         QCoro::waitFor(f.model.startAllDownloads());
         QCOMPARE(f.prompts->alerts.size(), 1);
         QCOMPARE(f.prompts->alerts.first().first, title);

@@ -6,6 +6,7 @@
 #include "engine/ytdlp_error.h"
 #include "platform/settings_keys.h"
 #include "bulk_test_support.h"
+#include "support/option_edits.h"
 #include "support/recording_prompts.h"
 #include "platform/process_launcher.h"
 #include "storage/debug_logger.h"
@@ -67,7 +68,7 @@ private:
         {
             model->setUserPrompts(prompts);
             model->setIntakeRules(loopbackIntakeRules());
-            model->setOutputPath(folder);
+            test::setOption(model, &DownloadOptions::outputPath, folder);
             QTRY_VERIFY(model->isQueueLoaded());
         }
         std::unique_ptr<BulkDownloadViewModel> model;
@@ -276,7 +277,7 @@ private slots:
         settings::set(setting_keys::bulkOneProcessPerEntry, oneProcessPerEntry);
         const auto shared = qScopeGuard([] { settings::remove(setting_keys::bulkOneProcessPerEntry.name); });
         Fixture f(QStringLiteral("archive"));
-        f.model->downloadOptions()->setSkipAlreadyDownloaded(true);
+        test::setOption(f.model->downloadOptions(), &DownloadOptions::skipAlreadyDownloaded, true);
         QFETCH(QString, name);
         const QString link = media->url(QStringLiteral("/kept/%1.mp4").arg(name));
         f.add({link});

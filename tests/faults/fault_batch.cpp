@@ -5,6 +5,7 @@
 #include "bulk/bulk_download_view_model.h"
 #include "bulk/bulk_title_probes.h"
 #include "platform/process_launcher.h"
+#include "support/option_edits.h"
 #include "support/recording_prompts.h"
 
 #include <QCoreApplication>
@@ -26,7 +27,7 @@ int main(int argc, char **argv)
     BulkDownloadViewModel model;
     model.titleProbes()->setEnabled(false);
     model.setUserPrompts(std::make_shared<test::RecordingPrompts>());
-    model.setOutputPath(QFile::decodeName(argv[1]));
+    test::setOption(model, &DownloadOptions::outputPath, QFile::decodeName(argv[1]));
 
     std::optional<QCoro::Task<void>> run;
     QList<pid_t> told;

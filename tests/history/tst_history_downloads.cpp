@@ -7,6 +7,7 @@
 #include "history/history_store.h"
 #include "history/history_view_model.h"
 #include "main_window/main_window_view_model.h"
+#include "support/option_edits.h"
 #include "support/component_hosts.h"
 #include "support/media_fixtures.h"
 #include "support/media_pages.h"
@@ -47,7 +48,7 @@ private:
     void download(MainWindowViewModel &model, const QString &link)
     {
         model.setUrlText(link);
-        model.setOutputPath(folder);
+        test::setOption(model, &DownloadOptions::outputPath, folder);
         model.startDownload();
         QTRY_VERIFY_WITH_TIMEOUT(!model.isDownloadTaskRunning(), 120000);
     }
@@ -203,7 +204,7 @@ private slots:
         // Download Again: the main window gets the link and its options.
         MainWindowViewModel model;
         model.setUserPrompts(std::make_shared<RecordingPrompts>());
-        model.setOutputPath(Sandbox::current().makeFolder(QStringLiteral("elsewhere")));
+        test::setOption(model, &DownloadOptions::outputPath, Sandbox::current().makeFolder(QStringLiteral("elsewhere")));
         connect(&history, &HistoryViewModel::downloadAgainRequested, &model,
                 [&model](const QString &link, const DownloadOptions &options, bool current) {
                     model.downloadAgain(link, current ? std::nullopt : std::optional(options));

@@ -1,7 +1,9 @@
 # Fails when a source file includes something of a layer above its own:
-#   core (platform, storage, engine, components) < ui < a window's models
-#   < that window's views < app.
-# A window's models see the core only; its views also see ui and its models.
+#   core (platform, storage, engine, components) < ui < options models
+#   < options views < a window's models < that window's views < app.
+# The options models see the core only, the options views also ui and the
+# options models. A window's models see the core and the options models; its
+# views also see ui, the options views and its models.
 # The GUI-free layers (core and window models) include no Qt GUI header,
 # neither as <QtWidgets/QWidget> nor as a plain <QWidget>.
 #
@@ -37,7 +39,7 @@ function(layer_of path out)
   string(REGEX MATCH "^[^/]+" folder "${path}")
   if(folder IN_LIST core_folders)
     set(layer core)
-  elseif(folder IN_LIST window_folders)
+  elseif(folder IN_LIST window_folders OR folder STREQUAL "options")
     if(path MATCHES "${VIEW_FILES}")
       set(layer ${folder}:views)
     else()
@@ -66,6 +68,14 @@ function(may_include from to out)
     endif()
   elseif(to STREQUAL "ui")
     if(from STREQUAL "ui" OR from STREQUAL "app" OR from MATCHES ":views$")
+      set(ok TRUE)
+    endif()
+  elseif(to STREQUAL "options:models")
+    if(from STREQUAL "app" OR from_folder IN_LIST window_folders OR from_folder STREQUAL "options")
+      set(ok TRUE)
+    endif()
+  elseif(to STREQUAL "options:views")
+    if(from STREQUAL "app" OR from MATCHES ":views$")
       set(ok TRUE)
     endif()
   elseif(to MATCHES ":models$")

@@ -12,6 +12,7 @@
 #include "engine/download_failure.h"
 #include "main_window/main_window_view_model.h"
 #include "platform/settings_keys.h"
+#include "support/option_edits.h"
 #include "support/component_hosts.h"
 #include "support/media_fixtures.h"
 #include "support/media_server.h"
@@ -165,7 +166,7 @@ private slots:
         MainWindowViewModel model;
         model.setUserPrompts(prompts);
         model.setUrlText(media->url(QStringLiteral("/clip.mp4")));
-        model.setOutputPath(Sandbox::current().makeFolder(QStringLiteral("out")));
+        test::setOption(model, &DownloadOptions::outputPath, Sandbox::current().makeFolder(QStringLiteral("out")));
         model.startDownload();
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + QStringLiteral("/started")), 60000);
         // The pass's own release check runs beside the download.
@@ -218,7 +219,7 @@ private slots:
         model.setUserPrompts(prompts);
         const QString out = Sandbox::current().makeFolder(QStringLiteral("retry-out"));
         model.setUrlText(media->url(QStringLiteral("/clip.mp4")));
-        model.setOutputPath(out);
+        test::setOption(model, &DownloadOptions::outputPath, out);
         model.startDownload();
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(stand + QStringLiteral("/started")), 60000);
         // The pass's own release check runs beside the download.
@@ -263,7 +264,7 @@ private slots:
         model.setUserPrompts(std::make_shared<RecordingPrompts>());
         model.setIntakeRules(loopbackIntakeRules());
         const QString out = Sandbox::current().makeFolder(QStringLiteral("queue-out"));
-        model.setOutputPath(out);
+        test::setOption(model, &DownloadOptions::outputPath, out);
         QTRY_VERIFY(model.isQueueLoaded());
         model.setUrlsText(media->url(QStringLiteral("/clip.mp4")) + u'\n' + media->url(QStringLiteral("/clip2.mp4")));
         model.addURLs();
@@ -321,7 +322,7 @@ private slots:
         MainWindowViewModel model;
         model.setUserPrompts(std::make_shared<RecordingPrompts>());
         model.setUrlText(media->url(QStringLiteral("/clip.mp4")));
-        model.setOutputPath(Sandbox::current().makeFolder(QStringLiteral("out")));
+        test::setOption(model, &DownloadOptions::outputPath, Sandbox::current().makeFolder(QStringLiteral("out")));
         model.startDownload();
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + QStringLiteral("/started")), 60000);
         // The pass's own release check runs beside the download.

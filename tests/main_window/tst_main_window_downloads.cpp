@@ -6,6 +6,7 @@
 #include "main_window/media_details_model.h"
 #include "main_window/playlist_entries_model.h"
 #include "platform/settings.h"
+#include "support/option_edits.h"
 #include "support/recording_prompts.h"
 #include "storage/debug_logger.h"
 #include "support/component_hosts.h"
@@ -94,7 +95,7 @@ private slots:
         Fixture f;
         const QString folder = Sandbox::current().makeFolder(QStringLiteral("audio"));
         f.model.setUrlText(QStringLiteral("  ") + media->url(QStringLiteral("/clip.mp4")));
-        f.model.setOutputPath(folder);
+        test::setOption(f.model, &DownloadOptions::outputPath, folder);
         f.runToEnd();
         const QStringList log = f.messages();
         QCOMPARE(log.first(), QStringLiteral("Preparing your download..."));
@@ -145,7 +146,7 @@ private slots:
 
         Fixture f;
         f.model.setUrlText(url);
-        f.model.setOutputPath(output);
+        test::setOption(f.model, &DownloadOptions::outputPath, output);
         const QStringList folderBefore = QDir(output).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         f.runToEnd();
 
@@ -166,7 +167,7 @@ private slots:
 
         // The window stays usable: the next download may start.
         f.model.setUrlText(media->url(QStringLiteral("/clip.mp4")));
-        f.model.setOutputPath(Sandbox::current().makeFolder(QStringLiteral("after-failure")));
+        test::setOption(f.model, &DownloadOptions::outputPath, Sandbox::current().makeFolder(QStringLiteral("after-failure")));
         f.runToEnd();
         QCOMPARE(f.messages().last(), QStringLiteral("Download completed successfully."));
     }
@@ -175,7 +176,7 @@ private slots:
     {
         Fixture f;
         f.model.setUrlText(media->url(QStringLiteral("/slow/clip.mp4")));
-        f.model.setOutputPath(Sandbox::current().makeFolder(QStringLiteral("stopped")));
+        test::setOption(f.model, &DownloadOptions::outputPath, Sandbox::current().makeFolder(QStringLiteral("stopped")));
         f.model.startDownload();
         QTRY_VERIFY_WITH_TIMEOUT(f.messages().contains(QStringLiteral("Downloading... 0%")), 60000);
         f.model.stopDownload();
@@ -191,7 +192,7 @@ private slots:
         Fixture f;
         const QString folder = Sandbox::current().makeFolder(QStringLiteral("never"));
         f.model.setUrlText(media->url(QStringLiteral("/clip.mp4")));
-        f.model.setOutputPath(folder);
+        test::setOption(f.model, &DownloadOptions::outputPath, folder);
         const int requestsBefore = media->requestCount(QStringLiteral("/clip.mp4"));
         // A proved yt-dlp of known version would let the pass answer at
         // once; without its version the pass waits for its release check.
@@ -233,7 +234,7 @@ private slots:
 
         Fixture f;
         f.model.setUrlText(media->url(QStringLiteral("/clip.mp4")));
-        f.model.setOutputPath(Sandbox::current().makeFolder(QStringLiteral("stopped-install")));
+        test::setOption(f.model, &DownloadOptions::outputPath, Sandbox::current().makeFolder(QStringLiteral("stopped-install")));
         f.model.startDownload();
         QTRY_VERIFY_WITH_TIMEOUT(f.messages().contains(QStringLiteral("Installing download component...")),
                                  60000);
@@ -257,7 +258,7 @@ private slots:
         Fixture f;
         const QString folder = Sandbox::current().makeFolder(QStringLiteral("chosen"));
         f.model.setUrlText(media->url(QStringLiteral("/feed.rss")));
-        f.model.setOutputPath(folder);
+        test::setOption(f.model, &DownloadOptions::outputPath, folder);
         MediaDetailsModel *details = f.model.mediaDetails();
         QTRY_COMPARE_WITH_TIMEOUT(details->state(), MediaDetailsModel::State::shown, 60000);
         QCOMPARE(details->entries()->rowCount(), 3);
@@ -286,9 +287,9 @@ private slots:
         const QString folder = Sandbox::current().makeFolder(QStringLiteral("archive"));
         const auto download = [&] {
             Fixture f;
-            f.model.downloadOptions()->setSkipAlreadyDownloaded(true);
+            test::setOption(f.model.downloadOptions(), &DownloadOptions::skipAlreadyDownloaded, true);
             f.model.setUrlText(media->url(QStringLiteral("/kept/song.mp4")));
-            f.model.setOutputPath(folder);
+            test::setOption(f.model, &DownloadOptions::outputPath, folder);
             f.runToEnd();
             // An alert would end the run before its last line.
             QStringList lines = f.messages();
@@ -309,7 +310,7 @@ private slots:
     {
         Fixture f;
         f.model.setUrlText(media->url(QStringLiteral("/clip.mp4")));
-        f.model.setOutputPath(Sandbox::current().makeFolder(QStringLiteral("twice")));
+        test::setOption(f.model, &DownloadOptions::outputPath, Sandbox::current().makeFolder(QStringLiteral("twice")));
         f.model.startDownload();
         QVERIFY(f.model.isDownloading());
         f.model.startDownload();

@@ -4,6 +4,7 @@
 #include "app/vexlo_app.h"
 #include "main_window/main_window_view.h"
 #include "main_window/main_window_view_model.h"
+#include "support/option_edits.h"
 #include "support/recording_prompts.h"
 #include "support/component_hosts.h"
 #include "support/media_fixtures.h"
@@ -62,8 +63,8 @@ private slots:
         }
         QTest::keyClicks(window->findChild<QLineEdit *>(QStringLiteral("urlField")),
                          media.url(QStringLiteral("/dash/manifest.mpd")));
-        QCOMPARE(model->outputPath(), output);
-        QCOMPARE(model->selectedFormat(), QStringLiteral("MP4"));
+        QCOMPARE(test::optionsOf(model)->options().outputPath, output);
+        QCOMPARE(test::optionsOf(model)->options().format, QStringLiteral("MP4"));
 
         auto *download = window->findChild<QAbstractButton *>(QStringLiteral("downloadButton"));
         QVERIFY(download->isEnabled());

@@ -1,12 +1,13 @@
 #include "ui/appearance.h"
 #include "ui/button_styles.h"
 #include "ui/log_box.h"
-#include "ui/more_options_section.h"
+#include "options/more_options_view.h"
 #include "ui/segment_control.h"
 #include "ui/switch_toggle.h"
 #include "ui/window_layout.h"
 #include "main_window/main_window_view.h"
 #include "main_window/main_window_view_model.h"
+#include "support/option_edits.h"
 #include "support/layout_check.h"
 #include "support/recording_prompts.h"
 #include "support/test_sandbox.h"
@@ -117,10 +118,10 @@ private slots:
 
         MainWindowView view;
         MainWindowViewModel *model = view.viewModel();
-        model->setProxyURL(QStringLiteral("kept text"));
+        test::setOption(model, &DownloadOptions::proxyURL, QStringLiteral("kept text"));
         model->setUrlText(url);
-        model->setUseProxy(useProxy);
-        model->setUseCookies(useCookies);
+        test::setOption(model, &DownloadOptions::useProxy, useProxy);
+        test::setOption(model, &DownloadOptions::useCookies, useCookies);
         setDownloading(model, downloading);
 
         const QStringList controls{
@@ -195,10 +196,10 @@ private slots:
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
         QCOMPARE(dialog->directory().absolutePath(),
-                 QDir(view.viewModel()->outputPath()).absolutePath());
+                 QDir(test::optionsOf(view.viewModel())->options().outputPath).absolutePath());
         dialog->selectFile(folder);
         static_cast<QDialog *>(dialog)->accept();
-        QCOMPARE(view.viewModel()->outputPath(), folder);
+        QCOMPARE(test::optionsOf(view.viewModel())->options().outputPath, folder);
         QCOMPARE(child<QLineEdit>(view, "outputPathField")->text(), folder);
     }
 
@@ -207,7 +208,7 @@ private slots:
         MainWindowView view;
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        view.viewModel()->setUseCookies(true);
+        test::setOption(view.viewModel(), &DownloadOptions::useCookies, true);
         QTest::mouseClick(child(view, "browseCookiesButton"), Qt::LeftButton);
         auto *dialog = view.findChild<QFileDialog *>();
         QVERIFY(dialog);
@@ -215,7 +216,7 @@ private slots:
         QVERIFY(dialog->nameFilters().join(QString()).contains(QStringLiteral("*.txt")));
         QPointer<QFileDialog> alive(dialog);
         static_cast<QDialog *>(dialog)->reject();
-        QCOMPARE(view.viewModel()->cookiesFilePath(), QString());
+        QCOMPARE(test::optionsOf(view.viewModel())->options().cookiesFilePath, QString());
         QTRY_VERIFY(alive.isNull());
     }
 
@@ -247,7 +248,7 @@ private slots:
         QVERIFY(!video->isVisible());
 
         QTest::mouseClick(segment(view, QStringLiteral("MP4")), Qt::LeftButton);
-        QCOMPARE(model->selectedFormat(), QStringLiteral("MP4"));
+        QCOMPARE(test::optionsOf(model)->options().format, QStringLiteral("MP4"));
         QVERIFY(video->isVisible());
         QVERIFY(!audio->isVisible());
 
@@ -259,7 +260,7 @@ private slots:
         QCOMPARE(video->currentText(), QStringLiteral("1080p"));
         video->setCurrentIndex(1);
         emit video->activated(1);
-        QCOMPARE(model->selectedVideoQuality(), QStringLiteral("Highest Available"));
+        QCOMPARE(test::optionsOf(model)->options().videoQuality, QStringLiteral("Highest Available"));
 
         QTest::mouseClick(segment(view, QStringLiteral("M4A")), Qt::LeftButton);
         QVERIFY(audio->isVisible());
@@ -267,10 +268,10 @@ private slots:
         QCOMPARE(audio->currentText(), QStringLiteral("192k"));
         audio->setCurrentIndex(0);
         emit audio->activated(0);
-        QCOMPARE(model->selectedMp3Quality(), QStringLiteral("320k"));
+        QCOMPARE(test::optionsOf(model)->options().audioQuality, QStringLiteral("320k"));
         // Both stored values survive the swap.
-        QCOMPARE(model->selectedVideoQuality(), QStringLiteral("Highest Available"));
-        model->setSelectedFormat(QStringLiteral("MP4"));
+        QCOMPARE(test::optionsOf(model)->options().videoQuality, QStringLiteral("Highest Available"));
+        test::setOption(model, &DownloadOptions::format, QStringLiteral("MP4"));
         QCOMPARE(video->currentText(), QStringLiteral("Highest"));
     }
 
@@ -561,8 +562,8 @@ private slots:
         QApplication::setPalette(dark ? darkPalette() : lightPalette());
         MainWindowView view;
         MainWindowViewModel *model = view.viewModel();
-        model->setSelectedFormat(format);
-        model->setOutputPath(QStringLiteral("/a/rather/long/folder/name/for/the/output/of/downloads"));
+        test::setOption(model, &DownloadOptions::format, format);
+        test::setOption(model, &DownloadOptions::outputPath, QStringLiteral("/a/rather/long/folder/name/for/the/output/of/downloads"));
         setDownloading(model, downloading);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

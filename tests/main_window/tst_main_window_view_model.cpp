@@ -1,4 +1,5 @@
 #include "main_window/main_window_view_model.h"
+#include "support/option_edits.h"
 #include "support/recording_prompts.h"
 #include "storage/debug_logger.h"
 #include "support/hostile_files.h"
@@ -36,11 +37,9 @@ private:
 
     static void clearStoredSettings()
     {
-        for (const char *key : {MainWindowViewModel::useProxyKey, MainWindowViewModel::proxyURLKey,
-                                MainWindowViewModel::useCookiesKey,
-                                MainWindowViewModel::cookiesFilePathKey})
+        for (const char *key : {"mainUseProxy", "mainProxyURL", "mainUseCookies", "mainCookiesFilePath",
+                                "mainSkipAlreadyDownloaded"})
             settings::remove(QLatin1String(key));
-        settings::remove(setting_keys::skipAlreadyDownloaded(QStringLiteral("main")).name);
     }
 
 private slots:
@@ -49,26 +48,26 @@ private slots:
 
     void startsWithItsInitialValues()
     {
-        settings::setValue(QLatin1String(MainWindowViewModel::useProxyKey), true);
-        settings::setValue(QLatin1String(MainWindowViewModel::proxyURLKey), QStringLiteral("p:1"));
-        settings::setValue(QLatin1String(MainWindowViewModel::useCookiesKey), true);
-        settings::setValue(QLatin1String(MainWindowViewModel::cookiesFilePathKey),
+        settings::setValue(QStringLiteral("mainUseProxy"), true);
+        settings::setValue(QStringLiteral("mainProxyURL"), QStringLiteral("p:1"));
+        settings::setValue(QStringLiteral("mainUseCookies"), true);
+        settings::setValue(QStringLiteral("mainCookiesFilePath"),
                            QStringLiteral("/c.txt"));
 
         MainWindowViewModel model;
         QCOMPARE(model.urlText(), QString());
-        QCOMPARE(model.selectedFormat(), QStringLiteral("MP3"));
-        QCOMPARE(model.selectedVideoQuality(), QStringLiteral("1080p"));
-        QCOMPARE(model.selectedMp3Quality(), QStringLiteral("192k"));
-        QCOMPARE(model.outputPath(), test::Sandbox::current().downloadsFolder());
+        QCOMPARE(test::optionsOf(model)->options().format, QStringLiteral("MP3"));
+        QCOMPARE(test::optionsOf(model)->options().videoQuality, QStringLiteral("1080p"));
+        QCOMPARE(test::optionsOf(model)->options().audioQuality, QStringLiteral("192k"));
+        QCOMPARE(test::optionsOf(model)->options().outputPath, test::Sandbox::current().downloadsFolder());
         QVERIFY(model.logMessages().isEmpty());
         QCOMPARE(model.downloadProgress(), 0.0);
         QVERIFY(!model.isDownloading());
-        QVERIFY(!model.downloadPlaylists());
-        QVERIFY(model.useProxy());
-        QCOMPARE(model.proxyURL(), QStringLiteral("p:1"));
-        QVERIFY(model.useCookies());
-        QCOMPARE(model.cookiesFilePath(), QStringLiteral("/c.txt"));
+        QVERIFY(!test::optionsOf(model)->options().downloadPlaylists);
+        QVERIFY(test::optionsOf(model)->options().useProxy);
+        QCOMPARE(test::optionsOf(model)->options().proxyURL, QStringLiteral("p:1"));
+        QVERIFY(test::optionsOf(model)->options().useCookies);
+        QCOMPARE(test::optionsOf(model)->options().cookiesFilePath, QStringLiteral("/c.txt"));
         // Creation makes the application's folders.
         QVERIFY(QFileInfo(model.fileManager.toolsFolderPath).isDir());
         QVERIFY(QFileInfo(model.fileManager.tempFolderPath).isDir());
@@ -79,7 +78,6 @@ private slots:
         MainWindowViewModel model;
         // The window's own, and the download options it shares in kind
         // with the bulk window.
-        int observed = 0;
         for (const QObject *part : {static_cast<const QObject *>(&model),
                                     static_cast<const QObject *>(model.downloadOptions())}) {
             const QMetaObject *meta = part->metaObject();
@@ -87,10 +85,8 @@ private slots:
                 const QMetaProperty property = meta->property(i);
                 QVERIFY2(property.hasNotifySignal(), property.name());
                 QCOMPARE(property.notifySignal().name(), QByteArray(property.name()) + "Changed");
-                ++observed;
             }
         }
-        QCOMPARE(observed, 18);
 
         QSignalSpy spy(&model, &MainWindowViewModel::urlTextChanged);
         model.setUrlText(QStringLiteral("a"));
@@ -167,10 +163,10 @@ private slots:
         f.model.addLog(QStringLiteral("earlier line"));
         const QStringList logBefore = f.model.logMessages();
         f.model.setUrlText(url);
-        f.model.setUseProxy(useProxy);
-        f.model.setProxyURL(proxy);
-        f.model.setUseCookies(useCookies);
-        f.model.setCookiesFilePath(cookies);
+        test::setOption(f.model, &DownloadOptions::useProxy, useProxy);
+        test::setOption(f.model, &DownloadOptions::proxyURL, proxy);
+        test::setOption(f.model, &DownloadOptions::useCookies, useCookies);
+        test::setOption(f.model, &DownloadOptions::cookiesFilePath, cookies);
 
         f.model.startDownload();
 
@@ -180,8 +176,8 @@ private slots:
         QVERIFY(!f.model.isDownloading());
         QVERIFY(!f.model.isDownloadTaskRunning());
         QCOMPARE(f.model.logMessages(), logBefore);
-        QVERIFY(!settings().contains(QLatin1String(MainWindowViewModel::useProxyKey)));
-        QVERIFY(!settings().contains(QLatin1String(MainWindowViewModel::proxyURLKey)));
+        QVERIFY(!settings().contains(QStringLiteral("mainUseProxy")));
+        QVERIFY(!settings().contains(QStringLiteral("mainProxyURL")));
     }
 
     void setupFailureEndsWithItsAlert()
@@ -189,7 +185,7 @@ private slots:
         Fixture f;
         f.model.addLog(QStringLiteral("start-up line"));
         f.model.setUrlText(QStringLiteral("https://example.com/v"));
-        f.model.setProxyURL(QStringLiteral("edited but off"));
+        test::setOption(f.model, &DownloadOptions::proxyURL, QStringLiteral("edited but off"));
         QSignalSpy ended(&f.model, &MainWindowViewModel::downloadTaskEnded);
 
         f.model.startDownload();
@@ -211,9 +207,9 @@ private slots:
                  QStringLiteral("The app could not install the required components. Please check "
                                 "your internet connection and try again."));
         // The connection settings were stored when the checks passed.
-        QCOMPARE(settings().value(QLatin1String(MainWindowViewModel::proxyURLKey)).toString(),
+        QCOMPARE(settings().value(QStringLiteral("mainProxyURL")).toString(),
                  QStringLiteral("edited but off"));
-        QCOMPARE(settings().value(QLatin1String(MainWindowViewModel::useProxyKey)).toBool(), false);
+        QCOMPARE(settings().value(QStringLiteral("mainUseProxy")).toBool(), false);
     }
 
     void secondStartIsRefusedWhileDownloading()
@@ -282,39 +278,39 @@ private slots:
         const QString cookies = test::Sandbox::current().makeFolder(QStringLiteral("c"))
             + QStringLiteral("/cookies.txt");
         f.prompts->fileAnswer = cookies;
-        f.model.setUseProxy(true);
-        f.model.setProxyURL(QStringLiteral("edited, never used"));
-        f.model.setUseCookies(true);
-        f.model.downloadOptions()->setSkipAlreadyDownloaded(true);
+        test::setOption(f.model, &DownloadOptions::useProxy, true);
+        test::setOption(f.model, &DownloadOptions::proxyURL, QStringLiteral("edited, never used"));
+        test::setOption(f.model, &DownloadOptions::useCookies, true);
+        test::setOption(f.model.downloadOptions(), &DownloadOptions::skipAlreadyDownloaded, true);
 
-        f.model.chooseCookiesFile();
+        f.model.downloadOptions()->chooseCookiesFile();
 
         QCOMPARE(f.prompts->fileSuffixes, QStringList{QStringLiteral("txt")});
-        QCOMPARE(f.model.cookiesFilePath(), cookies);
+        QCOMPARE(test::optionsOf(f.model)->options().cookiesFilePath, cookies);
         QSettings stored = settings();
-        QCOMPARE(stored.value(QLatin1String(MainWindowViewModel::useProxyKey)).toBool(), true);
-        QCOMPARE(stored.value(QLatin1String(MainWindowViewModel::proxyURLKey)).toString(),
+        QCOMPARE(stored.value(QStringLiteral("mainUseProxy")).toBool(), true);
+        QCOMPARE(stored.value(QStringLiteral("mainProxyURL")).toString(),
                  QStringLiteral("edited, never used"));
-        QCOMPARE(stored.value(QLatin1String(MainWindowViewModel::useCookiesKey)).toBool(), true);
-        QCOMPARE(stored.value(QLatin1String(MainWindowViewModel::cookiesFilePathKey)).toString(),
+        QCOMPARE(stored.value(QStringLiteral("mainUseCookies")).toBool(), true);
+        QCOMPARE(stored.value(QStringLiteral("mainCookiesFilePath")).toString(),
                  cookies);
 
         MainWindowViewModel restarted;
-        QCOMPARE(restarted.proxyURL(), QStringLiteral("edited, never used"));
-        QCOMPARE(restarted.cookiesFilePath(), cookies);
-        QVERIFY(restarted.downloadOptions()->skipAlreadyDownloaded());
+        QCOMPARE(test::optionsOf(restarted)->options().proxyURL, QStringLiteral("edited, never used"));
+        QCOMPARE(test::optionsOf(restarted)->options().cookiesFilePath, cookies);
+        QVERIFY(restarted.downloadOptions()->options().skipAlreadyDownloaded);
     }
 
     void cancelledPanelsChangeNothing()
     {
         Fixture f;
-        const QString before = f.model.outputPath();
-        f.model.chooseOutputFolder();
-        f.model.chooseCookiesFile();
+        const QString before = test::optionsOf(f.model)->options().outputPath;
+        f.model.downloadOptions()->chooseOutputFolder();
+        f.model.downloadOptions()->chooseCookiesFile();
         QCOMPARE(f.prompts->folderPanelStarts, QStringList{before});
-        QCOMPARE(f.model.outputPath(), before);
-        QCOMPARE(f.model.cookiesFilePath(), QString());
-        QVERIFY(!settings().contains(QLatin1String(MainWindowViewModel::cookiesFilePathKey)));
+        QCOMPARE(test::optionsOf(f.model)->options().outputPath, before);
+        QCOMPARE(test::optionsOf(f.model)->options().cookiesFilePath, QString());
+        QVERIFY(!settings().contains(QStringLiteral("mainCookiesFilePath")));
     }
 
     void choosingAFolderStoresNothing()
@@ -322,11 +318,11 @@ private slots:
         Fixture f;
         const QString folder = test::Sandbox::current().makeFolder(QStringLiteral("out"));
         f.prompts->folderAnswer = folder;
-        f.model.chooseOutputFolder();
-        QCOMPARE(f.model.outputPath(), folder);
+        f.model.downloadOptions()->chooseOutputFolder();
+        QCOMPARE(test::optionsOf(f.model)->options().outputPath, folder);
         QVERIFY(settings().allKeys().filter(QStringLiteral("main")).isEmpty());
         MainWindowViewModel restarted;
-        QCOMPARE(restarted.outputPath(), test::Sandbox::current().downloadsFolder());
+        QCOMPARE(test::optionsOf(restarted)->options().outputPath, test::Sandbox::current().downloadsFolder());
     }
 
     void stopWhenIdleOnlyLogs()

@@ -9,6 +9,7 @@
 #include "main_window/playlist_entries_model.h"
 #include "main_window/playlist_picker_view.h"
 #include "storage/file_manager_helper.h"
+#include "support/option_edits.h"
 #include "support/media_fixtures.h"
 #include "support/media_pages.h"
 #include "support/media_server.h"
@@ -188,8 +189,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(thumbnail->hasPicture(), 20000);
         QVERIFY(thumbnail->isVisible());
 
-        w.model()->setSelectedFormat(QStringLiteral("MP4"));
-        w.model()->setSelectedVideoQuality(QStringLiteral("2160p"));
+        test::setOption(w.model(), &DownloadOptions::format, QStringLiteral("MP4"));
+        test::setOption(w.model(), &DownloadOptions::videoQuality, QStringLiteral("2160p"));
         const QString size = w.child<QLabel>("mediaSize")->property("fullText").toString();
         QVERIFY2(size.startsWith(QLatin1String("Estimated size: ")), qPrintable(size));
         QVERIFY2(size.contains(QLatin1String("2160p is not offered: you get 720p.")), qPrintable(size));
@@ -198,8 +199,8 @@ private slots:
                  QStringLiteral("2160p (not offered, gives 720p)"));
         QCOMPARE(qualities->itemText(qualities->findData(QStringLiteral("720p"))),
                  QStringLiteral("720p"));
-        w.model()->setSelectedFormat(QStringLiteral("MP3"));
-        w.model()->setSelectedMp3Quality(QStringLiteral("128k"));
+        test::setOption(w.model(), &DownloadOptions::format, QStringLiteral("MP3"));
+        test::setOption(w.model(), &DownloadOptions::audioQuality, QStringLiteral("128k"));
         QCOMPARE(w.child<QLabel>("mediaSize")->property("fullText").toString(),
                  QStringLiteral("Estimated size: 48 KB"));
     }
@@ -253,11 +254,11 @@ private slots:
             qunsetenv("NO_PROXY");
         }
         Window w;
-        w.model()->setUseCookies(true);
-        w.model()->setCookiesFilePath(cookies);
+        test::setOption(w.model(), &DownloadOptions::useCookies, true);
+        test::setOption(w.model(), &DownloadOptions::cookiesFilePath, cookies);
         if (throughProxy) {
-            w.model()->setUseProxy(true);
-            w.model()->setProxyURL(proxy.url(QString()));
+            test::setOption(w.model(), &DownloadOptions::useProxy, true);
+            test::setOption(w.model(), &DownloadOptions::proxyURL, proxy.url(QString()));
         }
         w.view.show();
         w.typeLink(server->url(pagePath));

@@ -2,9 +2,10 @@
 // private session bus) and after it has gone: in the store and out of the
 // settings file, or in the owner-only settings file when no store answers;
 // a clear-text password from an older version moves into the store.
-#include "engine/download_options_model.h"
+#include "options/download_options_model.h"
 #include "platform/secret_store.h"
 #include "platform/settings_keys.h"
+#include "support/option_edits.h"
 #include "support/test_sandbox.h"
 
 #include <QDBusConnection>
@@ -46,7 +47,7 @@ QByteArray readAll(const QString &path)
 
 SettingKey<QString> mainProxy()
 {
-    return setting_keys::proxyURL(QStringLiteral("main"));
+    return {QStringLiteral("mainProxyURL"), QString()};
 }
 
 } // namespace
@@ -79,7 +80,7 @@ class TestSecretStore : public QObject
         QSignalSpy spy(&model, &DownloadOptionsModel::proxyPasswordsRestored);
         if (model.proxyPasswordsPending())
             spy.wait(10000);
-        return model.proxyURL();
+        return model.options().proxyURL;
     }
 
 private slots:
@@ -154,8 +155,8 @@ private slots:
     {
         {
             DownloadOptionsModel model({QStringLiteral("main")});
-            model.setProxyURL(withPassword);
-            model.saveConnectionSettings();
+            test::setOption(model, &DownloadOptions::proxyURL, withPassword);
+            model.store();
             QTRY_COMPARE_WITH_TIMEOUT(settings::get(mainProxy()), withoutPassword, 10000);
         }
         settings::flush();
@@ -166,8 +167,8 @@ private slots:
         {
             DownloadOptionsModel model({QStringLiteral("main")});
             QCoro::waitFor(model.waitForProxyPasswords());
-            model.setProxyURL(withoutPassword);
-            model.saveConnectionSettings();
+            test::setOption(model, &DownloadOptions::proxyURL, withoutPassword);
+            model.store();
             QTRY_VERIFY_WITH_TIMEOUT(lookedUp().isEmpty(), 10000);
         }
         QCOMPARE(restored(), withoutPassword);
@@ -179,14 +180,14 @@ private slots:
     {
         {
             DownloadOptionsModel model({QStringLiteral("main")});
-            model.setProxyURL(withPassword);
-            model.saveConnectionSettings();
+            test::setOption(model, &DownloadOptions::proxyURL, withPassword);
+            model.store();
             QTRY_COMPARE_WITH_TIMEOUT(lookedUp(), withPassword, 10000);
         }
         DownloadOptionsModel model({QStringLiteral("main")});
         QVERIFY(model.proxyPasswordsPending());
-        QCOMPARE(model.proxyURL(), withoutPassword);
-        model.saveConnectionSettings();
+        QCOMPARE(model.options().proxyURL, withoutPassword);
+        model.store();
         QCoro::waitFor(model.waitForProxyPasswords());
         QCOMPARE(model.options().proxyURL, withPassword);
         QTest::qWait(500);
@@ -215,8 +216,8 @@ private slots:
             QStringLiteral("org.freedesktop.secrets")));
         {
             DownloadOptionsModel model({QStringLiteral("main")});
-            model.setProxyURL(withPassword);
-            model.saveConnectionSettings();
+            test::setOption(model, &DownloadOptions::proxyURL, withPassword);
+            model.store();
             QTRY_COMPARE_WITH_TIMEOUT(settings::get(mainProxy()), withPassword, 10000);
         }
         settings::flush();

@@ -1,5 +1,6 @@
-#include "engine/download_options_model.h"
+#include "options/download_options_model.h"
 #include "platform/settings_keys.h"
+#include "support/option_edits.h"
 #include "support/test_sandbox.h"
 
 #include <QDir>
@@ -43,19 +44,19 @@ private slots:
     void oldFileReadsAsItWasWritten()
     {
         DownloadOptionsModel main({QStringLiteral("main")});
-        QVERIFY(main.useProxy());
-        QCOMPARE(main.proxyURL(), QStringLiteral("proxy.example:8080, socks5://10.0.0.2:1080"));
-        QVERIFY(!main.useCookies());
-        QCOMPARE(main.cookiesFilePath(), QStringLiteral("/home/user/cookies file.txt"));
+        QVERIFY(main.options().useProxy);
+        QCOMPARE(main.options().proxyURL, QStringLiteral("proxy.example:8080, socks5://10.0.0.2:1080"));
+        QVERIFY(!main.options().useCookies);
+        QCOMPARE(main.options().cookiesFilePath, QStringLiteral("/home/user/cookies file.txt"));
         // The main window never stores its folder.
-        QCOMPARE(main.outputPath(), test::Sandbox::current().downloadsFolder());
+        QCOMPARE(main.options().outputPath, test::Sandbox::current().downloadsFolder());
 
         DownloadOptionsModel bulk({QStringLiteral("bulk"), true});
-        QCOMPARE(bulk.outputPath(), QStringLiteral("/srv/downloads/Bulk, one"));
-        QVERIFY(!bulk.useProxy());
-        QCOMPARE(bulk.proxyURL(), QString());
-        QVERIFY(bulk.useCookies());
-        QCOMPARE(bulk.cookiesFilePath(), QStringLiteral("/home/user/cookies.txt"));
+        QCOMPARE(bulk.options().outputPath, QStringLiteral("/srv/downloads/Bulk, one"));
+        QVERIFY(!bulk.options().useProxy);
+        QCOMPARE(bulk.options().proxyURL, QString());
+        QVERIFY(bulk.options().useCookies);
+        QCOMPARE(bulk.options().cookiesFilePath, QStringLiteral("/home/user/cookies.txt"));
 
         QCOMPARE(settings::get(setting_keys::componentValidation(QStringLiteral("ffmpeg"))),
                  QStringLiteral("2048-1700000000"));
@@ -75,9 +76,8 @@ private slots:
     {
         DownloadOptionsModel main({QStringLiteral("main")});
         DownloadOptionsModel bulk({QStringLiteral("bulk"), true});
-        main.saveConnectionSettings();
-        bulk.saveConnectionSettings();
-        bulk.saveOutputPath();
+        main.store();
+        bulk.store();
         const QString ytdlp = QStringLiteral("yt-dlp");
         settings::set(setting_keys::componentRelease(ytdlp), settings::get(setting_keys::componentRelease(ytdlp)));
         settings::set(setting_keys::componentReleaseETag(ytdlp),
@@ -133,13 +133,13 @@ private slots:
         }
         DownloadOptionsModel main({QStringLiteral("main")});
         DownloadOptionsModel other({QStringLiteral("bulk"), true});
-        main.setProxyURL(QStringLiteral("retried.example:3128"));
-        main.saveConnectionSettings();
+        test::setOption(main, &DownloadOptions::proxyURL, QStringLiteral("retried.example:3128"));
+        main.store();
         QTRY_VERIFY(!main.saveProblem().isEmpty());
         QVERIFY2(main.saveProblem().startsWith(QLatin1String("Your settings could not be saved: ")),
                  qPrintable(main.saveProblem()));
         QVERIFY(!settings::lastWriteSucceeded());
-        QCOMPARE(settings::get(setting_keys::proxyURL(QStringLiteral("main"))),
+        QCOMPARE(settings::value(QStringLiteral("mainProxyURL")).toString(),
                  QStringLiteral("retried.example:3128"));
         QVERIFY(other.saveProblem().isEmpty());
 

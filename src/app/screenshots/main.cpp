@@ -20,8 +20,8 @@
 #include "cutter/media_cutter_view_model.h"
 #include "ui/appearance.h"
 #include "ui/system_appearance.h"
-#include "ui/more_options_section.h"
-#include "engine/download_options_model.h"
+#include "options/download_options_model.h"
+#include "options/more_options_view.h"
 #include "main_window/main_window_view.h"
 #include "main_window/main_window_view_model.h"
 #include "main_window/media_details_model.h"
@@ -397,8 +397,8 @@ int main(int argc, char **argv)
         openMain(window);
         vexlo::MainWindowViewModel *model = window.viewModel();
         model->setUrlText(QStringLiteral("https://www.youtube.com/watch?v=aqz-KE-bpKQ"));
-        model->setSelectedFormat(QStringLiteral("MP4"));
-        model->setOutputPath(QStringLiteral("/home/robin/Downloads"));
+        model->downloadOptions()->edit([&](vexlo::DownloadOptions &o) { o.format = QStringLiteral("MP4"); });
+        model->downloadOptions()->edit([&](vexlo::DownloadOptions &o) { o.outputPath = QStringLiteral("/home/robin/Downloads"); });
         for (const char *line : finishedDownloadLog)
             model->addLog(QString::fromLatin1(line));
         vexlo::MainWindowModelAccess::finish(*model,
@@ -412,9 +412,9 @@ int main(int argc, char **argv)
         vexlo::MainWindowViewModel *detailsModel = details.viewModel();
         const QString video = QStringLiteral("https://media.example/night-train");
         detailsModel->setUrlText(video);
-        detailsModel->setSelectedFormat(QStringLiteral("MP4"));
-        detailsModel->setSelectedVideoQuality(QStringLiteral("2160p"));
-        detailsModel->setOutputPath(QStringLiteral("/home/robin/Downloads"));
+        detailsModel->downloadOptions()->edit([&](vexlo::DownloadOptions &o) { o.format = QStringLiteral("MP4"); });
+        detailsModel->downloadOptions()->edit([&](vexlo::DownloadOptions &o) { o.videoQuality = QStringLiteral("2160p"); });
+        detailsModel->downloadOptions()->edit([&](vexlo::DownloadOptions &o) { o.outputPath = QStringLiteral("/home/robin/Downloads"); });
         vexlo::MediaDetailsModelAccess::show(*detailsModel->mediaDetails(), video, videoDetailsJson(),
                                             thumbnailPicture());
         waitForPicture(details);
@@ -425,7 +425,7 @@ int main(int argc, char **argv)
         vexlo::MainWindowViewModel *pickerModel = picker.viewModel();
         const QString list = QStringLiteral("https://media.example/lisbon-by-tram");
         pickerModel->setUrlText(list);
-        pickerModel->setOutputPath(QStringLiteral("/home/robin/Downloads"));
+        pickerModel->downloadOptions()->edit([&](vexlo::DownloadOptions &o) { o.outputPath = QStringLiteral("/home/robin/Downloads"); });
         vexlo::MediaDetailsModelAccess::show(*pickerModel->mediaDetails(), list, playlistJson(), {});
         pickerModel->mediaDetails()->entries()->setChosen(1, false);
         pickerModel->mediaDetails()->entries()->setChosen(4, false);
@@ -435,7 +435,6 @@ int main(int argc, char **argv)
         vexlo::MainWindowView withOptions;
         openMain(withOptions);
         vexlo::DownloadOptionsModel *options = withOptions.viewModel()->downloadOptions();
-        options->setSelectedFormat(QStringLiteral("MP4"));
         vexlo::MoreOptions more;
         more.subtitles = vexlo::SubtitleMode::embedded;
         more.subtitleLanguages = QStringLiteral("en, de");
@@ -444,15 +443,18 @@ int main(int argc, char **argv)
         more.rangeStart = QStringLiteral("00:01:30");
         more.rangeEnd = QStringLiteral("00:04:10");
         more.fileNamePattern = vexlo::FileNamePattern::uploaderAndTitle;
-        options->setMoreOptions(more);
+        options->edit([&](vexlo::DownloadOptions &o) {
+            o.format = QStringLiteral("MP4");
+            o.more = more;
+        });
         withOptions.viewModel()->setUrlText(QStringLiteral("https://www.youtube.com/watch?v=aqz-KE-bpKQ"));
-        withOptions.viewModel()->setOutputPath(QStringLiteral("/home/robin/Downloads"));
+        withOptions.viewModel()->downloadOptions()->edit([&](vexlo::DownloadOptions &o) { o.outputPath = QStringLiteral("/home/robin/Downloads"); });
         withOptions.findChild<vexlo::MoreOptionsSection *>()->setExpanded(true);
         ok &= save(withOptions, QStringLiteral("%1/more-options-%2.png").arg(outputFolder, QLatin1String(name)));
 
         vexlo::BulkDownloadView bulk;
         openAt(bulk, QSize(840, 780));
-        bulk.viewModel()->setOutputPath(QStringLiteral("/home/robin/Downloads"));
+        bulk.viewModel()->downloadOptions()->edit([&](vexlo::DownloadOptions &o) { o.outputPath = QStringLiteral("/home/robin/Downloads"); });
         fillBulkQueue(bulk.viewModel());
         ok &= save(bulk, QStringLiteral("%1/bulk-download-%2.png").arg(outputFolder, QLatin1String(name)));
 

@@ -1,20 +1,20 @@
-#include "ui/connection_summary.h"
+#include "options/connection_summary.h"
 
-#include "engine/download_options_model.h"
+#include "engine/download_options.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
 namespace vexlo {
 
-QString connectionSummary(const DownloadOptionsModel &options)
+QString connectionSummary(const DownloadOptions &options)
 {
     QStringList on;
-    if (options.useProxy())
+    if (options.useProxy)
         on << QCoreApplication::translate("ConnectionSummary", "Proxy");
-    if (options.useCookies())
+    if (options.useCookies)
         on << QCoreApplication::translate("ConnectionSummary", "cookies.txt");
-    if (options.useBrowserCookies())
+    if (options.useBrowserCookies)
         on << QCoreApplication::translate("ConnectionSummary", "Browser cookies");
     if (on.isEmpty())
         return QCoreApplication::translate("ConnectionSummary", "Off");

@@ -4,10 +4,10 @@
 
 namespace vexlo {
 
-class DownloadOptionsModel;
+struct DownloadOptions;
 
 // What the folded connection options have on, in a few words for their
 // header line: "Proxy, cookies.txt" or "Off".
-QString connectionSummary(const DownloadOptionsModel &options);
+QString connectionSummary(const DownloadOptions &options);
 
 } // namespace vexlo

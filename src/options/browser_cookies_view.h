@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/browser_profiles.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -45,6 +47,7 @@ private:
     QComboBox *m_keyringPicker;
     QLabel *m_problems;
     bool m_idle = true;
+    BrowserCookiesChoice m_shownChoice;
 };
 
 } // namespace vexlo

@@ -1,6 +1,6 @@
-#include "ui/browser_cookies_picker.h"
+#include "options/browser_cookies_view.h"
 
-#include "engine/download_options_model.h"
+#include "options/download_options_model.h"
 #include "ui/switch_toggle.h"
 
 #include <QAbstractItemView>
@@ -76,24 +76,24 @@ BrowserCookiesPicker::BrowserCookiesPicker(DownloadOptionsModel *options, QWidge
     m_problems->setTextFormat(Qt::PlainText);
     column->addWidget(m_problems);
 
-    m_toggle->setChecked(options->useBrowserCookies());
+    m_toggle->setChecked(options->options().useBrowserCookies);
     connect(m_toggle, &QAbstractButton::toggled, options, [this](bool on) {
         if (!m_options)
             return;
-        m_options->setUseBrowserCookies(on);
+        m_options->edit([on](DownloadOptions &o) { o.useBrowserCookies = on; });
         // The browsers may have changed since the window opened.
         if (on)
             m_options->scanBrowsers();
     });
-    connect(options, &DownloadOptionsModel::useBrowserCookiesChanged, this, [this] {
-        m_toggle->setChecked(m_options->useBrowserCookies());
+    connect(options, &DownloadOptionsModel::optionsChanged, this, [this] {
+        const DownloadOptions now = m_options->options();
+        m_toggle->setChecked(now.useBrowserCookies);
+        if (now.browserCookies != m_shownChoice)
+            showChoice();
         updateEnabled();
     });
-    connect(options, &DownloadOptionsModel::useCookiesChanged, this, &BrowserCookiesPicker::updateEnabled);
     connect(options, &DownloadOptionsModel::installedBrowsersChanged, this,
             &BrowserCookiesPicker::showBrowsers);
-    connect(options, &DownloadOptionsModel::browserCookiesChanged, this,
-            &BrowserCookiesPicker::showChoice);
     connect(m_browserPicker, &QComboBox::activated, this, &BrowserCookiesPicker::chooseBrowser);
     connect(m_profilePicker, &QComboBox::activated, this, &BrowserCookiesPicker::chooseProfile);
     connect(m_keyringPicker, &QComboBox::activated, this, &BrowserCookiesPicker::chooseKeyring);
@@ -112,7 +112,7 @@ void BrowserCookiesPicker::openChoice()
 {
     if (!m_options)
         return;
-    m_options->setUseBrowserCookies(true);
+    m_options->edit([](DownloadOptions &o) { o.useBrowserCookies = true; });
     m_options->scanBrowsers();
     m_browserPicker->setFocus(Qt::OtherFocusReason);
 }
@@ -135,7 +135,8 @@ void BrowserCookiesPicker::showBrowsers()
 void BrowserCookiesPicker::showChoice()
 {
     const BrowserScan &scan = m_options->installedBrowsers();
-    const BrowserCookiesChoice choice = m_options->browserCookies();
+    const BrowserCookiesChoice choice = m_options->options().browserCookies;
+    m_shownChoice = choice;
     const QSignalBlocker browsersQuiet(m_browserPicker);
     const QSignalBlocker profilesQuiet(m_profilePicker);
     m_browserPicker->clear();
@@ -168,12 +169,12 @@ void BrowserCookiesPicker::updateEnabled()
 {
     if (!m_options)
         return;
-    const bool on = m_options->useBrowserCookies();
+    const bool on = m_options->options().useBrowserCookies;
     const bool hasBrowser = m_browserPicker->count() > 0;
     m_toggle->setEnabled(m_idle);
     m_browserPicker->setEnabled(m_idle && on && hasBrowser);
     m_profilePicker->setEnabled(m_idle && on && m_profilePicker->count() > 0);
-    const QString browser = m_options->browserCookies().browser;
+    const QString browser = m_options->options().browserCookies.browser;
     m_keyringPicker->setVisible(!browser.isEmpty() && browserUsesKeyring(browser));
     m_keyringPicker->setEnabled(m_idle && on);
     // What cannot be used matters only while choosing.
@@ -187,24 +188,24 @@ void BrowserCookiesPicker::chooseBrowser(int index)
     if (entry < 0 || entry >= scan.browsers.size())
         return;
     const InstalledBrowser &browser = scan.browsers.at(entry);
-    BrowserCookiesChoice choice = m_options->browserCookies();
+    BrowserCookiesChoice choice = m_options->options().browserCookies;
     choice.browser = browser.id;
     choice.profile = browser.profiles.first().path;
-    m_options->setBrowserCookies(choice);
+    m_options->edit([&](DownloadOptions &o) { o.browserCookies = choice; });
 }
 
 void BrowserCookiesPicker::chooseProfile(int index)
 {
-    BrowserCookiesChoice choice = m_options->browserCookies();
+    BrowserCookiesChoice choice = m_options->options().browserCookies;
     choice.profile = m_profilePicker->itemData(index).toString();
-    m_options->setBrowserCookies(choice);
+    m_options->edit([&](DownloadOptions &o) { o.browserCookies = choice; });
 }
 
 void BrowserCookiesPicker::chooseKeyring(int index)
 {
-    BrowserCookiesChoice choice = m_options->browserCookies();
+    BrowserCookiesChoice choice = m_options->options().browserCookies;
     choice.keyring = m_keyringPicker->itemData(index).toString();
-    m_options->setBrowserCookies(choice);
+    m_options->edit([&](DownloadOptions &o) { o.browserCookies = choice; });
 }
 
 } // namespace vexlo

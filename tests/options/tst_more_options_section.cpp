@@ -1,9 +1,10 @@
 // The "More Options" section shows its options model and forwards what the
 // user does to it.
-#include "engine/download_options_model.h"
+#include "options/download_options_model.h"
+#include "support/option_edits.h"
 #include "support/stored_settings.h"
 #include "support/test_sandbox.h"
-#include "ui/more_options_section.h"
+#include "options/more_options_view.h"
 #include "ui/switch_toggle.h"
 
 #include <QCheckBox>
@@ -93,11 +94,11 @@ private slots:
         expected.rangeEnd = QStringLiteral("00:00:03");
         expected.speedLimitKilobytes = 250;
         expected.fileNamePattern = FileNamePattern::titleAndId;
-        QCOMPARE(options.moreOptions(), expected);
+        QCOMPARE(options.options().more, expected);
 
         // Turning the limit off keeps nothing of it.
         child<SwitchToggle>(&section, "limitSpeedToggle")->click();
-        QCOMPARE(options.moreOptions().speedLimitKilobytes, 0);
+        QCOMPARE(options.options().more.speedLimitKilobytes, 0);
     }
 
     void showsTheModel()
@@ -111,7 +112,7 @@ private slots:
         more.speedLimitKilobytes = 64;
         more.fileNamePattern = FileNamePattern::playlistIndexAndTitle;
         more.rangeEnd = QStringLiteral("00:01:00");
-        options.setMoreOptions(more);
+        test::setOption(options, &DownloadOptions::more, more);
         QCOMPARE(child<QComboBox>(&section, "subtitleModePicker")->currentText(),
                  QStringLiteral("Saved beside the file"));
         QCOMPARE(child<QLineEdit>(&section, "subtitleLanguagesField")->text(), QStringLiteral("fr"));
@@ -122,7 +123,7 @@ private slots:
                  QStringLiteral("Playlist index and title"));
         QCOMPARE(child<QLineEdit>(&section, "rangeEndField")->text(), QStringLiteral("00:01:00"));
         // Showing is no change of its own.
-        QCOMPARE(options.moreOptions(), more);
+        QCOMPARE(options.options().more, more);
     }
 };
 

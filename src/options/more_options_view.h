@@ -3,7 +3,6 @@
 #include <QList>
 #include <QWidget>
 
-class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QSpinBox;
@@ -12,12 +11,13 @@ class QToolButton;
 namespace vexlo {
 
 class DownloadOptionsModel;
+class OptionControls;
 class SwitchToggle;
 
 // The "More Options" section of both download windows: subtitles,
 // SponsorBlock, embedding, a time range, a speed limit and the file name.
-// Folded by default; shows the options model's values and forwards every
-// change to it.
+// Folded by default; its plain controls are made from the option rows and
+// bound by OptionControls, the speed limit (a switch and its number) is its own.
 class MoreOptionsSection : public QWidget
 {
     Q_OBJECT
@@ -36,23 +36,21 @@ signals:
 
 private:
     void build();
-    void bind();
-    void showOptions();
-    void updateEnabledStates();
-    template<typename Edit>
-    void edit(Edit &&change);
+    void bindSpeedLimit();
+    void showSpeedLimit();
 
     DownloadOptionsModel *m_options;
+    OptionControls *m_controls;
     QToolButton *m_header = nullptr;
     QWidget *m_body = nullptr;
     QComboBox *m_subtitleMode = nullptr;
     QLineEdit *m_subtitleLanguages = nullptr;
-    SwitchToggle *m_automaticCaptions = nullptr;
+    QWidget *m_automaticCaptions = nullptr;
     QComboBox *m_sponsorBlockMode = nullptr;
-    QList<QCheckBox *> m_categories;
-    SwitchToggle *m_embedThumbnail = nullptr;
-    SwitchToggle *m_embedMetadata = nullptr;
-    SwitchToggle *m_embedChapters = nullptr;
+    QWidget *m_categories = nullptr;
+    QWidget *m_embedThumbnail = nullptr;
+    QWidget *m_embedMetadata = nullptr;
+    QWidget *m_embedChapters = nullptr;
     QLineEdit *m_rangeStart = nullptr;
     QLineEdit *m_rangeEnd = nullptr;
     SwitchToggle *m_limitSpeed = nullptr;
