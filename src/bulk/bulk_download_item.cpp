@@ -47,6 +47,14 @@ BulkDownloadItem BulkDownloadItem::make(const QString &url, const QString &forma
     return item;
 }
 
+BulkDownloadItem BulkDownloadItem::make(const QString &url, const DownloadOptions &options)
+{
+    BulkDownloadItem item = make(url, options.format, options.videoQuality, options.audioQuality);
+    item.codecPreference = options.codecPreference;
+    item.audioLanguage = options.preferredAudioLanguage;
+    return item;
+}
+
 const QList<DownloadStatus> &BulkDownloadItem::allStatuses()
 {
     static const QList<DownloadStatus> all{DownloadStatus::pending, DownloadStatus::downloading,
@@ -234,6 +242,13 @@ std::optional<BulkDownloadItem> decodeItem(const QJsonValue &value, qsizetype in
     const QJsonValue ytDlpURL = object.value(QLatin1String("ytDlpURL"));
     if (ytDlpURL.isString())
         item.ytDlpURL = ytDlpURL.toString();
+    // Optional too: queues from before the choices were kept.
+    for (const auto &[name, member] : {std::pair{"codecPreference", &BulkDownloadItem::codecPreference},
+                                       std::pair{"audioLanguage", &BulkDownloadItem::audioLanguage}}) {
+        const QJsonValue value = object.value(QLatin1String(name));
+        if (value.isString())
+            item.*member = value.toString();
+    }
     // Queues written before kept yt-dlp's form as the link.
     if (const QString shown = media_details::shownLink(item.url); shown != item.url) {
         if (item.ytDlpURL.isEmpty())
@@ -283,6 +298,14 @@ Encoded encode(const QList<BulkDownloadItem> &items)
         if (!item.ytDlpURL.isEmpty()) {
             out.append(',');
             appendMember(out, "ytDlpURL", item.ytDlpURL);
+        }
+        if (!item.codecPreference.isEmpty()) {
+            out.append(',');
+            appendMember(out, "codecPreference", item.codecPreference);
+        }
+        if (!item.audioLanguage.isEmpty()) {
+            out.append(',');
+            appendMember(out, "audioLanguage", item.audioLanguage);
         }
         out.append('}');
     }

@@ -550,6 +550,7 @@ void MainWindowView::bindDetails()
     const auto showChoice = [this, options] {
         const DownloadOptions now = options->options();
         m_detailsView->setChoice(now.format, now.videoQuality, now.audioQuality);
+        m_detailsView->setTrackPreferences(now.codecPreference, now.preferredAudioLanguage);
     };
     connect(options, &DownloadOptionsModel::optionsChanged, this, showChoice);
     connect(model->mediaDetails(), &MediaDetailsModel::changed, this,
@@ -567,7 +568,7 @@ void MainWindowView::bindDetails()
 
 void MainWindowView::openFormats()
 {
-    const bool audio = download_values::isAudioFormat(m_viewModel->selectedFormat());
+    const bool audio = download_values::isAudioFormat(m_viewModel->downloadOptions()->options().format);
     auto *dialog = new FormatTableView(m_viewModel->mediaDetails()->formatTable(), audio, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();

@@ -133,6 +133,8 @@ void MediaDetailsView::setChoice(const QString &format, const QString &videoQual
 void MediaDetailsView::setTrackPreferences(const QString &codecPreference,
                                            const QString &preferredLanguage)
 {
+    if (codecPreference == m_codecPreference && preferredLanguage == m_preferredLanguage)
+        return;
     m_codecPreference = codecPreference;
     m_preferredLanguage = preferredLanguage;
     updateAudioTracks();

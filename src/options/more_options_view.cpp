@@ -149,6 +149,18 @@ void MoreOptionsSection::build()
     m_fileNamePattern = static_cast<QComboBox *>(make("FileNamePattern"));
     name->addWidget(m_fileNamePattern);
     name->addStretch(1);
+
+    // Which of a link's streams a download takes by default.
+    auto *tracks = line(grid, 7, tr("Tracks:"), m_body);
+    m_codecPreference = static_cast<QComboBox *>(make("codecPreference"));
+    m_audioLanguage = field("preferredAudioLanguage", tr("original audio"), 140);
+    m_audioLanguage->setAccessibleName(tr("Preferred audio language"));
+    m_audioLanguage->setToolTip(
+        tr("A language code such as \u201c" "fr\u201d takes that audio track where a video offers it "
+           "(\u201c" "fr\u201d also takes fr-FR); empty, the original language"));
+    tracks->addWidget(m_codecPreference);
+    tracks->addWidget(m_audioLanguage);
+    tracks->addStretch(1);
     grid->setColumnStretch(1, 1);
 }
 
@@ -189,7 +201,7 @@ QList<QWidget *> MoreOptionsSection::focusOrder() const
     for (QCheckBox *box : m_categories->findChildren<QCheckBox *>())
         order << box;
     order << m_embedThumbnail << m_embedMetadata << m_embedChapters << m_rangeStart << m_rangeEnd
-          << m_limitSpeed << m_speedLimit << m_fileNamePattern;
+          << m_limitSpeed << m_speedLimit << m_fileNamePattern << m_codecPreference << m_audioLanguage;
     return order;
 }
 

@@ -56,6 +56,8 @@ private:
     SwitchToggle *m_limitSpeed = nullptr;
     QSpinBox *m_speedLimit = nullptr;
     QComboBox *m_fileNamePattern = nullptr;
+    QComboBox *m_codecPreference = nullptr;
+    QLineEdit *m_audioLanguage = nullptr;
 };
 
 } // namespace vexlo

@@ -453,7 +453,7 @@ private slots:
         QCOMPARE(w.details()->picksFor(link), (FormatPicks{QString(), QStringLiteral("3")}));
         QVERIFY(w.details()->picksFor(link + QStringLiteral("?other")).isEmpty());
 
-        w.model()->setSelectedFormat(QStringLiteral("MP4"));
+        test::setOption(w.model(), &DownloadOptions::format, QStringLiteral("MP4"));
         auto *formats = w.child<QPushButton>("formatsButton");
         QVERIFY(formats->isVisible());
         QTest::mouseClick(formats, Qt::LeftButton);
