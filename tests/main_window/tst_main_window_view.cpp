@@ -414,6 +414,8 @@ private slots:
             {"limitSpeedToggle", "Limit"},
             {"speedLimitField", "Speed limit"},
             {"fileNamePicker", "File name"},
+            {"codecPreferencePicker", "Codecs"},
+            {"preferredAudioLanguageField", "Preferred audio language"},
             {"playlistToggle", "Download Playlists"},
             {"skipDownloadedToggle", "Skip downloads I already have"},
             {"downloadButton", "Download"},
