@@ -4,6 +4,8 @@
 #include "app/app_menu.h"
 #include "app/components_view.h"
 #include "app/window_opener.h"
+#include "app/youtube_readiness_view.h"
+#include "options/download_options_model.h"
 #include "bulk/bulk_download_view.h"
 #include "cutter/media_cutter_view.h"
 
@@ -73,6 +75,49 @@ void openComponentsWindow()
     auto *view = new ComponentsView;
     installAppMenu(view);
     openWindow(view, WindowTitles::tr("Components"), 900, 560, QStringLiteral("componentsWindowGeometry"));
+}
+
+namespace {
+
+// The options a download in the main window would use now, its proxy's
+// password back from the secret store.
+QCoro::Task<DownloadOptions> mainWindowOptions()
+{
+    DownloadOptionsModel stored({QStringLiteral("main")});
+    QCoro::Task<void> waiting = stored.waitForProxyPasswords();
+    co_await std::move(waiting);
+    co_return stored.options();
+}
+
+} // namespace
+
+void openYoutubeReadinessWindow(const ReadinessRequest &request)
+{
+    YoutubeReadinessView *view = nullptr;
+    for (QWidget *open : openWindowControllers()) {
+        if (auto *found = qobject_cast<YoutubeReadinessView *>(open))
+            view = found;
+    }
+    if (!view) {
+        view = new YoutubeReadinessView;
+        installAppMenu(view);
+        view->model()->setOptionsSource(mainWindowOptions);
+        openWindow(view, WindowTitles::tr("YouTube Readiness"), 760, 620,
+                   QStringLiteral("youtubeReadinessWindowGeometry"));
+    } else {
+        view->show();
+        view->raise();
+        view->activateWindow();
+    }
+    YoutubeReadinessModel *model = view->model();
+    if (!request.link.isEmpty())
+        model->setLink(request.link);
+    if (request.options)
+        model->setOptionsSource(request.options);
+    if (!request.failure.isEmpty())
+        model->setFailure(request.failure, request.failureAdvice);
+    if (request.copyReport)
+        view->checkAndCopyReport();
 }
 
 } // namespace vexlo

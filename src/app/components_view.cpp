@@ -1,5 +1,6 @@
 #include "app/components_view.h"
 
+#include "app/auxiliary_windows.h"
 #include "components/components_panel_model.h"
 #include "ui/appearance.h"
 #include "ui/button_styles.h"
@@ -105,6 +106,10 @@ void ComponentsView::buildRows()
     m_rollBackButton->setObjectName(QStringLiteral("rollBackButton"));
     actions->addWidget(m_checkButton);
     actions->addWidget(m_rollBackButton);
+    // Whether YouTube downloads will work, read from one yt-dlp run.
+    m_readinessButton = new ActionButton(SecondaryActionButtonStyle::shared(), tr("YouTube Readiness"), this);
+    m_readinessButton->setObjectName(QStringLiteral("youtubeReadinessButton"));
+    actions->addWidget(m_readinessButton);
     actions->addStretch(1);
     column->addLayout(actions);
 
@@ -117,6 +122,7 @@ void ComponentsView::buildRows()
     setTabOrder(m_channelPicker->segments().constFirst(), m_channelPicker->segments().constLast());
     setTabOrder(m_channelPicker->segments().constLast(), m_checkButton);
     setTabOrder(m_checkButton, m_rollBackButton);
+    setTabOrder(m_rollBackButton, m_readinessButton);
     keepContentMinimum(this, QSize(640, 420));
 }
 
@@ -136,6 +142,7 @@ void ComponentsView::bindModel()
             });
     connect(m_checkButton, &QPushButton::clicked, m_model, &ComponentsPanelModel::checkNow);
     connect(m_rollBackButton, &QPushButton::clicked, m_model, &ComponentsPanelModel::rollBack);
+    connect(m_readinessButton, &QPushButton::clicked, this, [] { openYoutubeReadinessWindow(); });
     showSummaries();
     showState();
     m_logBox->setLines(m_model->logMessages());

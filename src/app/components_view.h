@@ -41,6 +41,7 @@ private:
     SegmentControl *m_channelPicker = nullptr;
     ActionButton *m_checkButton = nullptr;
     ActionButton *m_rollBackButton = nullptr;
+    ActionButton *m_readinessButton = nullptr;
     LogBox *m_logBox = nullptr;
 };
 

@@ -18,6 +18,7 @@
 #include "engine/download_journal.h"
 #include "history/history_store.h"
 #include "main_window/main_window_view.h"
+#include "main_window/main_window_view_model.h"
 #include "platform/process_launcher.h"
 #include "platform/settings.h"
 #include "platform/termination_signals.h"
@@ -73,6 +74,17 @@ MainWindowView *VexloApp::openMainWindow()
                 raiseBulkDownloadWindow()->viewModel()->addEntries(entries);
             });
     connect(window, &MainWindowView::historyRequested, window, [] { openHistoryWindow(); });
+    connect(window->viewModel(), &MainWindowViewModel::youtubeReadinessRequested, window,
+            [](const QString &link, const DownloadOptions &options, const QString &failure,
+               const QString &advice, bool copyReport) {
+                ReadinessRequest request;
+                request.link = link;
+                request.options = [options]() -> QCoro::Task<DownloadOptions> { co_return options; };
+                request.failure = failure;
+                request.failureAdvice = advice;
+                request.copyReport = copyReport;
+                openYoutubeReadinessWindow(request);
+            });
     connect(window, &MainWindowView::mediaCutterRequested, window, [] { openMediaCutterWindow(); });
     connect(window, &MainWindowView::aboutRequested, window, [] { openAboutWindow(); });
     window->show();

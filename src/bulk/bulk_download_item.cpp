@@ -260,6 +260,63 @@ std::optional<BulkDownloadItem> decodeItem(const QJsonValue &value, qsizetype in
 
 } // namespace
 
+QByteArray encodeEntry(const BulkDownloadItem &item)
+{
+    QByteArray out;
+    if (!std::isfinite(item.progress))
+        return out;
+    out.reserve(200);
+    out.append('{');
+    appendMember(out, "id", item.idText());
+    out.append(',');
+    appendMember(out, "url", item.url);
+    out.append(',');
+    appendMember(out, "status", BulkDownloadItem::statusText(item.status));
+    out.append(",\"progress\":");
+    appendNumber(out, item.progress);
+    out.append(',');
+    appendMember(out, "format", item.format);
+    out.append(',');
+    appendMember(out, "videoQuality", item.videoQuality);
+    out.append(',');
+    appendMember(out, "audioQuality", item.audioQuality);
+    if (!item.title.isEmpty()) {
+        out.append(',');
+        appendMember(out, "title", item.title);
+    }
+    if (!item.ytDlpURL.isEmpty()) {
+        out.append(',');
+        appendMember(out, "ytDlpURL", item.ytDlpURL);
+    }
+    if (!item.codecPreference.isEmpty()) {
+        out.append(',');
+        appendMember(out, "codecPreference", item.codecPreference);
+    }
+    if (!item.audioLanguage.isEmpty()) {
+        out.append(',');
+        appendMember(out, "audioLanguage", item.audioLanguage);
+    }
+    out.append('}');
+    return out;
+}
+
+QByteArray joinEntries(const QList<QByteArray> &entries)
+{
+    qsizetype size = 2 + entries.size();
+    for (const QByteArray &entry : entries)
+        size += entry.size();
+    QByteArray out;
+    out.reserve(size);
+    out.append('[');
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (i > 0)
+            out.append(',');
+        out.append(entries.at(i));
+    }
+    out.append(']');
+    return out;
+}
+
 Encoded encode(const QList<BulkDownloadItem> &items)
 {
     Encoded encoded;
@@ -268,7 +325,8 @@ Encoded encode(const QList<BulkDownloadItem> &items)
     out.append('[');
     for (qsizetype i = 0; i < items.size(); ++i) {
         const BulkDownloadItem &item = items.at(i);
-        if (!std::isfinite(item.progress)) {
+        const QByteArray entry = encodeEntry(item);
+        if (entry.isEmpty()) {
             encoded.data.clear();
             encoded.error = QStringLiteral("Entry %1: progress %2 cannot be written as JSON.")
                                 .arg(i)
@@ -277,37 +335,7 @@ Encoded encode(const QList<BulkDownloadItem> &items)
         }
         if (i > 0)
             out.append(',');
-        out.append('{');
-        appendMember(out, "id", item.idText());
-        out.append(',');
-        appendMember(out, "url", item.url);
-        out.append(',');
-        appendMember(out, "status", BulkDownloadItem::statusText(item.status));
-        out.append(",\"progress\":");
-        appendNumber(out, item.progress);
-        out.append(',');
-        appendMember(out, "format", item.format);
-        out.append(',');
-        appendMember(out, "videoQuality", item.videoQuality);
-        out.append(',');
-        appendMember(out, "audioQuality", item.audioQuality);
-        if (!item.title.isEmpty()) {
-            out.append(',');
-            appendMember(out, "title", item.title);
-        }
-        if (!item.ytDlpURL.isEmpty()) {
-            out.append(',');
-            appendMember(out, "ytDlpURL", item.ytDlpURL);
-        }
-        if (!item.codecPreference.isEmpty()) {
-            out.append(',');
-            appendMember(out, "codecPreference", item.codecPreference);
-        }
-        if (!item.audioLanguage.isEmpty()) {
-            out.append(',');
-            appendMember(out, "audioLanguage", item.audioLanguage);
-        }
-        out.append('}');
+        out.append(entry);
     }
     out.append(']');
     return encoded;

@@ -91,6 +91,11 @@ struct Encoded
 };
 
 Encoded encode(const QList<BulkDownloadItem> &items);
+// One entry's object, as encode() writes it; empty when its progress
+// cannot be written as JSON.
+QByteArray encodeEntry(const BulkDownloadItem &item);
+// The array of objects made by encodeEntry(), as encode() writes it.
+QByteArray joinEntries(const QList<QByteArray> &entries);
 // Accepts any valid JSON; all seven members are required, "title" is
 // optional (a string), others are ignored.
 Decoded decode(const QByteArray &data);

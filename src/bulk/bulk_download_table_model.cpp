@@ -1,12 +1,44 @@
 #include "bulk/bulk_download_table_model.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <iterator>
 
 namespace vexlo {
 
-BulkDownloadTableModel::BulkDownloadTableModel(QObject *parent) : QAbstractTableModel(parent) {}
+namespace {
+
+quint64 freshShape()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
+} // namespace
+
+BulkDownloadTableModel::BulkDownloadTableModel(QObject *parent)
+    : QAbstractTableModel(parent), m_shape(freshShape())
+{
+}
+
+QList<BulkDownloadItem> BulkDownloadTableModel::takeChanged()
+{
+    QList<BulkDownloadItem> changed;
+    changed.reserve(m_changed.size());
+    for (const QUuid &id : std::as_const(m_changed)) {
+        if (const BulkDownloadItem *item = find(id))
+            changed.append(*item);
+    }
+    m_changed.clear();
+    return changed;
+}
+
+void BulkDownloadTableModel::reshaped()
+{
+    m_shape = freshShape();
+    m_changed.clear();
+}
 
 const BulkDownloadItem *BulkDownloadTableModel::find(const QUuid &id) const
 {
@@ -19,6 +51,7 @@ void BulkDownloadTableModel::setItems(QList<BulkDownloadItem> items)
     beginResetModel();
     m_items = std::move(items);
     reindex();
+    reshaped();
     endResetModel();
     emit itemsChanged();
 }
@@ -34,6 +67,7 @@ void BulkDownloadTableModel::append(const QList<BulkDownloadItem> &items)
         m_positions.insert(m_items.at(i).id, i);
         ++m_statusCounts[int(m_items.at(i).status)];
     }
+    reshaped();
     endInsertRows();
     emit itemsChanged();
 }
@@ -44,13 +78,16 @@ bool BulkDownloadTableModel::setStatus(const QUuid &id, DownloadStatus status, d
     if (row < 0)
         return false;
     BulkDownloadItem &item = m_items[row];
-    if (item.status == status && item.progress == progress)
-        return true;
+    if (item.status == status)
+        return setProgress(id, progress);
     --m_statusCounts[int(item.status)];
     ++m_statusCounts[int(status)];
     item.status = status;
     item.progress = progress;
-    rowChanged(row);
+    m_changed.insert(id);
+    emit dataChanged(index(int(row), 0), index(int(row), columnCount_ - 1));
+    emit statusChanged(id);
+    emit itemsChanged();
     return true;
 }
 
@@ -62,7 +99,8 @@ bool BulkDownloadTableModel::setProgress(const QUuid &id, double progress)
     if (m_items.at(row).progress == progress)
         return true;
     m_items[row].progress = progress;
-    rowChanged(row);
+    m_changed.insert(id);
+    progressCellChanged(row);
     return true;
 }
 
@@ -73,6 +111,7 @@ bool BulkDownloadTableModel::setTitle(const QUuid &id, const QString &title)
         return false;
     if (m_items.at(row).title != title) {
         m_items[row].title = title;
+        m_changed.insert(id);
         rowChanged(row);
     }
     return true;
@@ -86,6 +125,7 @@ bool BulkDownloadTableModel::setDetail(const QUuid &id, const QString &detail)
     if (m_items.at(row).detail == detail)
         return true;
     m_items[row].detail = detail;
+    m_changed.insert(id);
     rowChanged(row);
     return true;
 }
@@ -109,6 +149,7 @@ QList<QUuid> BulkDownloadTableModel::setStatusWhere(
     double progress)
 {
     QList<QUuid> changed;
+    QList<QUuid> statusChangedIds;
     qsizetype first = -1;
     qsizetype last = -1;
     for (qsizetype row = 0; row < m_items.size(); ++row) {
@@ -118,16 +159,20 @@ QList<QUuid> BulkDownloadTableModel::setStatusWhere(
         changed.append(item.id);
         if (item.status == status && item.progress == progress)
             continue;
+        statusChangedIds.append(item.id);
+        m_changed.insert(item.id);
         --m_statusCounts[int(item.status)];
         ++m_statusCounts[int(status)];
         item.status = status;
         item.progress = progress;
-            if (first < 0)
+        if (first < 0)
             first = row;
         last = row;
     }
     if (first >= 0) {
         emit dataChanged(index(int(first), 0), index(int(last), columnCount_ - 1));
+        for (const QUuid &id : std::as_const(statusChangedIds))
+            emit statusChanged(id);
         emit itemsChanged();
     }
     return changed;
@@ -145,6 +190,7 @@ void BulkDownloadTableModel::remove(const QSet<QUuid> &ids)
     beginResetModel();
     m_items.removeIf([&ids](const BulkDownloadItem &item) { return ids.contains(item.id); });
     reindex();
+    reshaped();
     endResetModel();
     emit itemsChanged();
 }
@@ -169,6 +215,13 @@ void BulkDownloadTableModel::rowChanged(qsizetype row)
 {
     emit dataChanged(index(int(row), 0), index(int(row), columnCount_ - 1));
     emit itemsChanged();
+}
+
+void BulkDownloadTableModel::progressCellChanged(qsizetype row)
+{
+    const QModelIndex cell = index(int(row), progressColumn);
+    emit dataChanged(cell, cell, {Qt::DisplayRole, progressRole});
+    emit progressChanged(m_items.at(row).id);
 }
 
 // The stored queue keeps the statuses in English; the table says them in

@@ -14,7 +14,8 @@ namespace vexlo {
 
 // The queue as a table: one row per entry in queue order, six columns. It
 // owns the entries; every change goes through it, so a change to one entry
-// repaints only that entry's row. Entries are found by id in constant time.
+// repaints only that entry's row, and a progress tick only its progress
+// cell. Entries are found by id in constant time.
 class BulkDownloadTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -31,6 +32,14 @@ public:
     const BulkDownloadItem *find(const QUuid &id) const;
     // How many entries have this status, without a scan.
     qsizetype count(DownloadStatus status) const { return m_statusCounts[int(status)]; }
+
+    // Names the queue's arrangement (which entries, in which order): it
+    // changes whenever entries come, go or move, never for a change inside
+    // an entry, and no two tables share one.
+    quint64 shape() const { return m_shape; }
+    // The entries changed inside since the last call or the last change of
+    // shape, in no particular order; forgets them.
+    QList<BulkDownloadItem> takeChanged();
 
     void setItems(QList<BulkDownloadItem> items);
     void append(const QList<BulkDownloadItem> &items);
@@ -66,16 +75,26 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 signals:
-    // Emitted after any change of the entries, once per operation.
+    // Emitted after any change of the entries but their progress, once per
+    // operation.
     void itemsChanged();
+    // One entry's status changed (its progress may have changed with it);
+    // once per entry, before itemsChanged.
+    void statusChanged(const QUuid &id);
+    // One entry's progress changed and nothing else of it.
+    void progressChanged(const QUuid &id);
 
 private:
     void reindex();
+    void reshaped();
     void rowChanged(qsizetype row);
+    void progressCellChanged(qsizetype row);
 
     QList<BulkDownloadItem> m_items;
     QHash<QUuid, qsizetype> m_positions;
     qsizetype m_statusCounts[5] = {};
+    quint64 m_shape = 0;
+    QSet<QUuid> m_changed;
 };
 
 } // namespace vexlo

@@ -8,10 +8,9 @@
 #include "ui/drop_target.h"
 #include "engine/download_request.h"
 #include "ui/appearance.h"
-#include "options/browser_cookies_view.h"
-#include "options/connection_summary.h"
 #include "options/more_options_view.h"
 #include "options/option_controls_view.h"
+#include "options/options_panel_view.h"
 #include "ui/notice_bar.h"
 #include "ui/button_styles.h"
 #include "ui/close_guard.h"
@@ -114,7 +113,7 @@ BulkDownloadView::BulkDownloadView(QWidget *parent)
             &BulkDownloadView::showSaveProblem);
     connect(m_viewModel, &BulkDownloadViewModel::isDownloadingChanged, this,
             &BulkDownloadView::showTaskbarProgress);
-    connect(m_viewModel->tableModel(), &QAbstractItemModel::dataChanged, this,
+    connect(m_viewModel, &BulkDownloadViewModel::runProgressChanged, this,
             &BulkDownloadView::showTaskbarProgress);
     showEnablement();
     showQueueCount();
@@ -280,42 +279,12 @@ QWidget *BulkDownloadView::connectionRow()
     auto *row = new QWidget(this);
     auto *layout = column(row, compactRowSpacing);
     // Seldom changed once set: they fold, and the header says what is on.
-    m_connection = new FoldingSection(tr("Connection Options:"), row);
-    m_connection->setObjectName(QStringLiteral("connectionOptions"));
-    m_connection->header()->setObjectName(QStringLiteral("connectionOptionsHeader"));
+    m_options = new OptionsPanel(m_viewModel->downloadOptions(), OptionsPanel::Density::compact, row);
     // The archive switch shares the header's line: it shows, folded or not.
-    m_skipToggle = new SwitchToggle(tr("Skip downloads I already have"), m_connection);
-    m_skipToggle->setObjectName(QStringLiteral("skipDownloadedToggle"));
-    m_connection->addToHeader(m_skipToggle);
-    layout->addWidget(m_connection);
-    QVBoxLayout *lines = m_connection->bodyLayout();
-    lines->setSpacing(5);
-
-    auto *proxyLine = new QHBoxLayout;
-    proxyLine->setSpacing(12);
-    m_proxyToggle = new SwitchToggle(tr("Use Proxies"), row);
-    m_proxyField = textField(
-        QStringLiteral("http://proxy.example.com:8080, socks5://proxy.example.com:1080"), 0, row);
-    proxyLine->addWidget(m_proxyToggle);
-    proxyLine->addWidget(m_proxyField, 1);
-    lines->addLayout(proxyLine);
-
-    auto *cookiesLine = new QHBoxLayout;
-    cookiesLine->setSpacing(12);
-    m_cookiesToggle = new SwitchToggle(tr("Use cookies.txt"), row);
-    m_cookiesToggle->setObjectName(QStringLiteral("useCookiesToggle"));
-    m_cookiesField = textField(tr("cookies.txt path"), 0, row);
-    m_cookiesBrowse = new ActionButton(SecondaryActionButtonStyle::shared(), tr("Browse"), row);
-    connect(m_cookiesBrowse, &QPushButton::clicked, m_viewModel->downloadOptions(),
-            &DownloadOptionsModel::chooseCookiesFile);
-    cookiesLine->addWidget(m_cookiesToggle);
-    cookiesLine->addWidget(m_cookiesField, 1);
-    cookiesLine->addWidget(m_cookiesBrowse);
-    lines->addLayout(cookiesLine);
-    m_browserCookies = new BrowserCookiesPicker(m_viewModel->downloadOptions(), row);
-    lines->addWidget(m_browserCookies);
-    m_moreOptions = new MoreOptionsSection(m_viewModel->downloadOptions(), row);
-    layout->addWidget(m_moreOptions);
+    m_options->addToConnectionHeader(QStringLiteral("SkipAlreadyDownloaded"));
+    m_connection = m_options->connection();
+    m_moreOptions = m_options->moreOptions();
+    layout->addWidget(m_options);
     return row;
 }
 
@@ -482,12 +451,6 @@ void BulkDownloadView::bindFields()
     choices->bind(m_videoQuality, QStringLiteral("VideoQuality"));
     choices->bind(m_audioQuality, QStringLiteral("AudioQuality"));
     choices->bind(m_outputField, QStringLiteral("DownloadOutputPath"));
-    m_optionControls = new OptionControls(options, this);
-    m_optionControls->bind(m_proxyToggle, QStringLiteral("UseProxy"));
-    m_optionControls->bind(m_proxyField, QStringLiteral("ProxyURL"));
-    m_optionControls->bind(m_cookiesToggle, QStringLiteral("UseCookies"));
-    m_optionControls->bind(m_cookiesField, QStringLiteral("CookiesFilePath"));
-    m_optionControls->bind(m_skipToggle, QStringLiteral("SkipAlreadyDownloaded"));
     const auto showFormat = [options, this] {
         const bool video = !download_values::isAudioFormat(options->options().format);
         m_videoQuality->setVisible(video);
@@ -495,11 +458,8 @@ void BulkDownloadView::bindFields()
     };
     connect(options, &DownloadOptionsModel::optionsChanged, this, showFormat);
     connect(options, &DownloadOptionsModel::optionsChanged, this, &BulkDownloadView::showEnablement);
-    connect(m_openBrowserCookiesButton, &QPushButton::clicked, this, [this, options] {
-        options->clearBrowserCookiesSuggestion();
-        m_connection->setExpanded(true);
-        m_browserCookies->openChoice();
-    });
+    connect(m_openBrowserCookiesButton, &QPushButton::clicked, m_options,
+            &OptionsPanel::openBrowserCookies);
     const auto showSuggestion = [this, options] {
         m_openBrowserCookiesButton->setVisible(options->browserCookiesSuggested());
     };
@@ -511,10 +471,6 @@ void BulkDownloadView::bindFields()
     };
     connect(model, &BulkDownloadViewModel::pauseChanged, this, showPause);
     showPause();
-    const auto showSummary = [this, options] {
-        m_connection->setSummary(connectionSummary(options->options()));
-    };
-    connect(options, &DownloadOptionsModel::optionsChanged, this, showSummary);
     connect(m_connection, &FoldingSection::expandedChanged, this, [this](bool expanded) {
         if (expanded)
             m_form->reveal(m_connection);
@@ -526,7 +482,6 @@ void BulkDownloadView::bindFields()
 
     showText();
     showFormat();
-    showSummary();
 }
 
 void BulkDownloadView::bindSelection()
@@ -534,9 +489,14 @@ void BulkDownloadView::bindSelection()
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &BulkDownloadView::selectionChangedInTable);
     connect(m_viewModel, &BulkDownloadViewModel::selectionChanged, this, &BulkDownloadView::showSelection);
-    // A selected entry that ends, or fails, says so on its line at once.
+    // A selected entry that ends, or fails, says so on its line at once;
+    // the line has no progress to show.
     connect(m_viewModel->tableModel(), &QAbstractItemModel::dataChanged, this,
-            &BulkDownloadView::showSelectedDetails);
+            [this](const QModelIndex &from, const QModelIndex &to) {
+                if (from.column() != BulkDownloadTableModel::progressColumn
+                    || to.column() != BulkDownloadTableModel::progressColumn)
+                    showSelectedDetails();
+            });
     // A reset (delete, clear) drops the table's selection; show the model's.
     connect(m_viewModel->tableModel(), &QAbstractItemModel::modelReset, this,
             &BulkDownloadView::showSelection);
@@ -572,18 +532,24 @@ void BulkDownloadView::showSelection()
 
 void BulkDownloadView::showSelectedDetails()
 {
-    // The first selected entry in queue order.
+    // The first selected entry in queue order, found without a pass over
+    // the queue: this runs on every change of an entry.
     const BulkDownloadTableModel *table = m_viewModel->tableModel();
-    const QSet<QUuid> &chosen = m_viewModel->selection();
+    qsizetype first = -1;
+    for (const QUuid &id : m_viewModel->selection()) {
+        const qsizetype position = table->positionOf(id);
+        if (position >= 0 && (first < 0 || position < first))
+            first = position;
+    }
     QString text;
-    for (const BulkDownloadItem &item : table->items()) {
-        if (!chosen.contains(item.id))
-            continue;
+    if (first >= 0) {
+        const BulkDownloadItem &item = table->items().at(first);
         text = item.url + QStringLiteral(" \u2014 ") + BulkDownloadItem::statusText(item.status);
         if (!item.detail.isEmpty())
             text += QStringLiteral(": ") + item.detail;
-        break;
     }
+    if (m_selectedDetails->text() == text)
+        return;
     m_selectedDetails->setText(text);
     fitSelectedDetails();
 }
@@ -608,12 +574,7 @@ void BulkDownloadView::showEnablement()
 {
     const BulkDownloadViewModel *model = m_viewModel;
     const bool idle = !model->isDownloading();
-    if (m_optionControls->isIdle() != idle)
-        m_optionControls->setIdle(idle);
-    const bool useCookies = model->downloadOptions()->options().useCookies;
-    m_cookiesBrowse->setEnabled(idle && useCookies);
-    m_browserCookies->setIdle(idle);
-    m_moreOptions->setEnabled(idle);
+    m_options->setIdle(idle);
     button(tr("Add URLs to Queue"))->setEnabled(model->canAddURLs());
     button(tr("Start All Downloads"))->setEnabled(model->canStartAll());
     button(tr("Stop All Downloads"))->setEnabled(model->canStopAll());

@@ -12,10 +12,9 @@ class QTableView;
 namespace vexlo {
 
 class ActionButton;
-class BrowserCookiesPicker;
 class BulkDownloadViewModel;
 class MoreOptionsSection;
-class OptionControls;
+class OptionsPanel;
 class FoldingSection;
 class FormScrollArea;
 struct DroppedContent;
@@ -78,22 +77,15 @@ private:
     static QStringList linksFiles(const DroppedContent &content);
 
     BulkDownloadViewModel *m_viewModel;
-    OptionControls *m_optionControls = nullptr;
     QPlainTextEdit *m_linksBox = nullptr;
     SegmentControl *m_formatPicker = nullptr;
     QComboBox *m_videoQuality = nullptr;
     QComboBox *m_audioQuality = nullptr;
     QLineEdit *m_outputField = nullptr;
-    SwitchToggle *m_proxyToggle = nullptr;
-    QLineEdit *m_proxyField = nullptr;
-    SwitchToggle *m_cookiesToggle = nullptr;
-    SwitchToggle *m_skipToggle = nullptr;
-    QLineEdit *m_cookiesField = nullptr;
-    ActionButton *m_cookiesBrowse = nullptr;
-    BrowserCookiesPicker *m_browserCookies = nullptr;
     ActionButton *m_openBrowserCookiesButton = nullptr;
     QWidget *m_pauseRow = nullptr;
     QLabel *m_pauseLine = nullptr;
+    OptionsPanel *m_options = nullptr;
     MoreOptionsSection *m_moreOptions = nullptr;
     FoldingSection *m_connection = nullptr;
     FormScrollArea *m_form = nullptr;

@@ -3,6 +3,7 @@
 #include "bulk/bulk_download_table_model.h"
 #include "bulk/bulk_queue_runner.h"
 #include "bulk/bulk_title_probes.h"
+#include "bulk/run_progress.h"
 #include "platform/settings_keys.h"
 #include "components/app_updater.h"
 #include "engine/connection_check.h"
@@ -59,16 +60,25 @@ QString breakageNotice(const BreakageCheck &check, int retried)
 BulkDownloadViewModel::BulkDownloadViewModel(QObject *parent)
     : QObject(parent),
       m_table(new BulkDownloadTableModel(this)),
+      m_runProgress(new RunProgress(m_table, this)),
+      m_saveSoon(new QTimer(this)),
       m_runner(new BulkQueueRunner(m_table, this)),
       m_appUpdater(makeDeferredShared<AppUpdater>()),
       m_intakeRules(intakeRulesFromSettings())
 {
     fileManager.createDirectories();
+    m_saveSoon->setSingleShot(true);
+    m_saveSoon->setInterval(1000);
+    connect(m_saveSoon, &QTimer::timeout, this, &BulkDownloadViewModel::saveDownloadItems);
     m_options = new DownloadOptionsModel({QStringLiteral("bulk"), true}, this);
     connect(m_table, &BulkDownloadTableModel::itemsChanged, this,
             &BulkDownloadViewModel::downloadItemsChanged);
     connect(m_table, &BulkDownloadTableModel::itemsChanged, this,
             &BulkDownloadViewModel::enablementChanged);
+    connect(m_table, &BulkDownloadTableModel::progressChanged, this,
+            &BulkDownloadViewModel::runProgressChanged);
+    connect(m_table, &BulkDownloadTableModel::statusChanged, this,
+            &BulkDownloadViewModel::runProgressChanged);
     connect(m_runner, &BulkQueueRunner::outcomeRecorded, this,
             &BulkDownloadViewModel::saveDownloadItems);
     bindTitleProbes();
@@ -87,7 +97,12 @@ BulkDownloadViewModel::BulkDownloadViewModel(QObject *parent)
     QTimer::singleShot(0, this, [this] { loadDownloadItems(); });
 }
 
-BulkDownloadViewModel::~BulkDownloadViewModel() = default;
+BulkDownloadViewModel::~BulkDownloadViewModel()
+{
+    // The quit: what waited for its second goes to the writer now.
+    if (m_saveSoon->isActive())
+        saveDownloadItems();
+}
 
 void BulkDownloadViewModel::bindTitleProbes()
 {
@@ -105,14 +120,8 @@ void BulkDownloadViewModel::bindTitleProbes()
                 m_titleProbes->enqueue(untitled);
             });
     // A title is stored with its entry; a burst of them is one save.
-    auto *saving = new QTimer(this);
-    saving->setSingleShot(true);
-    saving->setInterval(1000);
-    connect(saving, &QTimer::timeout, this, &BulkDownloadViewModel::saveDownloadItems);
-    connect(m_titleProbes, &BulkTitleProbes::titleFound, saving, [saving] {
-        if (!saving->isActive())
-            saving->start();
-    });
+    connect(m_titleProbes, &BulkTitleProbes::titleFound, this,
+            &BulkDownloadViewModel::saveDownloadItemsSoon);
 }
 
 const QList<BulkDownloadItem> &BulkDownloadViewModel::downloadItems() const
@@ -206,7 +215,17 @@ void BulkDownloadViewModel::saveDownloadItems()
     // what is in memory; the load writes the whole queue instead.
     if (!m_isQueueLoaded)
         return;
-    m_store.save(m_table->items());
+    m_saveSoon->stop();
+    // The entries that changed, when the writer holds this arrangement of
+    // the queue; else the whole queue.
+    if (!m_store.saveChanges(m_table->shape(), m_table->takeChanged()))
+        m_store.save(m_table->items(), m_table->shape());
+}
+
+void BulkDownloadViewModel::saveDownloadItemsSoon()
+{
+    if (!m_saveSoon->isActive())
+        m_saveSoon->start();
 }
 
 void BulkDownloadViewModel::takeWriteOutcome(const QString &failure)
@@ -353,7 +372,7 @@ QCoro::Task<void> BulkDownloadViewModel::startRun(RunKind kind)
             values = DownloadRequest::of(QString(), self->m_options->options());
         return values;
     };
-    m_runOrder = order;
+    m_runProgress->start(order);
     m_runner->setBatchMode(!settings::get(setting_keys::bulkOneProcessPerEntry));
     QCoro::Task<BulkQueueRunner::Outcome> running = m_runner->run(order, request);
     const BulkQueueRunner::Outcome outcome = co_await running;
@@ -574,18 +593,7 @@ UrlIntakeRules BulkDownloadViewModel::intakeRulesFromSettings()
 
 double BulkDownloadViewModel::runFraction() const
 {
-    if (m_runOrder.isEmpty())
-        return 0;
-    double done = 0;
-    for (const QUuid &id : m_runOrder) {
-        const BulkDownloadItem *item = m_table->find(id);
-        if (!item || item->status == DownloadStatus::completed || item->status == DownloadStatus::failed
-            || item->status == DownloadStatus::cancelled)
-            done += 1;
-        else if (item->status == DownloadStatus::downloading)
-            done += qBound(0.0, item->progress / 100, 1.0);
-    }
-    return done / m_runOrder.size();
+    return m_runProgress->fraction();
 }
 
 // What the window enables

@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QSet>
 #include <QUuid>
 
@@ -23,6 +24,7 @@ class AppUpdater;
 class BulkDownloadTableModel;
 class BulkQueueRunner;
 class BulkTitleProbes;
+class RunProgress;
 
 // The Bulk Download window's state: the queue and what the user entered,
 // the intake of links, and the runs over the queue. Lives on the main thread.
@@ -64,7 +66,13 @@ public:
     // changes or writes the queue.
     QCoro::Task<void> loadDownloadItems();
     bool isQueueLoaded() const { return m_isQueueLoaded; }
+    // Hands the queue's changes to the writer now: an entry's end, an edit
+    // of the queue and the quit do. Such a state is kept from the moment the
+    // writer reports the file written (a kill before that leaves the
+    // previous whole queue).
     void saveDownloadItems();
+    // Within a second, with whatever else changes meanwhile (titles).
+    void saveDownloadItemsSoon();
     // The line the window shows while the queue cannot be saved ("Your
     // queue could not be saved: <reason>"); empty again once a write
     // succeeds. Each change of the queue writes it again.
@@ -154,8 +162,10 @@ signals:
     void isDownloadingChanged();
     void selectionChanged();
     void saveProblemChanged();
-    // Something an enable rule reads has changed.
+    // Something an enable rule reads has changed (a progress tick is not).
     void enablementChanged();
+    // runFraction() may have changed.
+    void runProgressChanged();
     // A run that downloaded entries has ended, however it ended.
     void runEnded(int completed, int failed);
     // A pause of the run began or ended.
@@ -182,7 +192,8 @@ private:
     void keepForUndo(const QSet<QUuid> &ids);
 
     BulkDownloadTableModel *m_table;
-    QList<QUuid> m_runOrder;
+    RunProgress *m_runProgress;
+    QTimer *m_saveSoon;
     BulkQueueRunner *m_runner;
     BulkTitleProbes *m_titleProbes = nullptr;
     std::shared_ptr<AppUpdater> m_appUpdater;

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QtConcurrent>
 
 #include <QCoroFuture>
@@ -23,6 +24,11 @@ namespace {
 
 // One writer for the process, so a snapshot outlives the window that asked
 // for it and quitting can reach every waiting one.
+//
+// For each file it keeps the queue as last asked for (its mirror) and each
+// entry's encoded object, so a save of a few entries costs the calling
+// thread those entries alone, and the worker re-encodes only them before it
+// writes the whole file.
 class QueueFileWriter
 {
 public:
@@ -32,14 +38,42 @@ public:
         return writer;
     }
 
-    void request(const QString &path, const QList<BulkDownloadItem> &items)
+    void request(const QString &path, const QList<BulkDownloadItem> &items, quint64 shape)
     {
         QMutexLocker lock(&m_stateMutex);
-        m_pending.insert(path, items);
-        if (m_workerQueued)
-            return;
-        m_workerQueued = true;
-        QThreadPool::globalInstance()->start([this] { drain(); });
+        Mirror &mirror = m_mirrors[path];
+        mirror.items = items;
+        mirror.shape = shape;
+        mirror.positions.clear();
+        mirror.whole = true;
+        mirror.rows.clear();
+        markWaiting(path, mirror);
+    }
+
+    bool requestChanges(const QString &path, quint64 shape, const QList<BulkDownloadItem> &changed)
+    {
+        QMutexLocker lock(&m_stateMutex);
+        const auto found = m_mirrors.find(path);
+        if (found == m_mirrors.end() || shape == 0 || found->shape != shape)
+            return false;
+        if (changed.isEmpty())
+            return true;
+        Mirror &mirror = *found;
+        if (mirror.positions.isEmpty() && !mirror.items.isEmpty()) {
+            mirror.positions.reserve(mirror.items.size());
+            for (qsizetype i = 0; i < mirror.items.size(); ++i)
+                mirror.positions.insert(mirror.items.at(i).id, i);
+        }
+        for (const BulkDownloadItem &item : changed) {
+            const qsizetype row = mirror.positions.value(item.id, -1);
+            if (row < 0)
+                return false;
+            mirror.items[row] = item;
+            if (!mirror.whole)
+                mirror.rows.insert(row);
+        }
+        markWaiting(path, mirror);
+        return true;
     }
 
     // Runs `read` while no write is in progress, so a snapshot that a
@@ -61,46 +95,109 @@ public:
     std::optional<QList<BulkDownloadItem>> pending(const QString &path)
     {
         QMutexLocker lock(&m_stateMutex);
-        const auto found = m_pending.constFind(path);
-        if (found == m_pending.cend())
+        const auto found = m_mirrors.constFind(path);
+        if (found == m_mirrors.cend() || !found->waiting)
             return std::nullopt;
-        return *found;
+        return found->items;
     }
 
-    // Takes and writes snapshots until none waits. Writing happens under
-    // m_writeMutex, so two writes of one file never overlap or swap order.
+    // Writes every file whose queue changed until none waits. Writing
+    // happens under m_writeMutex, so two writes of one file never overlap
+    // or swap order.
     void drain(bool fromWorker = true)
     {
         QMutexLocker writing(&m_writeMutex);
         for (;;) {
             QString path;
-            QList<BulkDownloadItem> items;
+            Taken taken;
             {
                 QMutexLocker lock(&m_stateMutex);
-                if (m_pending.isEmpty()) {
+                if (m_waiting.isEmpty()) {
                     if (fromWorker)
                         m_workerQueued = false;
                     return;
                 }
-                path = m_pending.begin().key();
-                items = m_pending.take(path);
+                path = m_waiting.takeFirst();
+                taken = take(m_mirrors[path]);
             }
-            tell(path, write(path, items));
+            tell(path, write(path, taken));
         }
     }
 
 private:
-    // Empty when the file was written, else the reason.
-    static QString write(const QString &path, const QList<BulkDownloadItem> &items)
+    struct Mirror
     {
-        const bulk_queue_codec::Encoded encoded = bulk_queue_codec::encode(items);
-        if (!encoded.error.isEmpty()) {
-            std::printf("Error encoding download items: %s\n", qPrintable(encoded.error));
-            std::fflush(stdout);
-            return encoded.error;
+        QList<BulkDownloadItem> items;
+        QHash<QUuid, qsizetype> positions; // made on the first change
+        quint64 shape = 0;
+        bool whole = false;    // every entry must be encoded afresh
+        QSet<qsizetype> rows;  // else these
+        bool waiting = false;
+    };
+    // What a write takes from a mirror, under the state lock.
+    struct Taken
+    {
+        bool whole = false;
+        QList<BulkDownloadItem> items; // whole: every entry, else the changed ones
+        QList<qsizetype> rows;
+    };
+
+    void markWaiting(const QString &path, Mirror &mirror)
+    {
+        if (!mirror.waiting) {
+            mirror.waiting = true;
+            m_waiting.append(path);
+        }
+        if (m_workerQueued)
+            return;
+        m_workerQueued = true;
+        QThreadPool::globalInstance()->start([this] { drain(); });
+    }
+
+    static Taken take(Mirror &mirror)
+    {
+        Taken taken;
+        taken.whole = mirror.whole;
+        if (mirror.whole) {
+            taken.items = mirror.items;
+        } else {
+            taken.rows = QList<qsizetype>(mirror.rows.cbegin(), mirror.rows.cend());
+            taken.items.reserve(taken.rows.size());
+            for (const qsizetype row : std::as_const(taken.rows))
+                taken.items.append(mirror.items.at(row));
+        }
+        mirror.whole = false;
+        mirror.rows.clear();
+        mirror.waiting = false;
+        return taken;
+    }
+
+    // Empty when the file was written, else the reason.
+    QString write(const QString &path, const Taken &taken)
+    {
+        QList<QByteArray> &entries = m_encoded[path];
+        if (taken.whole) {
+            entries.clear();
+            entries.reserve(taken.items.size());
+            for (const BulkDownloadItem &item : taken.items)
+                entries.append(bulk_queue_codec::encodeEntry(item));
+        } else {
+            for (qsizetype i = 0; i < taken.rows.size(); ++i) {
+                if (taken.rows.at(i) >= entries.size())
+                    return QStringLiteral("The queue changed shape during a write.");
+                entries[taken.rows.at(i)] = bulk_queue_codec::encodeEntry(taken.items.at(i));
+            }
+        }
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            if (entries.at(i).isEmpty()) {
+                const QString error = QStringLiteral("Entry %1 cannot be written as JSON.").arg(i);
+                std::printf("Error encoding download items: %s\n", qPrintable(error));
+                std::fflush(stdout);
+                return error;
+            }
         }
         QDir().mkpath(QFileInfo(path).absolutePath());
-        const file_writer::Written written = file_writer::replace(path, encoded.data);
+        const file_writer::Written written = file_writer::replace(path, bulk_queue_codec::joinEntries(entries));
         if (!written.ok()) {
             std::printf("Error saving download items: %s\n", qPrintable(written.reason()));
             std::fflush(stdout);
@@ -117,8 +214,10 @@ private:
 
     QMutex m_stateMutex;
     QMutex m_writeMutex;
-    QHash<QString, QList<BulkDownloadItem>> m_pending;
+    QHash<QString, Mirror> m_mirrors;        // under m_stateMutex
+    QStringList m_waiting;                   // paths with a change to write
     QHash<QString, WriteListeners> m_listeners;
+    QHash<QString, QList<QByteArray>> m_encoded; // under m_writeMutex
     bool m_workerQueued = false;
 };
 
@@ -187,9 +286,14 @@ QCoro::Task<BulkQueueStore::Loaded> BulkQueueStore::loadInBackground() const
     co_return co_await loading;
 }
 
-void BulkQueueStore::save(const QList<BulkDownloadItem> &items)
+void BulkQueueStore::save(const QList<BulkDownloadItem> &items, quint64 shape)
 {
-    QueueFileWriter::shared().request(m_filePath, items);
+    QueueFileWriter::shared().request(m_filePath, items, shape);
+}
+
+bool BulkQueueStore::saveChanges(quint64 shape, const QList<BulkDownloadItem> &changed)
+{
+    return QueueFileWriter::shared().requestChanges(m_filePath, shape, changed);
 }
 
 void BulkQueueStore::onWritten(QObject *context,

@@ -18,9 +18,12 @@ namespace vexlo {
 // what the "bulkDownloadItems" key holds: the codec's JSON array.
 //
 // Writes leave the calling thread: save() hands a snapshot to a worker that
-// encodes it and replaces the file whole through file_writer. A snapshot that
-// arrives while another waits replaces it, so a burst of changes costs one
-// write, and the last snapshot asked for is always the one that lands.
+// encodes it and replaces the file whole through file_writer, so a kill
+// leaves the previous or the new whole queue. Changes that arrive while a
+// write waits join it, so a burst of changes costs one write, and the last
+// state asked for is always the one that lands. saveChanges() hands over
+// only the entries that changed since a whole save of the same shape: its
+// cost to the caller does not grow with the queue.
 class BulkQueueStore
 {
 public:
@@ -49,7 +52,13 @@ public:
     // load() on a worker thread.
     QCoro::Task<Loaded> loadInBackground() const;
 
-    void save(const QList<BulkDownloadItem> &items);
+    // The whole queue. `shape` names its arrangement (which entries, in
+    // which order) for later saveChanges(); 0 takes none.
+    void save(const QList<BulkDownloadItem> &items, quint64 shape = 0);
+    // New values of entries of the queue last saved whole with this shape;
+    // false, and nothing asked, when that is not the queue this store holds
+    // or waits to write (the caller saves the whole queue instead).
+    bool saveChanges(quint64 shape, const QList<BulkDownloadItem> &changed);
 
     // After each write of this store's file, `handler` runs on the main
     // thread with an empty text when the write succeeded, else the reason.

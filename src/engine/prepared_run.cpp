@@ -191,6 +191,8 @@ QCoro::Task<std::shared_ptr<PreparedRun>> prepareRun(FileManagerHelper fileManag
         prepared->arguments << ytdlp_arguments::configLocation(prepared->proxyConfig.path);
     }
     prepared->arguments << ytdlp_arguments::runtime(fileManager);
+    // The user's plugins (PO-token providers).
+    prepared->arguments << ytdlp_arguments::plugins(fileManager);
     prepared->redactions =
         run_secrets::ofConnection(request, prepared->cookiesCopy.path) + secretCookieValues;
     co_return prepared;

@@ -1,5 +1,6 @@
 #include "engine/ytdlp_arguments.h"
 
+#include "engine/plugin_folder.h"
 #include "components/component_records.h"
 #include "components/component_version.h"
 #include "engine/browser_profiles.h"
@@ -23,6 +24,8 @@ const FileManagerHelper &processFolders()
 
 // The first yt-dlp that takes its JavaScript runtime by path.
 const QString firstVersionWithRuntimePaths = QStringLiteral("2025.11.12");
+// The first yt-dlp with --plugin-dirs.
+const QString firstVersionWithPluginDirs = QStringLiteral("2025.02.19");
 
 QStringList proxy(const DownloadOptions &options)
 {
@@ -142,6 +145,17 @@ QStringList runtime(const FileManagerHelper &fileManager)
     if (!order || *order < 0)
         return {};
     return {QStringLiteral("--js-runtimes"), QStringLiteral("deno:") + fileManager.denoPath};
+}
+
+QStringList plugins(const FileManagerHelper &fileManager)
+{
+    const auto version = component_records::recordedVersion(fileManager.ytDlpPath);
+    if (!version)
+        return {};
+    const auto order = component_version::compare(*version, firstVersionWithPluginDirs);
+    if (!order || *order < 0)
+        return {};
+    return pluginFolderArguments(fileManager.pluginsFolderPath);
 }
 
 QString takeProxy(QStringList &arguments)

@@ -43,6 +43,11 @@ QStringList sleepRequests(double seconds);
 // "--js-runtimes deno:<path>" when the tools folder's runtime is proved
 // and the recorded yt-dlp takes a runtime by path; empty otherwise.
 QStringList runtime(const FileManagerHelper &fileManager);
+// "--plugin-dirs <plugins folder>" when the recorded yt-dlp takes it and the
+// folder is one yt-dlp can read; empty otherwise, and the run goes on
+// without the user's plugins (an older yt-dlp stops at an unknown option,
+// a newer one at a folder it cannot read).
+QStringList plugins(const FileManagerHelper &fileManager);
 // Takes the "--proxy" pair out of `arguments` and answers the address, or
 // empty when there is none: the proxy goes into a private file.
 QString takeProxy(QStringList &arguments);

@@ -1,5 +1,6 @@
 #include "engine/ytdlp_manager.h"
 
+#include "engine/youtube_record.h"
 #include "engine/batch_output.h"
 #include "engine/download_failure.h"
 #include "engine/download_journal.h"
@@ -523,6 +524,7 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     ++m_downloadsStarted;
 
     logDownload(QStringLiteral("Starting download %1. Output folder: %2").arg(id, request.outputPath));
+    youtube_record::noteLink(url);
     logDownload(QStringLiteral("Download %1 arguments: %2").arg(id, run_secrets::redactedArguments(arguments)));
 
     // This run's own state: a stopped run still reporting back touches
@@ -623,6 +625,7 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
         const DownloadFailure failure = request.picks.isEmpty()
             ? classifyDownloadFailure(collector.output())
             : classifyPickedDownloadFailure(collector.output());
+        youtube_record::noteFailure(url, failure);
         logDownload(QStringLiteral("Download %1 failure: %2%3")
                         .arg(id, downloadFailureKindName(failure.kind),
                              failure.matchedLine.isEmpty()

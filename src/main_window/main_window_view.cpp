@@ -1,9 +1,8 @@
 #include "main_window/main_window_view.h"
 
-#include "options/browser_cookies_view.h"
-#include "options/connection_summary.h"
 #include "options/more_options_view.h"
 #include "options/option_controls_view.h"
+#include "options/options_panel_view.h"
 #include "ui/appearance.h"
 #include "ui/button_styles.h"
 #include "ui/close_guard.h"
@@ -47,15 +46,6 @@
 #include <QVBoxLayout>
 
 namespace vexlo {
-
-namespace {
-
-QString proxyPlaceholder()
-{
-    return QStringLiteral("http://proxy.example.com:8080, socks5://proxy.example.net:1080");
-}
-
-} // namespace
 
 MainWindowView::MainWindowView(QWidget *parent)
     : QWidget(parent), m_viewModel(new MainWindowViewModel(this))
@@ -277,43 +267,12 @@ void MainWindowView::buildRows()
     outputLine->addWidget(m_browseOutputButton);
     outputRow->addLayout(outputLine);
 
-    // Row 5: connection options. Once set they are seldom changed: they
-    // fold like More Options, and the header says what is on.
-    m_connection = new FoldingSection(tr("Connection Options:"), this);
-    m_connection->setObjectName(QStringLiteral("connectionOptions"));
-    m_connection->header()->setObjectName(QStringLiteral("connectionOptionsHeader"));
-    formRow(0, true)->addWidget(m_connection);
-    QVBoxLayout *connectionRow = m_connection->bodyLayout();
-    connectionRow->setSpacing(10);
-    auto *proxyLine = new QHBoxLayout;
-    proxyLine->setSpacing(12);
-    m_proxyToggle = new SwitchToggle(tr("Use Proxies"), this);
-    m_proxyToggle->setObjectName(QStringLiteral("useProxyToggle"));
-    m_proxyField = textField(proxyPlaceholder(), 455, this);
-    m_proxyField->setObjectName(QStringLiteral("proxyField"));
-    proxyLine->addWidget(m_proxyToggle, 0, Qt::AlignVCenter);
-    proxyLine->addWidget(m_proxyField, 0, Qt::AlignVCenter);
-    proxyLine->addStretch(1);
-    connectionRow->addLayout(proxyLine);
-    auto *cookiesLine = new QHBoxLayout;
-    cookiesLine->setSpacing(12);
-    m_cookiesToggle = new SwitchToggle(tr("Use cookies.txt"), this);
-    m_cookiesToggle->setObjectName(QStringLiteral("useCookiesToggle"));
-    m_cookiesField = textField(tr("cookies.txt path"), 365, this);
-    m_cookiesField->setObjectName(QStringLiteral("cookiesField"));
-    m_browseCookiesButton = new ActionButton(secondary, tr("Browse"), this);
-    m_browseCookiesButton->setObjectName(QStringLiteral("browseCookiesButton"));
-    cookiesLine->addWidget(m_cookiesToggle, 0, Qt::AlignVCenter);
-    cookiesLine->addWidget(m_cookiesField, 0, Qt::AlignVCenter);
-    cookiesLine->addWidget(m_browseCookiesButton, 0, Qt::AlignVCenter);
-    cookiesLine->addStretch(1);
-    connectionRow->addLayout(cookiesLine);
-    m_browserCookies = new BrowserCookiesPicker(m_viewModel->downloadOptions(), this);
-    connectionRow->addWidget(m_browserCookies);
-
-    // Row 5b: the folded "More Options".
-    m_moreOptions = new MoreOptionsSection(m_viewModel->downloadOptions(), this);
-    formRow(0, true)->addWidget(m_moreOptions);
+    // Row 5: the connection options and "More Options". Once set they are
+    // seldom changed: they fold, and the connection header says what is on.
+    m_options = new OptionsPanel(m_viewModel->downloadOptions(), OptionsPanel::Density::roomy, this);
+    m_connection = m_options->connection();
+    m_moreOptions = m_options->moreOptions();
+    formRow(0, true)->addWidget(m_options);
     // At rest the form keeps room for a link's details at its end.
     formColumn->addStretch(1);
     m_form = new FormScrollArea(form, this);
@@ -429,9 +388,8 @@ void MainWindowView::buildRows()
         m_formatPicker->segments().at(0), m_formatPicker->segments().at(1),
         m_formatPicker->segments().at(2), m_videoQualityPicker, m_audioQualityPicker,
         m_formatsButton,
-        m_outputField,    m_browseOutputButton, m_connection->header(), m_proxyToggle,      m_proxyField,
-        m_cookiesToggle,  m_cookiesField,     m_browseCookiesButton};
-    order << m_browserCookies->focusOrder() << m_moreOptions->focusOrder() << m_playlistToggle
+        m_outputField,    m_browseOutputButton};
+    order << m_options->focusOrder() << m_playlistToggle
           << m_skipToggle << m_downloadButton << m_stopButton << m_openBrowserCookiesButton << m_historyButton
           << m_savedNotice->actionButton() << m_retryNotice->actionButton();
     for (qsizetype i = 1; i < order.size(); ++i)
@@ -461,9 +419,7 @@ void MainWindowView::bindModel()
     m_optionControls = new OptionControls(options, this);
     const QList<std::pair<QWidget *, const char *>> rows{
         {m_formatPicker, "Format"},       {m_videoQualityPicker, "VideoQuality"},
-        {m_audioQualityPicker, "AudioQuality"}, {m_outputField, "DownloadOutputPath"},
-        {m_proxyToggle, "UseProxy"},      {m_proxyField, "ProxyURL"},
-        {m_cookiesToggle, "UseCookies"},  {m_cookiesField, "CookiesFilePath"}};
+        {m_audioQualityPicker, "AudioQuality"}, {m_outputField, "DownloadOutputPath"}};
     for (const auto &[control, key] : rows)
         m_optionControls->bind(control, QLatin1String(key));
     // Beside Download, open while it runs.
@@ -475,13 +431,8 @@ void MainWindowView::bindModel()
 
     connect(m_browseOutputButton, &QPushButton::clicked, options,
             &DownloadOptionsModel::chooseOutputFolder);
-    connect(m_browseCookiesButton, &QPushButton::clicked, options,
-            &DownloadOptionsModel::chooseCookiesFile);
-    connect(m_openBrowserCookiesButton, &QPushButton::clicked, this, [this, options] {
-        options->clearBrowserCookiesSuggestion();
-        m_connection->setExpanded(true);
-        m_browserCookies->openChoice();
-    });
+    connect(m_openBrowserCookiesButton, &QPushButton::clicked, m_options,
+            &OptionsPanel::openBrowserCookies);
     const auto showSuggestion = [this, options] {
         m_openBrowserCookiesButton->setVisible(options->browserCookiesSuggested());
     };
@@ -513,6 +464,7 @@ void MainWindowView::bindModel()
             &MainWindowView::updateProgress);
     connect(model, &MainWindowViewModel::downloadProgressChanged, this,
             &MainWindowView::updateProgress);
+    connect(model, &MainWindowViewModel::liveStatusChanged, this, &MainWindowView::updateProgress);
     connect(model, &MainWindowViewModel::logMessagesChanged, this, &MainWindowView::syncLog);
 
     updateEnabledStates();
@@ -524,12 +476,6 @@ void MainWindowView::bindModel()
 
 void MainWindowView::bindFolding()
 {
-    DownloadOptionsModel *options = m_viewModel->downloadOptions();
-    const auto showSummary = [this, options] {
-        m_connection->setSummary(connectionSummary(options->options()));
-    };
-    connect(options, &DownloadOptionsModel::optionsChanged, this, showSummary);
-    showSummary();
     // What the user opens comes into view; the rows below stay where they are.
     connect(m_connection, &FoldingSection::expandedChanged, this, [this](bool expanded) {
         if (expanded)
@@ -581,11 +527,9 @@ void MainWindowView::updateEnabledStates()
     m_urlField->setEnabled(idle);
     if (m_optionControls->isIdle() != idle)
         m_optionControls->setIdle(idle);
+    m_options->setIdle(idle);
     m_formatsButton->setEnabled(idle);
     m_browseOutputButton->setEnabled(idle);
-    m_browseCookiesButton->setEnabled(idle && model->downloadOptions()->options().useCookies);
-    m_browserCookies->setIdle(idle);
-    m_moreOptions->setEnabled(idle);
     // Not trimmed: a link of spaces enables the button and the model answers.
     m_downloadButton->setEnabled(idle && !model->urlText().isEmpty());
     m_useClipboardButton->setEnabled(idle);
@@ -622,8 +566,13 @@ void MainWindowView::updateProgress()
     m_statusSlot->setVisible(page != nullptr);
     const int slotRoom = m_statusSlot->sizeHint().height() + layout()->spacing();
     m_logBox->setMinimumHeight(logMinimumHeight + (page ? 0 : slotRoom));
+    // A live stream has no end to measure against: the bar is busy and the
+    // label says what was recorded, or how long until the stream starts.
+    const QString live = model->liveStatus();
+    m_progressBar->setRange(0, live.isEmpty() ? 1000 : 0);
     m_progressBar->setValue(qBound(0, int(progress * 10), 1000));
-    m_percentLabel->setText(QString::number(qint64(progress)) + QLatin1Char('%'));
+    m_percentLabel->setText(live.isEmpty() ? QString::number(qint64(progress)) + QLatin1Char('%')
+                                           : live);
 }
 
 void MainWindowView::syncLog()

@@ -16,7 +16,6 @@ class QStackedWidget;
 namespace vexlo {
 
 class ActionButton;
-class BrowserCookiesPicker;
 class LogBox;
 class LogoImage;
 class NoticeBar;
@@ -24,6 +23,7 @@ class MainWindowViewModel;
 class MediaDetailsView;
 class MoreOptionsSection;
 class OptionControls;
+class OptionsPanel;
 class FoldingSection;
 class FormScrollArea;
 class SegmentControl;
@@ -99,13 +99,8 @@ private:
     QComboBox *m_audioQualityPicker = nullptr;
     QLineEdit *m_outputField = nullptr;
     ActionButton *m_browseOutputButton = nullptr;
-    SwitchToggle *m_proxyToggle = nullptr;
-    QLineEdit *m_proxyField = nullptr;
-    SwitchToggle *m_cookiesToggle = nullptr;
-    QLineEdit *m_cookiesField = nullptr;
-    ActionButton *m_browseCookiesButton = nullptr;
-    BrowserCookiesPicker *m_browserCookies = nullptr;
     ActionButton *m_openBrowserCookiesButton = nullptr;
+    OptionsPanel *m_options = nullptr;
     MoreOptionsSection *m_moreOptions = nullptr;
     FoldingSection *m_connection = nullptr;
     FormScrollArea *m_form = nullptr;

@@ -6,6 +6,8 @@
 #include "components/app_updater.h"
 #include "engine/connection_check.h"
 #include "engine/download_failure.h"
+#include "engine/live_stream.h"
+#include "engine/youtube_record.h"
 #include "engine/ytdlp_manager.h"
 #include "main_window/media_details_model.h"
 #include "main_window/playlist_entries_model.h"
@@ -15,6 +17,8 @@
 #include "storage/debug_logger.h"
 
 #include <QTimer>
+
+#include <QCoroTimer>
 
 #include <chrono>
 
@@ -47,6 +51,10 @@ MainWindowViewModel::MainWindowViewModel(QObject *parent)
     connect(m_ytdlpManager, &YtdlpManager::downloadSaved, this, &MainWindowViewModel::setSavedFile);
     connect(m_ytdlpManager, &YtdlpManager::downloadSavedEntries, this,
             &MainWindowViewModel::setSavedEntries);
+    connect(m_ytdlpManager, &YtdlpManager::liveRecordingStarted, this,
+            &MainWindowViewModel::noteLiveRecording);
+    connect(m_ytdlpManager, &YtdlpManager::liveProgress, this,
+            &MainWindowViewModel::noteLiveProgress);
     // The window's log is where it says what went wrong.
     connect(m_options, &DownloadOptionsModel::saveProblemChanged, this, [this] {
         if (!m_options->saveProblem().isEmpty())
@@ -189,6 +197,7 @@ MainWindowViewModel::prepareDownload(std::shared_ptr<DownloadRun> run)
     setIsDownloading(true);
     setIsRetryOffered(false);
     setDownloadProgress(0);
+    setLiveStatus(QString());
     setSavedFile(QString(), false);
     m_logMessages.clear();
     emit logMessagesChanged();
@@ -229,6 +238,24 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
         request.playlistItems = self->m_mediaDetails->entries()->chosenItemsText();
     }
     request.picks = self->m_mediaDetails->picksFor(request.url);
+    const MediaDetailsModel *details = self->m_mediaDetails;
+    if (details->isLiveOf(request.url))
+        request.liveFromStart = details->details()->liveFromStartOffered && details->recordFromStart();
+    // An upcoming stream is waited for here; yt-dlp then asks again until
+    // it is up, should it start late.
+    if (details->isUpcomingOf(request.url)) {
+        request.waitForStart = true;
+        if (const auto start = details->details()->liveStart) {
+            QCoro::Task<bool> waiting = self->waitForStart(run, *start);
+            const bool due = co_await std::move(waiting);
+            if (!self)
+                co_return;
+            if (!due) {
+                self->endRun(run);
+                co_return;
+            }
+        }
+    }
 
     ProgressHandler onProgress = [self, run](double value) {
         if (self && !run->stopped)
@@ -253,6 +280,12 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
     }
     if (!self)
         co_return;
+    if (run->finishing && failure) {
+        // Stopped before anything was recorded: a plain stop.
+        self->addLog(tr("Download was stopped by the user."));
+        self->setIsDownloading(false);
+        run->stopped = true;
+    }
     if (run->stopped) {
         // The user stopped it; the terminated download's failure is no news.
         self->endRun(run);
@@ -283,9 +316,15 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
             self->addLog((self->m_savedFileWasThere ? tr("Already downloaded: %1")
                                                     : tr("Saved: %1"))
                          .arg(self->m_savedFile));
+        // A recording the user ended ends with its length; one the stream
+        // ended is done.
+        if (run->live && run->finishing)
+            self->addLog(live_stream::recordedText(run->recorded));
+        else if (run->live)
+            self->addLog(tr("The stream ended. %1").arg(live_stream::recordedText(run->recorded)));
         // A link the download archive held has said so in its own line,
         // which then ends the log: it is no plain success.
-        if (!run->outcome.onlyAlreadyDownloaded())
+        if (!run->outcome.onlyAlreadyDownloaded() && !run->finishing)
             self->addLog(tr("Download completed successfully."));
         self->setDownloadProgress(100);
         self->setIsDownloading(false);
@@ -294,10 +333,55 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
     self->endRun(run);
 }
 
+QCoro::Task<bool> MainWindowViewModel::waitForStart(std::shared_ptr<DownloadRun> run,
+                                                   QDateTime start)
+{
+    QPointer<MainWindowViewModel> self(this);
+    addLog(tr("Waiting for the stream, which starts at %1.")
+               .arg(start.toLocalTime().toString(QStringLiteral("HH:mm"))));
+    while (true) {
+        const qint64 left = QDateTime::currentDateTimeUtc().msecsTo(start);
+        if (left <= 0)
+            break;
+        self->setLiveStatus(live_stream::countdownText((left + 999) / 1000));
+        QCoro::Task<> tick = QCoro::sleepFor(std::chrono::milliseconds(std::min<qint64>(left, 1000)));
+        co_await std::move(tick);
+        if (!self || run->stopped)
+            co_return false;
+    }
+    self->setLiveStatus(live_stream::countdownText(0));
+    co_return true;
+}
+
+void MainWindowViewModel::setLiveStatus(const QString &value)
+{
+    assignAndNotify(this, m_liveStatus, value, &MainWindowViewModel::liveStatusChanged);
+}
+
+void MainWindowViewModel::noteLiveRecording()
+{
+    if (!m_currentRun || m_currentRun->stopped || m_currentRun->live)
+        return;
+    m_currentRun->live = true;
+    setLiveStatus(live_stream::progressText({}));
+    addLog(tr("Recording the live stream. Stop ends the recording and keeps it."));
+}
+
+void MainWindowViewModel::noteLiveProgress(double seconds, qint64 bytes)
+{
+    if (!m_currentRun || !m_currentRun->live || m_currentRun->stopped)
+        return;
+    m_currentRun->recorded = seconds;
+    if (!m_currentRun->finishing)
+        setLiveStatus(live_stream::progressText({seconds, bytes}));
+}
+
 void MainWindowViewModel::endRun(const std::shared_ptr<DownloadRun> &run)
 {
-    if (m_currentRun == run)
+    if (m_currentRun == run) {
         m_currentRun.reset();
+        setLiveStatus(QString());
+    }
     emit downloadTaskEnded();
 }
 
@@ -324,7 +408,26 @@ void MainWindowViewModel::handleDownloadFailure(const Error &error, const Breaka
     setIsDownloading(false);
     m_options->noteFailure(error);
     setIsRetryOffered(check && check->result == BreakageCheck::Result::updated);
-    showAlert(tr("Download Failed"), text);
+    if (!youtube_record::isYoutubeLink(m_urlText)) {
+        showAlert(tr("Download Failed"), text);
+        return;
+    }
+    // A YouTube failure leads to the check of what YouTube needs, and to a
+    // report the user can file.
+    const std::optional<DownloadFailure> classified = downloadFailureOf(error);
+    const QString sentence = classified ? classified->sentence : error.description();
+    const QString advice = classified ? classified->advice : QString();
+    const QString link = m_urlText.trimmed();
+    const DownloadOptions options = m_options->options();
+    const QPointer<MainWindowViewModel> self(this);
+    const auto ask = [self, link, options, sentence, advice](bool copyReport) {
+        return [=] {
+            if (self)
+                emit self->youtubeReadinessRequested(link, options, sentence, advice, copyReport);
+        };
+    };
+    m_options->showAlertWithActions(tr("Download Failed"), text,
+                                    {{tr("YouTube Readiness"), ask(false)}, {tr("Copy Report"), ask(true)}});
 }
 
 void MainWindowViewModel::setIsRetryOffered(bool value)
@@ -341,6 +444,16 @@ void MainWindowViewModel::addChosenEntriesToQueue()
 
 void MainWindowViewModel::stopDownload()
 {
+    // A live recording ends with what it has recorded kept.
+    if (m_currentRun && m_currentRun->live && !m_currentRun->stopped) {
+        if (std::exchange(m_currentRun->finishing, true))
+            return;
+        if (m_ytdlpManager)
+            m_ytdlpManager->finishLiveRecording();
+        setLiveStatus(tr("Finishing the recording..."));
+        addLog(tr("Finishing the recording..."));
+        return;
+    }
     if (m_currentRun)
         m_currentRun->stopped = true;
     if (m_ytdlpManager)

@@ -7,6 +7,7 @@
 #include "engine/ytdlp_manager.h"
 #include "storage/file_manager_helper.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -38,6 +39,7 @@ class MainWindowViewModel : public QObject
     Q_PROPERTY(double downloadProgress READ downloadProgress NOTIFY downloadProgressChanged)
     Q_PROPERTY(bool isDownloading READ isDownloading NOTIFY isDownloadingChanged)
     Q_PROPERTY(bool isRetryOffered READ isRetryOffered NOTIFY isRetryOfferedChanged)
+    Q_PROPERTY(QString liveStatus READ liveStatus NOTIFY liveStatusChanged)
 
 public:
     explicit MainWindowViewModel(QObject *parent = nullptr);
@@ -54,6 +56,9 @@ public:
     // A download broke on a changed site and a newer download component is
     // installed since: the window offers to try it again.
     bool isRetryOffered() const { return m_isRetryOffered; }
+    // What a live download is at instead of a percentage: "Starts in 14
+    // min", "Recording 1:02:03 · 340 MB"; empty for any other download.
+    QString liveStatus() const { return m_liveStatus; }
     // The file the last download saved (absolute), empty until one ends
     // well, and whether it was there already so nothing was downloaded.
     QString savedFile() const { return m_savedFile; }
@@ -115,6 +120,7 @@ signals:
     void downloadProgressChanged();
     void isDownloadingChanged();
     void isRetryOfferedChanged();
+    void liveStatusChanged();
     void savedFileChanged();
     // The download task has ended, however it ended.
     void downloadTaskEnded();
@@ -123,6 +129,10 @@ signals:
     void downloadFinished(bool succeeded, const QString &savedIn);
     // These playlist entries go to the Bulk Download queue.
     void queueEntriesRequested(const QList<vexlo::PlaylistEntry> &entries);
+    // A failed YouTube download's alert asks for the readiness check with
+    // its link, options and failure (and, with `copyReport`, its report).
+    void youtubeReadinessRequested(const QString &link, const vexlo::DownloadOptions &options,
+                                   const QString &failure, const QString &advice, bool copyReport);
 
 private:
     // The view's tests show states a real download would reach.
@@ -134,10 +144,19 @@ private:
     {
         bool stopped = false;
         bool engineStarted = false; // from here on it may leave partial files
+        bool live = false;          // it records a live stream
+        bool finishing = false;     // Stop asked the recording to finish
+        double recorded = 0;        // seconds of the stream recorded
         DownloadLines outcome;
     };
 
     QCoro::Task<void> runDownload(std::shared_ptr<DownloadRun> run);
+    // Counts down to an upcoming stream's start; false when stopped meanwhile
+    // or the model went.
+    QCoro::Task<bool> waitForStart(std::shared_ptr<DownloadRun> run, QDateTime start);
+    void setLiveStatus(const QString &value);
+    void noteLiveRecording();
+    void noteLiveProgress(double seconds, qint64 bytes);
     // The options checked and stored, and the window set for a download;
     // none after an alert.
     QCoro::Task<std::optional<DownloadOptions>> prepareDownload(std::shared_ptr<DownloadRun> run);
@@ -156,6 +175,7 @@ private:
     double m_downloadProgress = 0;
     bool m_isDownloading = false;
     bool m_isRetryOffered = false;
+    QString m_liveStatus;
     // A start waits for its options' checks and the proxy's passwords.
     bool m_startPending = false;
     QString m_savedFile;

@@ -186,6 +186,7 @@ void MediaDetailsModel::clear()
     m_failure.clear();
     m_thumbnailData.clear();
     m_liveTimer.stop();
+    m_recordFromStart = false;
     m_entries->setEntries({});
     m_formatTable->setFormats({});
     if (hadSomething)

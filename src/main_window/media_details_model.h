@@ -69,6 +69,10 @@ public:
     // that it starts later.
     bool isLiveOf(const QString &text) const;
     bool isUpcomingOf(const QString &text) const;
+    // A live stream the site keeps from its beginning is recorded from
+    // there ("From the start") or from now (the default).
+    bool recordFromStart() const { return m_recordFromStart; }
+    void setRecordFromStart(bool value) { m_recordFromStart = value; }
 
     // "Estimated size: 12 MB", or empty when the details do not tell.
     QString sizeText(const QString &format, const QString &videoQuality,
@@ -118,6 +122,7 @@ private:
     std::optional<MediaDetails> m_details;
     QString m_failure;
     QByteArray m_thumbnailData;
+    bool m_recordFromStart = false;
 };
 
 } // namespace vexlo

@@ -6,6 +6,7 @@
 #include "main_window/playlist_entries_model.h"
 #include "main_window/playlist_picker_view.h"
 #include "ui/appearance.h"
+#include "ui/segment_control.h"
 #include "ui/thumbnail_image.h"
 
 #include <QComboBox>
@@ -90,6 +91,15 @@ MediaDetailsView::MediaDetailsView(MediaDetailsModel *details, QWidget *parent)
     trackLine->addStretch(1);
     m_audioTrackRow->setVisible(false);
     texts->addWidget(m_audioTrackRow);
+    m_liveChoice = new SegmentControl({tr("From now"), tr("From the start")},
+                                      tr("Record the live stream"), this);
+    m_liveChoice->setObjectName(QStringLiteral("liveFromStartChoice"));
+    m_liveChoice->setCurrentText(tr("From now"));
+    m_liveChoice->setVisible(false);
+    texts->addWidget(m_liveChoice, 0, Qt::AlignLeft);
+    connect(m_liveChoice, &SegmentControl::activated, this, [this](const QString &text) {
+        m_details->setRecordFromStart(text == tr("From the start"));
+    });
     texts->addStretch(1);
     top->addLayout(texts, 1);
     column->addLayout(top);
@@ -175,6 +185,12 @@ void MediaDetailsView::refresh()
         m_message->setText(tr("No details for this link: %1").arg(m_details->failure()));
     if (details)
         setElided(m_title, details->title.isEmpty() ? m_details->link() : details->title);
+    // The site keeps the stream from its beginning: the user says where the
+    // recording starts.
+    m_liveChoice->setVisible(state == MediaDetailsModel::State::shown && details
+                             && details->liveFromStartOffered);
+    m_liveChoice->setCurrentText(m_details->recordFromStart() ? tr("From the start")
+                                                              : tr("From now"));
     refreshByline();
     updateAudioTracks();
     updateSize();

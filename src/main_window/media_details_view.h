@@ -9,6 +9,7 @@ namespace vexlo {
 
 class MediaDetailsModel;
 class PlaylistPickerView;
+class SegmentControl;
 class ThumbnailImage;
 
 // The details area under the link: picture, title, uploader, length and the
@@ -42,6 +43,7 @@ private:
     void updateAudioTracks();
 
     MediaDetailsModel *m_details;
+    SegmentControl *m_liveChoice = nullptr;
     ThumbnailImage *m_thumbnail;
     QLabel *m_title;
     QLabel *m_byline;

@@ -198,6 +198,13 @@ void DownloadOptionsModel::showAlert(const QString &title, const QString &messag
         m_prompts->showAlert(title, message);
 }
 
+void DownloadOptionsModel::showAlertWithActions(const QString &title, const QString &message,
+                                                const QList<UserPrompts::AlertAction> &actions)
+{
+    if (m_prompts)
+        m_prompts->showAlertWithActions(title, message, actions);
+}
+
 void DownloadOptionsModel::showSetupFailedAlert()
 {
     showAlert(tr("Setup Failed"),

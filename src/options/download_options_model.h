@@ -82,6 +82,8 @@ public:
 
     void setUserPrompts(std::shared_ptr<UserPrompts> prompts) { m_prompts = std::move(prompts); }
     void showAlert(const QString &title, const QString &message);
+    void showAlertWithActions(const QString &title, const QString &message,
+                              const QList<UserPrompts::AlertAction> &actions);
     // The alert of a run whose components could not be installed.
     void showSetupFailedAlert();
 

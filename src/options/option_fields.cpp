@@ -143,11 +143,15 @@ QList<OptionField> makeFields()
                   G::connection, "proxyField");
     fields.last().secret = true;
     fields.last().enabledWhen = [](const D &options) { return options.useProxy; };
+    fields.last().hint = QStringLiteral("http://proxy.example.com:8080, socks5://proxy.example.net:1080");
+    fields.last().width = 455;
     fields << row(on(&D::useCookies), "UseCookies", QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "Use cookies.txt"), K::toggle, false,
                   S::atStart, G::connection, "useCookiesToggle");
     fields << row(on(&D::cookiesFilePath), "CookiesFilePath", QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "cookies.txt path"), K::text,
                   QString(), S::atStart, G::connection, "cookiesField");
     fields.last().enabledWhen = [](const D &options) { return options.useCookies; };
+    fields.last().width = 365;
+    fields.last().picksFile = true;
     // Cookies from a browser: the choice only, never a cookie.
     fields << row(on(&D::useBrowserCookies), "UseBrowserCookies", QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "Use Browser Cookies"),
                   K::toggle, false, S::atStart, G::connection, "useBrowserCookiesToggle");
@@ -157,8 +161,10 @@ QList<OptionField> makeFields()
                   K::text, QString(), S::atStart, G::connection, "cookiesProfilePicker");
     fields << row(browser(&BrowserCookiesChoice::keyring), "CookiesBrowserKeyring", QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "Keyring"),
                   K::text, QString(), S::atStart, G::connection, "cookiesKeyringPicker");
-    for (qsizetype i = fields.size() - 4; i < fields.size(); ++i)
+    for (qsizetype i = fields.size() - 4; i < fields.size(); ++i) {
         fields[i].writtenOnceChosen = true;
+        fields[i].ownView = true;
+    }
     // Written once it has been on, so a file from before the switch stays as it was.
     fields << row(on(&D::skipAlreadyDownloaded), "SkipAlreadyDownloaded",
                   QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "Skip downloads I already have"), K::toggle, false, S::atStart, G::actions,

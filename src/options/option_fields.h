@@ -82,6 +82,14 @@ struct OptionField
     std::function<bool(const DownloadOptions &)> enabledWhen;
     // The control's object name (tests and the tab order find it by it).
     QString controlName;
+    // Shown in an empty text field instead of the label (example addresses).
+    QString hint;
+    // A roomy panel's width of the text field; 0: the line's width.
+    int width = 0;
+    // A Browse button beside the field asks for the file.
+    bool picksFile = false;
+    // Shown by a view of its own (the browser's cookies), not as a plain control.
+    bool ownView = false;
 
     // The name in the settings file for a window's prefix.
     QString storedName(const QString &prefix) const { return shared ? key : prefix + key; }

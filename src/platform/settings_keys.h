@@ -138,4 +138,9 @@ inline const SettingKey<QString> aboutWebsiteURL{QStringLiteral("aboutWebsiteURL
 // How many days the download history keeps a row: -1 forever, 0 none.
 inline const SettingKey<int> historyKeepDays{QStringLiteral("historyKeepDays"), -1};
 
+// The YouTube readiness check's link, and the last YouTube download that
+// failed (its link, time, kind, sentence and advice), from either window.
+inline const SettingKey<QString> youtubeLastLink{QStringLiteral("youtubeLastLink"), QString()};
+inline const SettingKey<QString> youtubeLastFailure{QStringLiteral("youtubeLastFailure"), QString()};
+
 } // namespace vexlo::setting_keys

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -22,6 +23,19 @@ public:
     // A warning with `title` as its text, `message` as its informative text
     // and one "OK" button.
     virtual void showAlert(const QString &title, const QString &message) = 0;
+    // The same warning with a button per action beside "OK"; an action's
+    // handler runs when its button closes the alert.
+    struct AlertAction
+    {
+        QString label;
+        std::function<void()> onChosen;
+    };
+    virtual void showAlertWithActions(const QString &title, const QString &message,
+                                      const QList<AlertAction> &actions)
+    {
+        Q_UNUSED(actions);
+        showAlert(title, message);
+    }
     // One folder, opened at `startFolder`; `onChosen` runs only on a choice.
     virtual void chooseFolder(const QString &startFolder, PathHandler onChosen) = 0;
     // One existing file whose name ends in one of `suffixes` (without dots).

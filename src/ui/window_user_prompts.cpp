@@ -15,6 +15,24 @@ void WindowUserPrompts::showAlert(const QString &title, const QString &message)
     box->open();
 }
 
+void WindowUserPrompts::showAlertWithActions(const QString &title, const QString &message,
+                                             const QList<AlertAction> &actions)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::Ok, m_window);
+    box->setInformativeText(message);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(m_window ? Qt::WindowModal : Qt::ApplicationModal);
+    for (const AlertAction &action : actions) {
+        QPushButton *button = box->addButton(action.label, QMessageBox::ActionRole);
+        QObject::connect(button, &QPushButton::clicked, box, [handler = action.onChosen] {
+            if (handler)
+                handler();
+        });
+    }
+    box->setDefaultButton(QMessageBox::Ok);
+    box->open();
+}
+
 void WindowUserPrompts::chooseFolder(const QString &startFolder, PathHandler onChosen)
 {
     auto *dialog = new QFileDialog(m_window);

@@ -15,6 +15,8 @@ public:
     explicit WindowUserPrompts(QWidget *window = nullptr) : m_window(window) {}
 
     void showAlert(const QString &title, const QString &message) override;
+    void showAlertWithActions(const QString &title, const QString &message,
+                              const QList<AlertAction> &actions) override;
     void chooseFolder(const QString &startFolder, PathHandler onChosen) override;
     void chooseFile(const QStringList &suffixes, PathHandler onChosen) override;
     void confirm(const QString &title, const QString &message, const QString &confirmLabel,

@@ -1,11 +1,15 @@
 // The queue's values: the item and its stored JSON, the intake rules, the
-// links file reader and the table model.
+// links file reader, the table model, the run's progress and the store's
+// saves of changed entries.
 #include "bulk/bulk_download_item.h"
 #include "engine/media_details.h"
 #include "bulk/bulk_download_table_model.h"
+#include "bulk/bulk_queue_store.h"
 #include "bulk/bulk_url_intake.h"
+#include "bulk/run_progress.h"
 #include "support/hostile_files.h"
 #include "support/test_sandbox.h"
+#include "support/tool_fixtures.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -385,6 +389,8 @@ private slots:
         QCOMPARE(BulkDownloadTableModel::progressText(0.99), QStringLiteral("0%"));
     }
 
+    // A progress tick repaints the progress cell alone and is no change of
+    // what the window enables; a status change repaints the row.
     void aChangeToOneEntryRepaintsOneRow()
     {
         BulkDownloadTableModel table;
@@ -394,13 +400,33 @@ private slots:
         table.setItems(items);
         QSignalSpy changed(&table, &QAbstractItemModel::dataChanged);
         QSignalSpy reset(&table, &QAbstractItemModel::modelReset);
-        QVERIFY(table.setProgress(items.at(3).id, 12.5));
-        QVERIFY(table.setStatus(items.at(3).id, DownloadStatus::completed, 100));
-        QCOMPARE(changed.size(), 2);
+        QSignalSpy itemsChanged(&table, &BulkDownloadTableModel::itemsChanged);
+        QSignalSpy statusChanged(&table, &BulkDownloadTableModel::statusChanged);
+        QSignalSpy progressChanged(&table, &BulkDownloadTableModel::progressChanged);
+        const QUuid id = items.at(3).id;
+        QVERIFY(table.setProgress(id, 12.5));
+        QVERIFY(table.setStatus(id, DownloadStatus::downloading, 12.5));
+        QVERIFY(table.setStatus(id, DownloadStatus::downloading, 50));
+        QVERIFY(table.setStatus(id, DownloadStatus::completed, 100));
+        const auto columns = [&changed](int i) {
+            return QPair<int, int>(changed.at(i).at(0).toModelIndex().column(),
+                                   changed.at(i).at(1).toModelIndex().column());
+        };
+        QCOMPARE(changed.size(), 4);
+        const QPair<int, int> cell(BulkDownloadTableModel::progressColumn, BulkDownloadTableModel::progressColumn);
+        const QPair<int, int> row(0, BulkDownloadTableModel::columnCount_ - 1);
+        QCOMPARE(columns(0), cell);
+        QCOMPARE(columns(1), row);
+        QCOMPARE(columns(2), cell);
+        QCOMPARE(columns(3), row);
         for (const auto &signal : changed) {
             QCOMPARE(signal.at(0).toModelIndex().row(), 3);
             QCOMPARE(signal.at(1).toModelIndex().row(), 3);
         }
+        QCOMPARE(progressChanged.size(), 2);
+        QCOMPARE(statusChanged.size(), 2);
+        QCOMPARE(statusChanged.first().first().toUuid(), id);
+        QCOMPARE(itemsChanged.size(), 2);
         QCOMPARE(reset.size(), 0);
         QCOMPARE(table.count(DownloadStatus::completed), 1);
         QCOMPARE(table.count(DownloadStatus::pending), 4);
@@ -419,6 +445,86 @@ private slots:
         QCOMPARE(table.items().at(1).url, items.at(2).url);
         QCOMPARE(table.positionOf(items.at(4).id), 2);
         QCOMPARE(table.positionOf(items.at(1).id), -1);
+    }
+
+    // The run's fraction follows each status change and progress tick of
+    // its own entries alone; an entry that left the queue counts as ended.
+    void runProgressKeepsRunningTotals()
+    {
+        BulkDownloadTableModel table;
+        QList<BulkDownloadItem> items;
+        for (int i = 0; i < 5; ++i)
+            items << sample(QStringLiteral("https://youtu.be/%1").arg(i));
+        table.setItems(items);
+        RunProgress progress(&table);
+        progress.start({items.at(0).id, items.at(1).id, items.at(2).id, items.at(3).id});
+        QCOMPARE(progress.fraction(), 0.0);
+        table.setStatus(items.at(0).id, DownloadStatus::downloading, 0);
+        table.setProgress(items.at(0).id, 50);
+        QCOMPARE(progress.fraction(), 0.5 / 4);
+        table.setStatus(items.at(0).id, DownloadStatus::completed, 100);
+        table.setStatus(items.at(1).id, DownloadStatus::failed, 0);
+        table.setProgress(items.at(4).id, 70); // not in the run
+        QCOMPARE(progress.fraction(), 2.0 / 4);
+        QCOMPARE(progress.endedCount(), 2);
+        table.remove({items.at(2).id});
+        QCOMPARE(progress.fraction(), 3.0 / 4);
+        // Start All puts unfinished entries back as one change.
+        table.setStatusWhere([](const BulkDownloadItem &item) { return item.status == DownloadStatus::failed; },
+                             DownloadStatus::pending, 0);
+        QCOMPARE(progress.fraction(), 2.0 / 4);
+        table.setStatus(items.at(3).id, DownloadStatus::cancelled, 0);
+        table.setStatus(items.at(1).id, DownloadStatus::completed, 100);
+        QCOMPARE(progress.fraction(), 1.0);
+    }
+
+    // A save of the changed entries writes what a whole save of the queue
+    // writes, counts as stored while it waits, and is refused for another
+    // arrangement of the queue.
+    void savedChangesMakeTheWholeFile()
+    {
+        QFile::remove(BulkQueueStore::defaultFilePath());
+        BulkDownloadTableModel table;
+        QList<BulkDownloadItem> items;
+        for (int i = 0; i < 50; ++i)
+            items << sample(QStringLiteral("https://youtu.be/%1").arg(i));
+        table.setItems(items);
+        BulkQueueStore store;
+        store.save(table.items(), table.shape());
+        BulkQueueStore::flushAll();
+        QCOMPARE(readFile(store.filePath()), bulk_queue_codec::encode(table.items()).data);
+
+        table.setStatus(items.at(3).id, DownloadStatus::completed, 100);
+        table.setTitle(items.at(40).id, QStringLiteral("Forty"));
+        table.setProgress(items.at(41).id, 12.5);
+        QCOMPARE(table.takeChanged().size(), 3);
+        table.setStatus(items.at(3).id, DownloadStatus::failed, 0);
+        table.setTitle(items.at(40).id, QStringLiteral("Forty \"quoted\" / slashed"));
+        const QList<BulkDownloadItem> changed = table.takeChanged();
+        QCOMPARE(changed.size(), 2);
+        QVERIFY(table.takeChanged().isEmpty());
+        // Two saves of changes, and a load before they are written.
+        QVERIFY(store.saveChanges(table.shape(), changed.mid(0, 1)));
+        QVERIFY(store.saveChanges(table.shape(), changed.mid(1)));
+        BulkQueueStore::Loaded waiting = store.load();
+        QList<BulkDownloadItem> expected = items;
+        expected[3].status = DownloadStatus::failed;
+        expected[40].title = QStringLiteral("Forty \"quoted\" / slashed");
+        QCOMPARE(waiting.items, expected);
+        BulkQueueStore::flushAll();
+        QCOMPARE(readFile(store.filePath()), bulk_queue_codec::encode(expected).data);
+
+        // Another table, or this one after entries came, saves whole.
+        BulkDownloadTableModel other;
+        other.setItems(items);
+        QVERIFY(!store.saveChanges(other.shape(), other.items().mid(0, 1)));
+        const quint64 before = table.shape();
+        table.append({sample(QStringLiteral("https://youtu.be/new"))});
+        QVERIFY(table.shape() != before);
+        QVERIFY(table.takeChanged().isEmpty());
+        QVERIFY(!store.saveChanges(table.shape(), table.items().mid(0, 1)));
+        BulkQueueStore::flushAll();
+        QCOMPARE(readFile(store.filePath()), bulk_queue_codec::encode(expected).data);
     }
 };
 

@@ -1,7 +1,13 @@
 // The plugins folder: what lies there in which layout, which folder yt-dlp
 // is given, and that the real yt-dlp loads a provider in the right layout
 // (and ignores one in a wrong layout, which the readiness rows then name).
+#include "components/component_files.h"
 #include "engine/plugin_folder.h"
+#include "engine/ytdlp_manager.h"
+#include "engine_test_support.h"
+#include "platform/settings.h"
+#include "support/media_fixtures.h"
+#include "support/media_server.h"
 #include "engine/youtube_readiness.h"
 #include "engine/ytdlp_preamble.h"
 #include "platform/child_run.h"
@@ -71,6 +77,63 @@ class TestPluginFolder : public QObject
     Q_OBJECT
 
 private slots:
+    // Whatever lies where the plugins folder should be, a download runs;
+    // yt-dlp gets the folder only when it can take it.
+    void downloadRunsWithAnyPluginsFolder_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("passed");
+        QTest::newRow("a folder with a provider") << "provider" << true;
+        QTest::newRow("a FIFO") << "fifo" << false;
+        QTest::newRow("a symlink loop") << "loop" << false;
+        QTest::newRow("unreadable") << "locked" << false;
+    }
+
+    void downloadRunsWithAnyPluginsFolder()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, passed);
+        if (kind == QLatin1String("locked") && ::geteuid() == 0)
+            QSKIP("root reads every folder");
+        MediaServer server;
+        server.serveFile(QStringLiteral("/clip.mp4"), media::progressiveMp4());
+        YtdlpManager engine;
+        installTools(engine.fileManager, currentYtDlpProgram());
+        for (const QString &tool : {engine.fileManager.ytDlpPath, engine.fileManager.denoPath})
+            settings::setValue(QStringLiteral("componentValidation.") + QFileInfo(tool).fileName(),
+                               *component_files::componentFingerprint(tool));
+        settings::setValue(QStringLiteral("componentVersion.yt-dlp"), currentYtDlpVersion());
+        const QString path = engine.fileManager.pluginsFolderPath;
+        ::chmod(QFile::encodeName(path).constData(), 0700);
+        if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+            QDir(path).removeRecursively();
+        QFile::remove(path);
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == QLatin1String("loop"))
+            QVERIFY(QFile::link(path, path));
+        else
+            writeProviderAt(path + QStringLiteral("/loopback/yt_dlp_plugins/extractor"));
+        if (kind == QLatin1String("locked"))
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0), 0);
+
+        DownloadRequest request;
+        request.url = server.url(QStringLiteral("/clip.mp4"));
+        request.format = QStringLiteral("MP4");
+        request.videoQuality = QStringLiteral("Best");
+        request.audioQuality = QStringLiteral("192k");
+        request.outputPath = Sandbox::current().makeFolder(QStringLiteral("out-") + kind);
+        const qsizetype logStart = debugLogText().size();
+        Received received;
+        const std::optional<Error> failure = runDownload(engine, request, received);
+        ::chmod(QFile::encodeName(path).constData(), 0700);
+        const QString log = debugLogSince(logStart);
+        QVERIFY2(!failure, qPrintable(log));
+        QVERIFY(QFileInfo::exists(request.outputPath + QStringLiteral("/clip.mp4")));
+        QCOMPARE(log.contains(QStringLiteral(" --plugin-dirs ") + path + QLatin1Char(' ')), passed);
+        settings::remove(QStringLiteral("componentVersion.yt-dlp"));
+    }
+
     void layouts_data()
     {
         QTest::addColumn<QString>("name");

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <algorithm>
 #include <optional>
 
 namespace vexlo::faults {
@@ -47,6 +48,47 @@ inline std::optional<Writer> queueWriter(const QList<BulkDownloadItem> &items)
         return std::nullopt;
     const Writer writer{parts[3], parts[4].toInt()};
     if (items != queueFor(writer.name, writer.round))
+        return std::nullopt;
+    return writer;
+}
+
+// A queue of fixed length whose rounds each change one entry in place, as a
+// run's entry ends do: round k completes entry k % length and names itself
+// in its title.
+inline constexpr int changedQueueLength = 150;
+inline QList<BulkDownloadItem> changedQueueFor(const QString &writer, int round)
+{
+    const QUuid space(QStringLiteral("{0d6e8a3c-71f2-4b5e-8c0a-93d4e2f1b7a6}"));
+    QList<BulkDownloadItem> items;
+    for (int place = 0; place < changedQueueLength; ++place) {
+        const QString url = QStringLiteral("https://127.0.0.1/%1/changes/%2").arg(writer).arg(place);
+        BulkDownloadItem item = BulkDownloadItem::make(url, QStringLiteral("MP4"),
+                                                       QStringLiteral("1080p"), QStringLiteral("192k"));
+        item.id = QUuid::createUuidV5(space, url);
+        const int last = round - ((round - place) % changedQueueLength + changedQueueLength) % changedQueueLength;
+        if (last >= 1) {
+            item.title = QStringLiteral("round %1").arg(last);
+            item.status = DownloadStatus::completed;
+            item.progress = 100;
+        }
+        items << item;
+    }
+    return items;
+}
+
+// Who wrote a changed queue, when it is exactly one round's queue.
+inline std::optional<Writer> changedQueueWriter(const QList<BulkDownloadItem> &items)
+{
+    if (items.size() != changedQueueLength)
+        return std::nullopt;
+    const QStringList parts = items.first().url.split(QLatin1Char('/'));
+    if (parts.size() != 6)
+        return std::nullopt;
+    int round = 0;
+    for (const BulkDownloadItem &item : items)
+        round = std::max(round, item.title.mid(6).toInt());
+    const Writer writer{parts[3], round};
+    if (items != changedQueueFor(writer.name, writer.round))
         return std::nullopt;
     return writer;
 }

@@ -1,9 +1,11 @@
 // Writes the application's stored state through the product's own classes,
 // round after round, and prints each round's number once it is written.
-//   fault_writer <queue|settings|log|all> <writer> <first round> [rounds]
+//   fault_writer <queue|changes|settings|log|all> <writer> <first round> [rounds]
+// "changes" saves one changed entry of the stored queue a round, as a run does.
 // Without a round count it goes on until it is killed.
 #include "fault_values.h"
 
+#include "bulk/bulk_download_table_model.h"
 #include "bulk/bulk_queue_store.h"
 #include "platform/settings.h"
 #include "storage/debug_logger.h"
@@ -29,11 +31,26 @@ int main(int argc, char **argv)
     BulkQueueStore store;
     if (what == QLatin1String("queue"))
         store.load();
+    BulkDownloadTableModel table;
+    if (what == QLatin1String("changes")) {
+        table.setItems(store.load().items);
+        store.save(table.items(), table.shape());
+    }
     if (what == QLatin1String("settings"))
         settings::value(faults::roundKey(writer));
     for (int round = first; rounds < 0 || round < first + rounds; ++round) {
         if (all || what == QLatin1String("queue")) {
             store.save(faults::queueFor(writer, round));
+            BulkQueueStore::flushAll();
+        }
+        if (what == QLatin1String("changes")) {
+            const BulkDownloadItem &entry = table.items().at(round % faults::changedQueueLength);
+            table.setTitle(entry.id, QStringLiteral("round %1").arg(round));
+            table.setStatus(entry.id, DownloadStatus::completed, 100);
+            if (!store.saveChanges(table.shape(), table.takeChanged())) {
+                std::printf("changes not taken\n");
+                return 5;
+            }
             BulkQueueStore::flushAll();
         }
         if (all || what == QLatin1String("settings")) {

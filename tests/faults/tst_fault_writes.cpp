@@ -39,6 +39,17 @@ std::optional<int> storedQueueRound(const QString &writer)
     return found->round;
 }
 
+std::optional<int> storedChangedQueueRound(const QString &writer)
+{
+    const BulkQueueStore::Loaded loaded = BulkQueueStore().load();
+    if (!loaded.present || !loaded.error.isEmpty())
+        return std::nullopt;
+    const std::optional<faults::Writer> found = faults::changedQueueWriter(loaded.items);
+    if (!found || found->name != writer)
+        return std::nullopt;
+    return found->round;
+}
+
 std::optional<int> storedSettingsRound(const QString &writer)
 {
     QSettings settings = appSettings();
@@ -175,14 +186,21 @@ void TestFaultWrites::killedWriterLeavesWholeState_data()
 {
     QTest::addColumn<QString>("store");
     QTest::newRow("queue") << "queue";
+    QTest::newRow("queue changes") << "changes";
     QTest::newRow("settings") << "settings";
 }
 
 void TestFaultWrites::killedWriterLeavesWholeState()
 {
     QFETCH(QString, store);
-    const auto storedRound = store == QLatin1String("queue") ? storedQueueRound : storedSettingsRound;
+    const auto storedRound = store == QLatin1String("queue")     ? storedQueueRound
+                             : store == QLatin1String("changes") ? storedChangedQueueRound
+                                                                 : storedSettingsRound;
     resetStores();
+    if (store == QLatin1String("changes")) {
+        BulkQueueStore().save(faults::changedQueueFor(QStringLiteral("a"), 0));
+        BulkQueueStore::flushAll();
+    }
     int onDisk = 0;
     for (int kill = 0; kill < kills; ++kill) {
         QProcess child;
@@ -251,11 +269,14 @@ void TestFaultWrites::killedLogWriterLogGoesOn()
     last.start(VEXLO_FAULT_WRITER, {QStringLiteral("log"), QStringLiteral("z"), QStringLiteral("1"), QStringLiteral("1")});
     QVERIFY(last.waitForFinished(20000));
     QCOMPARE(last.exitCode(), 0);
+    // When this run took the log past its size limit, what was there is
+    // the backup now, as in the rounds above.
     const QByteArray log = readFile(logPath());
-    QVERIFY(log.startsWith(before));
+    const QByteArray backup = readFile(DebugLogger::shared().backupFilePath());
+    QVERIFY(log.startsWith(before) || backup.startsWith(before));
     QVERIFY(log.endsWith("] [Fault] " + faults::logMessage(QStringLiteral("z"), 1, faults::logLinesPerRound - 1).toUtf8() + "\n"));
     QVERIFY(logHoldsRound(logMessages(log), QStringLiteral("z"), 1));
-    const QStringList malformed = malformedLines(readFile(DebugLogger::shared().backupFilePath()) + '\n' + log);
+    const QStringList malformed = malformedLines(backup + '\n' + log);
     QVERIFY2(malformed.size() <= kills, qPrintable(malformed.join(QLatin1Char('\n'))));
 }
 

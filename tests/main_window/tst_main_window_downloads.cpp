@@ -1,6 +1,7 @@
 // The main window's model with the real installer, engine and programs:
 // components from loopback hosts, media from a loopback server.
 #include "engine/download_failure.h"
+#include "engine/youtube_record.h"
 #include "engine/ytdlp_error.h"
 #include "main_window/main_window_view_model.h"
 #include "main_window/media_details_model.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QtTest/QtTest>
 
 #include <memory>
@@ -157,6 +159,7 @@ private slots:
         QCOMPARE(f.prompts->alerts.size(), 1);
         QCOMPARE(f.prompts->alerts.at(0).first, QStringLiteral("Download Failed"));
         QCOMPARE(f.prompts->alerts.at(0).second, error);
+        QVERIFY(f.prompts->alertActions.isEmpty());
         QCOMPARE(QDir(output).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), folderBefore);
 
         DebugLogger::shared().waitUntilWritten();
@@ -170,6 +173,44 @@ private slots:
         test::setOption(f.model, &DownloadOptions::outputPath, Sandbox::current().makeFolder(QStringLiteral("after-failure")));
         f.runToEnd();
         QCOMPARE(f.messages().last(), QStringLiteral("Download completed successfully."));
+    }
+
+    // A YouTube link's failure (here through a proxy that refuses on
+    // loopback) offers the readiness check and the report, with the link,
+    // the window's options and the failure; and is kept for the check.
+    void youtubeFailureOffersReadinessAndReport()
+    {
+        Fixture f;
+        const QString link = QStringLiteral("https://www.youtube.com/watch?v=BaW_jenozKc");
+        f.model.setUrlText(link);
+        setOption(f.model, &DownloadOptions::outputPath, Sandbox::current().makeFolder(QStringLiteral("youtube")));
+        setOption(f.model, &DownloadOptions::useProxy, true);
+        setOption(f.model, &DownloadOptions::proxyURL, QStringLiteral("http://127.0.0.1:9"));
+        f.runToEnd();
+        QCOMPARE(f.prompts->alerts.size(), 1);
+        QCOMPARE(f.prompts->alerts.at(0).first, QStringLiteral("Download Failed"));
+        QCOMPARE(f.prompts->alertActions.size(), 2);
+        QCOMPARE(f.prompts->alertActions.at(0).label, QStringLiteral("YouTube Readiness"));
+        QCOMPARE(f.prompts->alertActions.at(1).label, QStringLiteral("Copy Report"));
+
+        QSignalSpy asked(&f.model, &MainWindowViewModel::youtubeReadinessRequested);
+        f.prompts->alertActions.at(1).onChosen();
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(asked.at(0).at(0).toString(), link);
+        QCOMPARE(asked.at(0).at(1).value<DownloadOptions>().proxyURL, QStringLiteral("http://127.0.0.1:9"));
+        QVERIFY(!asked.at(0).at(2).toString().isEmpty());
+        QCOMPARE(asked.at(0).at(4).toBool(), true);
+        f.prompts->alertActions.at(0).onChosen();
+        QCOMPARE(asked.at(1).at(4).toBool(), false);
+
+        QCOMPARE(youtube_record::lastLink(), link);
+        const std::optional<youtube_record::Failure> kept = youtube_record::lastFailure();
+        QVERIFY(kept);
+        QCOMPARE(kept->link, link);
+        QCOMPARE(kept->sentence, asked.at(0).at(2).toString());
+        // The next windows load the stored connection settings: no proxy.
+        settings::remove(QStringLiteral("mainUseProxy"));
+        settings::remove(QStringLiteral("mainProxyURL"));
     }
 
     void stopDuringTheDownloadEndsQuietly()

@@ -393,7 +393,7 @@ private slots:
             {"browseOutputButton", "Browse"},
             {"connectionOptionsHeader", "Connection Options:"},
             {"useProxyToggle", "Use Proxies"},
-            {"proxyField", "http://proxy.example.com:8080, socks5://proxy.example.net:1080"},
+            {"proxyField", "Proxies"},
             {"useCookiesToggle", "Use cookies.txt"},
             {"cookiesField", "cookies.txt path"},
             {"browseCookiesButton", "Browse"},
@@ -426,7 +426,7 @@ private slots:
         for (const auto &[name, accessible] : names)
             QCOMPARE(child(view, name)->accessibleName(), accessible);
         QCOMPARE(child<QLineEdit>(view, "proxyField")->placeholderText(),
-                 names.at(18).second);
+                 QStringLiteral("http://proxy.example.com:8080, socks5://proxy.example.net:1080"));
 
         // The focus chain visits the controls row by row.
         QStringList chain;

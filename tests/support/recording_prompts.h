@@ -19,6 +19,13 @@ public:
     {
         alerts.append({title, message});
     }
+    // Recorded as an alert; the actions wait to be chosen by the test.
+    void showAlertWithActions(const QString &title, const QString &message,
+                              const QList<AlertAction> &actions) override
+    {
+        alerts.append({title, message});
+        alertActions = actions;
+    }
     void chooseFolder(const QString &startFolder, PathHandler onChosen) override
     {
         folderPanelStarts.append(startFolder);
@@ -41,6 +48,7 @@ public:
     }
 
     QList<QPair<QString, QString>> alerts;
+    QList<AlertAction> alertActions; // of the latest alert that had any
     QList<QPair<QString, QString>> questions;
     bool confirmAnswer = false;
     QStringList folderPanelStarts;
