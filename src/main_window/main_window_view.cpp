@@ -370,6 +370,12 @@ void MainWindowView::buildRows()
         new ActionButton(secondary, tr("Use Browser Cookies..."), this);
     m_openBrowserCookiesButton->setObjectName(QStringLiteral("openBrowserCookiesButton"));
     logHeader->addWidget(m_openBrowserCookiesButton);
+    // Shown after a picked stream was gone: the link is read again and the
+    // stream table opens on what it offers now.
+    m_pickAgainButton = new ActionButton(secondary, tr("Pick Streams Again..."), this);
+    m_pickAgainButton->setObjectName(QStringLiteral("pickStreamsAgainButton"));
+    m_pickAgainButton->setVisible(false);
+    logHeader->addWidget(m_pickAgainButton);
     // The log is gone at the next start; the history keeps every download.
     m_historyButton = new ActionButton(secondary, tr("History"), this);
     m_historyButton->setObjectName(QStringLiteral("historyButton"));
@@ -390,7 +396,7 @@ void MainWindowView::buildRows()
         m_formatsButton,
         m_outputField,    m_browseOutputButton};
     order << m_options->focusOrder() << m_playlistToggle
-          << m_skipToggle << m_downloadButton << m_stopButton << m_openBrowserCookiesButton << m_historyButton
+          << m_skipToggle << m_downloadButton << m_stopButton << m_openBrowserCookiesButton << m_pickAgainButton << m_historyButton
           << m_savedNotice->actionButton() << m_retryNotice->actionButton();
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
@@ -505,6 +511,20 @@ void MainWindowView::bindDetails()
         m_formatsButton->setVisible(model->mediaDetails()->formatTable()->rowCount() > 0);
     });
     connect(m_formatsButton, &QPushButton::clicked, this, &MainWindowView::openFormats);
+    connect(model, &MainWindowViewModel::isPickAgainOfferedChanged, this,
+            [this, model] { m_pickAgainButton->setVisible(model->isPickAgainOffered()); });
+    connect(m_pickAgainButton, &QPushButton::clicked, this, [this, model] {
+        m_openFormatsWhenRead = true;
+        model->pickStreamsAgain();
+    });
+    connect(model->mediaDetails(), &MediaDetailsModel::changed, this, [this, model] {
+        const MediaDetailsModel *details = model->mediaDetails();
+        if (!m_openFormatsWhenRead || details->state() == MediaDetailsModel::State::loading)
+            return;
+        m_openFormatsWhenRead = false;
+        if (details->formatTable()->rowCount() > 0)
+            openFormats();
+    });
     connect(m_detailsView->picker(), &PlaylistPickerView::addToQueueRequested, model,
             &MainWindowViewModel::addChosenEntriesToQueue);
     connect(model, &MainWindowViewModel::queueEntriesRequested, this,

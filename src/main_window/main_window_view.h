@@ -95,6 +95,8 @@ private:
     QWidget *m_videoQualityColumn = nullptr;
     QWidget *m_audioQualityColumn = nullptr;
     ActionButton *m_formatsButton = nullptr;
+    ActionButton *m_pickAgainButton = nullptr;
+    bool m_openFormatsWhenRead = false;
     QComboBox *m_videoQualityPicker = nullptr;
     QComboBox *m_audioQualityPicker = nullptr;
     QLineEdit *m_outputField = nullptr;

@@ -193,6 +193,16 @@ void MediaDetailsModel::clear()
         emit changed();
 }
 
+void MediaDetailsModel::readAgain(const QString &text, const DownloadRequest &connection)
+{
+    if (!looksComplete(text))
+        return;
+    m_pauseTimer.stop();
+    m_pendingLink = text.trimmed();
+    m_pendingConnection = connection;
+    startProbe();
+}
+
 void MediaDetailsModel::startProbe()
 {
     const QString link = m_pendingLink;

@@ -41,6 +41,10 @@ public:
     // user did not wait for. A probe under way goes on.
     void dropPendingProbe();
 
+    // Probes the link again at once, the picks gone: what it offers may
+    // have changed since.
+    void readAgain(const QString &text, const DownloadRequest &connection);
+
     State state() const { return m_state; }
     // The link the shown details (or failure) are of, trimmed.
     const QString &link() const { return m_link; }
