@@ -47,7 +47,7 @@ QCoro::Task<Timed> passThenDownload(vexlo::AppUpdater &updater, vexlo::YtdlpMana
     const bool ready = co_await std::move(pass);
     timed.passMs = clock.nsecsElapsed() / 1e6;
     try {
-        QCoro::Task<void> download = engine.downloadVideo(request, [](double) {}, [](const QString &) {});
+        QCoro::Task<vexlo::DownloadResult> download = engine.downloadVideo(request, [](double) {}, [](const QString &) {});
         co_await std::move(download);
         timed.ok = ready;
     } catch (...) {

@@ -295,6 +295,10 @@ Try &quot;vexlo --help&quot;.
         <source>Installing JavaScript runtime component...</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Keeping %1: the %2 channel says its releases after %3 do not run on this system, so %4 is not installed.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ComponentRequest</name>
@@ -556,6 +560,65 @@ Try &quot;vexlo --help&quot;.
     </message>
 </context>
 <context>
+    <name>LiveStream</name>
+    <message>
+        <source>%1 s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 min</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 h %2 min</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 d %2 h</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Live now (for %1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Live now</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Starts later (no time announced)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Starts at %1 (due now)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Starts at %1 (in %2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Was live</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Waiting for the stream to start...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Starts in %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Recorded %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Recording %1 · %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>MediaCutterError</name>
     <message>
         <source>The media conversion component is not installed. Please restart the app and try again.</source>
@@ -585,10 +648,6 @@ Try &quot;vexlo --help&quot;.
     <name>MediaDetailsFetcher</name>
     <message>
         <source>The link&apos;s details could not be read.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The proxy settings could not be written.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -699,6 +758,33 @@ Try &quot;vexlo --help&quot;.
     </message>
 </context>
 <context>
+    <name>PluginFolder</name>
+    <message>
+        <source>It is not a folder.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It is neither a folder nor a file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is one level too high: put it into a folder of its own, such as plugins/my-provider/yt_dlp_plugins/.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; holds no yt_dlp_plugins folder, so yt-dlp ignores it: its files belong in %1/yt_dlp_plugins/.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; lies loose in the plugins folder, where yt-dlp ignores it: put it into a folder of its own, in yt_dlp_plugins/extractor/.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be used and is skipped: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ReleaseChannel</name>
     <message>
         <source>Nightly</source>
@@ -799,6 +885,253 @@ Try &quot;vexlo --help&quot;.
         <source>History</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>YouTube Readiness</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>YoutubeReadiness</name>
+    <message>
+        <source>unknown</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download component</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>yt-dlp did not say its version in a form this program reads: press Check Now in the Components window.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no channel named</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 (%2), %n day(s) old</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>YouTube downloads tend to fail with a yt-dlp this old: press Check Now, or choose the nightly channel.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A newer yt-dlp may be out: press Check Now in the Components window.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing to do.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>JavaScript runtime</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Press Check Now in the Components window: it installs Deno, which yt-dlp needs for YouTube.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>yt-dlp did not name its JavaScript runtime in a form this program reads. </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>turned off</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>none found</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (too old)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>yt-dlp cannot use this version. </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>yt-dlp could not tell this runtime&apos;s version. </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Challenge solver scripts</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not usable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The scripts yt-dlp has are missing or too old: press Check Now for a newer yt-dlp, which carries them.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>yt-dlp names its solver scripts only when it solves a YouTube challenge; check again with a YouTube link that downloads.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Impersonation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>yt-dlp did not list its optional libraries in a form this program reads.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not available</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This yt-dlp has no curl_cffi: YouTube does not need it, a few other sites do; the official yt-dlp builds carry it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>curl_cffi %1, not used</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>yt-dlp does not use this curl_cffi (not a version it supports): a newer yt-dlp build mends it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>curl_cffi %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PO-token providers</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>yt-dlp names them only for a YouTube link: check again with one.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>yt-dlp did not list its PO-token providers in a form this program reads.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>none loaded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (unavailable)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The provider is loaded but not working: start the service it needs, or see its own instructions.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Without a PO-token provider some YouTube formats fail or are left out: put one in the plugins folder (the README says how).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Plugins folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>missing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The plugins folder %1 is missing: restart the program to make it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>skipped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot be used, so downloads run without plugins: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>wrong layout</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Put a PO-token provider in %1 when YouTube asks for one.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>yt-dlp did not list the plugin folders it found in a form this program reads.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not found by yt-dlp</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>yt-dlp did not find a plugin in &quot;%1&quot;: it needs %1/yt_dlp_plugins/ with the provider in its extractor/ folder.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n plugin(s)</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Cookies and sign-in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no cookies</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1, signed out</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>YouTube no longer takes these cookies: open YouTube in the browser, sign in again, then check again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>yt-dlp says whether it is signed in only for a YouTube link, and only a recent one: check again with one.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1, signed in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no cookies, signed out</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>If YouTube asks you to confirm you are not a bot, choose browser cookies in the download options.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>These cookies hold no YouTube sign-in: sign in to YouTube in that browser, then check again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Last YouTube failure</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy the report and send it to yt-dlp&apos;s issue tracker if it keeps failing.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>YtdlpError</name>
@@ -840,6 +1173,10 @@ Try &quot;vexlo --help&quot;.
     </message>
     <message>
         <source>The cookies of the chosen browser could not be read. </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The download was paused.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1122,26 +1459,6 @@ Try &quot;vexlo --help&quot;.
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Connection Options:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Skip downloads I already have</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Use Proxies</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Use cookies.txt</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>cookies.txt path</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Start All Downloads</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1400,6 +1717,10 @@ Try &quot;vexlo --help&quot;.
         <source>Roll Back to %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>YouTube Readiness</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>vexlo::DesktopNotifier</name>
@@ -1520,6 +1841,38 @@ Try &quot;vexlo --help&quot;.
     </message>
     <message>
         <source>A newer download component usually mends this; try again in a while.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The download component found no JavaScript runtime it can use (missing or too old); YouTube needs one.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Components and choose Check Now to install the JavaScript runtime component (Deno 2.3 or later), then try again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The download component lacks the scripts that solve YouTube&apos;s challenges, or has them in a version it does not take.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A newer download component brings matching scripts: open Components and choose Check Now (or the nightly channel), then try again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>YouTube offered this video only through its own streaming protocol (SABR), which the download component cannot save.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>See YouTube readiness in Components for what is missing (browser cookies or a PO-token provider usually help), then try again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The site refused the download (HTTP 403).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It usually wants a signed-in session: under Connection Options, choose cookies from a browser where you are signed in, then try again.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1830,22 +2183,6 @@ Try &quot;vexlo --help&quot;.
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Connection Options:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Use Proxies</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Use cookies.txt</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>cookies.txt path</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Download Playlists</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1982,6 +2319,30 @@ Try &quot;vexlo --help&quot;.
     </message>
     <message>
         <source>Saved %1 files in %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The stream ended. %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Waiting for the stream, which starts at %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Recording the live stream. Stop ends the recording and keeps it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>YouTube Readiness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy Report</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Finishing the recording...</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2211,6 +2572,18 @@ Try &quot;vexlo --help&quot;.
         <source> (not offered, gives %1p)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>From now</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>From the start</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Record the live stream</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>vexlo::MoreOptionsSection</name>
@@ -2287,10 +2660,6 @@ Try &quot;vexlo --help&quot;.
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Subtitles</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>original language</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2303,15 +2672,7 @@ Try &quot;vexlo --help&quot;.
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Automatic captions</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>SponsorBlock:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>SponsorBlock</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -2319,19 +2680,7 @@ Try &quot;vexlo --help&quot;.
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Thumbnail</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Audio files always get their cover picture</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Metadata</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Chapters</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -2374,8 +2723,123 @@ Try &quot;vexlo --help&quot;.
         <source>File Name:</source>
         <translation type="unfinished"></translation>
     </message>
+</context>
+<context>
+    <name>vexlo::OptionsPanel</name>
+    <message>
+        <source>Format</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Video Quality</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Audio Quality</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Output Path</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download Playlists</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Use Proxies</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Proxies</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Use cookies.txt</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cookies.txt path</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Use Browser Cookies</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Browser</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keyring</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Skip downloads I already have</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Subtitles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Subtitle languages</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Automatic captions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SponsorBlock</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SponsorBlock categories</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SponsorBlock service</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Thumbnail</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Metadata</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Chapters</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Time range start</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Time range end</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Speed limit</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>File name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connection Options:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Browse</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2383,6 +2847,10 @@ Try &quot;vexlo --help&quot;.
     <name>vexlo::PlaylistEntriesModel</name>
     <message>
         <source>Entry %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Showing the first %1 of %2 entries</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2421,6 +2889,13 @@ Try &quot;vexlo --help&quot;.
     </message>
 </context>
 <context>
+    <name>vexlo::SleepInhibitor</name>
+    <message>
+        <source>Downloading</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>vexlo::UserPrompts</name>
     <message>
         <source>Text files</source>
@@ -2428,6 +2903,92 @@ Try &quot;vexlo --help&quot;.
     </message>
     <message>
         <source>Media files</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>vexlo::YoutubeReadinessModel</name>
+    <message>
+        <source>the cookies file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Checking with %1...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The check was stopped.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The check could not run: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Checked with %1 in %2 s.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>vexlo::YoutubeReadinessView</name>
+    <message>
+        <source>unknown</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ready</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>attention</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>problem</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>YouTube Readiness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>One simulated run of yt-dlp with your download options shows whether YouTube downloads will work, and what to do if not.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Link:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A YouTube link to check with</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Use yt-dlp&apos;s Test Video</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Check</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy Report</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The report is on the clipboard.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Press Check to run yt-dlp once with this link.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter a YouTube link, or use yt-dlp&apos;s test video.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2487,6 +3048,18 @@ Try &quot;vexlo --help&quot;.
     </message>
     <message>
         <source>Entry %1 of %2: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server cannot resume this download, so it starts over.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The partial file changed while the download was paused, so it starts over.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Resuming the download...</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

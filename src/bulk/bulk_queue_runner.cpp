@@ -17,12 +17,12 @@ void logBulk(const QString &message)
 
 // What a completed entry's Details column says: a file that was there
 // already, or what the download archive held instead of a download.
-QString completedDetail(const BulkDownloadItem *entry, bool alreadyThere, const DownloadLines &lines)
+QString completedDetail(const BulkDownloadItem *entry, const DownloadResult &result)
 {
-    if (lines.onlyAlreadyDownloaded())
-        return entry && !entry->title.isEmpty() ? YtdlpManager::alreadyDownloadedLine(entry->title)
-                                                : lines.alreadyDownloaded;
-    return alreadyThere ? BulkQueueRunner::tr("Already downloaded") : QString();
+    if (!result.archivedTitle.isEmpty())
+        return YtdlpManager::alreadyDownloadedLine(entry && !entry->title.isEmpty() ? entry->title
+                                                                                   : result.archivedTitle);
+    return result.alreadyThere ? BulkQueueRunner::tr("Already downloaded") : QString();
 }
 
 bool isRateLimited(const Error &error)
@@ -221,18 +221,13 @@ QCoro::Task<BulkQueueRunner::ItemEnd> BulkQueueRunner::downloadItem(QUuid id, st
             self->m_queue->setProgress(id, value);
     };
     const QString prefix = QStringLiteral("Bulk item ") + entry.idText() + QStringLiteral(": ");
-    auto lines = std::make_shared<DownloadLines>();
-    LogHandler onLog = [prefix, lines](const QString &line) {
-        lines->note(line);
-        logBulk(prefix + line);
-    };
+    LogHandler onLog = [prefix](const QString &line) { logBulk(prefix + line); };
 
-    // A file that was there already is no fresh download; the entry says so.
-    bool alreadyThere = false;
     std::optional<Error> failure;
+    DownloadResult result;
     try {
-        QCoro::Task<QueueEngine::Saved> downloading = engine->download(request, onProgress, onLog);
-        alreadyThere = (co_await std::move(downloading)).wasAlreadyThere;
+        QCoro::Task<DownloadResult> downloading = engine->download(request, onProgress, onLog);
+        result = co_await std::move(downloading);
     } catch (...) {
         failure = caughtError();
     }
@@ -245,7 +240,7 @@ QCoro::Task<BulkQueueRunner::ItemEnd> BulkQueueRunner::downloadItem(QUuid id, st
     ItemEnd end = ItemEnd::failed;
     if (!failure) {
         queue->setStatus(id, DownloadStatus::completed, 100);
-        queue->setDetail(id, completedDetail(now, alreadyThere, *lines));
+        queue->setDetail(id, completedDetail(now, result));
         ++run->outcome.completed;
         logBulk(QStringLiteral("Bulk item completed: ") + entry.url);
         end = ItemEnd::completed;
@@ -481,16 +476,13 @@ QCoro::Task<BulkQueueRunner::BatchEnd> BulkQueueRunner::downloadBatch(QList<QUui
         if (now && now->status == DownloadStatus::downloading)
             self->m_queue->setProgress(id, value);
     };
-    // Each item's status lines, for what its end says.
-    auto lines = std::make_shared<std::vector<DownloadLines>>(size_t(ids.size()));
-    handlers.log = [ids, lines](int item, const QString &line) {
-        (*lines)[size_t(item)].note(line);
+    handlers.log = [ids](int item, const QString &line) {
         logBulk(QStringLiteral("Bulk item ") + ids.at(item).toString(QUuid::WithoutBraces).toUpper()
                 + QStringLiteral(": ") + line);
     };
-    handlers.ended = [self, run, ids, lines](int item, const BatchHandlers::ItemEnd &end) {
+    handlers.ended = [self, run, ids](int item, const BatchHandlers::ItemEnd &end) {
         if (self && self->m_queue)
-            self->batchItemEnded(ids.at(item), *run, end, (*lines)[size_t(item)]);
+            self->batchItemEnded(ids.at(item), *run, end);
     };
 
     BatchEnding ending;
@@ -509,7 +501,7 @@ QCoro::Task<BulkQueueRunner::BatchEnd> BulkQueueRunner::downloadBatch(QList<QUui
         // As each entry's own run would have failed before yt-dlp started.
         for (const QUuid &id : std::as_const(ids)) {
             self->batchItemStarted(id, *run);
-            self->batchItemEnded(id, *run, {setupFailure, {}, false}, DownloadLines());
+            self->batchItemEnded(id, *run, {setupFailure, {}});
         }
         co_return BatchEnd::goOn;
     }
@@ -532,11 +524,10 @@ void BulkQueueRunner::batchItemStarted(const QUuid &id, Run &run)
     run.current = id;
 }
 
-void BulkQueueRunner::batchItemEnded(const QUuid &id, Run &run, const BatchHandlers::ItemEnd &end,
-                                     const DownloadLines &lines)
+void BulkQueueRunner::batchItemEnded(const QUuid &id, Run &run, const BatchHandlers::ItemEnd &end)
 {
     const std::optional<Error> &failure = end.failure;
-    const QString &file = end.file;
+    const QString file = end.result.savedFiles.value(0);
     const BulkDownloadItem *entry = m_queue->find(id);
     // Only the entry this run started counts; a Stop keeps its Cancelled.
     if (run.current != id || !entry || entry->status != DownloadStatus::downloading)
@@ -545,7 +536,7 @@ void BulkQueueRunner::batchItemEnded(const QUuid &id, Run &run, const BatchHandl
     const QString url = entry->url;
     if (!failure) {
         m_queue->setStatus(id, DownloadStatus::completed, 100);
-        m_queue->setDetail(id, completedDetail(entry, end.wasAlreadyThere, lines));
+        m_queue->setDetail(id, completedDetail(entry, end.result));
         ++run.outcome.completed;
         run.ended.insert(id);
         logBulk(QStringLiteral("Bulk item completed: ") + url

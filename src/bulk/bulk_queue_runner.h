@@ -134,8 +134,7 @@ private:
     QCoro::Task<BatchEnd> downloadBatch(QList<QUuid> ids, std::shared_ptr<Run> run,
                                         DownloadRequest request);
     void batchItemStarted(const QUuid &id, Run &run);
-    void batchItemEnded(const QUuid &id, Run &run, const BatchHandlers::ItemEnd &end,
-                        const DownloadLines &lines);
+    void batchItemEnded(const QUuid &id, Run &run, const BatchHandlers::ItemEnd &end);
     BatchEnd batchEnded(const BatchEnding &ending, Run &run);
     // Ends the batch's yt-dlp; the run goes on with a new one.
     void endBatchEarly(Run &run);

@@ -22,12 +22,8 @@ class QueueEngine : public QObject
 public:
     using QObject::QObject;
 
-    struct Saved
-    {
-        bool wasAlreadyThere = false; // the file was there, nothing was downloaded
-    };
-    // Returns when the entry is saved; throws the engine's Error otherwise.
-    virtual QCoro::Task<Saved> download(DownloadRequest request, ProgressHandler progress,
+    // Returns what the entry saved; throws the engine's Error otherwise.
+    virtual QCoro::Task<DownloadResult> download(DownloadRequest request, ProgressHandler progress,
                                         LogHandler log) = 0;
     // As YtdlpManager::downloadBatch.
     virtual QCoro::Task<BatchEnding> downloadBatch(DownloadRequest request, QStringList links,

@@ -251,6 +251,9 @@ QStringList moreOptionArguments(const MoreOptions &options, bool audio)
 {
     QStringList args = subtitleArguments(options, audio);
     args << sponsorBlockArguments(options);
+    // "!is_live" also lets through an entry whose listing does not say.
+    if (options.skipLiveStreams)
+        args << QStringLiteral("--match-filter") << QStringLiteral("!is_live");
     // The audio path embeds its cover picture already.
     if (options.embedThumbnail && !audio)
         args << QStringLiteral("--embed-thumbnail") << QStringLiteral("--convert-thumbnails")

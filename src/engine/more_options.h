@@ -73,6 +73,10 @@ struct MoreOptions
 
     FileNamePattern fileNamePattern = FileNamePattern::title;
 
+    // A playlist or channel leaves out the streams that are live now: a
+    // recording would hold the run until the stream ends.
+    bool skipLiveStreams = false;
+
     bool operator==(const MoreOptions &) const = default;
 };
 

@@ -110,13 +110,6 @@ QStringList createdFileNames(QStringView text)
 
 namespace {
 
-// The file a download ended with, in the output folder.
-struct SavedFile
-{
-    QString name;
-    bool wasAlreadyThere = false;
-};
-
 // Says once per run that its journal could not be written: a kill would
 // then leave its partial files to the user.
 struct JournalFailureLog
@@ -256,30 +249,9 @@ std::optional<QString> YtdlpManager::archivedEntry(const QString &line)
     return name.trimmed();
 }
 
-void DownloadLines::note(const QString &line)
-{
-    if (YtdlpManager::isAlreadyDownloadedLine(line))
-        alreadyDownloaded = line;
-    else if (line == YtdlpManager::tr("Preparing output file..."))
-        wroteFile = true;
-}
-
 QString YtdlpManager::alreadyDownloadedLine(const QString &title)
 {
     return tr("Already downloaded: %1").arg(title);
-}
-
-bool YtdlpManager::isAlreadyDownloadedLine(const QString &line)
-{
-    // The line as alreadyDownloadedLine makes it, in whatever language.
-    const QString form = tr("Already downloaded: %1");
-    const qsizetype at = form.indexOf(QLatin1String("%1"));
-    if (at < 0)
-        return false;
-    const QString before = form.left(at);
-    const QString after = form.mid(at + 2);
-    return !(before + after).isEmpty() && line.size() >= before.size() + after.size()
-        && line.startsWith(before) && line.endsWith(after);
 }
 
 QString YtdlpManager::errorLineMessage(const QString &line)
@@ -360,6 +332,21 @@ QString entryFile(QStringView line)
     return {};
 }
 
+// An entry the download archive held, or a file a post-processor writes
+// (as the status lines tell them).
+void noteArchiveAndWrites(QStringView line, DownloadOutputState &state)
+{
+    if (line.contains(u"has already been recorded in the archive")) {
+        if (const auto archived = YtdlpManager::archivedEntry(line.trimmed().toString())) {
+            state.archivedTitle = *archived;
+            return;
+        }
+    }
+    if (!line.contains(u"[download]", Qt::CaseInsensitive)
+        && line.contains(u"destination:", Qt::CaseInsensitive))
+        state.wroteFile = true;
+}
+
 } // namespace
 
 void YtdlpManager::handleDownloadOutput(const QString &text, DownloadOutputState &state,
@@ -392,6 +379,7 @@ void YtdlpManager::handleDownloadOutput(const QString &text, DownloadOutputState
                 entryLines << tr("Entry %1 of %2: %3").arg(state.entry).arg(state.entries).arg(titleOfFile(file));
             }
         }
+        noteArchiveAndWrites(line, state);
         if (line.contains(u"[download]")) {
             if (line.contains(u"Destination: "))
                 ++state.stream;
@@ -455,7 +443,7 @@ YtdlpManager::YtdlpManager(QObject *parent) : QObject(parent) {}
 // children end with it.
 YtdlpManager::~YtdlpManager() = default;
 
-QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
+QCoro::Task<DownloadResult> YtdlpManager::downloadVideo(DownloadRequest request,
                                               ProgressHandler progressHandler,
                                               LogHandler logHandler)
 {
@@ -531,14 +519,14 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
     // nothing of the next one.
     ProcessOutputCollector collector(QStringLiteral("DownloadOutput"), outputBound);
     DownloadOutputState state;
-    SavedFile saved;
+    DownloadResult result;
     // What this run creates outlives an application killed meanwhile.
     DownloadJournal journal(fileManager.tempFolderPath, runFolder.path());
     JournalFailureLog journalLog{id};
     int skippedCookieLines = 0;
     int moveError = 0;
-    const auto fileFinished = [&runFolder, &saved, &moveError, &logHandler, &recorder,
-                               id](const QString &file) {
+    const auto fileFinished = [&runFolder, &result, &moveError, &logHandler, &recorder, id,
+                               outputFolder = QDir(request.outputPath)](const QString &file) {
         const RunFolder::Moved moved = runFolder.moveOut(file);
         recorder.fileMoved(moved);
         if (moved.error != 0) {
@@ -549,7 +537,10 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
         }
         if (moved.path.isEmpty())
             return;
-        saved = {QFileInfo(moved.path).fileName(), moved.wasAlreadyThere};
+        const QString path = outputFolder.absoluteFilePath(QFileInfo(moved.path).fileName());
+        result.alreadyThere = moved.wasAlreadyThere && (result.savedFiles.isEmpty() || result.alreadyThere);
+        if (!result.savedFiles.contains(path))
+            result.savedFiles << path;
         // The user's file of that name stays as it was.
         if (moved.wasAlreadyThere && logHandler)
             logHandler(tr("This item is already downloaded."));
@@ -641,11 +632,9 @@ QCoro::Task<void> YtdlpManager::downloadVideo(DownloadRequest request,
         throw recordEnd(Error::storageWrite(moveError));
     logDownload(QStringLiteral("Download %1 completed successfully.").arg(id));
     recorder.finish(DownloadRecord::Outcome::saved);
-    if (self && state.namedEntries > 1)
-        emit self->downloadSavedEntries(QDir(request.outputPath).absolutePath(), state.namedEntries);
-    else if (self && !saved.name.isEmpty())
-        emit self->downloadSaved(QDir(request.outputPath).absoluteFilePath(saved.name),
-                                 saved.wasAlreadyThere);
+    if (!state.wroteFile)
+        result.archivedTitle = state.archivedTitle;
+    co_return result;
 }
 
 QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QStringList links,
@@ -717,12 +706,13 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
         };
         self->handleDownloadOutput(line, state.state, progress, log);
     };
-    mapped.ended = [&items, &handlers, &journal, &journalLog, &runFolder, id](int item, bool failed,
-                                                                            const QString &file) {
+    mapped.ended = [&items, &handlers, &journal, &journalLog, &runFolder, &links, id](int item, bool failed,
+                                                                                    const QString &file) {
         Item &state = *items[size_t(item)];
         BatchHandlers::ItemEnd end;
         if (failed) {
             const DownloadFailure found = classifyDownloadFailure(state.collector.output());
+            youtube_record::noteFailure(links.value(item), found);
             logDownload(QStringLiteral("Download %1 item %2 failure: %3").arg(id).arg(item + 1)
                             .arg(downloadFailureKindName(found.kind)));
             end.failure = found.toError();
@@ -745,8 +735,11 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
                                 .arg(id).arg(item + 1).arg(file, errnoText(moved.error)));
                 end.failure = Error::storageWrite(moved.error);
             }
-            end.file = moved.path;
-            end.wasAlreadyThere = moved.wasAlreadyThere;
+            if (!moved.path.isEmpty())
+                end.result.savedFiles << moved.path;
+            end.result.alreadyThere = moved.wasAlreadyThere;
+            if (!state.state.wroteFile)
+                end.result.archivedTitle = state.state.archivedTitle;
             // The user's file of that name stays as it was.
             if (moved.wasAlreadyThere && handlers.log)
                 handlers.log(item, tr("This item is already downloaded."));
@@ -855,11 +848,18 @@ void YtdlpManager::cancelActiveDownloads()
 void YtdlpManager::finishLiveRecording()
 {
     logDownload(QStringLiteral("Finishing the live recording."));
-    // yt-dlp answers SIGINT by sending ffmpeg "q" and waiting for it; the
-    // ffmpeg, in its group, gets the signal too, which also ends a read
-    // blocked on a stalled stream, where "q" would wait unread.
+    // yt-dlp answers SIGINT by sending ffmpeg "q" and waiting for it, and
+    // keeps the file of a live stream. ffmpeg, in its group, gets the signal
+    // too, but a first one only ends it between packets: one still waiting
+    // on a stalled stream (where "q" also waits unread) gets a second, to it
+    // alone, which ends the read. It still finishes the file, less what it
+    // was reading.
     ProcessLauncher::signalGroupsOf(this, {ChildTool::YtDlp}, SIGINT);
     const quint64 download = m_downloadsStarted;
+    QTimer::singleShot(liveStallGrace, this, [this, download] {
+        if (m_downloadsStarted == download)
+            ProcessLauncher::signalGroupFollowersOf(this, {ChildTool::YtDlp}, SIGINT);
+    });
     QTimer::singleShot(liveFinishGrace, this, [this, download] {
         if (m_downloadsStarted != download)
             return;

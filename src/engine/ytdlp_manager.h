@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/download_request.h"
+#include "engine/download_result.h"
 #include "engine/ytdlp_error.h"
 #include "platform/child_run.h"
 #include "storage/file_manager_helper.h"
@@ -43,18 +44,11 @@ struct DownloadOutputState
     int entries = 0;
     bool entryNamed = false;
     int namedEntries = 0;
-};
-
-// What a download's status lines said about its end: whether its download
-// archive held the entries and whether it wrote a file at all.
-struct DownloadLines
-{
-    QString alreadyDownloaded; // the last "Already downloaded: ..." line
+    // The download archive's last entry that was there already, and
+    // whether anything was written: a download of archived entries alone
+    // saves nothing.
+    QString archivedTitle;
     bool wroteFile = false;
-
-    void note(const QString &line);
-    // Nothing was saved because the archive held everything asked for.
-    bool onlyAlreadyDownloaded() const { return !alreadyDownloaded.isEmpty() && !wroteFile; }
 };
 
 // What one yt-dlp that downloads several links in turn reports, by the
@@ -67,8 +61,7 @@ struct BatchHandlers
     struct ItemEnd
     {
         std::optional<Error> failure; // none: the item is done
-        QString file;                 // its file, when yt-dlp named it
-        bool wasAlreadyThere = false; // the file was there, nothing was downloaded
+        DownloadResult result;        // its file, when yt-dlp named it
     };
     std::function<void(int item, const ItemEnd &end)> ended;
     // The kept run folder's name for an item a Pause ends: its partial
@@ -101,11 +94,11 @@ public:
     explicit YtdlpManager(QObject *parent = nullptr);
     ~YtdlpManager() override;
 
-    // Runs one download. Returns when yt-dlp exited with status 0; throws an
-    // Error (a YtdlpError case, or the platform's error for the output folder
-    // or the process start) otherwise. Every progress value and log line is
-    // delivered before it returns.
-    QCoro::Task<void> downloadVideo(DownloadRequest request, ProgressHandler progressHandler,
+    // Runs one download. Returns what it saved when yt-dlp exited with
+    // status 0; throws an Error (a YtdlpError case, or the platform's error
+    // for the output folder or the process start) otherwise. Every progress
+    // value and log line is delivered before it returns.
+    QCoro::Task<DownloadResult> downloadVideo(DownloadRequest request, ProgressHandler progressHandler,
                                     LogHandler logHandler);
 
     // Downloads `links` with one yt-dlp, one after another, with the
@@ -136,6 +129,9 @@ public:
     // still running after `liveFinishGrace` is stopped like any download.
     void finishLiveRecording();
     std::chrono::milliseconds liveFinishGrace{30000};
+    // How long a recorder waiting on a stalled stream is given to finish
+    // by itself before its read is ended.
+    std::chrono::milliseconds liveStallGrace{4000};
 
     // Output parsing, one chunk or line at a time.
     static QList<double> progressValues(const QString &text);
@@ -146,7 +142,6 @@ public:
     static std::optional<QString> archivedEntry(const QString &line);
     // The status line for such an entry: "Already downloaded: <title>".
     static QString alreadyDownloadedLine(const QString &title);
-    static bool isAlreadyDownloadedLine(const QString &line);
     static QString errorLineMessage(const QString &line);
 
     // Hands the percent values of a piece of whole output lines, bounded to
@@ -161,12 +156,6 @@ public:
     const FileManagerHelper fileManager;
 
 signals:
-    // A download ended well: the file it saved (absolute), and whether it
-    // was there already so nothing was downloaded. Sent before the call
-    // returns; not sent when yt-dlp named no file.
-    void downloadSaved(const QString &filePath, bool wasAlreadyThere);
-    // A playlist's download ended with `count` entries saved into `folder`.
-    void downloadSavedEntries(const QString &folder, int count);
     // The running download records a live stream (yt-dlp says so before it
     // starts recording).
     void liveRecordingStarted();

@@ -16,6 +16,7 @@
 #include "platform/observable.h"
 #include "storage/debug_logger.h"
 
+#include <QDir>
 #include <QTimer>
 
 #include <QCoroTimer>
@@ -48,9 +49,6 @@ MainWindowViewModel::MainWindowViewModel(QObject *parent)
         m_mediaDetails->setLink(m_urlText, DownloadRequest::of({}, m_options->options()));
     });
     fileManager.createDirectories();
-    connect(m_ytdlpManager, &YtdlpManager::downloadSaved, this, &MainWindowViewModel::setSavedFile);
-    connect(m_ytdlpManager, &YtdlpManager::downloadSavedEntries, this,
-            &MainWindowViewModel::setSavedEntries);
     connect(m_ytdlpManager, &YtdlpManager::liveRecordingStarted, this,
             &MainWindowViewModel::noteLiveRecording);
     connect(m_ytdlpManager, &YtdlpManager::liveProgress, this,
@@ -111,6 +109,14 @@ void MainWindowViewModel::setSavedEntries(const QString &folder, int count)
     m_savedFileWasThere = false;
     m_savedCount = count;
     emit savedFileChanged();
+}
+
+void MainWindowViewModel::setSaved(const DownloadResult &result, const QString &folder)
+{
+    if (result.savedFiles.size() > 1)
+        setSavedEntries(QDir(folder).absolutePath(), int(result.savedFiles.size()));
+    else if (!result.savedFiles.isEmpty())
+        setSavedFile(result.savedFiles.first(), result.alreadyThere);
 }
 
 void MainWindowViewModel::setUserPrompts(std::shared_ptr<UserPrompts> prompts)
@@ -263,7 +269,6 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
             self->setDownloadProgress(value);
     };
     LogHandler onLog = [self, run](const QString &line) {
-        run->outcome.note(line);
         if (self && !run->stopped)
             self->addLog(line);
     };
@@ -271,16 +276,19 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
     // The engine is the model's child: when the model goes, the engine ends
     // the download's children and the call ends.
     std::optional<Error> failure;
+    DownloadResult result;
     try {
         run->engineStarted = true;
-        QCoro::Task<void> download =
+        QCoro::Task<DownloadResult> download =
             self->m_ytdlpManager->downloadVideo(request, onProgress, onLog);
-        co_await std::move(download);
+        result = co_await std::move(download);
     } catch (...) {
         failure = caughtError();
     }
     if (!self)
         co_return;
+    if (!failure)
+        self->setSaved(result, request.outputPath);
     if (run->finishing && failure) {
         // Stopped before anything was recorded: a plain stop.
         self->addLog(tr("Download was stopped by the user."));
@@ -325,7 +333,7 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
             self->addLog(tr("The stream ended. %1").arg(live_stream::recordedText(run->recorded)));
         // A link the download archive held has said so in its own line,
         // which then ends the log: it is no plain success.
-        if (!run->outcome.onlyAlreadyDownloaded() && !run->finishing)
+        if (result.archivedTitle.isEmpty() && !run->finishing)
             self->addLog(tr("Download completed successfully."));
         self->setDownloadProgress(100);
         self->setIsDownloading(false);

@@ -152,7 +152,6 @@ private:
         bool live = false;          // it records a live stream
         bool finishing = false;     // Stop asked the recording to finish
         double recorded = 0;        // seconds of the stream recorded
-        DownloadLines outcome;
     };
 
     QCoro::Task<void> runDownload(std::shared_ptr<DownloadRun> run);
@@ -175,6 +174,7 @@ private:
     void setIsDownloading(bool value);
     void setSavedFile(const QString &path, bool wasThere);
     void setSavedEntries(const QString &folder, int count);
+    void setSaved(const DownloadResult &result, const QString &folder);
 
     QString m_urlText;
     QStringList m_logMessages;

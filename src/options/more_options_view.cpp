@@ -150,8 +150,12 @@ void MoreOptionsSection::build()
     name->addWidget(m_fileNamePattern);
     name->addStretch(1);
 
+    auto *live = line(grid, 7, tr("Live Streams:"), m_body);
+    m_skipLiveStreams = make("SkipLiveStreams");
+    live->addWidget(m_skipLiveStreams);
+    live->addStretch(1);
     // Which of a link's streams a download takes by default.
-    auto *tracks = line(grid, 7, tr("Tracks:"), m_body);
+    auto *tracks = line(grid, 8, tr("Tracks:"), m_body);
     m_codecPreference = static_cast<QComboBox *>(make("codecPreference"));
     m_audioLanguage = field("preferredAudioLanguage", tr("original audio"), 140);
     m_audioLanguage->setAccessibleName(tr("Preferred audio language"));
@@ -201,7 +205,8 @@ QList<QWidget *> MoreOptionsSection::focusOrder() const
     for (QCheckBox *box : m_categories->findChildren<QCheckBox *>())
         order << box;
     order << m_embedThumbnail << m_embedMetadata << m_embedChapters << m_rangeStart << m_rangeEnd
-          << m_limitSpeed << m_speedLimit << m_fileNamePattern << m_codecPreference << m_audioLanguage;
+          << m_limitSpeed << m_speedLimit << m_fileNamePattern << m_skipLiveStreams << m_codecPreference
+          << m_audioLanguage;
     return order;
 }
 

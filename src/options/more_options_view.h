@@ -56,6 +56,7 @@ private:
     SwitchToggle *m_limitSpeed = nullptr;
     QSpinBox *m_speedLimit = nullptr;
     QComboBox *m_fileNamePattern = nullptr;
+    QWidget *m_skipLiveStreams = nullptr;
     QComboBox *m_codecPreference = nullptr;
     QLineEdit *m_audioLanguage = nullptr;
 };

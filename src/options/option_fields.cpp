@@ -211,6 +211,9 @@ QList<OptionField> makeFields()
     fields << row(more(&M::fileNamePattern), "FileNamePattern", QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "File name"), K::choice,
                   QStringLiteral("title"), S::atOnce, G::more, "fileNamePicker");
     fields.last().choices = values::fileNamePatterns();
+    fields << row(more(&M::skipLiveStreams), "SkipLiveStreams",
+                  QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "Skip live streams in playlists and channels"),
+                  K::toggle, false, S::atOnce, G::more, "skipLiveStreamsToggle");
     // Which tracks a download takes; set once for both windows.
     fields << row(on(&D::codecPreference), "codecPreference", QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "Codecs"), K::choice,
                   download_values::codecPreferences().first(), S::atOnce, G::more, "codecPreferencePicker");

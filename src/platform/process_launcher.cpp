@@ -1,6 +1,7 @@
 #include "platform/process_launcher.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -240,6 +241,47 @@ void ProcessLauncher::signalGroupsOf(const QObject *owner, std::initializer_list
         return;
     for (pid_t group : matching(tools, owner, false))
         ::kill(-group, signal);
+}
+
+namespace {
+
+// The processes of `group` other than its leader, from /proc (none elsewhere).
+QList<pid_t> followersOf(pid_t group)
+{
+    QList<pid_t> found;
+#if defined(Q_OS_LINUX)
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toInt(&number));
+        if (!number || pid == group)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid pgrp ...": the name may hold anything.
+        const QByteArray text = stat.read(4096);
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields.at(2).toLongLong() == group)
+            found << pid;
+    }
+#else
+    Q_UNUSED(group);
+#endif
+    return found;
+}
+
+} // namespace
+
+void ProcessLauncher::signalGroupFollowersOf(const QObject *owner,
+                                             std::initializer_list<ChildTool> tools, int signal)
+{
+    if (!owner)
+        return;
+    for (pid_t group : matching(tools, owner, false)) {
+        for (pid_t follower : followersOf(group))
+            ::kill(follower, signal);
+    }
 }
 
 void ProcessLauncher::signalProcessGroup(const QProcess &process, int signal)

@@ -41,6 +41,12 @@ public:
     static void signalGroupsOf(const QObject *owner, std::initializer_list<ChildTool> tools,
                                int signal);
 
+    // Sends `signal` to the processes in those groups other than their
+    // leaders: what the children started (yt-dlp's ffmpeg), not the
+    // children themselves.
+    static void signalGroupFollowersOf(const QObject *owner, std::initializer_list<ChildTool> tools,
+                                       int signal);
+
     // Signals the group of one running child started through the launcher.
     static void signalProcessGroup(const QProcess &process, int signal);
 

@@ -69,7 +69,7 @@ public:
         }
     }
 
-    QCoro::Task<Saved> download(DownloadRequest request, ProgressHandler progress, LogHandler log) override
+    QCoro::Task<DownloadResult> download(DownloadRequest request, ProgressHandler progress, LogHandler log) override
     {
         m_stopped = false;
         m_script->calls.append({request.url});
@@ -85,7 +85,9 @@ public:
             throw makeError(YtdlpError::downloadStopped);
         if (attempt == Attempt::save || attempt == Attempt::alreadyThere) {
             progress(100);
-            co_return Saved{attempt == Attempt::alreadyThere};
+            DownloadResult result;
+            result.alreadyThere = attempt == Attempt::alreadyThere;
+            co_return result;
         }
         throw failureOf(attempt);
     }
@@ -112,7 +114,7 @@ public:
             if (attempt == Attempt::die)
                 co_return BatchEnding{BatchEnding::Kind::died, item, makeError(YtdlpError::downloadFailed)};
             BatchHandlers::ItemEnd end;
-            end.wasAlreadyThere = attempt == Attempt::alreadyThere;
+            end.result.alreadyThere = attempt == Attempt::alreadyThere;
             if (attempt != Attempt::save && attempt != Attempt::alreadyThere)
                 end.failure = failureOf(attempt);
             handlers.ended(item, end);

@@ -59,7 +59,7 @@ QCoro::Task<std::optional<QString>> downloaded(YtdlpManager &engine, DownloadReq
 {
     try {
         // Named: g++ 12 mishandles temporaries inside co_await.
-        QCoro::Task<void> download = engine.downloadVideo(request, [](double) {}, [](const QString &) {});
+        QCoro::Task<DownloadResult> download = engine.downloadVideo(request, [](double) {}, [](const QString &) {});
         co_await std::move(download);
     } catch (const Error &error) {
         co_return error.description();

@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <optional>
+#include <type_traits>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -21,12 +22,20 @@ struct Received
 {
     QList<double> values;
     QStringList lines;
+    DownloadResult result; // of a download that ended well
 };
 
-inline QCoro::Task<std::optional<Error>> captureError(QCoro::Task<void> task)
+template<typename T>
+QCoro::Task<std::optional<Error>> captureError(QCoro::Task<T> task, T *result = nullptr)
 {
     try {
-        co_await std::move(task);
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+        } else {
+            T value = co_await std::move(task);
+            if (result)
+                *result = std::move(value);
+        }
     } catch (const Error &error) {
         co_return error;
     }
@@ -39,7 +48,7 @@ inline std::optional<Error> runDownload(YtdlpManager &engine, const DownloadRequ
 {
     return QCoro::waitFor(captureError(engine.downloadVideo(
         request, [&received](double v) { received.values << v; },
-        [&received](const QString &line) { received.lines << line; })));
+        [&received](const QString &line) { received.lines << line; }), &received.result));
 }
 
 inline QString debugLogText()

@@ -328,6 +328,9 @@ void TestDownloadArguments::moreOptions_data()
     QTest::newRow("a speed limit")
         << "MP4" << with([](MoreOptions &m) { m.speedLimitKilobytes = 500; }) << title << true
         << QStringList{"--limit-rate", "500K"};
+    QTest::newRow("live streams left out")
+        << "MP4" << with([](MoreOptions &m) { m.skipLiveStreams = true; }) << title << true
+        << QStringList{"--match-filter", "!is_live"};
 
     QTest::newRow("title and id")
         << "MP4" << with([](MoreOptions &m) { m.fileNamePattern = FileNamePattern::titleAndId; })

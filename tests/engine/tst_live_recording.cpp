@@ -90,7 +90,6 @@ private slots:
         const DownloadRequest r = request(stream, QStringLiteral("finish"));
         QSignalSpy progress(engine.get(), &YtdlpManager::liveProgress);
         QSignalSpy started(engine.get(), &YtdlpManager::liveRecordingStarted);
-        QSignalSpy saved(engine.get(), &YtdlpManager::downloadSaved);
         QTimer::singleShot(10s, engine.get(), &YtdlpManager::finishLiveRecording);
         Received received;
         const std::optional<Error> error = runDownload(*engine, r, received);
@@ -99,12 +98,50 @@ private slots:
         QVERIFY(!progress.isEmpty());
         QVERIFY(progress.last().at(0).toDouble() >= 8);
         QVERIFY(progress.last().at(1).toLongLong() > 0);
-        QCOMPARE(saved.count(), 1);
-        const QString file = saved.first().at(0).toString();
+        QCOMPARE(received.result.savedFiles.size(), 1);
+        const QString file = received.result.savedFiles.first();
         QCOMPARE(filesIn(r.outputPath), QStringList{QFileInfo(file).fileName()});
         QVERIFY2(probedDuration(file) >= 8, qPrintable(QString::number(probedDuration(file))));
         // A line per segment is no line for the user.
         QVERIFY2(received.lines.size() < 12, qPrintable(received.lines.join(u'\n')));
+    }
+
+    // A stream that stalls (Stop while no segment comes) or changes its
+    // resolution mid-way: what was recorded is kept and plays.
+    void faultsKeepWhatWasRecorded_data()
+    {
+        QTest::addColumn<bool>("stallAtStop");
+        QTest::addColumn<int>("sizeChangeAt");
+        QTest::addColumn<double>("atLeast"); // seconds the file holds
+        // The read the stop ends on a stalled stream loses what ffmpeg
+        // had not yet written: the segments before the stall stay.
+        QTest::newRow("stalled, then back, then stalled at the stop") << true << -1 << 4.0;
+        QTest::newRow("resolution changes") << false << 5 << 12.0;
+    }
+
+    void faultsKeepWhatWasRecorded()
+    {
+        QFETCH(bool, stallAtStop);
+        QFETCH(int, sizeChangeAt);
+        QFETCH(double, atLeast);
+        LiveHlsStream::Options options;
+        options.sizeChangeAt = sizeChangeAt;
+        LiveHlsStream stream(*server, stallAtStop ? QStringLiteral("/stalls") : QStringLiteral("/resizes"),
+                             options);
+        if (stallAtStop) {
+            // No segment for a while, then they come again, then none.
+            QTimer::singleShot(3s, [&stream] { stream.setStalled(true); });
+            QTimer::singleShot(9s, [&stream] { stream.setStalled(false); });
+            QTimer::singleShot(13s, [&stream] { stream.setStalled(true); });
+        }
+        const DownloadRequest r = request(stream, QStringLiteral("fault"));
+        QTimer::singleShot(stallAtStop ? 18s : 14s, engine.get(), &YtdlpManager::finishLiveRecording);
+        Received received;
+        const std::optional<Error> error = runDownload(*engine, r, received);
+        QVERIFY2(!error, qPrintable(error ? error->description() : QString()));
+        QCOMPARE(received.result.savedFiles.size(), 1);
+        const double duration = probedDuration(received.result.savedFiles.first());
+        QVERIFY2(duration >= atLeast, qPrintable(QString::number(duration)));
     }
 
     // The source adds EXT-X-ENDLIST: the recording ends by itself, done.
@@ -113,12 +150,11 @@ private slots:
         LiveHlsStream stream(*server, QStringLiteral("/ends"));
         QTimer::singleShot(6s, [&stream] { stream.end(); });
         const DownloadRequest r = request(stream, QStringLiteral("ends"));
-        QSignalSpy saved(engine.get(), &YtdlpManager::downloadSaved);
         Received received;
         const std::optional<Error> error = runDownload(*engine, r, received);
         QVERIFY2(!error, qPrintable(error ? error->description() : QString()));
-        QCOMPARE(saved.count(), 1);
-        QVERIFY(probedDuration(saved.first().at(0).toString()) >= 6);
+        QCOMPARE(received.result.savedFiles.size(), 1);
+        QVERIFY(probedDuration(received.result.savedFiles.first()) >= 6);
     }
 };
 

@@ -421,7 +421,7 @@ private slots:
         DownloadRequest request = requestFor(work);
         bool cancelled = false;
         const auto task = [&]() -> QCoro::Task<std::optional<Error>> {
-            QCoro::Task<void> download = engine.downloadVideo(
+            QCoro::Task<DownloadResult> download = engine.downloadVideo(
                 request,
                 [&](double) {
                     groups = ProcessLauncher::recordedGroups(ChildTool::YtDlp);
@@ -470,7 +470,7 @@ private slots:
         bool otherStarted = false;
         const auto runOn = [](YtdlpManager &engine, DownloadRequest request, bool &started,
                               std::optional<Error> &result, bool &ended) -> QCoro::Task<void> {
-            QCoro::Task<void> download = engine.downloadVideo(
+            QCoro::Task<DownloadResult> download = engine.downloadVideo(
                 request, [&started](double) { started = true; }, [](const QString &) {});
             result = co_await captureError(std::move(download));
             ended = true;
@@ -519,7 +519,7 @@ private slots:
         const QString work = Sandbox::current().makeFolder(QStringLiteral("destroyed"));
         Received received;
         const auto task = [&]() -> QCoro::Task<std::optional<Error>> {
-            QCoro::Task<void> download = engine->downloadVideo(
+            QCoro::Task<DownloadResult> download = engine->downloadVideo(
                 requestFor(work),
                 [&](double v) {
                     received.values << v;

@@ -151,13 +151,12 @@ private slots:
         r.videoQuality = quality;
         const qsizetype logStart = debugLogText().size();
         Received received;
-        QSignalSpy saved(engine.get(), &YtdlpManager::downloadSaved);
         const auto result = runDownload(*engine, r, received);
         QVERIFY2(!result, result ? qPrintable(debugLogSince(logStart)) : "");
         QCOMPARE(filesIn(r.outputPath), QStringList{QStringLiteral("manifest.mp4")});
-        QCOMPARE(saved.size(), 1);
-        QCOMPARE(saved.first().at(0).toString(), r.outputPath + QStringLiteral("/manifest.mp4"));
-        QCOMPARE(saved.first().at(1).toBool(), false);
+        QCOMPARE(received.result.savedFiles, QStringList{r.outputPath + QStringLiteral("/manifest.mp4")});
+        QCOMPARE(received.result.alreadyThere, false);
+        QCOMPARE(received.result.archivedTitle, QString());
         QStringList streams = media::streams(r.outputPath + QStringLiteral("/manifest.mp4"));
         streams.sort();
         QCOMPARE(streams, (QStringList{QStringLiteral("audio:aac"), QStringLiteral("video:h264")}));
@@ -181,12 +180,10 @@ private slots:
         QCOMPARE(received.values.size(), YtdlpManager::progressValues(debugLogSince(logStart)).size());
 
         // The same link again: the file is there, and the engine says so.
-        saved.clear();
         Received again;
         QVERIFY(!runDownload(*engine, r, again));
-        QCOMPARE(saved.size(), 1);
-        QCOMPARE(saved.first().at(0).toString(), r.outputPath + QStringLiteral("/manifest.mp4"));
-        QCOMPARE(saved.first().at(1).toBool(), true);
+        QCOMPARE(again.result.savedFiles, QStringList{r.outputPath + QStringLiteral("/manifest.mp4")});
+        QCOMPARE(again.result.alreadyThere, true);
         QVERIFY(again.lines.contains(QStringLiteral("This item is already downloaded.")));
         QVERIFY(received.lines.contains(QStringLiteral("Downloading... 100%")));
         QVERIFY(received.lines.contains(QStringLiteral("Processing media...")));
@@ -322,6 +319,30 @@ private slots:
                      .isEmpty());
     }
 
+    // A link the download archive holds saves nothing, and the call says
+    // which entry the archive held instead of a file.
+    void archiveHeldTheLink()
+    {
+        DownloadRequest r = request(QStringLiteral("/clip.mp4"), QStringLiteral("M4A"),
+                                    QStringLiteral("archive-") + QTest::currentDataTag());
+        r.skipAlreadyDownloaded = true;
+        QFile::remove(engine->fileManager.downloadArchivePath);
+        Received first;
+        QVERIFY(!runDownload(*engine, r, first));
+        QCOMPARE(first.result.savedFiles, QStringList{r.outputPath + QStringLiteral("/clip.m4a")});
+        QCOMPARE(first.result.archivedTitle, QString());
+
+        QVERIFY(QFile::remove(r.outputPath + QStringLiteral("/clip.m4a")));
+        Received again;
+        QVERIFY(!runDownload(*engine, r, again));
+        QCOMPARE(again.result.savedFiles, QStringList());
+        // Newer releases put the id before the title: "clip: clip".
+        QVERIFY2(again.result.archivedTitle.endsWith(QStringLiteral("clip")),
+                 qPrintable(again.result.archivedTitle));
+        QVERIFY(filesIn(r.outputPath).isEmpty());
+        QFile::remove(engine->fileManager.downloadArchivePath);
+    }
+
     // yt-dlp expands "$NAME" and "~" in paths it is given; an output folder
     // named with them still receives the file, and nothing lands elsewhere.
     void folderNamedLikeVariables()
@@ -418,7 +439,7 @@ private slots:
         QFileDevice::Permissions configMode;
         bool looked = false;
         const auto task = [&]() -> QCoro::Task<std::optional<Error>> {
-            QCoro::Task<void> download = engine->downloadVideo(
+            QCoro::Task<DownloadResult> download = engine->downloadVideo(
                 r,
                 [&](double) {
                     if (looked)
@@ -471,7 +492,7 @@ private slots:
         const qsizetype logStart = debugLogText().size();
         QStringList lines;
         const auto task = [&]() -> QCoro::Task<std::optional<Error>> {
-            QCoro::Task<void> download = engine->downloadVideo(
+            QCoro::Task<DownloadResult> download = engine->downloadVideo(
                 r, [](double) {}, [&](const QString &line) { lines << line; });
             co_return co_await captureError(std::move(download));
         };
@@ -499,7 +520,7 @@ private slots:
         Received received;
         bool cancelled = false;
         const auto task = [&]() -> QCoro::Task<std::optional<Error>> {
-            QCoro::Task<void> download = engine->downloadVideo(
+            QCoro::Task<DownloadResult> download = engine->downloadVideo(
                 r,
                 [&](double v) {
                     received.values << v;
@@ -547,7 +568,7 @@ private slots:
 
         const auto startSecond = [&]() -> QCoro::Task<void> {
             secondStarted = true;
-            QCoro::Task<void> download = engine->downloadVideo(
+            QCoro::Task<DownloadResult> download = engine->downloadVideo(
                 next, [&](double v) { second.values << v; },
                 [&](const QString &line) { second.lines << line; });
             secondResult = co_await captureError(std::move(download));
@@ -555,7 +576,7 @@ private slots:
         };
         const auto runFirst = [&]() -> QCoro::Task<void> {
             bool stopped = false;
-            QCoro::Task<void> download = engine->downloadVideo(
+            QCoro::Task<DownloadResult> download = engine->downloadVideo(
                 slow,
                 [&](double v) {
                     first.values << v;
@@ -624,7 +645,7 @@ private slots:
         bool ended = false;
         const auto run = [&]() -> QCoro::Task<void> {
             bool swept = false;
-            QCoro::Task<void> download = engine->downloadVideo(
+            QCoro::Task<DownloadResult> download = engine->downloadVideo(
                 r,
                 [&](double) {
                     if (swept)

@@ -414,6 +414,7 @@ private slots:
             {"limitSpeedToggle", "Limit"},
             {"speedLimitField", "Speed limit"},
             {"fileNamePicker", "File name"},
+            {"skipLiveStreamsToggle", "Skip live streams in playlists and channels"},
             {"codecPreferencePicker", "Codecs"},
             {"preferredAudioLanguageField", "Preferred audio language"},
             {"playlistToggle", "Download Playlists"},

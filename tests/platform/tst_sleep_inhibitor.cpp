@@ -23,6 +23,11 @@ using namespace vexlo::test;
 
 namespace {
 
+QCoro::Task<void> done(QCoro::Task<DownloadResult> task)
+{
+    co_await std::move(task);
+}
+
 QCoro::Task<bool> throws(QCoro::Task<void> task)
 {
     try {
@@ -145,14 +150,14 @@ private slots:
             request.format = QStringLiteral("MP4");
             request.outputPath = Sandbox::current().makeFolder(QStringLiteral("downloads"));
             const bool stop = words.first() == QLatin1String("stop");
-            task = engine->downloadVideo(
+            task = done(engine->downloadVideo(
                 request,
                 [&, stop](double) {
                     heldWhileRunning |= inhibitor().via() == SleepInhibitor::Via::portal;
                     if (stop)
                         QTimer::singleShot(0, engine.get(), [this] { engine->cancelActiveDownloads(); });
                 },
-                {});
+                {}));
         }
         // Held from the start of the call.
         heldWhileRunning |= inhibitor().holds() == 1;
