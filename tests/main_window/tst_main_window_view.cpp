@@ -422,6 +422,7 @@ private slots:
             {"downloadButton", "Download"},
             {"stopButton", "Stop"},
             {"openBrowserCookiesButton", "Use Browser Cookies..."},
+            {"pickStreamsAgainButton", "Pick Streams Again..."},
             {"historyButton", "History"},
         };
         for (const auto &[name, accessible] : names)
