@@ -3,6 +3,7 @@
 #include "bulk/bulk_download_table_model.h"
 #include "bulk/bulk_download_view_model.h"
 #include "bulk/bulk_queue_delegate.h"
+#include "bulk/bulk_queue_runner.h"
 #include "ui/desktop_notifier.h"
 #include "ui/taskbar_progress.h"
 #include "ui/drop_target.h"
@@ -23,6 +24,7 @@
 #include "ui/window_user_prompts.h"
 
 #include <QComboBox>
+#include <QSpinBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -309,6 +311,16 @@ QWidget *BulkDownloadView::queueButtonsRow()
         m_buttons << button;
         layout->addWidget(button);
     }
+    // Read when a run starts, so it can change at any time.
+    m_parallelEntries = new QSpinBox(row);
+    m_parallelEntries->setRange(1, BulkQueueRunner::maximumParallelHosts);
+    m_parallelEntries->setPrefix(tr("Download up to "));
+    m_parallelEntries->setSuffix(tr(" entries at once"));
+    m_parallelEntries->setToolTip(tr("Entries of different sites download side by side; those of one site, "
+                                     "and every YouTube entry, one at a time."));
+    m_parallelEntries->setValue(model->parallelEntries());
+    connect(m_parallelEntries, &QSpinBox::valueChanged, model, &BulkDownloadViewModel::setParallelEntries);
+    layout->addWidget(m_parallelEntries);
     return row;
 }
 

@@ -9,6 +9,8 @@ class QLineEdit;
 class QPlainTextEdit;
 class QTableView;
 
+class QSpinBox;
+
 namespace vexlo {
 
 class ActionButton;
@@ -82,6 +84,7 @@ private:
     QComboBox *m_videoQuality = nullptr;
     QComboBox *m_audioQuality = nullptr;
     QLineEdit *m_outputField = nullptr;
+    QSpinBox *m_parallelEntries = nullptr;
     ActionButton *m_openBrowserCookiesButton = nullptr;
     QWidget *m_pauseRow = nullptr;
     QLabel *m_pauseLine = nullptr;

@@ -16,6 +16,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 #include <cstdio>
 
 namespace vexlo {
@@ -374,6 +376,7 @@ QCoro::Task<void> BulkDownloadViewModel::startRun(RunKind kind)
     };
     m_runProgress->start(order);
     m_runner->setBatchMode(!settings::get(setting_keys::bulkOneProcessPerEntry));
+    m_runner->setParallelHosts(parallelEntries());
     QCoro::Task<BulkQueueRunner::Outcome> running = m_runner->run(order, request);
     const BulkQueueRunner::Outcome outcome = co_await running;
     if (!self)
@@ -384,6 +387,18 @@ QCoro::Task<void> BulkDownloadViewModel::startRun(RunKind kind)
         self->setSelection({});
     self->setRunInProgress(false);
     emit self->runEnded(outcome.completed, outcome.failed);
+}
+
+int BulkDownloadViewModel::parallelEntries() const
+{
+    return std::clamp(settings::get(setting_keys::bulkParallelEntries), 1,
+                      BulkQueueRunner::maximumParallelHosts);
+}
+
+void BulkDownloadViewModel::setParallelEntries(int count)
+{
+    settings::set(setting_keys::bulkParallelEntries,
+                  std::clamp(count, 1, BulkQueueRunner::maximumParallelHosts));
 }
 
 bool BulkDownloadViewModel::isPaused() const
@@ -478,9 +493,10 @@ void BulkDownloadViewModel::stopSelectedDownloads()
     if (!m_isQueueLoaded)
         return;
     // The running entry ends now; the run goes on with the next one.
-    const QUuid running = m_runner->currentId();
-    if (m_selection.contains(running))
-        m_runner->stopEntry(running);
+    for (const QUuid &running : m_runner->runningIds()) {
+        if (m_selection.contains(running))
+            m_runner->stopEntry(running);
+    }
     const QSet<QUuid> selected = m_selection;
     const QList<QUuid> cancelled = m_table->setStatusWhere(
         [&selected](const BulkDownloadItem &item) {

@@ -133,6 +133,12 @@ public:
     // Ends the pause (or a wait between entries) at once.
     void resumeNow();
 
+    // "Download up to N entries at once": entries of different hosts run
+    // side by side, those of one host (and every YouTube entry) one at a
+    // time. Stored; read when a run starts.
+    int parallelEntries() const;
+    void setParallelEntries(int count);
+
     // True from a start until its run has ended, which after Stop All
     // Downloads can be a little later than isDownloading turning false.
     bool isRunInProgress() const { return m_runInProgress; }

@@ -6,6 +6,11 @@
 #include "platform/error.h"
 #include "storage/debug_logger.h"
 
+#include <QHash>
+#include <QUrl>
+
+#include <vector>
+
 namespace vexlo {
 
 namespace {
@@ -56,7 +61,8 @@ QString withAdvice(const QString &text, const std::optional<BreakageCheck> &chec
 
 BulkQueueRunner::BulkQueueRunner(BulkDownloadTableModel *queue, QObject *parent,
                                  const QueueEngineMaker &makeEngine)
-    : QObject(parent), m_queue(queue), m_engine(makeEngine(this)), m_wait(new QueueWait(this))
+    : QObject(parent), m_queue(queue), m_makeEngine(makeEngine), m_engine(makeEngine(this)),
+      m_wait(new QueueWait(this))
 {
 }
 
@@ -75,7 +81,31 @@ BulkQueueRunner::~BulkQueueRunner() = default;
 
 QUuid BulkQueueRunner::currentId() const
 {
-    return m_run ? m_run->current : QUuid();
+    const QList<QUuid> running = runningIds();
+    return running.isEmpty() ? QUuid() : running.first();
+}
+
+QList<QUuid> BulkQueueRunner::runningIds() const
+{
+    QList<QUuid> running;
+    if (m_run) {
+        for (const std::shared_ptr<Lane> &lane : m_run->lanes) {
+            if (!lane->current.isNull())
+                running.append(lane->current);
+        }
+    }
+    return running;
+}
+
+QString BulkQueueRunner::hostKey(const QString &url)
+{
+    if (isYouTubeLink(url))
+        return QStringLiteral("youtube");
+    const QUrl link(url.trimmed());
+    QString host = link.host().toLower();
+    if (host.startsWith(QLatin1String("www.")))
+        host = host.mid(4);
+    return link.port() < 0 ? host : host + u':' + QString::number(link.port());
 }
 
 const BulkDownloadItem *BulkQueueRunner::startable(const QUuid &id, const Run &run) const
@@ -93,20 +123,66 @@ QCoro::Task<BulkQueueRunner::Outcome> BulkQueueRunner::run(QList<QUuid> order,
     auto run = std::make_shared<Run>();
     m_run = run;
     m_wait->reset();
-    if (m_batchMode) {
-        QCoro::Task<void> running = runBatches(std::move(order), run, std::move(request));
-        co_await std::move(running);
+    // One group per host, in the order of each host's first entry.
+    if (m_parallelHosts <= 1) {
+        run->groups.append(order);
     } else {
-        QCoro::Task<void> running = runEachEntry(std::move(order), run, std::move(request));
-        co_await std::move(running);
+        QHash<QString, qsizetype> groupOf;
+        for (const QUuid &id : std::as_const(order)) {
+            const BulkDownloadItem *entry = m_queue ? m_queue->find(id) : nullptr;
+            const QString host = entry ? hostKey(entry->url) : QString();
+            const qsizetype group = groupOf.value(host, run->groups.size());
+            if (group == run->groups.size()) {
+                groupOf.insert(host, group);
+                run->groups.append(QList<QUuid>());
+            }
+            run->groups[group].append(id);
+        }
     }
-    if (self && self->m_run == run)
-        self->m_run.reset();
+    const qsizetype laneCount = std::min<qsizetype>(m_parallelHosts, std::max<qsizetype>(1, run->groups.size()));
+    for (qsizetype i = 0; i < laneCount; ++i) {
+        auto lane = std::make_shared<Lane>();
+        lane->engine = i == 0 ? m_engine : m_makeEngine(this);
+        lane->wait = i == 0 ? m_wait : new QueueWait(this);
+        run->lanes.append(lane);
+    }
+    // Each lane starts at once and runs until its first wait.
+    std::vector<QCoro::Task<void>> lanes;
+    for (const std::shared_ptr<Lane> &lane : std::as_const(run->lanes))
+        lanes.push_back(runLane(run, lane, request));
+    for (QCoro::Task<void> &lane : lanes)
+        co_await std::move(lane);
+    if (self) {
+        for (const std::shared_ptr<Lane> &lane : std::as_const(run->lanes)) {
+            if (lane->engine && lane->engine != self->m_engine)
+                lane->engine->deleteLater();
+            if (lane->wait && lane->wait != self->m_wait)
+                lane->wait->deleteLater();
+        }
+        if (self->m_run == run)
+            self->m_run.reset();
+    }
     co_return run->outcome;
 }
 
+QCoro::Task<void> BulkQueueRunner::runLane(std::shared_ptr<Run> run, std::shared_ptr<Lane> lane,
+                                           RequestTemplate request)
+{
+    QPointer<BulkQueueRunner> self(this);
+    while (self && self->m_queue && !run->groups.isEmpty()) {
+        QList<QUuid> group = run->groups.takeFirst();
+        if (self->m_batchMode) {
+            QCoro::Task<void> running = self->runBatches(std::move(group), run, lane, request);
+            co_await std::move(running);
+        } else {
+            QCoro::Task<void> running = self->runEachEntry(std::move(group), run, lane, request);
+            co_await std::move(running);
+        }
+    }
+}
+
 QCoro::Task<void> BulkQueueRunner::runEachEntry(QList<QUuid> order, std::shared_ptr<Run> run,
-                                                RequestTemplate request)
+                                                std::shared_ptr<Lane> lane, RequestTemplate request)
 {
     QPointer<BulkQueueRunner> self(this);
     bool startedOne = false;
@@ -118,7 +194,7 @@ QCoro::Task<void> BulkQueueRunner::runEachEntry(QList<QUuid> order, std::shared_
         if (!entry)
             continue;
         if (startedOne && !run->stopped) {
-            const bool goOn = co_await self->waitBetweenEntries(entry->url);
+            const bool goOn = co_await self->waitBetweenEntries(entry->url, lane->wait);
             if (!self || !self->m_queue)
                 break;
             if (!goOn)
@@ -135,11 +211,11 @@ QCoro::Task<void> BulkQueueRunner::runEachEntry(QList<QUuid> order, std::shared_
             }
             self->m_queue->setStatus(id, DownloadStatus::downloading, entry->progress);
             self->m_queue->setDetail(id, QString());
-            run->current = id;
+            lane->current = id;
             startedOne = true;
             const QString url = entry->url;
-            const ItemEnd end = co_await self->downloadItem(id, run, request());
-            run->current = QUuid();
+            const ItemEnd end = co_await self->downloadItem(id, run, lane, request());
+            lane->current = QUuid();
             if (!self || !self->m_queue)
                 break;
             if (end == ItemEnd::broken && run->breakageCheckDue && !run->stopped) {
@@ -150,7 +226,7 @@ QCoro::Task<void> BulkQueueRunner::runEachEntry(QList<QUuid> order, std::shared_
             }
             if (end != ItemEnd::rateLimited)
                 break;
-            if (!co_await self->pauseForRateLimit(url))
+            if (!co_await self->pauseForRateLimit(url, lane->wait))
                 run->stopped = true;
             if (!self || !self->m_queue)
                 break;
@@ -162,45 +238,62 @@ QCoro::Task<void> BulkQueueRunner::runEachEntry(QList<QUuid> order, std::shared_
 
 }
 
-QCoro::Task<bool> BulkQueueRunner::waitBetweenEntries(QString url)
+QCoro::Task<bool> BulkQueueRunner::waitBetweenEntries(QString url, QPointer<QueueWait> wait)
 {
     const std::chrono::milliseconds length = m_politeness.waitBefore(url);
     if (length.count() > 0) {
         logBulk(QStringLiteral("Waiting %1 s before the next YouTube entry.")
                     .arg(double(length.count()) / 1000, 0, 'f', 1));
     }
-    QCoro::Task<bool> waiting = m_wait->wait(length);
+    if (!wait)
+        co_return false;
+    QCoro::Task<bool> waiting = wait->wait(length);
     co_return co_await std::move(waiting);
 }
 
-QCoro::Task<bool> BulkQueueRunner::pauseForRateLimit(QString url)
+QCoro::Task<bool> BulkQueueRunner::pauseForRateLimit(QString url, QPointer<QueueWait> wait)
 {
     QPointer<BulkQueueRunner> self(this);
+    if (!wait)
+        co_return false;
+    ++m_pausedLanes;
     const auto length = std::chrono::milliseconds(qint64(m_politeness.pauseSeconds * 1000));
     m_pausedUntil = QDateTime::currentDateTime().addMSecs(length.count());
     m_pauseMessage = pausedMessage(m_pausedUntil, isYouTubeLink(url));
     logBulk(m_pauseMessage + QStringLiteral(" (after ") + url + QLatin1Char(')'));
     emit pauseChanged();
-    QCoro::Task<bool> waiting = m_wait->wait(length);
+    QCoro::Task<bool> waiting = wait->wait(length);
     const bool goOn = co_await std::move(waiting);
     if (!self)
         co_return false;
-    m_pausedUntil = QDateTime();
-    m_pauseMessage.clear();
-    emit pauseChanged();
+    // The line stays while another host's lane still waits.
+    if (--self->m_pausedLanes == 0) {
+        self->m_pausedUntil = QDateTime();
+        self->m_pauseMessage.clear();
+    }
+    emit self->pauseChanged();
     co_return goOn;
 }
 
 void BulkQueueRunner::resumeNow()
 {
     m_wait->resumeNow();
+    if (m_run) {
+        for (const std::shared_ptr<Lane> &lane : std::as_const(m_run->lanes)) {
+            if (lane->wait)
+                lane->wait->resumeNow();
+        }
+    }
 }
 
 QCoro::Task<BulkQueueRunner::ItemEnd> BulkQueueRunner::downloadItem(QUuid id, std::shared_ptr<Run> run,
-                                               DownloadRequest request)
+                                                                    std::shared_ptr<Lane> lane,
+                                                                    DownloadRequest request)
 {
     QPointer<BulkQueueRunner> self(this);
-    QPointer<QueueEngine> engine(m_engine);
+    QPointer<QueueEngine> engine(lane->engine);
+    if (!engine)
+        co_return ItemEnd::stopped;
     const BulkDownloadItem entry = *m_queue->find(id);
     request.url = entry.ytDlpLink();
     request.format = entry.format;
@@ -321,16 +414,27 @@ QCoro::Task<bool> BulkQueueRunner::checkAfterBreakage(std::shared_ptr<Run> run)
 
 void BulkQueueRunner::stopAll()
 {
-    if (m_run)
-        m_run->stopped = true;
     m_wait->stop();
     m_engine->stop();
+    if (!m_run)
+        return;
+    m_run->stopped = true;
+    for (const std::shared_ptr<Lane> &lane : std::as_const(m_run->lanes)) {
+        if (lane->wait)
+            lane->wait->stop();
+        if (lane->engine && lane->engine != m_engine)
+            lane->engine->stop();
+    }
 }
 
 void BulkQueueRunner::stopEntry(const QUuid &id)
 {
-    if (m_run && !id.isNull() && m_run->current == id)
-        m_engine->stop();
+    if (!m_run || id.isNull())
+        return;
+    for (const std::shared_ptr<Lane> &lane : std::as_const(m_run->lanes)) {
+        if (lane->current == id && lane->engine)
+            lane->engine->stop();
+    }
 }
 
 void BulkQueueRunner::skipEntries(const QSet<QUuid> &ids)
@@ -410,7 +514,7 @@ QStringList BulkQueueRunner::sleepArguments(const QueuePoliteness &politeness, b
 }
 
 QCoro::Task<void> BulkQueueRunner::runBatches(QList<QUuid> order, std::shared_ptr<Run> run,
-                                              RequestTemplate request)
+                                              std::shared_ptr<Lane> lane, RequestTemplate request)
 {
     QPointer<BulkQueueRunner> self(this);
     while (self && self->m_queue) {
@@ -423,7 +527,7 @@ QCoro::Task<void> BulkQueueRunner::runBatches(QList<QUuid> order, std::shared_pt
             break;
         }
         const QString firstUrl = self->m_queue->find(batch.first())->url;
-        QCoro::Task<BatchEnd> downloading = self->downloadBatch(batch, run, request());
+        QCoro::Task<BatchEnd> downloading = self->downloadBatch(batch, run, lane, request());
         const BatchEnd end = co_await std::move(downloading);
         if (!self || !self->m_queue || end == BatchEnd::died)
             break;
@@ -434,7 +538,7 @@ QCoro::Task<void> BulkQueueRunner::runBatches(QList<QUuid> order, std::shared_pt
         }
         if (end == BatchEnd::rateLimited) {
             // The entry went back to Pending; the rest follow it after the pause.
-            const bool goOn = co_await self->pauseForRateLimit(firstUrl);
+            const bool goOn = co_await self->pauseForRateLimit(firstUrl, lane->wait);
             if (!self)
                 break;
             if (!goOn)
@@ -445,10 +549,13 @@ QCoro::Task<void> BulkQueueRunner::runBatches(QList<QUuid> order, std::shared_pt
 
 QCoro::Task<BulkQueueRunner::BatchEnd> BulkQueueRunner::downloadBatch(QList<QUuid> ids,
                                                                       std::shared_ptr<Run> run,
+                                                                      std::shared_ptr<Lane> lane,
                                                                       DownloadRequest request)
 {
     QPointer<BulkQueueRunner> self(this);
-    QPointer<QueueEngine> engine(m_engine);
+    QPointer<QueueEngine> engine(lane->engine);
+    if (!engine)
+        co_return BatchEnd::died;
     QStringList links;
     for (const QUuid &id : std::as_const(ids))
         links << m_queue->find(id)->ytDlpLink();
@@ -459,18 +566,18 @@ QCoro::Task<BulkQueueRunner::BatchEnd> BulkQueueRunner::downloadBatch(QList<QUui
     request.audioQuality = first.audioQuality;
     keepTrackChoice(request, first);
     request.downloadPlaylists = false;
-    run->endingBatch = false;
-    run->rateLimited = QUuid();
+    lane->endingBatch = false;
+    lane->rateLimited = QUuid();
     logBulk(QStringLiteral("Starting one download process for %1 entries.").arg(ids.size()));
 
     BatchHandlers handlers;
-    handlers.started = [self, run, ids](int item) {
+    handlers.started = [self, run, lane, ids](int item) {
         if (self && self->m_queue)
-            self->batchItemStarted(ids.at(item), *run);
+            self->batchItemStarted(ids.at(item), *run, *lane);
     };
-    handlers.progress = [self, run, ids](int item, double value) {
+    handlers.progress = [self, lane, ids](int item, double value) {
         const QUuid &id = ids.at(item);
-        if (!self || !self->m_queue || run->current != id)
+        if (!self || !self->m_queue || lane->current != id)
             return;
         const BulkDownloadItem *now = self->m_queue->find(id);
         if (now && now->status == DownloadStatus::downloading)
@@ -480,9 +587,9 @@ QCoro::Task<BulkQueueRunner::BatchEnd> BulkQueueRunner::downloadBatch(QList<QUui
         logBulk(QStringLiteral("Bulk item ") + ids.at(item).toString(QUuid::WithoutBraces).toUpper()
                 + QStringLiteral(": ") + line);
     };
-    handlers.ended = [self, run, ids](int item, const BatchHandlers::ItemEnd &end) {
+    handlers.ended = [self, run, lane, ids](int item, const BatchHandlers::ItemEnd &end) {
         if (self && self->m_queue)
-            self->batchItemEnded(ids.at(item), *run, end);
+            self->batchItemEnded(ids.at(item), *run, *lane, end);
     };
 
     BatchEnding ending;
@@ -500,39 +607,40 @@ QCoro::Task<BulkQueueRunner::BatchEnd> BulkQueueRunner::downloadBatch(QList<QUui
     if (setupFailure) {
         // As each entry's own run would have failed before yt-dlp started.
         for (const QUuid &id : std::as_const(ids)) {
-            self->batchItemStarted(id, *run);
-            self->batchItemEnded(id, *run, {setupFailure, {}});
+            self->batchItemStarted(id, *run, *lane);
+            self->batchItemEnded(id, *run, *lane, {setupFailure, {}});
         }
         co_return BatchEnd::goOn;
     }
-    co_return self->batchEnded(ending, *run);
+    co_return self->batchEnded(ending, *run, *lane);
 }
 
-void BulkQueueRunner::batchItemStarted(const QUuid &id, Run &run)
+void BulkQueueRunner::batchItemStarted(const QUuid &id, Run &run, Lane &lane)
 {
-    run.current = QUuid();
-    if (run.endingBatch)
+    lane.current = QUuid();
+    if (lane.endingBatch)
         return;
     const BulkDownloadItem *entry = startable(id, run);
     if (!entry || run.stopped) {
         // Cancelled after the batch began: yt-dlp must not fetch it, so this
         // batch ends here and a new one takes the entries after it.
-        endBatchEarly(run);
+        endBatchEarly(lane);
         return;
     }
     m_queue->setStatus(id, DownloadStatus::downloading, entry->progress);
-    run.current = id;
+    lane.current = id;
 }
 
-void BulkQueueRunner::batchItemEnded(const QUuid &id, Run &run, const BatchHandlers::ItemEnd &end)
+void BulkQueueRunner::batchItemEnded(const QUuid &id, Run &run, Lane &lane,
+                                     const BatchHandlers::ItemEnd &end)
 {
     const std::optional<Error> &failure = end.failure;
     const QString file = end.result.savedFiles.value(0);
     const BulkDownloadItem *entry = m_queue->find(id);
     // Only the entry this run started counts; a Stop keeps its Cancelled.
-    if (run.current != id || !entry || entry->status != DownloadStatus::downloading)
+    if (lane.current != id || !entry || entry->status != DownloadStatus::downloading)
         return;
-    run.current = QUuid();
+    lane.current = QUuid();
     const QString url = entry->url;
     if (!failure) {
         m_queue->setStatus(id, DownloadStatus::completed, 100);
@@ -546,8 +654,8 @@ void BulkQueueRunner::batchItemEnded(const QUuid &id, Run &run, const BatchHandl
         // and the rest of the batch waits with it.
         logBulk(QStringLiteral("Bulk item rate-limited: ") + url);
         m_queue->setStatus(id, DownloadStatus::pending, 0);
-        run.rateLimited = id;
-        endBatchEarly(run);
+        lane.rateLimited = id;
+        endBatchEarly(lane);
     } else {
         logBulk(QStringLiteral("Bulk item failed: ") + url + QStringLiteral(": ")
                 + failure->description());
@@ -555,19 +663,19 @@ void BulkQueueRunner::batchItemEnded(const QUuid &id, Run &run, const BatchHandl
         // The rest of the batch waits for the check: the same yt-dlp would
         // most likely fail them the same way.
         if (recordFailure(id, *failure, run) && run.breakageCheckDue)
-            endBatchEarly(run);
+            endBatchEarly(lane);
     }
     emit outcomeRecorded();
 }
 
-BulkQueueRunner::BatchEnd BulkQueueRunner::batchEnded(const BatchEnding &ending, Run &run)
+BulkQueueRunner::BatchEnd BulkQueueRunner::batchEnded(const BatchEnding &ending, Run &run, Lane &lane)
 {
-    const QUuid running = run.current;
-    run.current = QUuid();
+    const QUuid running = lane.current;
+    lane.current = QUuid();
     const BulkDownloadItem *entry = running.isNull() ? nullptr : m_queue->find(running);
     const bool stillRunning = entry && entry->status == DownloadStatus::downloading;
-    const bool ours = run.endingBatch || run.stopped || (entry && !stillRunning);
-    if (!run.rateLimited.isNull()) {
+    const bool ours = lane.endingBatch || run.stopped || (entry && !stillRunning);
+    if (!lane.rateLimited.isNull()) {
         if (stillRunning)
             m_queue->setStatus(running, DownloadStatus::pending, 0);
         return BatchEnd::rateLimited;
@@ -600,12 +708,13 @@ BulkQueueRunner::BatchEnd BulkQueueRunner::batchEnded(const BatchEnding &ending,
     return BatchEnd::died;
 }
 
-void BulkQueueRunner::endBatchEarly(Run &run)
+void BulkQueueRunner::endBatchEarly(Lane &lane)
 {
-    if (run.endingBatch)
+    if (lane.endingBatch)
         return;
-    run.endingBatch = true;
-    m_engine->stop();
+    lane.endingBatch = true;
+    if (lane.engine)
+        lane.engine->stop();
 }
 
 } // namespace vexlo

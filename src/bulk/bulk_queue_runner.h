@@ -16,6 +16,7 @@
 
 #include <QCoroTask>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -23,10 +24,11 @@ namespace vexlo {
 
 class BulkDownloadTableModel;
 
-// Downloads queue entries one at a time through its own engine and writes
-// each one's progress and outcome to the entry with that id, wherever it
-// stands in the queue by then. The engine is the runner's child: when the
-// runner goes, the download it runs ends with it.
+// Downloads queue entries through engines of its own and writes each one's
+// progress and outcome to the entry with that id, wherever it stands in the
+// queue by then. Entries of one host go one at a time, in queue order, on a
+// lane of their own; lanes of different hosts may run at once. The engines
+// are the runner's children: when the runner goes, its downloads end.
 class BulkQueueRunner : public QObject
 {
     Q_OBJECT
@@ -60,8 +62,20 @@ public:
     // Ends the download of this entry when it runs now; the run goes on
     // with the next one. The caller marks the entry Cancelled.
     void stopEntry(const QUuid &id);
-    // The id whose download runs now, or a null id.
+    // The id whose download runs now (the first lane's when several run),
+    // or a null id.
     QUuid currentId() const;
+    // Every id whose download runs now.
+    QList<QUuid> runningIds() const;
+
+    // How many hosts' entries may download at once (1 to 4; YouTube counts
+    // as one host). Read when a run starts.
+    void setParallelHosts(int count) { m_parallelHosts = std::clamp(count, 1, maximumParallelHosts); }
+    int parallelHosts() const { return m_parallelHosts; }
+    static constexpr int maximumParallelHosts = 4;
+    // What entries one at a time share: the link's host and port, with
+    // every YouTube address as one.
+    static QString hostKey(const QString &url);
 
     // Waits between YouTube entries and the pause after a rate limit; read
     // at each wait, so a changed setting counts from the next one.
@@ -105,17 +119,26 @@ signals:
     void breakageChecked(const vexlo::BreakageCheck &check, int retried);
 
 private:
+    // One engine and the entry it downloads now.
+    struct Lane
+    {
+        QPointer<QueueEngine> engine;
+        QPointer<QueueWait> wait;
+        QUuid current;
+        // Batch mode: why the runner itself ended the batch's yt-dlp early.
+        QUuid rateLimited;
+        bool endingBatch = false;
+    };
     struct Run
     {
         bool stopped = false;
         QSet<QUuid> skipped;  // cancelled by the user after the run began
-        QUuid current;
         Outcome outcome;
-        // Batch mode: entries this run has finished with, and why the
-        // runner itself ended a batch's yt-dlp early.
+        QList<std::shared_ptr<Lane>> lanes;
+        // Entries of one host each, waiting for a lane.
+        QList<QList<QUuid>> groups;
+        // Batch mode: entries this run has finished with.
         QSet<QUuid> ended;
-        QUuid rateLimited;
-        bool endingBatch = false;
         // Entries that failed because the site changed, and what the one
         // check for a newer yt-dlp found.
         QList<QUuid> broken;
@@ -124,20 +147,23 @@ private:
     };
 
     enum class ItemEnd { completed, failed, broken, stopped, rateLimited };
+    // Takes groups of entries until none is left, on one lane.
+    QCoro::Task<void> runLane(std::shared_ptr<Run> run, std::shared_ptr<Lane> lane,
+                              RequestTemplate request);
     QCoro::Task<void> runEachEntry(QList<QUuid> order, std::shared_ptr<Run> run,
-                                   RequestTemplate request);
+                                   std::shared_ptr<Lane> lane, RequestTemplate request);
     QCoro::Task<void> runBatches(QList<QUuid> order, std::shared_ptr<Run> run,
-                                 RequestTemplate request);
+                                 std::shared_ptr<Lane> lane, RequestTemplate request);
     // The next entries of `order` that one yt-dlp can take together.
     QList<QUuid> nextBatch(const QList<QUuid> &order, const Run &run) const;
     enum class BatchEnd { goOn, rateLimited, died };
     QCoro::Task<BatchEnd> downloadBatch(QList<QUuid> ids, std::shared_ptr<Run> run,
-                                        DownloadRequest request);
-    void batchItemStarted(const QUuid &id, Run &run);
-    void batchItemEnded(const QUuid &id, Run &run, const BatchHandlers::ItemEnd &end);
-    BatchEnd batchEnded(const BatchEnding &ending, Run &run);
+                                        std::shared_ptr<Lane> lane, DownloadRequest request);
+    void batchItemStarted(const QUuid &id, Run &run, Lane &lane);
+    void batchItemEnded(const QUuid &id, Run &run, Lane &lane, const BatchHandlers::ItemEnd &end);
+    BatchEnd batchEnded(const BatchEnding &ending, Run &run, Lane &lane);
     // Ends the batch's yt-dlp; the run goes on with a new one.
-    void endBatchEarly(Run &run);
+    void endBatchEarly(Lane &lane);
 
     // An entry's failure: its status, its detail and the breakage record.
     // True when it failed because the site changed.
@@ -146,23 +172,28 @@ private:
     // are Pending again, to be tried with a newer yt-dlp.
     QCoro::Task<bool> checkAfterBreakage(std::shared_ptr<Run> run);
 
-    QCoro::Task<ItemEnd> downloadItem(QUuid id, std::shared_ptr<Run> run, DownloadRequest request);
+    QCoro::Task<ItemEnd> downloadItem(QUuid id, std::shared_ptr<Run> run, std::shared_ptr<Lane> lane,
+                                      DownloadRequest request);
     // The entry the run may start now, or none (gone, finished or skipped).
     const BulkDownloadItem *startable(const QUuid &id, const Run &run) const;
     // The polite wait before an entry that follows another one; false
     // when the run was stopped meanwhile.
-    QCoro::Task<bool> waitBetweenEntries(QString url);
+    QCoro::Task<bool> waitBetweenEntries(QString url, QPointer<QueueWait> wait);
     // After a rate-limit answer: the pause, shown with its end; false when
     // the run was stopped meanwhile.
-    QCoro::Task<bool> pauseForRateLimit(QString url);
+    QCoro::Task<bool> pauseForRateLimit(QString url, QPointer<QueueWait> wait);
 
     QPointer<BulkDownloadTableModel> m_queue;
+    QueueEngineMaker m_makeEngine;
+    // The first lane's; other lanes make theirs for the run.
     QueueEngine *m_engine;
     QueueWait *m_wait;
     BreakageCheckRun m_breakageCheck;
     std::shared_ptr<Run> m_run;
     QueuePoliteness m_politeness;
     bool m_batchMode = true;
+    int m_parallelHosts = 1;
+    int m_pausedLanes = 0;
     QDateTime m_pausedUntil;
     QString m_pauseMessage;
 };

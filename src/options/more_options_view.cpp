@@ -2,6 +2,7 @@
 
 #include "options/download_options_model.h"
 #include "options/option_controls_view.h"
+#include "options/option_fields.h"
 #include "ui/appearance.h"
 #include "ui/form_widgets.h"
 #include "ui/switch_toggle.h"
@@ -9,6 +10,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -166,6 +168,36 @@ void MoreOptionsSection::build()
     tracks->addWidget(m_audioLanguage);
     tracks->addStretch(1);
     grid->setColumnStretch(1, 1);
+    addPlainRows(grid);
+}
+
+// A row of the section laid out above keeps its place; any other gets a
+// line of its own below, its control made from its kind.
+void MoreOptionsSection::addPlainRows(QGridLayout *grid)
+{
+    static const QStringList placed{
+        QStringLiteral("SubtitleMode"),    QStringLiteral("SubtitleLanguages"),
+        QStringLiteral("AutomaticCaptions"), QStringLiteral("SponsorBlockMode"),
+        QStringLiteral("SponsorBlockCategories"), QStringLiteral("EmbedThumbnail"),
+        QStringLiteral("EmbedMetadata"),   QStringLiteral("EmbedChapters"),
+        QStringLiteral("RangeStart"),      QStringLiteral("RangeEnd"),
+        QStringLiteral("SpeedLimitKilobytes"), QStringLiteral("FileNamePattern"),
+        QStringLiteral("SkipLiveStreams"), QStringLiteral("codecPreference"),
+        QStringLiteral("preferredAudioLanguage")};
+    for (const OptionField &field : optionFields()) {
+        if (field.group != OptionGroup::more || placed.contains(field.key))
+            continue;
+        const int row = grid->rowCount();
+        // A switch says its name itself.
+        const QString title = field.kind == OptionKind::toggle
+            ? QString()
+            : QCoreApplication::translate("vexlo::OptionsPanel", field.label) + QLatin1Char(':');
+        QHBoxLayout *layout = line(grid, row, title, m_body);
+        QWidget *control = m_controls->make(field.key, m_body);
+        layout->addWidget(control);
+        layout->addStretch(1);
+        m_plainControls << control;
+    }
 }
 
 // A switch and a number for one row: off is 0, and the number shown while
@@ -206,7 +238,7 @@ QList<QWidget *> MoreOptionsSection::focusOrder() const
         order << box;
     order << m_embedThumbnail << m_embedMetadata << m_embedChapters << m_rangeStart << m_rangeEnd
           << m_limitSpeed << m_speedLimit << m_fileNamePattern << m_skipLiveStreams << m_codecPreference
-          << m_audioLanguage;
+          << m_audioLanguage << m_plainControls;
     return order;
 }
 

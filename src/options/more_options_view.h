@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QComboBox;
+class QGridLayout;
 class QLineEdit;
 class QSpinBox;
 class QToolButton;
@@ -36,6 +37,7 @@ signals:
 
 private:
     void build();
+    void addPlainRows(QGridLayout *grid);
     void bindSpeedLimit();
     void showSpeedLimit();
 
@@ -59,6 +61,7 @@ private:
     QWidget *m_skipLiveStreams = nullptr;
     QComboBox *m_codecPreference = nullptr;
     QLineEdit *m_audioLanguage = nullptr;
+    QList<QWidget *> m_plainControls;
 };
 
 } // namespace vexlo

@@ -6,10 +6,16 @@
 //   1. give DownloadOptions (or MoreOptions) its member, with its default;
 //   2. turn it into yt-dlp's arguments where the engine builds them;
 //   3. add its row to optionFields() in option_fields.cpp: stored key,
-//      label, kind, default and member. Loading, storing, the check of a
-//      stored value and a plain control in the options panel come from the
-//      row. A row of kind toggle, number, choice or text needs nothing else;
-//      a control of its own (the browser's cookies) is a view in this folder.
+//      label, kind, default, how it is stored, where it shows, the member.
+// Loading, storing, the check of a stored value (a wrong one reads as the
+// default) and the control come from the row: a row of group `more` or
+// `connection` of a plain kind (toggle, number, choice, text) gets its
+// control in the options panel of both windows. A row beside a window's
+// own controls (`choice`, `actions`) is placed by that window, which binds
+// its control with OptionControls::bind(control, key). A control of its own
+// kind (the browser's cookies) is a view in this folder.
+// tests/main_window/tst_main_window_view.cpp lists the window's controls
+// in their tab order: a new control takes a line there.
 
 #include "engine/download_options.h"
 #include "engine/more_options.h"

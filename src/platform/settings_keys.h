@@ -131,6 +131,8 @@ inline const SettingKey<QString> bulkAcceptedLinkDomains{QStringLiteral("bulkAcc
 // The bulk queue starts one yt-dlp per entry instead of one for each run of
 // entries that share their options (slower; for comparison and as a fallback).
 inline const SettingKey<bool> bulkOneProcessPerEntry{QStringLiteral("bulkOneProcessPerEntry"), false};
+// How many hosts' entries the bulk queue downloads at once (1 to 4).
+inline const SettingKey<int> bulkParallelEntries{QStringLiteral("bulkParallelEntries"), 1};
 
 inline const SettingKey<QString> aboutWebsiteURL{QStringLiteral("aboutWebsiteURL"),
                                                  QStringLiteral("https://vexlo.app")};

@@ -3,6 +3,7 @@
 // An engine for the queue's runner that plays a script per link instead of
 // running yt-dlp, so the runner's outcome rules are tested in milliseconds.
 // The loopback suites run the real engine.
+#include "bulk/bulk_queue_runner.h"
 #include "bulk/queue_engine.h"
 #include "engine/download_failure.h"
 #include "engine/ytdlp_error.h"
@@ -34,6 +35,9 @@ struct EngineScript
     // Links running now, across every engine of the script.
     int running = 0;
     int mostRunning = 0;
+    // Links of one host running at once, at most.
+    QHash<QString, int> runningOfHost;
+    int mostOfOneHost = 0;
 
     Attempt next(const QString &link)
     {
@@ -76,7 +80,7 @@ public:
         m_script->trackChoices.append({request.codecPreference, request.preferredAudioLanguage});
         const Attempt attempt = m_script->next(request.url);
         m_script->begun << request.url;
-        Running counted(*m_script);
+        Running counted(*m_script, request.url);
         QPointer<FakeQueueEngine> self(this);
         progress(50);
         log(QStringLiteral("Downloading... 50%"));
@@ -101,7 +105,7 @@ public:
         QPointer<FakeQueueEngine> self(this);
         for (int item = 0; item < links.size(); ++item) {
             const Attempt attempt = m_script->next(links.at(item));
-            Running counted(*m_script);
+            Running counted(*m_script, links.at(item));
             handlers.started(item);
             if (!self || self->m_stopped)
                 co_return BatchEnding{BatchEnding::Kind::stopped, item, {}};
@@ -137,12 +141,19 @@ signals:
 private:
     struct Running
     {
-        explicit Running(EngineScript &script) : script(script)
+        Running(EngineScript &script, const QString &link)
+            : script(script), host(BulkQueueRunner::hostKey(link))
         {
             script.mostRunning = std::max(script.mostRunning, ++script.running);
+            script.mostOfOneHost = std::max(script.mostOfOneHost, ++script.runningOfHost[host]);
         }
-        ~Running() { --script.running; }
+        ~Running()
+        {
+            --script.running;
+            --script.runningOfHost[host];
+        }
         EngineScript &script;
+        QString host;
     };
 
     // One turn of the event loop, or until stop() for an attempt that hangs.

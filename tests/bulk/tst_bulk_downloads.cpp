@@ -296,6 +296,30 @@ private slots:
         QVERIFY(QDir(f.folder).entryList(QDir::Files).isEmpty());
     }
 
+    // With two at once, entries of two servers download side by side;
+    // those of one server still wait for each other.
+    void entriesOfTwoServersDownloadAtOnce()
+    {
+        MediaServer other;
+        other.serveFile(QStringLiteral("/slow/4.mp4"), media::progressiveMp4(), 4000);
+        Fixture f(QStringLiteral("two-servers"));
+        f.model->titleProbes()->setEnabled(false);
+        f.model->setParallelEntries(2);
+        const auto kept = qScopeGuard([] { settings::remove(setting_keys::bulkParallelEntries.name); });
+        f.add({media->url(QStringLiteral("/slow/3.mp4")), media->url(QStringLiteral("/one.mp4")),
+               other.url(QStringLiteral("/slow/4.mp4"))});
+        QSignalSpy ended(f.model.get(), &BulkDownloadViewModel::runEnded);
+        f.model->startAllDownloads();
+        QTRY_VERIFY_WITH_TIMEOUT(f.model->tableModel()->count(DownloadStatus::downloading) == 2, 120000);
+        QCOMPARE(statusesOf(f.model->downloadItems()), (QStringList{"Downloading", "Pending", "Downloading"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.model->isRunInProgress(), 120000);
+        QCOMPARE(statusesOf(f.model->downloadItems()), (QStringList{"Completed", "Completed", "Completed"}));
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(ended.first().at(0).toInt(), 3);
+        QCOMPARE(QDir(f.folder).entryList(QDir::Files),
+                 (QStringList{QStringLiteral("3.mp3"), QStringLiteral("4.mp3"), QStringLiteral("one.mp3")}));
+    }
+
     void closingTheWindowDuringARunLeavesNoProcess()
     {
         Fixture f(QStringLiteral("closed"));

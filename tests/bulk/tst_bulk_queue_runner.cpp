@@ -2,7 +2,7 @@
 // each entry's end, Stop All, a skipped and a stopped entry, the pause after
 // a rate limit, the one check for a newer yt-dlp after a site change, and a
 // batch's yt-dlp that dies. Both ways of running (one yt-dlp for a run of
-// entries, one per entry) where both apply.
+// entries, one per entry) where both apply, and several hosts at once.
 #include "bulk/bulk_download_table_model.h"
 #include "bulk/bulk_queue_runner.h"
 #include "fake_queue_engine.h"
@@ -25,15 +25,18 @@ struct Fixture
     BulkQueueRunner runner{&queue, nullptr, FakeQueueEngine::maker(script)};
     QList<QUuid> order;
 
-    Fixture(int count, bool batch)
+    Fixture(int count, bool batch) : Fixture(linksOf(count), batch) {}
+    Fixture(const QStringList &links, bool batch)
     {
         runner.setBatchMode(batch);
         QueuePoliteness politeness;
         politeness.pauseSeconds = 0.05;
+        politeness.minWaitSeconds = 0;
+        politeness.maxWaitSeconds = 0;
         runner.setPoliteness(politeness);
         QList<BulkDownloadItem> items;
-        for (int i = 0; i < count; ++i)
-            items << BulkDownloadItem::make(link(i), QStringLiteral("MP4"), QStringLiteral("Best"),
+        for (const QString &one : links)
+            items << BulkDownloadItem::make(one, QStringLiteral("MP4"), QStringLiteral("Best"),
                                             QStringLiteral("192k"));
         queue.append(items);
         for (const BulkDownloadItem &item : items)
@@ -41,6 +44,13 @@ struct Fixture
     }
 
     static QString link(int i) { return QStringLiteral("https://127.0.0.1/e%1").arg(i); }
+    static QStringList linksOf(int count)
+    {
+        QStringList links;
+        for (int i = 0; i < count; ++i)
+            links << link(i);
+        return links;
+    }
     QUuid id(int i) const { return order.at(i); }
     const BulkDownloadItem &entry(int i) const { return *queue.find(id(i)); }
 
@@ -60,9 +70,10 @@ struct Fixture
     // What the window does on Stop Selected of these entries.
     void stopSelected(const QSet<QUuid> &ids)
     {
-        const QUuid running = runner.currentId();
-        if (ids.contains(running))
-            runner.stopEntry(running);
+        for (const QUuid &running : runner.runningIds()) {
+            if (ids.contains(running))
+                runner.stopEntry(running);
+        }
         for (const QUuid &one : ids)
             queue.setStatus(one, DownloadStatus::cancelled, 0);
         runner.skipEntries(ids);
@@ -291,6 +302,63 @@ private slots:
         QCOMPARE(outcome.failed, 1);
         QCOMPARE(f.entry(1).detail, description(YtdlpError::downloadFailed));
         QCOMPARE(f.script->calls.size(), 1);
+    }
+
+    // Entries of different hosts download at once, on as many lanes as
+    // allowed; those of one host, and every YouTube address, one at a time.
+    // Each running entry has its own progress and its own Stop.
+    void hostsDownloadSideBySide_data()
+    {
+        addModes();
+    }
+
+    void hostsDownloadSideBySide()
+    {
+        QFETCH(bool, batch);
+        const QStringList links{"https://a.test/1", "https://a.test/2", "https://b.test/1",
+                                "https://www.youtube.com/watch?v=one", "https://youtu.be/two", "https://c.test/1"};
+        Fixture f(links, batch);
+        f.runner.setParallelHosts(3);
+        for (const int hanging : {0, 2, 3})
+            f.script->attempts[links.at(hanging)] = {Attempt::hang};
+        auto run = f.start();
+        const auto running = [&f] {
+            const QList<QUuid> ids = f.runner.runningIds();
+            return QSet<QUuid>(ids.cbegin(), ids.cend());
+        };
+        QTRY_COMPARE(running(), (QSet<QUuid>{f.id(0), f.id(2), f.id(3)}));
+        for (const int i : {0, 2, 3})
+            QCOMPARE(f.entry(i).progress, 50.0);
+        // The lane of b.test takes the next host's entries.
+        f.stopSelected({f.id(2)});
+        QTRY_COMPARE(BulkDownloadItem::statusText(f.entry(5).status), QStringLiteral("Completed"));
+        QCOMPARE(f.runner.runningIds().size(), 2);
+        f.stopSelected({f.id(0)});
+        f.stopSelected({f.id(3)});
+        const BulkQueueRunner::Outcome outcome = QCoro::waitFor(std::move(run));
+        QCOMPARE(f.statuses(),
+                 (QStringList{"Cancelled", "Completed", "Cancelled", "Cancelled", "Completed", "Completed"}));
+        QCOMPARE(outcome.completed, 3);
+        QCOMPARE(f.script->mostRunning, 3);
+        QCOMPARE(f.script->mostOfOneHost, 1);
+    }
+
+    void hostKeys_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("YouTube") << "https://www.youtube.com/watch?v=a" << "youtube";
+        QTest::newRow("short YouTube") << "https://youtu.be/a" << "youtube";
+        QTest::newRow("site") << "https://Example.com/a" << "example.com";
+        QTest::newRow("www") << "https://www.example.com/b" << "example.com";
+        QTest::newRow("port") << "http://127.0.0.1:8080/c" << "127.0.0.1:8080";
+    }
+
+    void hostKeys()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, key);
+        QCOMPARE(BulkQueueRunner::hostKey(url), key);
     }
 };
 
