@@ -1,86 +1,27 @@
-// Start-up: time from launching a process to the first paint of the real
-// main window (VexloApp::openMainWindow), and the resident memory of the idle
-// application a second later; paired with the same start in the pseudo-locale,
-// what loading a translation adds, and the load alone timed in process. The
-// bench runs itself as that process, on the offscreen platform in a sandboxed
-// home, so the product reads no hook but the paired runs' translation folder.
+// Start-up: time from launching a process to its first paint, and its
+// resident memory after a second of idling, for the program's own start
+// (vexlo-startup-probe: main.cpp's path, single-instance check included,
+// linked like the program) against a Qt hello world, in alternating order;
+// then the program paired with itself in the pseudo-locale, what loading a
+// translation adds, and the load alone timed in process. Every child runs on
+// the offscreen platform in a sandboxed home, so the product reads no hook
+// but the paired runs' translation folder.
 #include "app/app_translations.h"
-#include "app/vexlo_app.h"
-#include "main_window/main_window_view.h"
+#include "first_paint_watcher.h"
 #include "support/test_sandbox.h"
 
 #include <QCoreApplication>
-#include <QEvent>
-#include <QFile>
 #include <QProcess>
 #include <QSettings>
-#include <QTimer>
 #include <QTranslator>
 
 #include <algorithm>
-#include <optional>
 #include <cstdio>
-#include <cstring>
-#include <ctime>
+#include <optional>
 
 namespace {
 
-constexpr const char *childArgument = "--start-window";
-constexpr int idleMilliseconds = 1000;
-
-qint64 monotonicNanoseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-// Prints the clock at the window's first paint, then the resident memory
-// once the application has been idle a moment, and quits.
-class FirstPaintWatcher : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && !m_painted) {
-            m_painted = true;
-            std::printf("firstPaintMonotonicNs=%lld\n", static_cast<long long>(monotonicNanoseconds()));
-            std::fflush(stdout);
-            QTimer::singleShot(idleMilliseconds, qApp, [] {
-                std::printf("idleResidentKiB=%lld\n", static_cast<long long>(residentKiB()));
-                std::fflush(stdout);
-                QCoreApplication::quit();
-            });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    bool m_painted = false;
-};
-
-int startWindow(int argc, char **argv)
-{
-    vexlo::VexloApp app(argc, argv);
-    vexlo::MainWindowView *window = vexlo::VexloApp::openMainWindow();
-    window->installEventFilter(new FirstPaintWatcher(window));
-    return app.exec();
-}
+using vexlo::bench::monotonicNanoseconds;
 
 qint64 valueAfter(const QByteArray &output, const QByteArray &key)
 {
@@ -97,16 +38,16 @@ struct Start
     double residentMiB = 0;
 };
 
-// Launches the window once in `environment` and reads its report.
-std::optional<Start> startOnce(const QProcessEnvironment &environment)
+// Launches `program` once in `environment` and reads its report.
+std::optional<Start> startOnce(const QString &program, const QProcessEnvironment &environment)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::SeparateChannels);
     const qint64 launched = monotonicNanoseconds();
-    process.start(QCoreApplication::applicationFilePath(), {QLatin1String(childArgument)});
+    process.start(program, {});
     if (!process.waitForFinished(30000)) {
-        std::fprintf(stderr, "the window did not finish\n");
+        std::fprintf(stderr, "%s did not finish\n", qPrintable(program));
         process.kill();
         return std::nullopt;
     }
@@ -114,20 +55,36 @@ std::optional<Start> startOnce(const QProcessEnvironment &environment)
     const qint64 painted = valueAfter(output, "firstPaintMonotonicNs");
     const qint64 resident = valueAfter(output, "idleResidentKiB");
     if (painted < 0 || resident < 0) {
-        std::fprintf(stderr, "no report from the window:\n%s\n%s\n", output.constData(),
+        std::fprintf(stderr, "no report from %s:\n%s\n%s\n", qPrintable(program), output.constData(),
                      process.readAllStandardError().constData());
         return std::nullopt;
     }
     return Start{(painted - launched) / 1e6, resident / 1024.0};
 }
 
+struct Figures
+{
+    QList<double> paintMs;
+    QList<double> residentMiB;
+
+    void add(const Start &start)
+    {
+        paintMs << start.paintMs;
+        residentMiB << start.residentMiB;
+    }
+    void sort()
+    {
+        std::sort(paintMs.begin(), paintMs.end());
+        std::sort(residentMiB.begin(), residentMiB.end());
+    }
+    double medianPaint() const { return paintMs.at(paintMs.size() / 2); }
+    double medianResident() const { return residentMiB.at(residentMiB.size() / 2); }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], childArgument) == 0)
-        return startWindow(argc, argv);
-
     vexlo::test::Sandbox sandbox;
     QCoreApplication app(argc, argv);
     // The start-up component check must not reach beyond this machine.
@@ -137,10 +94,9 @@ int main(int argc, char **argv)
                                 "componentsReleaseServiceURL"})
             settings.setValue(QLatin1String(key), QStringLiteral("https://127.0.0.1:9"));
     }
+    const QString program = QStringLiteral(VEXLO_STARTUP_PROBE);
+    const QString helloWorld = QStringLiteral(VEXLO_HELLO_WORLD);
 
-    // Paired runs: each round starts the window once in English (no
-    // translation to load) and once in the pseudo-locale the build makes,
-    // which loads a .qm of every text, in alternating order.
     QProcessEnvironment english = QProcessEnvironment::systemEnvironment();
     english.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     english.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
@@ -149,37 +105,48 @@ int main(int argc, char **argv)
     translated.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en_XA"));
     translated.insert(QStringLiteral("VEXLO_TRANSLATIONS"), QStringLiteral(VEXLO_TRANSLATIONS_DIR));
 
+    // Each round starts the program in English (no translation to load), the
+    // hello world, and the program in the pseudo-locale the build makes
+    // (a .qm of every text), the order turned each round.
     constexpr int runs = 20;
-    QList<double> paintMs;
-    QList<double> residentMiB;
-    QList<double> translatedPaintMs;
+    Figures plain;
+    Figures hello;
+    Figures withTranslation;
+    QList<double> ratio;
     QList<double> pairDifferenceMs;
     for (int i = 0; i < runs; ++i) {
-        std::optional<Start> plain;
-        std::optional<Start> withTranslation;
+        std::optional<Start> own;
+        std::optional<Start> floor;
+        std::optional<Start> other;
         if (i % 2 == 0) {
-            plain = startOnce(english);
-            withTranslation = startOnce(translated);
+            own = startOnce(program, english);
+            floor = startOnce(helloWorld, english);
+            other = startOnce(program, translated);
         } else {
-            withTranslation = startOnce(translated);
-            plain = startOnce(english);
+            other = startOnce(program, translated);
+            floor = startOnce(helloWorld, english);
+            own = startOnce(program, english);
         }
-        if (!plain || !withTranslation)
+        if (!own || !floor || !other)
             return 1;
-        paintMs << plain->paintMs;
-        residentMiB << plain->residentMiB;
-        translatedPaintMs << withTranslation->paintMs;
-        pairDifferenceMs << withTranslation->paintMs - plain->paintMs;
+        plain.add(*own);
+        hello.add(*floor);
+        withTranslation.add(*other);
+        ratio << own->paintMs / floor->paintMs;
+        pairDifferenceMs << other->paintMs - own->paintMs;
     }
-    std::sort(paintMs.begin(), paintMs.end());
-    std::sort(residentMiB.begin(), residentMiB.end());
-    std::sort(translatedPaintMs.begin(), translatedPaintMs.end());
+    plain.sort();
+    hello.sort();
+    withTranslation.sort();
+    std::sort(ratio.begin(), ratio.end());
     std::sort(pairDifferenceMs.begin(), pairDifferenceMs.end());
-    std::printf("start-up to first paint: median %.1f ms, min %.1f ms, max %.1f ms over %d runs "
-                "(goal < 300 ms)\n",
-                paintMs.at(runs / 2), paintMs.first(), paintMs.last(), runs);
-    std::printf("idle resident memory: median %.1f MiB, max %.1f MiB (goal < 80 MB)\n",
-                residentMiB.at(runs / 2), residentMiB.last());
+    std::printf("start-up to first paint: median %.1f ms, min %.1f ms, max %.1f ms over %d runs; "
+                "a Qt hello world %.1f ms; paired ratio median %.2fx, min %.2fx, max %.2fx (goal <= 2.5x)\n",
+                plain.medianPaint(), plain.paintMs.first(), plain.paintMs.last(), runs, hello.medianPaint(),
+                ratio.at(runs / 2), ratio.first(), ratio.last());
+    std::printf("idle resident memory: median %.1f MiB, max %.1f MiB; a Qt hello world %.1f MiB "
+                "(goal < 50 MiB)\n",
+                plain.medianResident(), plain.residentMiB.last(), hello.medianResident());
     // The load alone: reading the .qm and installing it (and Qt's own).
     constexpr int loads = 50;
     QList<double> loadMs;
@@ -197,7 +164,7 @@ int main(int argc, char **argv)
                 loadMs.at(loads / 2), loadMs.last(), loads);
     std::printf("with a translation loaded: median %.1f ms to first paint; paired difference "
                 "median %+.1f ms, min %+.1f ms, max %+.1f ms (goal < 10 ms)\n",
-                translatedPaintMs.at(runs / 2), pairDifferenceMs.at(runs / 2), pairDifferenceMs.first(),
+                withTranslation.medianPaint(), pairDifferenceMs.at(runs / 2), pairDifferenceMs.first(),
                 pairDifferenceMs.last());
     return 0;
 }

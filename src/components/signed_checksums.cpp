@@ -1,12 +1,10 @@
 #include "components/signed_checksums.h"
 
+#include "components/rnp_library.h"
 #include "storage/support_failure.h"
 
 #include <QCoreApplication>
 #include <QList>
-
-#include <rnp/rnp.h>
-#include <rnp/rnp_err.h>
 
 #include <memory>
 
@@ -60,10 +58,12 @@ namespace {
 
 struct Ffi
 {
+    const RnpLibrary &rnp;
     rnp_ffi_t handle = nullptr;
-    Ffi()
+    explicit Ffi(const RnpLibrary &library)
+        : rnp(library)
     {
-        if (rnp_ffi_create(&handle, "GPG", "GPG") != RNP_SUCCESS) {
+        if (rnp.ffiCreate(&handle, "GPG", "GPG") != RNP_SUCCESS) {
             handle = nullptr;
             return;
         }
@@ -72,13 +72,13 @@ struct Ffi
         // so each gets one of its own: a shared one would be closed twice, the
         // second time under whatever file has taken its number by then.
         const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (quiet >= 0 && rnp_ffi_set_log_fd(handle, quiet) != RNP_SUCCESS)
+        if (quiet >= 0 && rnp.ffiSetLogFd(handle, quiet) != RNP_SUCCESS)
             ::close(quiet);
     }
     ~Ffi()
     {
         if (handle)
-            rnp_ffi_destroy(handle);
+            rnp.ffiDestroy(handle);
     }
     Ffi(const Ffi &) = delete;
     Ffi &operator=(const Ffi &) = delete;
@@ -86,25 +86,27 @@ struct Ffi
 
 struct Input
 {
+    const RnpLibrary &rnp;
     rnp_input_t handle = nullptr;
-    explicit Input(const QByteArray &bytes)
+    Input(const RnpLibrary &library, const QByteArray &bytes)
+        : rnp(library)
     {
         // librnp reads the bytes in place; they outlive the input.
-        rnp_input_from_memory(&handle, reinterpret_cast<const uint8_t *>(bytes.constData()),
+        rnp.inputFromMemory(&handle, reinterpret_cast<const uint8_t *>(bytes.constData()),
                               size_t(bytes.size()), false);
     }
     ~Input()
     {
         if (handle)
-            rnp_input_destroy(handle);
+            rnp.inputDestroy(handle);
     }
     Input(const Input &) = delete;
     Input &operator=(const Input &) = delete;
 };
 
-QString reason(rnp_result_t result)
+QString reason(const RnpLibrary &rnp, rnp_result_t result)
 {
-    return QString::fromUtf8(rnp_result_to_string(result));
+    return QString::fromUtf8(rnp.resultToString(result));
 }
 
 // Loads the public key into `ffi`; false with the reason otherwise.
@@ -115,15 +117,15 @@ bool loadKey(Ffi &ffi, const QByteArray &publicKey, QString *why)
             *why = QStringLiteral("no usable public key");
         return false;
     }
-    Input keys(publicKey);
+    Input keys(ffi.rnp, publicKey);
     const rnp_result_t loaded =
-        keys.handle ? rnp_load_keys(ffi.handle, "GPG", keys.handle, RNP_LOAD_SAVE_PUBLIC_KEYS)
+        keys.handle ? ffi.rnp.loadKeys(ffi.handle, "GPG", keys.handle, RNP_LOAD_SAVE_PUBLIC_KEYS)
                     : rnp_result_t(RNP_ERROR_BAD_PARAMETERS);
     size_t count = 0;
-    if (loaded != RNP_SUCCESS || rnp_get_public_key_count(ffi.handle, &count) != RNP_SUCCESS
+    if (loaded != RNP_SUCCESS || ffi.rnp.getPublicKeyCount(ffi.handle, &count) != RNP_SUCCESS
         || count == 0) {
         if (why)
-            *why = QStringLiteral("the public key could not be read: ") + reason(loaded);
+            *why = QStringLiteral("the public key could not be read: ") + reason(ffi.rnp, loaded);
         return false;
     }
     return true;
@@ -144,18 +146,21 @@ bool isHex(QStringView text)
 
 QString fingerprint(const QByteArray &publicKey)
 {
-    Ffi ffi;
+    const RnpLibrary *rnp = RnpLibrary::get();
+    if (!rnp)
+        return {};
+    Ffi ffi(*rnp);
     if (!loadKey(ffi, publicKey, nullptr))
         return {};
     rnp_identifier_iterator_t iterator = nullptr;
-    if (rnp_identifier_iterator_create(ffi.handle, &iterator, "fingerprint") != RNP_SUCCESS)
+    if (rnp->identifierIteratorCreate(ffi.handle, &iterator, "fingerprint") != RNP_SUCCESS)
         return {};
     QString first;
     const char *identifier = nullptr;
     // The first key listed is the primary key; subkeys follow it.
-    if (rnp_identifier_iterator_next(iterator, &identifier) == RNP_SUCCESS && identifier)
+    if (rnp->identifierIteratorNext(iterator, &identifier) == RNP_SUCCESS && identifier)
         first = QString::fromLatin1(identifier).toUpper();
-    rnp_identifier_iterator_destroy(iterator);
+    rnp->identifierIteratorDestroy(iterator);
     return first;
 }
 
@@ -169,32 +174,35 @@ bool verifyDetached(const QByteArray &data, const QByteArray &signature,
     };
     if (signature.isEmpty() || signature.size() > maxSignatureBytes)
         return fail(QStringLiteral("the signature is empty or too large"));
-    Ffi ffi;
+    const RnpLibrary *rnp = RnpLibrary::get();
+    if (!rnp)
+        return fail(QStringLiteral("the OpenPGP library could not be loaded"));
+    Ffi ffi(*rnp);
     if (!loadKey(ffi, publicKey, why))
         return false;
-    Input signed_(data);
-    Input sig(signature);
+    Input signed_(*rnp, data);
+    Input sig(*rnp, signature);
     rnp_op_verify_t op = nullptr;
     if (!signed_.handle || !sig.handle
-        || rnp_op_verify_detached_create(&op, ffi.handle, signed_.handle, sig.handle) != RNP_SUCCESS)
+        || rnp->opVerifyDetachedCreate(&op, ffi.handle, signed_.handle, sig.handle) != RNP_SUCCESS)
         return fail(QStringLiteral("the signature could not be read"));
     const std::unique_ptr<rnp_op_verify_st, rnp_result_t (*)(rnp_op_verify_t)> guard(
-        op, rnp_op_verify_destroy);
-    rnp_op_verify_set_flags(op, RNP_VERIFY_REQUIRE_ALL_SIGS);
-    const rnp_result_t executed = rnp_op_verify_execute(op);
+        op, rnp->opVerifyDestroy);
+    rnp->opVerifySetFlags(op, RNP_VERIFY_REQUIRE_ALL_SIGS);
+    const rnp_result_t executed = rnp->opVerifyExecute(op);
     size_t count = 0;
-    if (rnp_op_verify_get_signature_count(op, &count) != RNP_SUCCESS || count == 0)
-        return fail(QStringLiteral("no signature found: ") + reason(executed));
+    if (rnp->opVerifyGetSignatureCount(op, &count) != RNP_SUCCESS || count == 0)
+        return fail(QStringLiteral("no signature found: ") + reason(*rnp, executed));
     for (size_t i = 0; i < count; ++i) {
         rnp_op_verify_signature_t one = nullptr;
-        if (rnp_op_verify_get_signature_at(op, i, &one) != RNP_SUCCESS)
+        if (rnp->opVerifyGetSignatureAt(op, i, &one) != RNP_SUCCESS)
             return fail(QStringLiteral("the signature could not be read"));
-        const rnp_result_t status = rnp_op_verify_signature_get_status(one);
+        const rnp_result_t status = rnp->opVerifySignatureGetStatus(one);
         if (status != RNP_SUCCESS)
-            return fail(reason(status));
+            return fail(reason(*rnp, status));
     }
     if (executed != RNP_SUCCESS)
-        return fail(reason(executed));
+        return fail(reason(*rnp, executed));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "cutter/media_info.h"
 
+#include "cutter/av_format_library.h"
 #include "platform/user_file.h"
 
 #include <QCoroFuture>
@@ -13,21 +14,17 @@
 #include <unistd.h>
 #include <memory>
 
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/log.h>
-}
-
 namespace vexlo {
 
 namespace {
 
 struct InputCloser
 {
+    const AvFormatLibrary *library;
     void operator()(AVFormatContext *context) const
     {
         if (context)
-            avformat_close_input(&context);
+            library->closeInput(&context);
     }
 };
 
@@ -89,7 +86,9 @@ MediaInfo readMediaInfo(const QString &path)
     const DescriptorCloser opened{user_file::openRegular(path, &failure, &err)};
     if (opened.fd < 0)
         return info;
-    av_log_set_level(AV_LOG_QUIET);
+    const AvFormatLibrary *av = AvFormatLibrary::get();
+    if (!av)
+        return info;
 
     // libavformat opens the very file checked above, through its descriptor,
     // so a name swapped meanwhile for a FIFO changes nothing; "file:" keeps
@@ -101,16 +100,16 @@ MediaInfo readMediaInfo(const QString &path)
 #endif
     std::chrono::steady_clock::time_point deadline =
         std::chrono::steady_clock::now() + user_file::defaultTimeLimit;
-    AVFormatContext *context0 = avformat_alloc_context();
+    AVFormatContext *context0 = av->allocContext();
     if (!context0)
         return info;
     context0->interrupt_callback.callback = pastDeadline;
     context0->interrupt_callback.opaque = &deadline;
-    if (avformat_open_input(&context0, url.constData(), nullptr, nullptr) < 0)
+    if (av->openInput(&context0, url.constData(), nullptr, nullptr) < 0)
         return info;
-    std::unique_ptr<AVFormatContext, InputCloser> context(context0);
+    std::unique_ptr<AVFormatContext, InputCloser> context(context0, InputCloser{av});
     // Formats without a header length (raw AAC, some MP3s) get it estimated here.
-    avformat_find_stream_info(context.get(), nullptr);
+    av->findStreamInfo(context.get(), nullptr);
 
     if (context->duration != AV_NOPTS_VALUE && context->duration > 0) {
         const double seconds = double(context->duration) / AV_TIME_BASE;

@@ -42,6 +42,7 @@
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -605,7 +606,20 @@ bool MainWindowView::event(QEvent *event)
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::WindowActivate)
         readClipboardOnActivation();
+    // The component check starts once the window has painted.
+    if (event->type() == QEvent::Paint && m_appeared && !m_componentCheckStarted)
+        QTimer::singleShot(0, this, &MainWindowView::startComponentCheck);
     return handled;
+}
+
+void MainWindowView::startComponentCheck()
+{
+    if (m_componentCheckStarted)
+        return;
+    m_componentCheckStarted = true;
+    // Runs on its own; the window does not wait for it.
+    QCoro::Task<void> check = m_viewModel->checkComponents();
+    Q_UNUSED(check);
 }
 
 void MainWindowView::showEvent(QShowEvent *event)
@@ -618,9 +632,9 @@ void MainWindowView::showEvent(QShowEvent *event)
     m_appeared = true;
     // The link is what the window is for.
     m_urlField->setFocus(Qt::OtherFocusReason);
-    // Runs on its own; the window does not wait for it.
-    QCoro::Task<void> check = m_viewModel->checkComponents();
-    Q_UNUSED(check);
+    // Its requests and first lines would hold up the first paint; a window
+    // that is not painted soon (minimised) starts it all the same.
+    QTimer::singleShot(500, this, &MainWindowView::startComponentCheck);
 }
 
 } // namespace vexlo

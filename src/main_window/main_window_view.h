@@ -65,6 +65,7 @@ private:
     void takeLinkDrops();
     void bindClipboardOffer();
     void readClipboardOnActivation();
+    void startComponentCheck();
     void reportToDesktop();
     void buildRows();
     void bindModel();
@@ -79,6 +80,7 @@ private:
     MainWindowViewModel *m_viewModel;
     OptionControls *m_optionControls = nullptr;
     bool m_appeared = false;
+    bool m_componentCheckStarted = false;
 
     LogoImage *m_logo = nullptr;
     ActionButton *m_bulkButton = nullptr;

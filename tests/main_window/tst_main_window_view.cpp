@@ -226,8 +226,9 @@ private slots:
         QVERIFY(view.viewModel()->logMessages().isEmpty());
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QVERIFY(test::isLogLine(view.viewModel()->logMessages().value(0),
-                                QStringLiteral("Checking required components...")));
+        // It starts once the window has painted, so it never holds the paint up.
+        QTRY_VERIFY(test::isLogLine(view.viewModel()->logMessages().value(0),
+                                    QStringLiteral("Checking required components...")));
         QTRY_VERIFY_WITH_TIMEOUT(test::isLogLine(view.viewModel()->logMessages().last(),
                                                  QStringLiteral("Component check completed.")),
                                  60000);
