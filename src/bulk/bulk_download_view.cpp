@@ -314,6 +314,7 @@ QWidget *BulkDownloadView::queueButtonsRow()
     // Read when a run starts, so it can change at any time.
     m_parallelEntries = new QSpinBox(row);
     m_parallelEntries->setRange(1, BulkQueueRunner::maximumParallelHosts);
+    m_parallelEntries->setAccessibleName(tr("Entries at once"));
     m_parallelEntries->setPrefix(tr("Download up to "));
     m_parallelEntries->setSuffix(tr(" entries at once"));
     m_parallelEntries->setToolTip(tr("Entries of different sites download side by side; those of one site, "
