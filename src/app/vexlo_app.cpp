@@ -73,6 +73,21 @@ MainWindowView *VexloApp::openMainWindow()
             [](const QList<PlaylistEntry> &entries) {
                 raiseBulkDownloadWindow()->viewModel()->addEntries(entries);
             });
+    // A paused download waits in the queue, which keeps it across restarts.
+    connect(window->viewModel(), &MainWindowViewModel::downloadPaused, window,
+            [](const PausedDownload &paused) {
+                BulkDownloadItem item = BulkDownloadItem::make(paused.url, paused.format,
+                                                               paused.videoQuality, paused.audioQuality);
+                item.id = QUuid::fromString(paused.keptRunName);
+                item.progress = paused.progress;
+                item.keptIn = paused.outputPath;
+                item.keptName = paused.keptRunName;
+                raiseBulkDownloadWindow()->viewModel()->addPausedEntry(item);
+            });
+    connect(window->viewModel(), &MainWindowViewModel::resumeInQueueRequested, window,
+            [](const QString &keptRunName) {
+                raiseBulkDownloadWindow()->viewModel()->resumeEntry(QUuid::fromString(keptRunName));
+            });
     connect(window, &MainWindowView::historyRequested, window, [] { openHistoryWindow(); });
     connect(window->viewModel(), &MainWindowViewModel::youtubeReadinessRequested, window,
             [](const QString &link, const DownloadOptions &options, const QString &failure,
@@ -182,7 +197,10 @@ QCoro::Task<void> VexloApp::start(SingleInstance *guard, HandoffMessage launch)
         // Partial files of downloads that ended with an instance killed;
         // never a file the history names.
         const QStringList kept = HistoryStore::savedPathsIn();
-        DownloadJournal::removeLeftovers(temp, QSet<QString>(kept.cbegin(), kept.cend()));
+        // Nor what a paused queue entry (or one that ran when the
+        // application ended) keeps for its Resume.
+        DownloadJournal::removeLeftovers(temp, QSet<QString>(kept.cbegin(), kept.cend()),
+                                         BulkQueueStore::keptRunFolders());
     });
     Q_UNUSED(sweep);
     openMainWindow();

@@ -59,7 +59,7 @@ const QList<DownloadStatus> &BulkDownloadItem::allStatuses()
 {
     static const QList<DownloadStatus> all{DownloadStatus::pending, DownloadStatus::downloading,
                                            DownloadStatus::completed, DownloadStatus::failed,
-                                           DownloadStatus::cancelled};
+                                           DownloadStatus::cancelled, DownloadStatus::paused};
     return all;
 }
 
@@ -76,6 +76,8 @@ QString BulkDownloadItem::statusText(DownloadStatus status)
         return QStringLiteral("Failed");
     case DownloadStatus::cancelled:
         return QStringLiteral("Cancelled");
+    case DownloadStatus::paused:
+        return QStringLiteral("Paused");
     }
     return {};
 }
@@ -249,6 +251,12 @@ std::optional<BulkDownloadItem> decodeItem(const QJsonValue &value, qsizetype in
         if (value.isString())
             item.*member = value.toString();
     }
+    const QJsonValue keptIn = object.value(QLatin1String("keptIn"));
+    if (keptIn.isString())
+        item.keptIn = keptIn.toString();
+    const QJsonValue keptName = object.value(QLatin1String("keptName"));
+    if (keptName.isString())
+        item.keptName = keptName.toString();
     // Queues written before kept yt-dlp's form as the link.
     if (const QString shown = media_details::shownLink(item.url); shown != item.url) {
         if (item.ytDlpURL.isEmpty())
@@ -295,6 +303,14 @@ QByteArray encodeEntry(const BulkDownloadItem &item)
     if (!item.audioLanguage.isEmpty()) {
         out.append(',');
         appendMember(out, "audioLanguage", item.audioLanguage);
+    }
+    if (!item.keptIn.isEmpty()) {
+        out.append(',');
+        appendMember(out, "keptIn", item.keptIn);
+    }
+    if (!item.keptName.isEmpty()) {
+        out.append(',');
+        appendMember(out, "keptName", item.keptName);
     }
     out.append('}');
     return out;

@@ -15,7 +15,9 @@ namespace vexlo {
 // its id for its whole life.
 struct BulkDownloadItem
 {
-    enum class DownloadStatus { pending, downloading, completed, failed, cancelled };
+    // Paused: ended by a Pause (or by the application's end while it ran);
+    // its partial files wait in its kept run folder for a Resume.
+    enum class DownloadStatus { pending, downloading, completed, failed, cancelled, paused };
 
     QUuid id;
     QString url;
@@ -35,6 +37,11 @@ struct BulkDownloadItem
     // yt-dlp's own form of `url` with the data it smuggled into a playlist's
     // entry for itself; given to yt-dlp, never shown. Empty when it is `url`.
     QString ytDlpURL;
+    // The output folder where it last started and the name of the kept run
+    // folder there that holds its partial files (its id, or the name of the
+    // batch it ran in): a Resume goes on there. Empty until it first starts.
+    QString keptIn;
+    QString keptName;
     // Why it failed, or a word on how it ended ("Already downloaded"); shown
     // in the queue, not stored.
     QString detail;
@@ -46,7 +53,7 @@ struct BulkDownloadItem
     // The same with every choice of `options` an entry keeps.
     static BulkDownloadItem make(const QString &url, const DownloadOptions &options);
 
-    // "Pending", "Downloading", "Completed", "Failed", "Cancelled".
+    // "Pending", "Downloading", "Completed", "Failed", "Cancelled", "Paused".
     static QString statusText(DownloadStatus status);
     static std::optional<DownloadStatus> statusFromText(const QString &text);
     // Every case, in declaration order.
@@ -66,15 +73,17 @@ struct BulkDownloadItem
             && progress == other.progress && format == other.format
             && videoQuality == other.videoQuality && audioQuality == other.audioQuality
             && codecPreference == other.codecPreference && audioLanguage == other.audioLanguage
-            && ytDlpURL == other.ytDlpURL;
+            && ytDlpURL == other.ytDlpURL && keptIn == other.keptIn
+            && keptName == other.keptName;
     }
 };
 
 using DownloadStatus = BulkDownloadItem::DownloadStatus;
 
 // The stored form of the queue: one compact JSON array of seven-member
-// objects, slashes escaped; a member "title" where a title is known, and
-// "ytDlpURL" where yt-dlp's form of the link differs from "url".
+// objects, slashes escaped; a member "title" where a title is known,
+// "ytDlpURL" where yt-dlp's form of the link differs from "url", and
+// "keptIn" and "keptName" once it has started.
 namespace bulk_queue_codec {
 
 struct Decoded

@@ -130,6 +130,20 @@ bool BulkDownloadTableModel::setDetail(const QUuid &id, const QString &detail)
     return true;
 }
 
+bool BulkDownloadTableModel::setKeptIn(const QUuid &id, const QString &folder, const QString &name)
+{
+    const qsizetype row = positionOf(id);
+    if (row < 0)
+        return false;
+    if (m_items.at(row).keptIn == folder && m_items.at(row).keptName == name)
+        return true;
+    m_items[row].keptIn = folder;
+    m_items[row].keptName = name;
+    m_changed.insert(id);
+    emit itemsChanged();
+    return true;
+}
+
 void BulkDownloadTableModel::insertAt(const QList<QPair<qsizetype, BulkDownloadItem>> &entries)
 {
     QList<BulkDownloadItem> items = m_items;
@@ -239,6 +253,8 @@ QString BulkDownloadTableModel::shownStatus(DownloadStatus status)
         return tr("Failed");
     case DownloadStatus::cancelled:
         return tr("Cancelled");
+    case DownloadStatus::paused:
+        return tr("Paused");
     }
     return {};
 }

@@ -49,6 +49,8 @@ public:
     bool setTitle(const QUuid &id, const QString &title);
     // Why the entry failed, or how it ended; empty clears it.
     bool setDetail(const QUuid &id, const QString &detail);
+    // Where the entry's kept run folder is (see BulkDownloadItem::keptIn).
+    bool setKeptIn(const QUuid &id, const QString &folder, const QString &name);
     // Puts entries back at their old positions (clamped to the queue),
     // in the given order; ids already queued are left out.
     void insertAt(const QList<QPair<qsizetype, BulkDownloadItem>> &entries);
@@ -92,7 +94,7 @@ private:
 
     QList<BulkDownloadItem> m_items;
     QHash<QUuid, qsizetype> m_positions;
-    qsizetype m_statusCounts[5] = {};
+    qsizetype m_statusCounts[6] = {};
     quint64 m_shape = 0;
     QSet<QUuid> m_changed;
 };

@@ -290,24 +290,50 @@ QWidget *BulkDownloadView::connectionRow()
     return row;
 }
 
+namespace {
+
+void keepWidthFor(QPushButton *button, const QStringList &texts)
+{
+    int widest = 0;
+    for (const QString &text : texts) {
+        button->setText(text);
+        widest = std::max(widest, button->sizeHint().width());
+    }
+    button->setMinimumWidth(widest);
+}
+
+} // namespace
+
 QWidget *BulkDownloadView::queueButtonsRow()
 {
     auto *row = new QWidget(this);
     auto *layout = new QHBoxLayout(row);
-    layout->setSpacing(20);
+    layout->setSpacing(10);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setAlignment(Qt::AlignHCenter);
     auto *startAll = new ActionButton(PrimaryActionButtonStyle::shared(),
                                       tr("Start All Downloads"), row);
+    m_pauseAll = new ActionButton(SecondaryActionButtonStyle::shared(),
+                                  tr("Pause All"), row);
+    m_pauseAll->setObjectName(QStringLiteral("pauseAllButton"));
     auto *stopAll = new ActionButton(SecondaryActionButtonStyle::shared(),
                                      tr("Stop All Downloads"), row);
     auto *clear = new ActionButton(SecondaryActionButtonStyle::shared(), tr("Clear Queue"), row);
     BulkDownloadViewModel *model = m_viewModel;
     // The run goes on by itself; the click returns at once.
     connect(startAll, &QPushButton::clicked, model, [model] { model->startAllDownloads(); });
+    // Resume takes Pause's place once the run has paused.
+    connect(m_pauseAll, &QPushButton::clicked, model, [model] {
+        if (model->offersResumeAll())
+            model->startAllDownloads();
+        else
+            model->pauseAllDownloads();
+    });
     connect(stopAll, &QPushButton::clicked, model, &BulkDownloadViewModel::stopAllDownloads);
     connect(clear, &QPushButton::clicked, model, &BulkDownloadViewModel::clearQueue);
-    for (ActionButton *button : {startAll, stopAll, clear}) {
+    keepWidthFor(m_pauseAll, {tr("Resume All"), tr("Pause All")});
+    m_pauseAll->setAccessibleName(m_pauseAll->text());
+    for (ActionButton *button : {startAll, m_pauseAll, stopAll, clear}) {
         m_buttons << button;
         layout->addWidget(button);
     }
@@ -329,17 +355,28 @@ QWidget *BulkDownloadView::selectionButtonsRow()
 {
     auto *row = new QWidget(this);
     auto *layout = new QHBoxLayout(row);
-    layout->setSpacing(20);
+    layout->setSpacing(10);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setAlignment(Qt::AlignHCenter);
     auto *start = new ActionButton(PrimaryActionButtonStyle::shared(), tr("Start Selected"), row);
+    m_pauseSelected = new ActionButton(SecondaryActionButtonStyle::shared(), tr("Pause Selected"), row);
+    m_pauseSelected->setObjectName(QStringLiteral("pauseSelectedButton"));
     auto *stop = new ActionButton(SecondaryActionButtonStyle::shared(), tr("Stop Selected"), row);
     auto *remove = new ActionButton(SecondaryActionButtonStyle::shared(), tr("Delete Selected"), row);
     BulkDownloadViewModel *model = m_viewModel;
     connect(start, &QPushButton::clicked, model, [model] { model->startSelectedDownloads(); });
+    connect(m_pauseSelected, &QPushButton::clicked, model, [model] {
+        if (model->offersResumeSelected())
+            model->startSelectedDownloads();
+        else
+            model->pauseSelectedDownloads();
+    });
     connect(stop, &QPushButton::clicked, model, &BulkDownloadViewModel::stopSelectedDownloads);
     connect(remove, &QPushButton::clicked, model, &BulkDownloadViewModel::deleteSelected);
-    for (ActionButton *button : {start, stop, remove}) {
+    // Wide enough for either text: nothing moves when Resume takes its place.
+    keepWidthFor(m_pauseSelected, {tr("Resume Selected"), tr("Pause Selected")});
+    m_pauseSelected->setAccessibleName(m_pauseSelected->text());
+    for (ActionButton *button : {start, m_pauseSelected, stop, remove}) {
         m_buttons << button;
         layout->addWidget(button);
     }
@@ -591,6 +628,12 @@ void BulkDownloadView::showEnablement()
     button(tr("Add URLs to Queue"))->setEnabled(model->canAddURLs());
     button(tr("Start All Downloads"))->setEnabled(model->canStartAll());
     button(tr("Stop All Downloads"))->setEnabled(model->canStopAll());
+    m_pauseAll->setText(model->offersResumeAll() ? tr("Resume All") : tr("Pause All"));
+    m_pauseAll->setAccessibleName(m_pauseAll->text());
+    m_pauseAll->setEnabled(model->canPauseAll() || model->offersResumeAll());
+    m_pauseSelected->setText(model->offersResumeSelected() ? tr("Resume Selected") : tr("Pause Selected"));
+    m_pauseSelected->setAccessibleName(m_pauseSelected->text());
+    m_pauseSelected->setEnabled(model->canPauseSelected() || model->offersResumeSelected());
     button(tr("Clear Queue"))->setEnabled(model->canClearQueue());
     button(tr("Start Selected"))->setEnabled(model->canStartSelected());
     button(tr("Stop Selected"))->setEnabled(model->canStopSelected());

@@ -98,6 +98,9 @@ private:
     NoticeBar *m_saveProblem = nullptr;
     QTableView *m_table = nullptr;
     QList<ActionButton *> m_buttons;
+    // Their text turns to Resume while there is something paused to go on with.
+    ActionButton *m_pauseAll = nullptr;
+    ActionButton *m_pauseSelected = nullptr;
     bool m_showingSelection = false;
     // True while the links text passes between the box and the model.
     bool m_passingText = false;

@@ -14,7 +14,9 @@
 #include "storage/debug_logger.h"
 
 
+#include <QFuture>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -32,7 +34,36 @@ void printLine(const QString &line)
 
 bool isUnfinished(const BulkDownloadItem &item)
 {
-    return item.status == DownloadStatus::pending || item.status == DownloadStatus::downloading;
+    return item.status == DownloadStatus::pending || item.status == DownloadStatus::downloading
+        || item.status == DownloadStatus::paused;
+}
+
+// A Stop, a Delete or a Clear of paused entries removes what they kept.
+void discardKeptRuns(const QList<BulkDownloadItem> &items)
+{
+    QList<QPair<QString, QString>> kept;
+    for (const BulkDownloadItem &item : items) {
+        if (item.status == DownloadStatus::paused && !item.keptIn.isEmpty())
+            kept.append({item.keptIn, item.keptName});
+    }
+    if (kept.isEmpty())
+        return;
+    QFuture<void> removing = QtConcurrent::run([kept] {
+        for (const auto &[folder, name] : kept)
+            YtdlpManager::discardKeptRun(folder, name);
+    });
+    Q_UNUSED(removing);
+}
+
+QList<BulkDownloadItem> itemsWhere(const QList<BulkDownloadItem> &items,
+                                   const std::function<bool(const BulkDownloadItem &)> &matches)
+{
+    QList<BulkDownloadItem> found;
+    for (const BulkDownloadItem &item : items) {
+        if (matches(item))
+            found.append(item);
+    }
+    return found;
 }
 
 bool hasVisibleText(const QString &text)
@@ -83,6 +114,7 @@ BulkDownloadViewModel::BulkDownloadViewModel(QObject *parent)
             &BulkDownloadViewModel::runProgressChanged);
     connect(m_runner, &BulkQueueRunner::outcomeRecorded, this,
             &BulkDownloadViewModel::saveDownloadItems);
+    connect(m_runner, &BulkQueueRunner::entryStarted, this, &BulkDownloadViewModel::saveDownloadItems);
     bindTitleProbes();
     connect(m_runner, &BulkQueueRunner::pauseChanged, this, &BulkDownloadViewModel::pauseChanged);
     connect(m_runner, &BulkQueueRunner::entryFailed, this,
@@ -194,6 +226,14 @@ void BulkDownloadViewModel::takeStoredQueue(BulkQueueStore::Loaded loaded)
     if (loaded.present && loaded.error.isEmpty() && !loaded.items.isEmpty()) {
         // Links added meanwhile go after the stored entries, unless stored.
         QList<BulkDownloadItem> items = std::move(loaded.items);
+        // An entry that ran when the application ended (closed, killed)
+        // waits as Paused, with the files it kept.
+        for (BulkDownloadItem &item : items) {
+            if (item.status == DownloadStatus::downloading)
+                item.status = DownloadStatus::paused;
+            if (item.status == DownloadStatus::paused)
+                item.detail = BulkQueueRunner::pausedDetail(item.progress);
+        }
         bulk_intake::LinkSet queued;
         queued.reserve(items.size() + m_table->size());
         for (const BulkDownloadItem &item : items)
@@ -458,8 +498,11 @@ QCoro::Task<bool> BulkDownloadViewModel::prepareRun()
 
 QList<QUuid> BulkDownloadViewModel::resetForStartAll()
 {
+    // A paused entry goes on from where it was.
     m_table->setStatusWhere(
-        [](const BulkDownloadItem &item) { return item.status != DownloadStatus::completed; },
+        [](const BulkDownloadItem &item) {
+            return item.status != DownloadStatus::completed && item.status != DownloadStatus::paused;
+        },
         DownloadStatus::pending, 0);
     QList<QUuid> order;
     order.reserve(m_table->size());
@@ -484,8 +527,59 @@ void BulkDownloadViewModel::stopAllDownloads()
         return;
     m_runner->stopAll();
     setIsDownloading(false);
+    discardKeptRuns(m_table->items());
     m_table->setStatusWhere(isUnfinished, DownloadStatus::cancelled, 0);
     saveDownloadItems();
+}
+
+void BulkDownloadViewModel::pauseAllDownloads()
+{
+    if (!m_isQueueLoaded || !m_runInProgress)
+        return;
+    m_runner->pauseAll();
+    setIsDownloading(false);
+}
+
+void BulkDownloadViewModel::pauseSelectedDownloads()
+{
+    if (!m_isQueueLoaded)
+        return;
+    const QSet<QUuid> selected = m_selection;
+    const QUuid running = m_runner->currentId();
+    if (selected.contains(running))
+        m_runner->pauseEntry(running);
+    // Entries the run has not reached wait, paused, at what they had.
+    QList<QUuid> waiting;
+    for (const BulkDownloadItem &item : m_table->items()) {
+        if (selected.contains(item.id) && item.status == DownloadStatus::pending && item.id != running)
+            waiting.append(item.id);
+    }
+    for (const QUuid &id : std::as_const(waiting)) {
+        const BulkDownloadItem *item = m_table->find(id);
+        m_table->setStatus(id, DownloadStatus::paused, item->progress);
+        m_table->setDetail(id, BulkQueueRunner::pausedDetail(item->progress));
+    }
+    m_runner->skipEntries(QSet<QUuid>(waiting.cbegin(), waiting.cend()));
+    saveDownloadItems();
+    setSelection({});
+}
+
+void BulkDownloadViewModel::resumeEntry(const QUuid &id)
+{
+    setSelection({id});
+    startSelectedDownloads();
+}
+
+void BulkDownloadViewModel::addPausedEntry(const BulkDownloadItem &item)
+{
+    if (m_table->find(item.id))
+        return;
+    BulkDownloadItem entry = item;
+    entry.status = DownloadStatus::paused;
+    entry.detail = BulkQueueRunner::pausedDetail(entry.progress);
+    m_table->append({entry});
+    if (m_isQueueLoaded)
+        saveDownloadItems();
 }
 
 void BulkDownloadViewModel::stopSelectedDownloads()
@@ -498,6 +592,9 @@ void BulkDownloadViewModel::stopSelectedDownloads()
             m_runner->stopEntry(running);
     }
     const QSet<QUuid> selected = m_selection;
+    discardKeptRuns(itemsWhere(m_table->items(), [&selected](const BulkDownloadItem &item) {
+        return selected.contains(item.id);
+    }));
     const QList<QUuid> cancelled = m_table->setStatusWhere(
         [&selected](const BulkDownloadItem &item) {
             return selected.contains(item.id) && isUnfinished(item);
@@ -529,6 +626,10 @@ void BulkDownloadViewModel::deleteSelected()
     if (!m_isQueueLoaded)
         return;
     keepForUndo(m_selection);
+    const QSet<QUuid> selected = m_selection;
+    discardKeptRuns(itemsWhere(m_table->items(), [&selected](const BulkDownloadItem &item) {
+        return selected.contains(item.id);
+    }));
     m_table->remove(m_selection);
     setSelection({});
     saveDownloadItems();
@@ -544,6 +645,7 @@ void BulkDownloadViewModel::clearQueue()
     for (const BulkDownloadItem &item : m_table->items())
         all.insert(item.id);
     keepForUndo(all);
+    discardKeptRuns(m_table->items());
     m_table->clear();
     saveDownloadItems();
     if (!m_removed.isEmpty())
@@ -573,14 +675,22 @@ bool BulkDownloadViewModel::askToClose(std::function<void()> close)
         return false;
     }
     QPointer<BulkDownloadViewModel> self(this);
-    m_prompts->confirm(tr("Downloads are running."),
-                       tr("Closing the window stops them. The queue keeps its entries."),
-                       tr("Stop and Close"), [self, close = std::move(close)] {
-                           if (!self)
-                               return;
-                           self->stopAllDownloads();
-                           close();
-                       });
+    // A Pause keeps the running entry's partial files for the next start.
+    m_prompts->confirmEither(tr("Downloads are running."),
+                             tr("Closing the window stops them. The queue keeps its entries."),
+                             tr("Pause and Close"),
+                             [self, close] {
+                                 if (!self)
+                                     return;
+                                 self->pauseAllDownloads();
+                                 self->closeWhenRunEnds(close);
+                             },
+                             tr("Stop and Close"), [self, close] {
+                                 if (!self)
+                                     return;
+                                 self->stopAllDownloads();
+                                 close();
+                             });
     return true;
 }
 
@@ -630,6 +740,54 @@ bool BulkDownloadViewModel::canStopAll() const
         return false;
     return m_isDownloading || m_table->count(DownloadStatus::pending) > 0
            || m_table->count(DownloadStatus::downloading) > 0;
+}
+
+bool BulkDownloadViewModel::canPauseAll() const
+{
+    return m_isQueueLoaded && m_isDownloading;
+}
+
+bool BulkDownloadViewModel::offersResumeAll() const
+{
+    return m_isQueueLoaded && !m_runInProgress && m_table->count(DownloadStatus::paused) > 0;
+}
+
+bool BulkDownloadViewModel::canPauseSelected() const
+{
+    if (!m_isQueueLoaded || !m_isDownloading)
+        return false;
+    for (const QUuid &id : m_selection) {
+        const BulkDownloadItem *item = m_table->find(id);
+        if (item && (item->status == DownloadStatus::pending || item->status == DownloadStatus::downloading))
+            return true;
+    }
+    return false;
+}
+
+bool BulkDownloadViewModel::offersResumeSelected() const
+{
+    if (!m_isQueueLoaded || m_runInProgress)
+        return false;
+    for (const QUuid &id : m_selection) {
+        const BulkDownloadItem *item = m_table->find(id);
+        if (item && item->status == DownloadStatus::paused)
+            return true;
+    }
+    return false;
+}
+
+void BulkDownloadViewModel::closeWhenRunEnds(std::function<void()> close)
+{
+    if (!m_runInProgress) {
+        close();
+        return;
+    }
+    // The paused entry's files are in place once its run has ended.
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(this, &BulkDownloadViewModel::runEnded, this, [connection, close] {
+        QObject::disconnect(*connection);
+        close();
+    });
 }
 
 bool BulkDownloadViewModel::canStartSelected() const

@@ -104,6 +104,14 @@ public:
     // the run was stopped.
     bool askToClose(std::function<void()> close);
     void stopSelectedDownloads();
+    // Pause: the running entry keeps its partial files and turns Paused;
+    // Pause All also ends the run. A Start (Resume) goes on from there.
+    void pauseAllDownloads();
+    void pauseSelectedDownloads();
+    // Start Selected for one entry (the main window's Resume).
+    void resumeEntry(const QUuid &id);
+    // A download paused elsewhere (the main window) joins the queue.
+    void addPausedEntry(const BulkDownloadItem &item);
     void deleteSelected();
     void clearQueue();
     // Puts back what the last Clear Queue or Delete Selected removed, at its
@@ -152,6 +160,12 @@ public:
     bool canStopAll() const;
     bool canClearQueue() const { return m_isQueueLoaded && !m_isDownloading; }
     bool canStartSelected() const;
+    bool canPauseAll() const;
+    bool canPauseSelected() const;
+    // Where Pause stands, Resume takes its place: no run, and paused
+    // entries (in the selection) to go on with.
+    bool offersResumeAll() const;
+    bool offersResumeSelected() const;
     bool canStopSelected() const;
     bool canDeleteSelected() const
     {
@@ -189,6 +203,7 @@ private:
     QList<QUuid> resetForStartAll();
     QList<QUuid> selectedUnfinished() const;
     void setIsDownloading(bool value);
+    void closeWhenRunEnds(std::function<void()> close);
     void setRunInProgress(bool value);
     void takeStoredQueue(BulkQueueStore::Loaded loaded);
     void bindTitleProbes();

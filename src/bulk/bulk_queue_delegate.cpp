@@ -22,6 +22,8 @@ QColor BulkQueueDelegate::statusColor(DownloadStatus status, const QPalette &pal
         return dark ? QColor(0xFF, 0x45, 0x3A) : QColor(0xD7, 0x00, 0x15);
     case DownloadStatus::cancelled:
         return dark ? QColor(0xFF, 0x9F, 0x0A) : QColor(0xC9, 0x34, 0x00);
+    case DownloadStatus::paused:
+        return secondaryColor(palette);
     }
     return palette.color(QPalette::Text);
 }

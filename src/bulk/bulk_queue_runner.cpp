@@ -206,15 +206,17 @@ QCoro::Task<void> BulkQueueRunner::runEachEntry(QList<QUuid> order, std::shared_
         // A rate limit puts the entry back; it is tried again after the pause.
         while (entry) {
             if (run->stopped) {
-                self->m_queue->setStatus(id, DownloadStatus::cancelled, 0);
+                if (!run->pausedAll)
+                    self->m_queue->setStatus(id, DownloadStatus::cancelled, 0);
                 break;
             }
+            const bool goesOn = entry->status == DownloadStatus::paused;
             self->m_queue->setStatus(id, DownloadStatus::downloading, entry->progress);
             self->m_queue->setDetail(id, QString());
             lane->current = id;
             startedOne = true;
             const QString url = entry->url;
-            const ItemEnd end = co_await self->downloadItem(id, run, lane, request());
+            const ItemEnd end = co_await self->downloadItem(id, run, lane, request(), goesOn);
             lane->current = QUuid();
             if (!self || !self->m_queue)
                 break;
@@ -288,7 +290,7 @@ void BulkQueueRunner::resumeNow()
 
 QCoro::Task<BulkQueueRunner::ItemEnd> BulkQueueRunner::downloadItem(QUuid id, std::shared_ptr<Run> run,
                                                                     std::shared_ptr<Lane> lane,
-                                                                    DownloadRequest request)
+                                                                    DownloadRequest request, bool goesOn)
 {
     QPointer<BulkQueueRunner> self(this);
     QPointer<QueueEngine> engine(lane->engine);
@@ -303,6 +305,15 @@ QCoro::Task<BulkQueueRunner::ItemEnd> BulkQueueRunner::downloadItem(QUuid id, st
     request.downloadPlaylists = false;
     if (isYouTubeLink(entry.url))
         request.sleepRequestsSeconds = m_politeness.sleepRequestsSeconds;
+    // Its partial files wait in a run folder of its own: a Pause, or the
+    // application's end, leaves them for the next run, in the same folder.
+    request.keptRunName = entry.idText();
+    if (goesOn && !entry.keptIn.isEmpty() && !entry.keptName.isEmpty()) {
+        request.outputPath = entry.keptIn;
+        request.keptRunName = entry.keptName;
+    }
+    m_queue->setKeptIn(id, request.outputPath, request.keptRunName);
+    emit entryStarted();
 
     // A stopped entry keeps its Cancelled and 0%, whatever arrives late.
     const auto isLive = [self, id] {
@@ -331,7 +342,12 @@ QCoro::Task<BulkQueueRunner::ItemEnd> BulkQueueRunner::downloadItem(QUuid id, st
     const BulkDownloadItem *now = queue->find(id);
     const bool stoppedByUser = now && now->status == DownloadStatus::cancelled;
     ItemEnd end = ItemEnd::failed;
-    if (!failure) {
+    if (failure && now && isError(*failure, YtdlpError::downloadPaused)) {
+        logBulk(QStringLiteral("Bulk item paused: ") + entry.url);
+        queue->setStatus(id, DownloadStatus::paused, now->progress);
+        queue->setDetail(id, pausedDetail(now->progress));
+        end = ItemEnd::paused;
+    } else if (!failure) {
         queue->setStatus(id, DownloadStatus::completed, 100);
         queue->setDetail(id, completedDetail(now, result));
         ++run->outcome.completed;
@@ -427,6 +443,51 @@ void BulkQueueRunner::stopAll()
     }
 }
 
+void BulkQueueRunner::pauseEntry(const QUuid &id)
+{
+    if (!m_run || id.isNull())
+        return;
+    for (const std::shared_ptr<Lane> &lane : std::as_const(m_run->lanes)) {
+        if (lane->current == id && lane->engine)
+            lane->engine->pause();
+    }
+}
+
+void BulkQueueRunner::pauseAll()
+{
+    if (!m_run)
+        return;
+    m_run->stopped = true;
+    m_run->pausedAll = true;
+    m_wait->stop();
+    for (const std::shared_ptr<Lane> &lane : std::as_const(m_run->lanes)) {
+        if (lane->wait)
+            lane->wait->stop();
+        if (!lane->current.isNull() && lane->engine)
+            lane->engine->pause();
+    }
+}
+
+QString BulkQueueRunner::pausedDetail(double progress)
+{
+    return tr("Paused at %1 %").arg(int(progress));
+}
+
+QCoro::Task<void> BulkQueueRunner::resumeAlone(QUuid id, std::shared_ptr<Run> run,
+                                               std::shared_ptr<Lane> lane, DownloadRequest request)
+{
+    QPointer<BulkQueueRunner> self(this);
+    run->ended.insert(id);
+    const BulkDownloadItem *entry = m_queue->find(id);
+    m_queue->setStatus(id, DownloadStatus::downloading, entry->progress);
+    m_queue->setDetail(id, QString());
+    lane->current = id;
+    QCoro::Task<ItemEnd> downloading = downloadItem(id, run, lane, std::move(request), true);
+    co_await std::move(downloading);
+    if (self)
+        lane->current = QUuid();
+}
+
 void BulkQueueRunner::stopEntry(const QUuid &id)
 {
     if (!m_run || id.isNull())
@@ -487,6 +548,12 @@ QList<QUuid> BulkQueueRunner::nextBatch(const QList<QUuid> &order, const Run &ru
         const BulkDownloadItem *entry = startable(id, run);
         if (!entry || run.ended.contains(id))
             continue;
+        // A paused entry goes on alone, from its own kept files.
+        if (entry->status == DownloadStatus::paused) {
+            if (batch.isEmpty())
+                batch.append(id);
+            break;
+        }
         if (key && (!(BatchKey::of(*entry) == *key) || batch.size() >= maximumBatchSize
                     || characters + entry->url.size() > maximumBatchCharacters))
             break;
@@ -523,8 +590,14 @@ QCoro::Task<void> BulkQueueRunner::runBatches(QList<QUuid> order, std::shared_pt
         if (batch.isEmpty())
             break;
         if (run->stopped) {
-            self->m_queue->setStatus(batch.first(), DownloadStatus::cancelled, 0);
+            if (!run->pausedAll)
+                self->m_queue->setStatus(batch.first(), DownloadStatus::cancelled, 0);
             break;
+        }
+        if (self->m_queue->find(batch.first())->status == DownloadStatus::paused) {
+            QCoro::Task<void> resuming = self->resumeAlone(batch.first(), run, lane, request());
+            co_await std::move(resuming);
+            continue;
         }
         const QString firstUrl = self->m_queue->find(batch.first())->url;
         QCoro::Task<BatchEnd> downloading = self->downloadBatch(batch, run, lane, request());
@@ -587,6 +660,11 @@ QCoro::Task<BulkQueueRunner::BatchEnd> BulkQueueRunner::downloadBatch(QList<QUui
         logBulk(QStringLiteral("Bulk item ") + ids.at(item).toString(QUuid::WithoutBraces).toUpper()
                 + QStringLiteral(": ") + line);
     };
+    // The batch's run folder has a name the queue keeps: a Pause, or the
+    // application's end, leaves the running entry's files there.
+    request.keptRunName = QStringLiteral("batch-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    lane->outputPath = request.outputPath;
+    lane->batchName = request.keptRunName;
     handlers.ended = [self, run, lane, ids](int item, const BatchHandlers::ItemEnd &end) {
         if (self && self->m_queue)
             self->batchItemEnded(ids.at(item), *run, *lane, end);
@@ -629,6 +707,8 @@ void BulkQueueRunner::batchItemStarted(const QUuid &id, Run &run, Lane &lane)
     }
     m_queue->setStatus(id, DownloadStatus::downloading, entry->progress);
     lane.current = id;
+    m_queue->setKeptIn(id, lane.outputPath, lane.batchName);
+    emit entryStarted();
 }
 
 void BulkQueueRunner::batchItemEnded(const QUuid &id, Run &run, Lane &lane,
@@ -675,6 +755,14 @@ BulkQueueRunner::BatchEnd BulkQueueRunner::batchEnded(const BatchEnding &ending,
     const BulkDownloadItem *entry = running.isNull() ? nullptr : m_queue->find(running);
     const bool stillRunning = entry && entry->status == DownloadStatus::downloading;
     const bool ours = lane.endingBatch || run.stopped || (entry && !stillRunning);
+    if (ending.kind == BatchEnding::Kind::paused && stillRunning) {
+        logBulk(QStringLiteral("Bulk item paused: ") + entry->url);
+        m_queue->setStatus(running, DownloadStatus::paused, entry->progress);
+        m_queue->setDetail(running, pausedDetail(entry->progress));
+        run.ended.insert(running);
+        emit outcomeRecorded();
+        return BatchEnd::goOn;
+    }
     if (!lane.rateLimited.isNull()) {
         if (stillRunning)
             m_queue->setStatus(running, DownloadStatus::pending, 0);

@@ -57,6 +57,14 @@ public:
     // Stop All: the run starts nothing more, the entry it reached next is
     // cancelled, and every application download is told to end.
     void stopAll();
+    // Pause: the running entry's download ends and keeps its partial files
+    // in its kept run folder; it turns Paused ("Paused at 37 %"), and the
+    // run goes on with the next entry. Pause All: the run starts nothing
+    // more, and the entries it has not reached stay as they are.
+    void pauseEntry(const QUuid &id);
+    void pauseAll();
+    // "Paused at 37 %".
+    static QString pausedDetail(double progress);
     // A running run passes over these entries when it reaches them.
     void skipEntries(const QSet<QUuid> &ids);
     // Ends the download of this entry when it runs now; the run goes on
@@ -110,6 +118,9 @@ public:
 signals:
     // An entry's outcome was written; the queue should be stored.
     void outcomeRecorded();
+    // An entry started, in the folder it keeps its partial files in; the
+    // queue should be stored, so an application ended meanwhile finds it.
+    void entryStarted();
     // A pause began or ended.
     void pauseChanged();
     // An entry failed with this error (its text is the failure table's).
@@ -128,10 +139,13 @@ private:
         // Batch mode: why the runner itself ended the batch's yt-dlp early.
         QUuid rateLimited;
         bool endingBatch = false;
+        QString outputPath; // of the batch that runs now
+        QString batchName;  // its kept run folder's name
     };
     struct Run
     {
         bool stopped = false;
+        bool pausedAll = false; // stopped by Pause All: nothing is cancelled
         QSet<QUuid> skipped;  // cancelled by the user after the run began
         Outcome outcome;
         QList<std::shared_ptr<Lane>> lanes;
@@ -146,7 +160,10 @@ private:
         std::optional<BreakageCheck> breakage;
     };
 
-    enum class ItemEnd { completed, failed, broken, stopped, rateLimited };
+    enum class ItemEnd { completed, failed, broken, stopped, rateLimited, paused };
+    // A paused entry goes on alone, from the files in its kept run folder.
+    QCoro::Task<void> resumeAlone(QUuid id, std::shared_ptr<Run> run, std::shared_ptr<Lane> lane,
+                                  DownloadRequest request);
     // Takes groups of entries until none is left, on one lane.
     QCoro::Task<void> runLane(std::shared_ptr<Run> run, std::shared_ptr<Lane> lane,
                               RequestTemplate request);
@@ -172,8 +189,9 @@ private:
     // are Pending again, to be tried with a newer yt-dlp.
     QCoro::Task<bool> checkAfterBreakage(std::shared_ptr<Run> run);
 
+    // `goesOn`: a paused entry, which goes on in the folder it kept.
     QCoro::Task<ItemEnd> downloadItem(QUuid id, std::shared_ptr<Run> run, std::shared_ptr<Lane> lane,
-                                      DownloadRequest request);
+                                      DownloadRequest request, bool goesOn = false);
     // The entry the run may start now, or none (gone, finished or skipped).
     const BulkDownloadItem *startable(const QUuid &id, const Run &run) const;
     // The polite wait before an entry that follows another one; false

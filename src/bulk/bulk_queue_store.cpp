@@ -1,5 +1,7 @@
 #include "bulk/bulk_queue_store.h"
 
+#include "engine/run_folder.h"
+
 #include "platform/app_paths.h"
 #include "platform/file_writer.h"
 #include "platform/save_file_leftovers.h"
@@ -305,6 +307,19 @@ void BulkQueueStore::onWritten(QObject *context,
 void BulkQueueStore::flushAll()
 {
     QueueFileWriter::shared().drain(false);
+}
+
+QSet<QString> BulkQueueStore::keptRunFolders(const QString &filePath)
+{
+    QSet<QString> folders;
+    for (const BulkDownloadItem &item : BulkQueueStore(filePath).load().items) {
+        if (item.keptIn.isEmpty()
+            || (item.status != DownloadStatus::paused && item.status != DownloadStatus::downloading))
+            continue;
+        if (const QString path = RunFolder::keptPath(item.keptIn, item.keptName); !path.isEmpty())
+            folders.insert(path);
+    }
+    return folders;
 }
 
 } // namespace vexlo

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <QCoroTask>
@@ -64,6 +65,11 @@ public:
     // thread with an empty text when the write succeeded, else the reason.
     // It stops when `context` goes.
     void onWritten(QObject *context, std::function<void(const QString &failure)> handler) const;
+
+    // The kept run folders of the stored entries that are paused or were
+    // running when the application ended: the start-up sweep leaves them.
+    // Blocking file work.
+    static QSet<QString> keptRunFolders(const QString &filePath = defaultFilePath());
 
     // Writes every waiting snapshot of every store now, on the calling
     // thread, after any write in progress. The application calls it before

@@ -24,6 +24,7 @@ public:
     }
 
     void stop() override { m_engine->cancelActiveDownloads(); }
+    void pause() override { m_engine->pauseActiveDownloads(); }
 
 private:
     YtdlpManager *m_engine;

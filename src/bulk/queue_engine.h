@@ -32,6 +32,10 @@ public:
     // Ends what this engine runs; the call throws downloadStopped or, for a
     // batch, ends as stopped.
     virtual void stop() = 0;
+    // Ends what it runs as a Pause: a download with a kept run folder
+    // keeps its partial files and throws downloadPaused; a batch ends as
+    // paused. An engine that cannot pause stops.
+    virtual void pause() { stop(); }
 };
 
 // Makes an engine owned by `parent`.

@@ -41,6 +41,7 @@ RunProgress::State RunProgress::stateOf(const QUuid &id) const
     case DownloadStatus::completed:
     case DownloadStatus::failed:
     case DownloadStatus::cancelled:
+    case DownloadStatus::paused:
         return State::ended;
     case DownloadStatus::downloading:
         return State::downloading;

@@ -84,4 +84,17 @@ struct DownloadRequest : DownloadOptions
     const DownloadOptions &options() const { return *this; }
 };
 
+// A download that a Pause ended with its partial files kept, handed to the
+// queue, which keeps it across restarts and resumes it.
+struct PausedDownload
+{
+    QString keptRunName; // its run folder's name; the queue entry's id
+    QString url;
+    QString format;
+    QString videoQuality;
+    QString audioQuality;
+    QString outputPath;  // where its kept run folder is
+    double progress = 0;
+};
+
 } // namespace vexlo

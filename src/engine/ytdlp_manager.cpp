@@ -651,7 +651,7 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
         throw makeError(YtdlpError::downloadStopped);
     const QString id = prepared->id;
     const std::shared_ptr<bool> pauseFlag = watchForPause();
-    const RunFolder runFolder(request.outputPath);
+    RunFolder runFolder(request.outputPath, request.keptRunName);
     if (runFolder.path().isEmpty()) {
         logDownload(QStringLiteral("Download %1 could not make its folder in %2: %3")
                         .arg(id, request.outputPath, errnoText(runFolder.error())));
@@ -781,24 +781,15 @@ QCoro::Task<BatchEnding> YtdlpManager::downloadBatch(DownloadRequest request, QS
     const ChildEnding ending = co_await std::move(running);
     BatchEnding result;
     result.item = output.current();
-    // A Pause hands the running item's partial files to a kept folder of
-    // its own, where a run of that item alone goes on.
+    // A Pause keeps the running item's partial files in a kept folder.
     const bool paused = *pauseFlag && endedFromOutside(ending);
-    const QString kept = paused && result.item >= 0 && handlers.keptRunName
-        ? RunFolder::keptPath(request.outputPath, handlers.keptRunName(result.item))
-        : QString();
-    if (!kept.isEmpty()) {
-        QFuture<void> handing = QtConcurrent::run([from = runFolder.path(), kept, output = request.outputPath,
-                                                   name = handlers.keptRunName(result.item)] {
-            RunFolder::removeFolder(kept);
-            if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(kept).constData()) == 0)
-                RunFolder(output, name).keepPaused();
-        });
-        co_await handing;
+    if (paused && !request.keptRunName.isEmpty()) {
+        QFuture<void> keeping = QtConcurrent::run([&runFolder] { runFolder.keepPaused(); });
+        co_await keeping;
+    } else {
+        QCoro::Task<void> removing = removeRunFolder(runFolder.path());
+        co_await std::move(removing);
     }
-    // Whatever else the ending, what is left in the run's folder is partial.
-    QCoro::Task<void> removing = removeRunFolder(runFolder.path());
-    co_await std::move(removing);
 
     if (ending.kind == ChildEnding::Kind::FailedToStart) {
         const Error error = Error::posix(ending.startErrno);

@@ -64,9 +64,6 @@ struct BatchHandlers
         DownloadResult result;        // its file, when yt-dlp named it
     };
     std::function<void(int item, const ItemEnd &end)> ended;
-    // The kept run folder's name for an item a Pause ends: its partial
-    // files move there for a run of its own to go on from. None: removed.
-    std::function<QString(int item)> keptRunName;
 };
 
 // How a batch's yt-dlp ended.
@@ -75,7 +72,7 @@ struct BatchEnding
     enum class Kind {
         finished, // it went through every link; each item has ended
         stopped,  // a termination signal ended it (a Stop, the quit)
-        paused,   // a Pause ended it; the running item's files were kept
+        paused,   // a Pause ended it; with a kept run folder the running item's files stay
         died,     // it ended any other way before the last link
     };
     Kind kind = Kind::finished;

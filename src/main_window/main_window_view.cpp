@@ -309,7 +309,16 @@ void MainWindowView::buildRows()
     m_stopButton = new ActionButton(secondary, tr("Stop"), this);
     m_stopButton->setObjectName(QStringLiteral("stopButton"));
     m_stopButton->setSymbol(QStringLiteral("stop.circle.fill"));
+    // Pause beside Stop; once paused, Resume in its place (as wide as either).
+    m_pauseButton = new ActionButton(secondary, tr("Pause"), this);
+    m_pauseButton->setObjectName(QStringLiteral("pauseButton"));
+    m_pauseButton->setSymbol(QStringLiteral("pause.circle.fill"));
+    const int pauseWidth = m_pauseButton->sizeHint().width();
+    m_pauseButton->setText(tr("Resume"));
+    m_pauseButton->setMinimumWidth(std::max(pauseWidth, m_pauseButton->sizeHint().width()));
+    m_pauseButton->setText(tr("Pause"));
     actions->addWidget(m_downloadButton, 0, Qt::AlignVCenter);
+    actions->addWidget(m_pauseButton, 0, Qt::AlignVCenter);
     actions->addWidget(m_stopButton, 0, Qt::AlignVCenter);
 
     // Row 7: progress while downloading, then what was saved. The slot has
@@ -397,7 +406,8 @@ void MainWindowView::buildRows()
         m_formatsButton,
         m_outputField,    m_browseOutputButton};
     order << m_options->focusOrder() << m_playlistToggle
-          << m_skipToggle << m_downloadButton << m_stopButton << m_openBrowserCookiesButton << m_pickAgainButton << m_historyButton
+          << m_skipToggle << m_downloadButton << m_pauseButton << m_stopButton << m_openBrowserCookiesButton
+          << m_pickAgainButton << m_historyButton
           << m_savedNotice->actionButton() << m_retryNotice->actionButton();
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
@@ -455,6 +465,13 @@ void MainWindowView::bindModel()
     connect(m_savedNotice, &NoticeBar::actionTriggered, this,
             [model] { showInFolder(model->savedFile()); });
     connect(m_stopButton, &QPushButton::clicked, model, &MainWindowViewModel::stopDownload);
+    connect(m_pauseButton, &QPushButton::clicked, model, [model] {
+        if (model->offersResume())
+            model->resumeDownload();
+        else
+            model->pauseDownload();
+    });
+    connect(model, &MainWindowViewModel::pauseChanged, this, &MainWindowView::updateEnabledStates);
 
     connect(model, &MainWindowViewModel::isDownloadingChanged, this,
             &MainWindowView::updateEnabledStates);
@@ -555,6 +572,11 @@ void MainWindowView::updateEnabledStates()
     m_downloadButton->setEnabled(idle && !model->urlText().isEmpty());
     m_useClipboardButton->setEnabled(idle);
     m_stopButton->setEnabled(!idle);
+    m_pauseButton->setText(model->offersResume() ? tr("Resume") : tr("Pause"));
+    m_pauseButton->setAccessibleName(m_pauseButton->text());
+    m_pauseButton->setSymbol(model->offersResume() ? QStringLiteral("play.circle.fill")
+                                                   : QStringLiteral("pause.circle.fill"));
+    m_pauseButton->setEnabled(model->canPause() || model->offersResume());
 }
 
 void MainWindowView::updateQualityColumn()

@@ -112,6 +112,7 @@ private:
     SwitchToggle *m_skipToggle = nullptr;
     ActionButton *m_downloadButton = nullptr;
     ActionButton *m_stopButton = nullptr;
+    ActionButton *m_pauseButton = nullptr;
     QStackedWidget *m_statusSlot = nullptr;
     QWidget *m_progressRow = nullptr;
     NoticeBar *m_savedNotice = nullptr;

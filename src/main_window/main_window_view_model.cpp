@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QTimer>
+#include <QUuid>
 
 #include <QCoroTimer>
 
@@ -209,6 +210,12 @@ MainWindowViewModel::prepareDownload(std::shared_ptr<DownloadRun> run)
     m_logMessages.clear();
     emit logMessagesChanged();
     addLog(tr("Preparing your download..."));
+    if (!m_mediaDetails->isPlaylistOf(m_urlText))
+        run->keptRunName = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    if (!m_pausedRunName.isEmpty()) {
+        m_pausedRunName.clear();
+        emit pauseChanged();
+    }
     co_return options;
 }
 
@@ -263,6 +270,7 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
             }
         }
     }
+    request.keptRunName = run->keptRunName;
 
     ProgressHandler onProgress = [self, run](double value) {
         if (self && !run->stopped)
@@ -297,6 +305,18 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
     }
     if (run->stopped) {
         // The user stopped it; the terminated download's failure is no news.
+        self->endRun(run);
+        co_return;
+    }
+    if (failure && isError(*failure, YtdlpError::downloadPaused)) {
+        PausedDownload paused{request.keptRunName, request.url, request.format, request.videoQuality,
+                              request.audioQuality, request.outputPath, self->m_downloadProgress};
+        self->addLog(tr("Paused at %1 %. The download waits in the Bulk Download queue, "
+                        "where it goes on when resumed.").arg(int(paused.progress)));
+        self->m_pausedRunName = paused.keptRunName;
+        self->setIsDownloading(false);
+        emit self->pauseChanged();
+        emit self->downloadPaused(paused);
         self->endRun(run);
         co_return;
     }
@@ -464,6 +484,28 @@ void MainWindowViewModel::addChosenEntriesToQueue()
         emit queueEntriesRequested(chosen);
 }
 
+bool MainWindowViewModel::canPause() const
+{
+    return m_isDownloading && m_currentRun && !m_currentRun->keptRunName.isEmpty() && !m_currentRun->live;
+}
+
+void MainWindowViewModel::pauseDownload()
+{
+    if (!canPause() || !m_ytdlpManager)
+        return;
+    addLog(tr("Pausing..."));
+    m_ytdlpManager->pauseActiveDownloads();
+}
+
+void MainWindowViewModel::resumeDownload()
+{
+    if (!offersResume())
+        return;
+    const QString name = std::exchange(m_pausedRunName, QString());
+    emit pauseChanged();
+    emit resumeInQueueRequested(name);
+}
+
 void MainWindowViewModel::stopDownload()
 {
     // A live recording ends with what it has recorded kept.
@@ -497,14 +539,33 @@ bool MainWindowViewModel::askToClose(std::function<void()> close)
         return false;
     }
     QPointer<MainWindowViewModel> self(this);
-    m_prompts->confirm(tr("A download is running."),
-                       tr("Closing the window stops it, and its partial files are removed."),
-                       tr("Stop and Close"), [self, close = std::move(close)] {
-                           if (!self)
-                               return;
-                           self->stopDownload();
-                           self->closeWhenCleared(close);
-                       });
+    if (!canPause()) {
+        m_prompts->confirm(tr("A download is running."),
+                           tr("Closing the window stops it, and its partial files are removed."),
+                           tr("Stop and Close"), [self, close = std::move(close)] {
+                               if (!self)
+                                   return;
+                               self->stopDownload();
+                               self->closeWhenCleared(close);
+                           });
+        return true;
+    }
+    // Paused, it waits in the queue with its partial files.
+    m_prompts->confirmEither(tr("A download is running."),
+                             tr("Pausing keeps it in the Bulk Download queue; stopping removes its partial files."),
+                             tr("Pause and Close"),
+                             [self, close] {
+                                 if (!self)
+                                     return;
+                                 self->pauseDownload();
+                                 self->closeWhenCleared(close);
+                             },
+                             tr("Stop and Close"), [self, close] {
+                                 if (!self)
+                                     return;
+                                 self->stopDownload();
+                                 self->closeWhenCleared(close);
+                             });
     return true;
 }
 

@@ -89,6 +89,14 @@ public:
     QCoro::Task<void> checkComponents();
     // Checks the input and starts the download task; returns at once.
     void startDownload();
+    // Ends the running download and keeps its partial files: it goes to the
+    // Bulk Download queue as Paused (one place keeps paused downloads
+    // across restarts). A playlist's download cannot pause.
+    void pauseDownload();
+    bool canPause() const;
+    // After a Pause, Resume stands in its place until the next download.
+    bool offersResume() const { return !m_isDownloading && !m_pausedRunName.isEmpty(); }
+    void resumeDownload();
     void stopDownload();
     // Starts the failed download again, with what the fields hold now.
     void retryDownload() { startDownload(); }
@@ -134,6 +142,11 @@ signals:
     void downloadFinished(bool succeeded, const QString &savedIn);
     // These playlist entries go to the Bulk Download queue.
     void queueEntriesRequested(const QList<vexlo::PlaylistEntry> &entries);
+    // A paused download goes to the queue, which keeps it across restarts;
+    // Resume asks the queue to go on with it.
+    void downloadPaused(const vexlo::PausedDownload &paused);
+    void resumeInQueueRequested(const QString &keptRunName);
+    void pauseChanged();
     // A failed YouTube download's alert asks for the readiness check with
     // its link, options and failure (and, with `copyReport`, its report).
     void youtubeReadinessRequested(const QString &link, const vexlo::DownloadOptions &options,
@@ -148,6 +161,7 @@ private:
     struct DownloadRun
     {
         bool stopped = false;
+        QString keptRunName; // a Pause keeps its files under this name
         bool engineStarted = false; // from here on it may leave partial files
         bool live = false;          // it records a live stream
         bool finishing = false;     // Stop asked the recording to finish
@@ -177,6 +191,7 @@ private:
     void setSaved(const DownloadResult &result, const QString &folder);
 
     QString m_urlText;
+    QString m_pausedRunName;
     QStringList m_logMessages;
     double m_downloadProgress = 0;
     bool m_isDownloading = false;

@@ -52,6 +52,17 @@ public:
         Q_UNUSED(onConfirmed);
     }
 
+    // The same question with two buttons beside "Cancel": `firstLabel`
+    // (the default) and `secondLabel`, each with its own action.
+    virtual void confirmEither(const QString &title, const QString &message,
+                               const QString &firstLabel, std::function<void()> onFirst,
+                               const QString &secondLabel, std::function<void()> onSecond)
+    {
+        Q_UNUSED(secondLabel);
+        Q_UNUSED(onSecond);
+        confirm(title, message, firstLabel, std::move(onFirst));
+    }
+
     // What a file panel calls the files it offers.
     static QString fileFilterName(const QStringList &suffixes)
     {

@@ -29,6 +29,8 @@ struct SymbolInfo
 constexpr SymbolInfo symbolTable[] = {
     {"arrow.down.circle.fill", "go-down"},
     {"stop.circle.fill", "process-stop"},
+    {"pause.circle.fill", "media-playback-pause"},
+    {"play.circle.fill", "media-playback-start"},
     {"arrow.down.circle", "go-down"},
     {"music.note", "audio-x-generic"},
     {"list.bullet", "view-list"},

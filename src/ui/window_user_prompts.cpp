@@ -84,4 +84,27 @@ void WindowUserPrompts::confirm(const QString &title, const QString &message,
     box->open();
 }
 
+void WindowUserPrompts::confirmEither(const QString &title, const QString &message,
+                                      const QString &firstLabel, std::function<void()> onFirst,
+                                      const QString &secondLabel, std::function<void()> onSecond)
+{
+    auto *box = new QMessageBox(QMessageBox::Question, title, title, QMessageBox::NoButton, m_window);
+    box->setInformativeText(message);
+    QPushButton *first = box->addButton(firstLabel, QMessageBox::AcceptRole);
+    QPushButton *second = box->addButton(secondLabel, QMessageBox::DestructiveRole);
+    box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(m_window ? Qt::WindowModal : Qt::ApplicationModal);
+    QObject::connect(box, &QMessageBox::buttonClicked, box,
+                     [first, second, onFirst = std::move(onFirst),
+                      onSecond = std::move(onSecond)](QAbstractButton *clicked) {
+                         if (clicked == first && onFirst)
+                             onFirst();
+                         else if (clicked == second && onSecond)
+                             onSecond();
+                     });
+    box->open();
+}
+
 } // namespace vexlo

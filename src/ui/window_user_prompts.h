@@ -21,6 +21,9 @@ public:
     void chooseFile(const QStringList &suffixes, PathHandler onChosen) override;
     void confirm(const QString &title, const QString &message, const QString &confirmLabel,
                  std::function<void()> onConfirmed) override;
+    void confirmEither(const QString &title, const QString &message, const QString &firstLabel,
+                       std::function<void()> onFirst, const QString &secondLabel,
+                       std::function<void()> onSecond) override;
 
 private:
     QPointer<QWidget> m_window;

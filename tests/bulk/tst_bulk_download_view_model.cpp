@@ -117,7 +117,11 @@ private slots:
         writeStoredQueue(bulk_queue_codec::encode(stored).data);
 
         Fixture f;
-        QCOMPARE(f.model.downloadItems(), stored);
+        // What ran when the application ended waits as Paused, at its percent.
+        QList<BulkDownloadItem> expected = stored;
+        expected[0].status = DownloadStatus::paused;
+        QCOMPARE(f.model.downloadItems(), expected);
+        QCOMPARE(f.model.downloadItems().at(0).detail, QStringLiteral("Paused at 42 %"));
         QCOMPARE(test::optionsOf(f.model)->options().outputPath, QStringLiteral("/stored/out"));
         QVERIFY(test::optionsOf(f.model)->options().useProxy);
         QCOMPARE(test::optionsOf(f.model)->options().proxyURL, QStringLiteral("http://p:8080"));
@@ -230,7 +234,7 @@ private slots:
                           "\"status\":\"Pending\",\"progress\":0,\"format\":\"MP3\",\"audioQuality\":\"192k\"}]");
         QTest::newRow("unknown status")
             << QByteArray("[{\"id\":\"0F8FAD5B-D9CB-469F-A165-70867728950E\",\"url\":\"u\","
-                          "\"status\":\"Paused\",\"progress\":0,\"format\":\"MP3\",\"videoQuality\":\"1080p\","
+                          "\"status\":\"Waiting\",\"progress\":0,\"format\":\"MP3\",\"videoQuality\":\"1080p\","
                           "\"audioQuality\":\"192k\"}]");
     }
 

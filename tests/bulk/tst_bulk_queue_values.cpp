@@ -48,7 +48,7 @@ private slots:
         QStringList texts;
         for (DownloadStatus status : BulkDownloadItem::allStatuses())
             texts << BulkDownloadItem::statusText(status);
-        QCOMPARE(texts, (QStringList{"Pending", "Downloading", "Completed", "Failed", "Cancelled"}));
+        QCOMPARE(texts, (QStringList{"Pending", "Downloading", "Completed", "Failed", "Cancelled", "Paused"}));
         for (DownloadStatus status : BulkDownloadItem::allStatuses())
             QCOMPARE(BulkDownloadItem::statusFromText(BulkDownloadItem::statusText(status)), status);
         QVERIFY(!BulkDownloadItem::statusFromText(QStringLiteral("pending")));
@@ -209,8 +209,8 @@ private slots:
             << QByteArray('[' + QByteArray(entry).replace("\"progress\":0", "\"progress\":\"0\"") + ']')
             << QStringLiteral("\"progress\" is not a number");
         QTest::newRow("unknown status")
-            << QByteArray('[' + QByteArray(entry).replace("Pending", "Paused") + ']')
-            << QStringLiteral("\"Paused\" is not a download status");
+            << QByteArray('[' + QByteArray(entry).replace("Pending", "Waiting") + ']')
+            << QStringLiteral("\"Waiting\" is not a download status");
         QTest::newRow("status in lower case")
             << QByteArray('[' + QByteArray(entry).replace("Pending", "pending") + ']')
             << QStringLiteral("is not a download status");

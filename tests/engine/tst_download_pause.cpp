@@ -6,6 +6,7 @@
 #include "engine_test_support.h"
 #include "support/media_fixtures.h"
 #include "support/media_server.h"
+#include "support/random_files.h"
 #include "support/test_sandbox.h"
 #include "support/tool_fixtures.h"
 
@@ -24,31 +25,6 @@ using namespace vexlo::test;
 
 namespace {
 
-// Random bytes made at test time (never kept in the repository).
-QString randomFile(const QString &name, qint64 size, quint32 seed)
-{
-    const QString path = Sandbox::current().makeFolder(QStringLiteral("source-") + name) + u'/' + name;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    QRandomGenerator random(seed);
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    for (qint64 written = 0; written < size; written += block.size()) {
-        random.fillRange(reinterpret_cast<quint32 *>(block.data()), block.size() / 4);
-        file.write(block.constData(), qMin<qint64>(block.size(), size - written));
-    }
-    return path;
-}
-
-QByteArray sha256(const QString &path)
-{
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
-        return {};
-    return hash.result().toHex();
-}
-
 // The files a download left in its folder (run folders are hidden).
 QStringList savedFiles(const QString &folder)
 {
@@ -60,13 +36,6 @@ QString partialIn(const QString &folder)
 {
     const QStringList parts = QDir(folder).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden);
     return parts.isEmpty() ? QString() : QDir(folder).filePath(parts.first());
-}
-
-qint64 rangeStart(const QByteArray &range)
-{
-    if (!range.startsWith("bytes=") || !range.endsWith('-'))
-        return -1;
-    return range.mid(6).chopped(1).toLongLong();
 }
 
 } // namespace
@@ -162,7 +131,7 @@ private slots:
                  server->lastHeader(QStringLiteral("/big.mp4"), "range").constData());
         const QStringList saved = savedFiles(r.outputPath);
         QCOMPARE(saved.size(), 1);
-        QCOMPARE(sha256(QDir(r.outputPath).filePath(saved.first())), sha256(big));
+        QCOMPARE(sha256Of(QDir(r.outputPath).filePath(saved.first())), sha256Of(big));
         QVERIFY(!QFileInfo::exists(RunFolder::keptPath(r.outputPath, r.keptRunName)));
     }
 
@@ -241,7 +210,7 @@ private slots:
         QVERIFY2(received.lines.contains(line), qPrintable(received.lines.join(u'\n')));
         const QStringList saved = savedFiles(r.outputPath);
         QCOMPARE(saved.size(), 1);
-        QCOMPARE(sha256(QDir(r.outputPath).filePath(saved.first())), sha256(small));
+        QCOMPARE(sha256Of(QDir(r.outputPath).filePath(saved.first())), sha256Of(small));
     }
 
     // Without a kept folder a Pause is a Stop: nothing stays behind.

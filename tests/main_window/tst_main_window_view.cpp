@@ -421,6 +421,7 @@ private slots:
             {"playlistToggle", "Download Playlists"},
             {"skipDownloadedToggle", "Skip downloads I already have"},
             {"downloadButton", "Download"},
+            {"pauseButton", "Pause"},
             {"stopButton", "Stop"},
             {"openBrowserCookiesButton", "Use Browser Cookies..."},
             {"pickStreamsAgainButton", "Pick Streams Again..."},

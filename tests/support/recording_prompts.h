@@ -47,6 +47,20 @@ public:
             onConfirmed();
     }
 
+    // Answers with the second action (the Stop of a close question) unless
+    // `pickFirst`; records the labels offered.
+    void confirmEither(const QString &title, const QString &message, const QString &firstLabel,
+                       std::function<void()> onFirst, const QString &secondLabel,
+                       std::function<void()> onSecond) override
+    {
+        questions.append({title, message});
+        offeredChoices.append({firstLabel, secondLabel});
+        if (confirmAnswer)
+            (pickFirst ? onFirst : onSecond)();
+    }
+
+    QList<QStringList> offeredChoices;
+    bool pickFirst = false;
     QList<QPair<QString, QString>> alerts;
     QList<AlertAction> alertActions; // of the latest alert that had any
     QList<QPair<QString, QString>> questions;
