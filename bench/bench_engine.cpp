@@ -156,6 +156,48 @@ void overhead()
     }
 }
 
+// Fragments in parallel: a DASH stream of one-second fragments from a
+// server that caps each connection, through the engine with one fragment at
+// a time against four, in turn.
+void fragments()
+{
+    YtdlpManager engine;
+    test::installTools(engine.fileManager);
+    test::MediaServer server;
+    constexpr qint64 perConnection = 96 * 1024;
+    server.serveFolder(QStringLiteral("/capped"), test::media::longDashFolder(), perConnection);
+    const QString folder = test::Sandbox::current().makeFolder(QStringLiteral("bench-fragments"));
+    constexpr int rounds = 3;
+    QList<double> ratios;
+    QList<double> one;
+    QList<double> four;
+    for (int round = 0; round < rounds; ++round) {
+        for (const int n : {1, 4}) {
+            QDir(folder).removeRecursively();
+            QDir().mkpath(folder);
+            DownloadRequest request;
+            request.url = server.url(QStringLiteral("/capped/manifest.mpd"));
+            request.format = QStringLiteral("MP4");
+            request.outputPath = folder;
+            request.more.parallelFragments = n;
+            QElapsedTimer timer;
+            timer.start();
+            if (!QCoro::waitFor(engineDownload(engine, request)))
+                std::printf("fragment run failed\n");
+            (n == 1 ? one : four) << timer.nsecsElapsed() / 1e9;
+        }
+        ratios << four.last() / one.last();
+    }
+    std::sort(one.begin(), one.end());
+    std::sort(four.begin(), four.end());
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("parallel fragments (capped at %lld KiB/s a connection, median of %d): N=1 %.3f s, "
+                "N=4 %.3f s, ratio %.3f (paired %.3f..%.3f)\n",
+                perConnection / 1024, rounds, one.at(rounds / 2), four.at(rounds / 2),
+                ratios.at(rounds / 2), ratios.first(), ratios.last());
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -165,5 +207,6 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     throughput();
     overhead();
+    fragments();
     return 0;
 }

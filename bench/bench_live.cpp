@@ -1,6 +1,7 @@
 // Live recording figures, paired: the CPU that recording a loopback live HLS
 // stream for a minute costs through the engine and as the same yt-dlp
-// command run directly (both stopped as a terminal's Ctrl+C stops them); the
+// command run directly (this process, which also serves the stream, and its
+// children) (both stopped as a terminal's Ctrl+C stops them); the
 // main thread's longest stall meanwhile; and how many lines the user's log
 // got.
 #include "engine/ytdlp_arguments.h"
@@ -15,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
 
@@ -78,6 +80,9 @@ int main(int argc, char **argv)
         arguments << QStringLiteral("--") << request.url;
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
+        // The loopback server and its publisher run in this process on both
+        // sides: each side counts this process and its children.
+        const double directSelfBefore = cpuOf(RUSAGE_SELF);
         const double childrenBefore = cpuOf(RUSAGE_CHILDREN);
         QProcess process;
         process.setWorkingDirectory(folder);
@@ -87,9 +92,11 @@ int main(int argc, char **argv)
         QObject::connect(&process, &QProcess::readyReadStandardOutput, [&] { process.readAllStandardOutput(); });
         QObject::connect(&process, &QProcess::readyReadStandardError, [&] { process.readAllStandardError(); });
         QTimer::singleShot(recording, [&] { ::kill(-pid_t(process.processId()), SIGINT); });
-        while (process.state() != QProcess::NotRunning)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-        const double directCpu = cpuOf(RUSAGE_CHILDREN) - childrenBefore;
+        QEventLoop untilDone;
+        QObject::connect(&process, &QProcess::finished, &untilDone, &QEventLoop::quit);
+        untilDone.exec();
+        const double directOwn = cpuOf(RUSAGE_SELF) - directSelfBefore;
+        const double directCpu = cpuOf(RUSAGE_CHILDREN) - childrenBefore + directOwn;
 
         test::LiveHlsStream throughEngine(server, QStringLiteral("/engine%1").arg(round), options);
         request.url = throughEngine.url();
@@ -106,9 +113,9 @@ int main(int argc, char **argv)
         const double ownCpu = cpuOf(RUSAGE_SELF) - selfBefore;
         const double engineCpu = cpuOf(RUSAGE_CHILDREN) - engineChildrenBefore + ownCpu;
         std::printf("live recording, %lld s, round %d: direct %.2f s CPU, through the engine "
-                    "%.2f s CPU (%.2f s of it the application's own, ratio %.3f); longest main "
+                    "%.2f s CPU (this process: %.2f s direct, %.2f s through the engine; ratio %.3f); longest main "
                     "thread stall %lld ms; %d log lines; file kept: %s\n",
-                    qint64(recording.count()), round + 1, directCpu, engineCpu, ownCpu,
+                    qint64(recording.count()), round + 1, directCpu, engineCpu, directOwn, ownCpu,
                     directCpu > 0 ? engineCpu / directCpu : 0.0, longest, lines,
                     kept ? "yes" : "no");
         std::fflush(stdout);

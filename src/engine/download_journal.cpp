@@ -26,6 +26,8 @@ QByteArray line(const QString &value)
 // A name that left the record: percent-encoding always encodes the mark,
 // so no name's line starts with it.
 constexpr char finishedMark = '!';
+// The run records a live stream; '*' is percent-encoded in names too.
+constexpr char liveMark = '*';
 
 } // namespace
 
@@ -66,6 +68,11 @@ file_writer::Written DownloadJournal::finish(const QStringList &names)
     return append(bytes);
 }
 
+file_writer::Written DownloadJournal::markLive()
+{
+    return append(QByteArray(1, liveMark) + '\n');
+}
+
 file_writer::Written DownloadJournal::append(const QByteArray &bytes)
 {
     if (m_file.fd < 0 || m_failedErrno)
@@ -83,7 +90,7 @@ namespace {
 
 // The output folder and the names still unfinished. A last line cut short
 // (the disk was full, the writer killed) is no name.
-QStringList namesOf(const QByteArray &record, QString *folder)
+QStringList namesOf(const QByteArray &record, QString *folder, bool *live)
 {
     QList<QByteArray> lines = record.split('\n');
     lines.removeLast();
@@ -92,12 +99,45 @@ QStringList namesOf(const QByteArray &record, QString *folder)
     *folder = QUrl::fromPercentEncoding(lines.takeFirst());
     QStringList names;
     for (const QByteArray &entry : std::as_const(lines)) {
-        if (entry.startsWith(finishedMark))
+        if (entry.size() == 1 && entry.front() == liveMark)
+            *live = true;
+        else if (entry.startsWith(finishedMark))
             names.removeAll(QUrl::fromPercentEncoding(entry.mid(1)));
         else if (!entry.isEmpty())
             names << QUrl::fromPercentEncoding(entry);
     }
     return names;
+}
+
+} // namespace
+
+namespace {
+
+// A killed live recording's files: ffmpeg writes MPEG-TS into "<name>.part",
+// which plays up to its last whole packet. Each goes into the output folder
+// (the run folder's own) under a name that says what it is, never over a
+// file there.
+void keepPartialRecordings(const QString &folder, const QStringList &names)
+{
+    const QString target = RunFolder::isRunFolder(folder) ? QFileInfo(folder).path() : folder;
+    for (const QString &named : names) {
+        const QString file = QFileInfo(named).fileName();
+        if (file.isEmpty() || file == QLatin1String(".."))
+            continue;
+        // Only what the recorder was writing; a thumbnail is no recording.
+        const QFileInfo partial(QDir(folder).filePath(file + QStringLiteral(".part")));
+        if (!partial.isFile() || partial.isSymLink() || partial.size() == 0)
+            continue;
+        const QString base = QFileInfo(file).completeBaseName();
+        for (int n = 1; n < 100; ++n) {
+            const QString name = n == 1
+                ? QStringLiteral("%1 (partial recording).ts").arg(base)
+                : QStringLiteral("%1 (partial recording %2).ts").arg(base).arg(n);
+            // QFile::rename never replaces a file.
+            if (QFile::rename(partial.filePath(), QDir(target).filePath(name)))
+                break;
+        }
+    }
 }
 
 } // namespace
@@ -137,11 +177,14 @@ int DownloadJournal::removeLeftovers(const QString &tempFolder, const QSet<QStri
         if (!record.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
             return;
         QString folder;
-        const QStringList files = namesOf(record.read(1 << 20), &folder);
+        bool live = false;
+        const QStringList files = namesOf(record.read(1 << 20), &folder, &live);
         // A paused entry's folder (or one that ran when the application
         // was killed) waits for its Resume.
         if (folder.isEmpty() || ownedFolders.contains(QDir::cleanPath(folder)))
             return;
+        if (live)
+            keepPartialRecordings(folder, files);
         removePartialFiles(folder, files, protectedPaths);
         // A run's private folder holds nothing final.
         RunFolder::removeFolder(folder);

@@ -29,6 +29,10 @@ public:
     file_writer::Written add(const QStringList &names);
     // The named files are final: a sweep leaves them alone.
     file_writer::Written finish(const QStringList &names);
+    // The run records a live stream: what it has written plays up to its
+    // last whole segment, so a sweep keeps its partial files, renamed
+    // "<name> (partial recording).<ext>" into the output folder.
+    file_writer::Written markLive();
 
     // Removes the partial files of every record no running download holds,
     // then the record; a file in `protectedPaths` (absolute paths of files a

@@ -70,6 +70,8 @@ struct MoreOptions
 
     // Kilobytes per second; 0: no limit.
     int speedLimitKilobytes = 0;
+    // Fragments of one stream fetched at once (HLS, DASH); 1 to 16.
+    int parallelFragments = 4;
 
     FileNamePattern fileNamePattern = FileNamePattern::title;
 

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace vexlo {
 
 namespace {
@@ -105,7 +107,7 @@ QStringList build(const DownloadOptions &options, const FormatPicks &picks)
     args << format_selection::arguments(FormatChoice{format, options.videoQuality,
                                                      options.codecPreference,
                                                      options.preferredAudioLanguage, picks});
-    args << moreOptionArguments(options.more, audio);
+    args << moreOptionArguments(options.more, audio) << concurrentFragments(options.more.parallelFragments);
     return args;
 }
 
@@ -124,6 +126,14 @@ QStringList browserCookies(const DownloadOptions &options)
         return {};
     return {QStringLiteral("--cookies-from-browser"),
             cookiesFromBrowserValue(options.browserCookies)};
+}
+
+QStringList concurrentFragments(int fragments)
+{
+    // One at a time is yt-dlp's own way: nothing to say.
+    if (fragments <= 1)
+        return {};
+    return {QStringLiteral("--concurrent-fragments"), QString::number(std::min(fragments, 16))};
 }
 
 QStringList sleepRequests(double seconds)

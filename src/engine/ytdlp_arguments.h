@@ -38,6 +38,9 @@ QStringList probe(const DownloadOptions &options);
 // --cookies-from-browser and its value when browser cookies are chosen
 // (a cookies.txt file, when also chosen, wins).
 QStringList browserCookies(const DownloadOptions &options);
+// How many fragments of a stream yt-dlp fetches at once (at most 16);
+// empty for one at a time.
+QStringList concurrentFragments(int fragments);
 // yt-dlp's pause between the requests of one run; empty for none.
 QStringList sleepRequests(double seconds);
 // "--js-runtimes deno:<path>" when the tools folder's runtime is proved

@@ -333,17 +333,20 @@ QString entryFile(QStringView line)
 }
 
 // An entry the download archive held, or a file a post-processor writes
-// (as the status lines tell them).
+// (as the status lines tell them). Most lines are progress lines: each test
+// is cheap for them.
 void noteArchiveAndWrites(QStringView line, DownloadOutputState &state)
 {
-    if (line.contains(u"has already been recorded in the archive")) {
+    if (line.trimmed().endsWith(u"has already been recorded in the archive")) {
         if (const auto archived = YtdlpManager::archivedEntry(line.trimmed().toString())) {
             state.archivedTitle = *archived;
             return;
         }
     }
-    if (!line.contains(u"[download]", Qt::CaseInsensitive)
-        && line.contains(u"destination:", Qt::CaseInsensitive))
+    if (line.contains(u"[download]"))
+        return;
+    if (line.contains(u"destination:", Qt::CaseInsensitive)
+        && !line.contains(u"[download]", Qt::CaseInsensitive))
         state.wroteFile = true;
 }
 
@@ -552,7 +555,11 @@ QCoro::Task<DownloadResult> YtdlpManager::downloadVideo(DownloadRequest request,
         // mistake (notes with a password) must not reach the log that way.
         QString piece = run_secrets::withoutCookieWarnings(output, skippedCookieLines);
         for (const QString &status : takeMarkedLines(piece, liveMarker)) {
-            if (status == QLatin1String("is_live") && self)
+            if (status != QLatin1String("is_live"))
+                continue;
+            // A kill of the application now leaves a recording worth keeping.
+            journalLog.note(journal.markLive());
+            if (self)
                 emit self->liveRecordingStarted();
         }
         const QStringList finished = takeMarkedLines(piece, savedMarker);

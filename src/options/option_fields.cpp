@@ -208,6 +208,12 @@ QList<OptionField> makeFields()
     fields << row(more(&M::speedLimitKilobytes), "SpeedLimitKilobytes", QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "Speed limit"),
                   K::number, 0, S::atOnce, G::more, "speedLimitField");
     fields.last().maximum = 10'000'000;
+    // Fragments of a stream fetched at once; a server that caps each
+    // connection serves four in about a third of the time of one.
+    fields << row(more(&M::parallelFragments), "ParallelFragments", QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "Parallel fragments"),
+                  K::number, 4, S::atOnce, G::more, "parallelFragmentsField");
+    fields.last().minimum = 1;
+    fields.last().maximum = 16;
     fields << row(more(&M::fileNamePattern), "FileNamePattern", QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "File name"), K::choice,
                   QStringLiteral("title"), S::atOnce, G::more, "fileNamePicker");
     fields.last().choices = values::fileNamePatterns();

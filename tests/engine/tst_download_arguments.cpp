@@ -29,6 +29,8 @@ private slots:
     void subtitleLanguages();
     void timeRange_data();
     void timeRange();
+    void parallelFragments_data();
+    void parallelFragments();
 };
 
 Q_DECLARE_METATYPE(vexlo::MoreOptions)
@@ -131,7 +133,7 @@ void TestDownloadArguments::videoPath()
                                              "--merge-output-format", "mp4",
                                              "--postprocessor-args", "Merger+ffmpeg:-c:v copy -c:a aac -b:a 192k",
                                              "--ffmpeg-location", processToolsFolderPath()}
-                                 + selection;
+                                 + selection + QStringList{"--concurrent-fragments", "4"};
     QCOMPARE(args, expected);
     QVERIFY(!args.contains("--audio-quality"));
 }
@@ -156,7 +158,7 @@ void TestDownloadArguments::audioPath()
                                 "--embed-thumbnail", "--extract-audio", "--audio-format", codec,
                                 "--audio-quality", quality, "--convert-thumbnails", "jpg",
                                 "--ffmpeg-location", processToolsFolderPath(), "-S",
-                                "lang,acodec:aac"}));
+                                "lang,acodec:aac", "--concurrent-fragments", "4"}));
     // yt-dlp's own choice for extracting audio ("bestaudio/best").
     QVERIFY(!args.contains("-f"));
 }
@@ -376,7 +378,7 @@ void TestDownloadArguments::moreOptions()
     QStringList expected{"-o", outputTemplate};
     if (metadata)
         expected << "--add-metadata";
-    expected << usual.value(format) << added;
+    expected << usual.value(format) << added << "--concurrent-fragments" << "4";
     QCOMPARE(ytdlp_arguments::build(options), expected);
 }
 
@@ -449,6 +451,29 @@ void TestDownloadArguments::timeRange()
     QCOMPARE(refused ? refused->message : QString(), problem);
     if (refused)
         QCOMPARE(refused->title, QString("Invalid Time Range"));
+}
+
+// yt-dlp fetches one fragment at a time unless told; more than 16 is
+// never asked of a server.
+void TestDownloadArguments::parallelFragments_data()
+{
+    QTest::addColumn<int>("fragments");
+    QTest::addColumn<QStringList>("tail");
+    QTest::newRow("one at a time") << 1 << QStringList{"-S", "lang,acodec:aac"}; // nothing after the selection
+    QTest::newRow("the default") << 4 << QStringList{"--concurrent-fragments", "4"};
+    QTest::newRow("the most") << 16 << QStringList{"--concurrent-fragments", "16"};
+    QTest::newRow("past the most") << 40 << QStringList{"--concurrent-fragments", "16"};
+}
+
+void TestDownloadArguments::parallelFragments()
+{
+    QFETCH(int, fragments);
+    QFETCH(QStringList, tail);
+    DownloadOptions options;
+    options.format = "MP3";
+    options.more.parallelFragments = fragments;
+    const QStringList args = ytdlp_arguments::build(options);
+    QCOMPARE(args.mid(args.size() - 2), tail);
 }
 
 VEXLO_TEST_MAIN(TestDownloadArguments)

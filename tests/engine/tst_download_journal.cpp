@@ -63,6 +63,32 @@ private slots:
                                             QStringLiteral("mine.mp4")}));
         QCOMPARE(filesIn(temp), QStringList{});
     }
+
+    // A live recording that a kill ended plays up to its last segment: the
+    // sweep keeps it, named as what it is, beside the user's files.
+    void sweepKeepsAKilledLiveRecording()
+    {
+        const QString temp = Sandbox::current().makeFolder(QStringLiteral("live-temp"));
+        const QString out = Sandbox::current().makeFolder(QStringLiteral("live-out"));
+        const QString run = out + QStringLiteral("/.vexlo-run-killed");
+        QVERIFY(QDir().mkpath(run));
+        touch(run + QStringLiteral("/Show [x].mp4.part"));
+        touch(run + QStringLiteral("/Show [x].jpg"));
+        touch(out + QStringLiteral("/Show [x] (partial recording).ts"));
+        {
+            DownloadJournal journal(temp, run);
+            QVERIFY(journal.add({QStringLiteral(".vexlo-run-killed/Show [x].mp4"),
+                                 QStringLiteral(".vexlo-run-killed/Show [x].jpg")}).ok());
+            QVERIFY(journal.markLive().ok());
+            QFile::copy(temp + u'/' + filesIn(temp).first(), temp + QStringLiteral("/download-killed.journal"));
+        }
+        QCOMPARE(DownloadJournal::removeLeftovers(temp), 1);
+        // The name taken already stays the user's.
+        QCOMPARE(filesIn(out), (QStringList{QStringLiteral("Show [x] (partial recording 2).ts"),
+                                            QStringLiteral("Show [x] (partial recording).ts")}));
+        QVERIFY(!QFileInfo::exists(run));
+        QCOMPARE(readFile(out + QStringLiteral("/Show [x] (partial recording 2).ts")), QByteArray("x"));
+    }
 };
 
 VEXLO_TEST_MAIN(TestDownloadJournal)

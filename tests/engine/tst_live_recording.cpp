@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QtTest/QtTest>
 
+#include <functional>
 #include <memory>
 
 using namespace vexlo;
@@ -41,6 +42,17 @@ double probedDuration(const QString &filePath)
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Calls `then` once the engine's recording holds `seconds` of the stream:
+// a loaded machine starts yt-dlp late, and a clock would stop it too soon.
+void whenRecorded(YtdlpManager *engine, double seconds, std::function<void()> then)
+{
+    auto pending = std::make_shared<std::function<void()>>(std::move(then));
+    QObject::connect(engine, &YtdlpManager::liveProgress, engine, [pending, seconds](double recorded) {
+        if (recorded >= seconds && *pending)
+            std::exchange(*pending, nullptr)();
+    });
 }
 
 } // namespace
@@ -90,9 +102,11 @@ private slots:
         const DownloadRequest r = request(stream, QStringLiteral("finish"));
         QSignalSpy progress(engine.get(), &YtdlpManager::liveProgress);
         QSignalSpy started(engine.get(), &YtdlpManager::liveRecordingStarted);
-        QTimer::singleShot(10s, engine.get(), &YtdlpManager::finishLiveRecording);
+        YtdlpManager *recorder = engine.get();
+        whenRecorded(recorder, 10, [recorder] { recorder->finishLiveRecording(); });
         Received received;
         const std::optional<Error> error = runDownload(*engine, r, received);
+        QObject::disconnect(recorder, &YtdlpManager::liveProgress, recorder, nullptr);
         QVERIFY2(!error, qPrintable(error ? error->description() : QString()));
         QCOMPARE(started.count(), 1);
         QVERIFY(!progress.isEmpty());
@@ -128,16 +142,22 @@ private slots:
         options.sizeChangeAt = sizeChangeAt;
         LiveHlsStream stream(*server, stallAtStop ? QStringLiteral("/stalls") : QStringLiteral("/resizes"),
                              options);
+        YtdlpManager *recorder = engine.get();
         if (stallAtStop) {
             // No segment for a while, then they come again, then none.
-            QTimer::singleShot(3s, [&stream] { stream.setStalled(true); });
-            QTimer::singleShot(9s, [&stream] { stream.setStalled(false); });
-            QTimer::singleShot(13s, [&stream] { stream.setStalled(true); });
+            whenRecorded(recorder, 6, [&stream, recorder] {
+                stream.setStalled(true);
+                QTimer::singleShot(6s, recorder, [&stream] { stream.setStalled(false); });
+                QTimer::singleShot(10s, recorder, [&stream] { stream.setStalled(true); });
+                QTimer::singleShot(15s, recorder, &YtdlpManager::finishLiveRecording);
+            });
+        } else {
+            whenRecorded(recorder, 14, [recorder] { recorder->finishLiveRecording(); });
         }
         const DownloadRequest r = request(stream, QStringLiteral("fault"));
-        QTimer::singleShot(stallAtStop ? 18s : 14s, engine.get(), &YtdlpManager::finishLiveRecording);
         Received received;
         const std::optional<Error> error = runDownload(*engine, r, received);
+        QObject::disconnect(recorder, &YtdlpManager::liveProgress, recorder, nullptr);
         QVERIFY2(!error, qPrintable(error ? error->description() : QString()));
         QCOMPARE(received.result.savedFiles.size(), 1);
         const double duration = probedDuration(received.result.savedFiles.first());
@@ -148,13 +168,14 @@ private slots:
     void anEndedStreamCompletes()
     {
         LiveHlsStream stream(*server, QStringLiteral("/ends"));
-        QTimer::singleShot(6s, [&stream] { stream.end(); });
+        whenRecorded(engine.get(), 8, [&stream] { stream.end(); });
         const DownloadRequest r = request(stream, QStringLiteral("ends"));
         Received received;
         const std::optional<Error> error = runDownload(*engine, r, received);
+        QObject::disconnect(engine.get(), &YtdlpManager::liveProgress, engine.get(), nullptr);
         QVERIFY2(!error, qPrintable(error ? error->description() : QString()));
         QCOMPARE(received.result.savedFiles.size(), 1);
-        QVERIFY(probedDuration(received.result.savedFiles.first()) >= 6);
+        QVERIFY(probedDuration(received.result.savedFiles.first()) >= 8);
     }
 };
 

@@ -105,8 +105,8 @@ private slots:
         showDetails(model, stream.url());
         QVERIFY(model.mediaDetails()->liveLine().startsWith(QLatin1String("Live now")));
         model.startDownload();
-        QTRY_VERIFY_WITH_TIMEOUT(model.liveStatus().startsWith(QLatin1String("Recording 0:0")), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(model.liveStatus() >= QStringLiteral("Recording 0:08"), 60000);
+        QVERIFY(model.liveStatus().startsWith(QLatin1String("Recording ")));
         model.stopDownload();
         QVERIFY(model.isDownloading());
         QTRY_VERIFY_WITH_TIMEOUT(!model.isDownloadTaskRunning(), 60000);
