@@ -418,6 +418,7 @@ private slots:
             {"skipLiveStreamsToggle", "Skip live streams in playlists and channels"},
             {"codecPreferencePicker", "Codecs"},
             {"preferredAudioLanguageField", "Preferred audio language"},
+            {"parallelFragmentsField", "Parallel fragments"},
             {"playlistToggle", "Download Playlists"},
             {"skipDownloadedToggle", "Skip downloads I already have"},
             {"downloadButton", "Download"},
