@@ -2,7 +2,8 @@
 // driven through the real windows: the component pass with installs (an
 // empty tools folder: yt-dlp and Deno from the release service, ffmpeg and
 // ffprobe linked from the system), a single download and a playlist of 5,000
-// entries listed in the picker in the main window, a queue run in the Bulk
+// entries listed in the picker in the main window, the stream table of a
+// link of 200 formats, a queue run in the Bulk
 // Download window, a cut in the Media Cutter window, and opening every window. The media and the release service are served by
 // vexlo-stall-services, a process of its own, so none of their work counts.
 //   bench_stalls [ROUNDS]   (default 3; each round is a fresh process and home)
@@ -20,6 +21,7 @@
 #include "main_window/main_window_view_model.h"
 #include "engine/media_details_fetcher.h"
 #include "main_window/media_details_model.h"
+#include "main_window/format_table_model.h"
 #include "main_window/playlist_entries_model.h"
 #include "support/recording_prompts.h"
 #include "platform/process_launcher.h"
@@ -370,6 +372,38 @@ int runRound(int argc, char **argv)
     if (!figures.back().succeeded)
         std::printf("    | the probe failed (state %d): %s\n", int(details->state()),
                     qPrintable(details->failure()));
+    single->setUrlText(QString());
+    settle(200);
+
+    // A link of 200 formats: its details come in, and Formats... opens the
+    // stream table on them (no second probe).
+    const QString manyFormats =
+        QUrl(services.clip).resolved(QUrl(QStringLiteral("/formats.mpd"))).toString();
+    auto *formatsButton = main->findChild<QAbstractButton *>(QStringLiteral("formatsButton"));
+    QPointer<QWidget> table;
+    QElapsedTimer tableShown;
+    figures.push_back(measure(
+        meter, QStringLiteral("stream table of 200 formats (main window)"),
+        [single, &manyFormats] { single->setUrlText(manyFormats); },
+        [&] {
+            if (details->state() == MediaDetailsModel::State::failed)
+                return true;
+            if (!table && details->state() == MediaDetailsModel::State::shown
+                && formatsButton->isVisible()) {
+                formatsButton->click();
+                table = main->findChild<QWidget *>(QStringLiteral("formatTable"));
+                tableShown.start();
+            }
+            // Watched a while after it opened: its first paints count.
+            return table && table->isVisible() && tableShown.elapsed() >= 500;
+        },
+        int(details->fetcher()->timeLimit.count()) + 10000));
+    figures.back().succeeded = table && details->formatTable()->rowCount() == 200;
+    if (!figures.back().succeeded)
+        std::printf("    | the table has %d rows (state %d): %s\n", details->formatTable()->rowCount(),
+                    int(details->state()), qPrintable(details->failure()));
+    if (table)
+        table->close();
     single->setUrlText(QString());
 
     buttonIn(main, QStringLiteral("Bulk Download"))->click();

@@ -36,6 +36,46 @@ void requestStop(int)
     stopRequested = true;
 }
 
+// A DASH manifest of 200 formats: 100 video representations in two codecs
+// and many heights, and 100 audio ones in ten languages. Its segments are
+// never fetched: it is only probed.
+QByteArray manyFormatsManifest()
+{
+    QByteArray text = R"(<?xml version="1.0" encoding="utf-8"?>
+<MPD xmlns="urn:mpeg:dash:schema:mpd:2011" profiles="urn:mpeg:dash:profile:isoff-live:2011" type="static" mediaPresentationDuration="PT3.0S" minBufferTime="PT2.0S">
+<Period id="0" start="PT0.0S">
+)";
+    const QByteArray segments = R"(<SegmentTemplate timescale="1000" duration="1000" startNumber="1" initialization="init-$RepresentationID$.m4s" media="chunk-$RepresentationID$-$Number$.m4s"/>)";
+    for (int set = 0; set < 2; ++set) {
+        text += QByteArrayLiteral("<AdaptationSet contentType=\"video\" mimeType=\"video/mp4\">\n");
+        for (int i = 0; i < 50; ++i) {
+            const int height = 144 + i * 40;
+            text += QStringLiteral("<Representation id=\"v%1-%2\" codecs=\"%3\" bandwidth=\"%4\" "
+                                   "width=\"%5\" height=\"%6\" frameRate=\"%7\">")
+                        .arg(set).arg(i)
+                        .arg(set ? QStringLiteral("vp09.00.40.08") : QStringLiteral("avc1.64001f"))
+                        .arg(200000 + i * 50000).arg(height * 16 / 9).arg(height)
+                        .arg(i % 2 ? 60 : 30)
+                        .toUtf8()
+                + segments + "</Representation>\n";
+        }
+        text += "</AdaptationSet>\n";
+    }
+    const char *languages[] = {"en", "es", "fr", "de", "it", "pt-BR", "ja", "ko", "hi", "ar"};
+    for (int set = 0; set < 10; ++set) {
+        text += QByteArrayLiteral("<AdaptationSet contentType=\"audio\" mimeType=\"audio/mp4\" lang=\"")
+            + languages[set] + "\">\n";
+        for (int i = 0; i < 10; ++i)
+            text += QStringLiteral("<Representation id=\"a%1-%2\" codecs=\"mp4a.40.2\" bandwidth=\"%3\" "
+                                   "audioSamplingRate=\"48000\">")
+                        .arg(set).arg(i).arg(48000 + i * 16000)
+                        .toUtf8()
+                + segments + "</Representation>\n";
+        text += "</AdaptationSet>\n";
+    }
+    return text + "</Period>\n</MPD>\n";
+}
+
 void writeText(const QString &path, const QByteArray &text)
 {
     QSaveFile file(path);
@@ -79,6 +119,10 @@ int main(int argc, char **argv)
                     pages::writeFeed(sandbox.makeFolder(QStringLiteral("feed")),
                                      QStringLiteral("playlist.rss"),
                                      QStringLiteral("Five Thousand"), entries));
+
+    const QString manifest = sandbox.makeFolder(QStringLiteral("formats")) + QStringLiteral("/formats.mpd");
+    writeText(manifest, manyFormatsManifest());
+    media.serveFile(QStringLiteral("/formats.mpd"), manifest);
 
     LoopbackComponentHosts hosts;
     hosts.publishRelease(currentYtDlpVersion(), currentYtDlpProgram());

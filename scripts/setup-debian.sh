@@ -15,6 +15,8 @@ build=(
   qcoro-qt6-dev libavformat-dev libsodium-dev libarchive-dev
   # verifies the OpenPGP signature of yt-dlp's SHA2-256SUMS in process
   librnp-dev
+  # language names in the user's own words
+  libicu-dev
   # a proxy's password goes to the desktop's secret store through QtKeychain
   qtkeychain-qt6-dev
   # lupdate and lrelease make the translation template and the .qm files

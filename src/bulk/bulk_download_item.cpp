@@ -47,6 +47,14 @@ BulkDownloadItem BulkDownloadItem::make(const QString &url, const QString &forma
     return item;
 }
 
+BulkDownloadItem BulkDownloadItem::make(const QString &url, const DownloadOptions &options)
+{
+    BulkDownloadItem item = make(url, options.format, options.videoQuality, options.audioQuality);
+    item.codecPreference = options.codecPreference;
+    item.audioLanguage = options.preferredAudioLanguage;
+    return item;
+}
+
 const QList<DownloadStatus> &BulkDownloadItem::allStatuses()
 {
     static const QList<DownloadStatus> all{DownloadStatus::pending, DownloadStatus::downloading,
@@ -236,6 +244,13 @@ std::optional<BulkDownloadItem> decodeItem(const QJsonValue &value, qsizetype in
     const QJsonValue ytDlpURL = object.value(QLatin1String("ytDlpURL"));
     if (ytDlpURL.isString())
         item.ytDlpURL = ytDlpURL.toString();
+    // Optional too: queues from before the choices were kept.
+    for (const auto &[name, member] : {std::pair{"codecPreference", &BulkDownloadItem::codecPreference},
+                                       std::pair{"audioLanguage", &BulkDownloadItem::audioLanguage}}) {
+        const QJsonValue value = object.value(QLatin1String(name));
+        if (value.isString())
+            item.*member = value.toString();
+    }
     const QJsonValue keptIn = object.value(QLatin1String("keptIn"));
     if (keptIn.isString())
         item.keptIn = keptIn.toString();
@@ -280,6 +295,14 @@ QByteArray encodeEntry(const BulkDownloadItem &item)
     if (!item.ytDlpURL.isEmpty()) {
         out.append(',');
         appendMember(out, "ytDlpURL", item.ytDlpURL);
+    }
+    if (!item.codecPreference.isEmpty()) {
+        out.append(',');
+        appendMember(out, "codecPreference", item.codecPreference);
+    }
+    if (!item.audioLanguage.isEmpty()) {
+        out.append(',');
+        appendMember(out, "audioLanguage", item.audioLanguage);
     }
     if (!item.keptIn.isEmpty()) {
         out.append(',');

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/download_options.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -24,6 +26,11 @@ struct BulkDownloadItem
     QString format;
     QString videoQuality;
     QString audioQuality;
+    // The codec preference and preferred audio language in force when the
+    // entry was added; a run keeps them. Empty (a queue from before they
+    // existed): the most compatible codecs and the original language.
+    QString codecPreference;
+    QString audioLanguage;
     // What the link is called, once known (a probe or the playlist it came
     // from); empty until then. Stored only when known.
     QString title;
@@ -42,6 +49,9 @@ struct BulkDownloadItem
     // A pending entry with a fresh id.
     static BulkDownloadItem make(const QString &url, const QString &format,
                                  const QString &videoQuality, const QString &audioQuality);
+
+    // The same with every choice of `options` an entry keeps.
+    static BulkDownloadItem make(const QString &url, const DownloadOptions &options);
 
     // "Pending", "Downloading", "Completed", "Failed", "Cancelled", "Paused".
     static QString statusText(DownloadStatus status);
@@ -62,6 +72,7 @@ struct BulkDownloadItem
         return id == other.id && url == other.url && status == other.status
             && progress == other.progress && format == other.format
             && videoQuality == other.videoQuality && audioQuality == other.audioQuality
+            && codecPreference == other.codecPreference && audioLanguage == other.audioLanguage
             && ytDlpURL == other.ytDlpURL && keptIn == other.keptIn
             && keptName == other.keptName;
     }

@@ -301,8 +301,7 @@ void BulkDownloadViewModel::addURLsFromText(const QString &text)
         const DownloadOptions options = m_options->options();
         for (const QString &piece : pieces) {
             if (queued.insert(piece)) {
-                added.append(BulkDownloadItem::make(piece, options.format, options.videoQuality,
-                                                    options.audioQuality));
+                added.append(BulkDownloadItem::make(piece, options));
             }
         }
         if (!added.isEmpty()) {
@@ -344,8 +343,7 @@ void BulkDownloadViewModel::addEntries(const QList<PlaylistEntry> &entries)
         const QString url = entry.url.trimmed();
         if (url.isEmpty() || !queued.insert(url))
             continue;
-        BulkDownloadItem item =
-            BulkDownloadItem::make(url, options.format, options.videoQuality, options.audioQuality);
+        BulkDownloadItem item = BulkDownloadItem::make(url, options);
         item.title = entry.title;
         item.ytDlpURL = entry.ytDlpURL;
         added.append(item);

@@ -42,6 +42,15 @@ bool isSiteChange(const Error &error)
     return failure && failure->kind == DownloadFailureKind::brokenExtractor;
 }
 
+// The entry's own codec preference and audio language, not the window's
+// now: a run does not change what was chosen when it was added.
+void keepTrackChoice(DownloadRequest &request, const BulkDownloadItem &entry)
+{
+    request.codecPreference = entry.codecPreference.isEmpty() ? download_values::codecPreferences().first()
+                                                              : entry.codecPreference;
+    request.preferredAudioLanguage = entry.audioLanguage;
+}
+
 QString withAdvice(const QString &text, const std::optional<BreakageCheck> &check)
 {
     const QString advice = check ? check->failureAdvice() : QString();
@@ -292,6 +301,7 @@ QCoro::Task<BulkQueueRunner::ItemEnd> BulkQueueRunner::downloadItem(QUuid id, st
     request.format = entry.format;
     request.videoQuality = entry.videoQuality;
     request.audioQuality = entry.audioQuality;
+    keepTrackChoice(request, entry);
     request.downloadPlaylists = false;
     if (isYouTubeLink(entry.url))
         request.sleepRequestsSeconds = m_politeness.sleepRequestsSeconds;
@@ -507,11 +517,14 @@ struct BatchKey
 {
     QString format;
     QString quality;
+    QString codecPreference;
+    QString audioLanguage;
     bool youtube = false;
 
     static BatchKey of(const BulkDownloadItem &entry)
     {
-        return {entry.format, entry.shownQuality(), isYouTubeLink(entry.url)};
+        return {entry.format, entry.shownQuality(), entry.codecPreference, entry.audioLanguage,
+                isYouTubeLink(entry.url)};
     }
     bool operator==(const BatchKey &) const = default;
 };
@@ -624,6 +637,7 @@ QCoro::Task<BulkQueueRunner::BatchEnd> BulkQueueRunner::downloadBatch(QList<QUui
     request.format = first.format;
     request.videoQuality = first.videoQuality;
     request.audioQuality = first.audioQuality;
+    keepTrackChoice(request, first);
     request.downloadPlaylists = false;
     lane->endingBatch = false;
     lane->rateLimited = QUuid();

@@ -290,6 +290,33 @@ DownloadFailure classifyDownloadFailure(const QString &output)
     return unclassified();
 }
 
+namespace {
+
+DownloadFailure pickedFormatGone(const QString &line)
+{
+    DownloadFailure failure;
+    failure.kind = K::pickedFormatGone;
+    failure.nextStep = N::pickStreamsAgain;
+    failure.sentence = QCoreApplication::translate(
+        "vexlo::DownloadFailure", "The site no longer offers the stream you picked.");
+    failure.advice = QCoreApplication::translate(
+        "vexlo::DownloadFailure", "Pick the streams again from what the link offers now.");
+    failure.matchedLine = line;
+    return failure;
+}
+
+} // namespace
+
+DownloadFailure classifyPickedDownloadFailure(const QString &output)
+{
+    // A cause named beside it (no JavaScript runtime, say) stays the cause.
+    DownloadFailure failure = classifyDownloadFailure(output);
+    if (failure.kind == K::brokenExtractor
+        && failure.matchedLine.contains(u"Requested format is not available", Qt::CaseInsensitive))
+        return pickedFormatGone(failure.matchedLine);
+    return failure;
+}
+
 std::optional<DownloadFailure> downloadFailureOf(const Error &error)
 {
     if (isError(error, YtdlpError::browserCookiesUnreadable)) {
@@ -301,6 +328,8 @@ std::optional<DownloadFailure> downloadFailureOf(const Error &error)
     }
     if (!isError(error, YtdlpError::downloadFailed))
         return std::nullopt;
+    if (error.detail() == int(K::pickedFormatGone))
+        return pickedFormatGone(QString());
     for (const DownloadFailureRow &row : downloadFailureRows()) {
         if (int(row.kind) == error.detail())
             return fromRow(row, QString());
@@ -339,6 +368,7 @@ QString downloadFailureKindName(DownloadFailureKind kind)
     case K::fileNameTooLong: return QStringLiteral("fileNameTooLong");
     case K::cookiesUnreadable: return QStringLiteral("cookiesUnreadable");
     case K::brokenExtractor: return QStringLiteral("brokenExtractor");
+    case K::pickedFormatGone: return QStringLiteral("pickedFormatGone");
     case K::jsRuntimeMissing: return QStringLiteral("jsRuntimeMissing");
     case K::solverScriptsMissing: return QStringLiteral("solverScriptsMissing");
     case K::sabrOnly: return QStringLiteral("sabrOnly");

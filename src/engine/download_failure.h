@@ -27,6 +27,7 @@ enum class DownloadFailureKind {
     fileNameTooLong,
     cookiesUnreadable, // the browser's cookie store could not be read
     brokenExtractor,   // the site changed under the download component
+    pickedFormatGone,  // a stream picked by its id is no longer offered
     jsRuntimeMissing,  // no JavaScript runtime yt-dlp can use: missing or too old
     solverScriptsMissing, // yt-dlp's challenge-solver scripts missing or of another version
     sabrOnly,          // YouTube served the formats only by its SABR streaming
@@ -45,6 +46,7 @@ enum class DownloadNextStep {
     chooseAnotherItem,
     freeSpace,
     shortenFileName,
+    pickStreamsAgain,       // read the link again and pick from what it offers
     checkComponents,        // the Components window's Check Now installs what is missing
     openReadiness,          // the YouTube readiness view says what is missing
 };
@@ -88,6 +90,10 @@ struct DownloadFailure
 // that one of its ERROR lines matches; else the first whose warning texts
 // one of its WARNING lines matches; else the engine's downloadFailed text.
 DownloadFailure classifyDownloadFailure(const QString &output);
+
+// The same for a download of picked format ids: yt-dlp's "Requested format
+// is not available" then means a pick is gone, never that the site broke.
+DownloadFailure classifyPickedDownloadFailure(const QString &output);
 
 // The failure an engine error carries, or nothing for any other error.
 std::optional<DownloadFailure> downloadFailureOf(const Error &error);

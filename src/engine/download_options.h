@@ -28,6 +28,12 @@ struct DownloadOptions
     bool useBrowserCookies = false;
     BrowserCookiesChoice browserCookies;
 
+    // How yt-dlp ranks codecs: one of download_values::codecPreferences().
+    QString codecPreference = QStringLiteral("Most compatible (H.264/AAC)");
+    // An audio language taken where a link offers it ("fr" takes "fr-FR");
+    // empty: the original language.
+    QString preferredAudioLanguage;
+
     // Pass yt-dlp the one download archive, so what it recorded is skipped.
     bool skipAlreadyDownloaded = false;
 

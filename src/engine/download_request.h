@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/download_options.h"
+#include "engine/format_selection.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,15 @@ inline const QStringList &audioQualities()
     return values;
 }
 
+// How yt-dlp ranks codecs; the first is the default.
+inline const QStringList &codecPreferences()
+{
+    static const QStringList values{QStringLiteral("Most compatible (H.264/AAC)"),
+                                    QStringLiteral("Best quality (any codec)"),
+                                    QStringLiteral("Smallest (AV1/VP9/Opus where offered)")};
+    return values;
+}
+
 // Only these exact texts take the audio path; everything else is video.
 inline bool isAudioFormat(const QString &format)
 {
@@ -52,6 +62,8 @@ struct DownloadRequest : DownloadOptions
     // yt-dlp's pause between the requests of one download (a polite queue
     // asks for one on YouTube); 0: none.
     double sleepRequestsSeconds = 0;
+    // Streams picked for this link; empty: the quality chooses.
+    FormatPicks picks;
     // A live stream: recorded from its beginning (where the site keeps it)
     // rather than from now; an upcoming one is waited for by yt-dlp too.
     bool liveFromStart = false;

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -91,6 +92,52 @@ QString thumbnailOf(const QJsonObject &object)
     return {};
 }
 
+std::optional<double> positiveOf(const QJsonValue &value)
+{
+    const auto amount = amountOf(value);
+    return amount && *amount > 0 && *amount < 1e9 ? amount : std::nullopt;
+}
+
+// A short word as the table shows it; a site's long or broken text is no codec.
+QString wordOf(const QJsonValue &value)
+{
+    const QString text = oneLine(stringOf(value));
+    return text.size() <= 64 ? text : QString();
+}
+
+QString codecOf(const QJsonValue &value)
+{
+    const QString codec = wordOf(value);
+    return codec == QLatin1String("none") ? QString() : codec;
+}
+
+std::optional<int> languagePreferenceOf(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (!std::isfinite(number) || std::abs(number) > 1000)
+        return std::nullopt;
+    return int(std::lround(number));
+}
+
+void readStreamFields(MediaFormat &parsed, const QJsonObject &format)
+{
+    parsed.ext = wordOf(format.value(QLatin1String("ext")));
+    parsed.note = wordOf(format.value(QLatin1String("format_note")));
+    parsed.width = heightOf(format.value(QLatin1String("width")));
+    parsed.fps = positiveOf(format.value(QLatin1String("fps")));
+    parsed.dynamicRange = wordOf(format.value(QLatin1String("dynamic_range")));
+    parsed.videoCodec = codecOf(format.value(QLatin1String("vcodec")));
+    parsed.audioCodec = codecOf(format.value(QLatin1String("acodec")));
+    parsed.language = languageTag(stringOf(format.value(QLatin1String("language"))));
+    parsed.languagePreference = languagePreferenceOf(format.value(QLatin1String("language_preference")));
+    parsed.bitrate = positiveOf(format.value(QLatin1String("tbr")));
+    parsed.audioBitrate = positiveOf(format.value(QLatin1String("abr")));
+    if (const auto rate = positiveOf(format.value(QLatin1String("asr"))))
+        parsed.sampleRate = int(*rate);
+}
+
 QList<MediaFormat> formatsOf(const QJsonObject &object, std::optional<double> duration)
 {
     QList<MediaFormat> formats;
@@ -109,6 +156,7 @@ QList<MediaFormat> formatsOf(const QJsonObject &object, std::optional<double> du
         if (!parsed.hasVideo && !parsed.hasAudio)
             continue; // storyboards and the like
         parsed.size = formatSize(format, duration);
+        readStreamFields(parsed, format);
         formats.append(parsed);
     }
     // A link with one format may describe it at the top level only.
@@ -116,6 +164,7 @@ QList<MediaFormat> formatsOf(const QJsonObject &object, std::optional<double> du
         MediaFormat single;
         single.height = heightOf(object.value(QLatin1String("height")));
         single.size = formatSize(object, duration);
+        readStreamFields(single, object);
         formats.append(single);
     }
     return formats;
@@ -306,6 +355,22 @@ QString oneLine(const QString &text)
         result.append(c);
     }
     return result;
+}
+
+QString languageTag(const QString &text)
+{
+    // BCP 47 in the shape sites use: a 2-3 letter language, then subtags.
+    static const QRegularExpression tag(
+        QStringLiteral("^[A-Za-z]{2,3}(-[A-Za-z0-9]{1,8}){0,3}$"));
+    const QString trimmed = text.trimmed();
+    if (trimmed.size() > 35 || !tag.match(trimmed).hasMatch())
+        return {};
+    const QString primary = trimmed.section(u'-', 0, 0).toLower();
+    for (const char *none : {"und", "mul", "zxx", "mis"}) {
+        if (primary == QLatin1String(none))
+            return {};
+    }
+    return trimmed;
 }
 
 MediaDetailsParse parse(const QByteArray &json)

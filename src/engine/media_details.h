@@ -19,6 +19,22 @@ struct MediaFormat
     bool hasAudio = true;
     std::optional<qint64> size; // bytes: given, approximate or from bitrate × duration
 
+    // What the stream table and the audio-track picker show. Empty texts and
+    // absent numbers are not known (the site did not say, or said nonsense).
+    QString ext;
+    QString note;         // yt-dlp's format_note ("DASH audio", "English original")
+    int width = 0;
+    std::optional<double> fps;
+    QString dynamicRange; // "SDR", "HDR10", "HLG", ...
+    QString videoCodec;   // "avc1.64001f"; empty also for "none"
+    QString audioCodec;   // "mp4a.40.2", "opus"
+    QString language;     // a language tag ("en", "es-419"); never "und"
+    // yt-dlp's mark: 10 the original, 5 the default, -10 descriptive audio.
+    std::optional<int> languagePreference;
+    std::optional<double> bitrate;      // kbit/s, the whole format (tbr)
+    std::optional<double> audioBitrate; // kbit/s (abr)
+    std::optional<int> sampleRate;      // Hz (asr)
+
     bool operator==(const MediaFormat &) const = default;
 };
 
@@ -103,6 +119,10 @@ std::optional<qint64> estimatedSize(const MediaDetails &details, const QString &
 // The link without the fragment in which yt-dlp smuggles data to itself
 // ("#__youtubedl_smuggle=..."), which is no part of the link.
 QString shownLink(const QString &ytDlpLink);
+
+// A language tag as yt-dlp gives it ("en", "pt-BR"), or empty for "und",
+// "mul", "zxx", "mis" and anything that is no tag.
+QString languageTag(const QString &text);
 
 // "1.2 GB", "340 MB", "12 KB".
 QString sizeText(qint64 bytes);

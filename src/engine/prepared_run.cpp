@@ -169,7 +169,8 @@ QCoro::Task<std::shared_ptr<PreparedRun>> prepareRun(FileManagerHelper fileManag
     passed.useCookies = passCookies;
     passed.cookiesFilePath = prepared->cookiesCopy.path;
     prepared->arguments = QStringList{ytdlp_arguments::ignoreConfig}
-        + (kind == RunKind::download ? ytdlp_arguments::build(passed) : ytdlp_arguments::probe(passed))
+        + (kind == RunKind::download ? ytdlp_arguments::build(passed, request.picks)
+                                    : ytdlp_arguments::probe(passed))
         + ytdlp_arguments::sleepRequests(request.sleepRequestsSeconds);
     // The proxy (and any password in it) goes into a private file.
     if (const QString proxy = ytdlp_arguments::takeProxy(prepared->arguments); !proxy.isEmpty()) {

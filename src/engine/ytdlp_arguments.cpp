@@ -5,6 +5,7 @@
 #include "components/component_version.h"
 #include "engine/browser_profiles.h"
 #include "engine/download_request.h"
+#include "engine/format_selection.h"
 #include "engine/more_options.h"
 #include "engine/run_folder.h"
 
@@ -27,35 +28,6 @@ const FileManagerHelper &processFolders()
 const QString firstVersionWithRuntimePaths = QStringLiteral("2025.11.12");
 // The first yt-dlp with --plugin-dirs.
 const QString firstVersionWithPluginDirs = QStringLiteral("2025.02.19");
-
-QStringList videoQuality(const QString &quality)
-{
-    const QString sort = QStringLiteral("vcodec:h264,res,acodec:aac");
-    const auto capped = [](const char *height) {
-        // "<=?" keeps formats of unknown height, such as a direct file link;
-        // a source offering nothing that low gives its lowest instead.
-        return QStringLiteral("bestvideo[height<=?%1]+bestaudio/best[height<=?%1]/wv*+ba/w")
-            .arg(QLatin1String(height));
-    };
-    // Most sources keep video and audio apart: a pair is merged, and a
-    // source with one combined format has no pair to merge.
-    if (quality == QLatin1String("Best"))
-        return {QStringLiteral("-f"), QStringLiteral("bv*+ba/b")};
-    const QString highest = QStringLiteral("bestvideo+bestaudio/best");
-    if (quality == QLatin1String("Highest Available"))
-        return {QStringLiteral("-f"), highest};
-    if (quality == QLatin1String("Lowest Available"))
-        return {QStringLiteral("-f"), QStringLiteral("wv*+wa/w")};
-    if (quality == QLatin1String("2160p"))
-        return {QStringLiteral("-f"), capped("2160")};
-    if (quality == QLatin1String("1440p"))
-        return {QStringLiteral("-f"), capped("1440")};
-    for (const char *height : {"1080", "720", "480", "360"}) {
-        if (quality == QLatin1String(height) + QLatin1Char('p'))
-            return {QStringLiteral("-S"), sort, QStringLiteral("-f"), capped(height)};
-    }
-    return {QStringLiteral("-f"), highest};
-}
 
 QStringList proxy(const DownloadOptions &options)
 {
@@ -103,7 +75,7 @@ std::optional<QString> pickProxy(const QString &text)
     return proxies.at(int(QRandomGenerator::system()->bounded(quint32(proxies.size()))));
 }
 
-QStringList build(const DownloadOptions &options)
+QStringList build(const DownloadOptions &options, const FormatPicks &picks)
 {
     const QString &format = options.format;
     const bool audio = download_values::isAudioFormat(format);
@@ -131,8 +103,10 @@ QStringList build(const DownloadOptions &options)
              << QStringLiteral("--postprocessor-args")
              << QStringLiteral("Merger+ffmpeg:-c:v copy -c:a aac -b:a 192k")
              << QStringLiteral("--ffmpeg-location") << processToolsFolderPath();
-        args << videoQuality(options.videoQuality);
     }
+    args << format_selection::arguments(FormatChoice{format, options.videoQuality,
+                                                     options.codecPreference,
+                                                     options.preferredAudioLanguage, picks});
     args << moreOptionArguments(options.more, audio) << concurrentFragments(options.more.parallelFragments);
     return args;
 }

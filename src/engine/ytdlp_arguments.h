@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/download_options.h"
+#include "engine/format_selection.h"
 #include "storage/file_manager_helper.h"
 
 #include <QString>
@@ -28,8 +29,9 @@ QStringList parseProxyList(const QString &text);
 std::optional<QString> pickProxy(const QString &text);
 
 // A download's arguments for these options, without the link. The cookies
-// pair comes only when the path exists exactly as given.
-QStringList build(const DownloadOptions &options);
+// pair comes only when the path exists exactly as given. Picked streams
+// replace the quality's choice.
+QStringList build(const DownloadOptions &options, const FormatPicks &picks = {});
 // A details probe's arguments (`-J --flat-playlist`) for these options,
 // without the link: only the playlist switch and the connection count.
 QStringList probe(const DownloadOptions &options);

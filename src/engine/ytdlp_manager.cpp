@@ -620,7 +620,9 @@ QCoro::Task<DownloadResult> YtdlpManager::downloadVideo(DownloadRequest request,
         if (ending.kind == ChildEnding::Kind::Signalled)
             throw recordEnd(makeError(YtdlpError::downloadFailed));
         // The output reached the collector with the request's secrets redacted.
-        const DownloadFailure failure = classifyDownloadFailure(collector.output());
+        const DownloadFailure failure = request.picks.isEmpty()
+            ? classifyDownloadFailure(collector.output())
+            : classifyPickedDownloadFailure(collector.output());
         youtube_record::noteFailure(url, failure);
         logDownload(QStringLiteral("Download %1 failure: %2%3")
                         .arg(id, downloadFailureKindName(failure.kind),

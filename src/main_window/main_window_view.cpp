@@ -21,6 +21,8 @@
 #include "ui/notice_bar.h"
 #include "main_window/main_window_view_model.h"
 #include "main_window/media_details_model.h"
+#include "main_window/format_table_model.h"
+#include "main_window/format_table_view.h"
 #include "main_window/media_details_view.h"
 #include "main_window/playlist_picker_view.h"
 #include "platform/incoming_links.h"
@@ -247,6 +249,11 @@ void MainWindowView::buildRows()
     }
     for (const QString &value : download_values::audioQualities())
         m_audioQualityPicker->addItem(value, value);
+    // The link's own streams, once its details are read.
+    m_formatsButton = new ActionButton(SecondaryActionButtonStyle::shared(), tr("Formats..."), this);
+    m_formatsButton->setObjectName(QStringLiteral("formatsButton"));
+    m_formatsButton->setVisible(false);
+    formatRow->addWidget(m_formatsButton, 0, Qt::AlignBottom);
 
     // Row 4: output folder.
     auto *outputRow = formRow(8, true);
@@ -373,6 +380,12 @@ void MainWindowView::buildRows()
         new ActionButton(secondary, tr("Use Browser Cookies..."), this);
     m_openBrowserCookiesButton->setObjectName(QStringLiteral("openBrowserCookiesButton"));
     logHeader->addWidget(m_openBrowserCookiesButton);
+    // Shown after a picked stream was gone: the link is read again and the
+    // stream table opens on what it offers now.
+    m_pickAgainButton = new ActionButton(secondary, tr("Pick Streams Again..."), this);
+    m_pickAgainButton->setObjectName(QStringLiteral("pickStreamsAgainButton"));
+    m_pickAgainButton->setVisible(false);
+    logHeader->addWidget(m_pickAgainButton);
     // The log is gone at the next start; the history keeps every download.
     m_historyButton = new ActionButton(secondary, tr("History"), this);
     m_historyButton->setObjectName(QStringLiteral("historyButton"));
@@ -386,13 +399,15 @@ void MainWindowView::buildRows()
 
     QList<QWidget *> order{m_bulkButton, m_cutterButton, m_aboutButton, m_urlField,
                            m_useClipboardButton};
-    order << m_detailsView->picker()->focusOrder();
+    order << m_detailsView->focusOrder();
     order << QList<QWidget *>{
         m_formatPicker->segments().at(0), m_formatPicker->segments().at(1),
         m_formatPicker->segments().at(2), m_videoQualityPicker, m_audioQualityPicker,
+        m_formatsButton,
         m_outputField,    m_browseOutputButton};
     order << m_options->focusOrder() << m_playlistToggle
-          << m_skipToggle << m_downloadButton << m_pauseButton << m_stopButton << m_openBrowserCookiesButton << m_historyButton
+          << m_skipToggle << m_downloadButton << m_pauseButton << m_stopButton << m_openBrowserCookiesButton
+          << m_pickAgainButton << m_historyButton
           << m_savedNotice->actionButton() << m_retryNotice->actionButton();
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
@@ -505,15 +520,42 @@ void MainWindowView::bindDetails()
     const auto showChoice = [this, options] {
         const DownloadOptions now = options->options();
         m_detailsView->setChoice(now.format, now.videoQuality, now.audioQuality);
+        m_detailsView->setTrackPreferences(now.codecPreference, now.preferredAudioLanguage);
     };
     connect(options, &DownloadOptionsModel::optionsChanged, this, showChoice);
     connect(model->mediaDetails(), &MediaDetailsModel::changed, this,
             [this] { m_detailsView->markQualities(m_videoQualityPicker); });
+    connect(model->mediaDetails(), &MediaDetailsModel::changed, this, [this, model] {
+        m_formatsButton->setVisible(model->mediaDetails()->formatTable()->rowCount() > 0);
+    });
+    connect(m_formatsButton, &QPushButton::clicked, this, &MainWindowView::openFormats);
+    connect(model, &MainWindowViewModel::isPickAgainOfferedChanged, this,
+            [this, model] { m_pickAgainButton->setVisible(model->isPickAgainOffered()); });
+    connect(m_pickAgainButton, &QPushButton::clicked, this, [this, model] {
+        m_openFormatsWhenRead = true;
+        model->pickStreamsAgain();
+    });
+    connect(model->mediaDetails(), &MediaDetailsModel::changed, this, [this, model] {
+        const MediaDetailsModel *details = model->mediaDetails();
+        if (!m_openFormatsWhenRead || details->state() == MediaDetailsModel::State::loading)
+            return;
+        m_openFormatsWhenRead = false;
+        if (details->formatTable()->rowCount() > 0)
+            openFormats();
+    });
     connect(m_detailsView->picker(), &PlaylistPickerView::addToQueueRequested, model,
             &MainWindowViewModel::addChosenEntriesToQueue);
     connect(model, &MainWindowViewModel::queueEntriesRequested, this,
             &MainWindowView::queueEntriesRequested);
     showChoice();
+}
+
+void MainWindowView::openFormats()
+{
+    const bool audio = download_values::isAudioFormat(m_viewModel->downloadOptions()->options().format);
+    auto *dialog = new FormatTableView(m_viewModel->mediaDetails()->formatTable(), audio, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 void MainWindowView::updateEnabledStates()
@@ -524,6 +566,7 @@ void MainWindowView::updateEnabledStates()
     if (m_optionControls->isIdle() != idle)
         m_optionControls->setIdle(idle);
     m_options->setIdle(idle);
+    m_formatsButton->setEnabled(idle);
     m_browseOutputButton->setEnabled(idle);
     // Not trimmed: a link of spaces enables the button and the model answers.
     m_downloadButton->setEnabled(idle && !model->urlText().isEmpty());

@@ -71,6 +71,7 @@ private:
     void bindModel();
     void updateEnabledStates();
     void updateQualityColumn();
+    void openFormats();
     void updateProgress();
     void syncLog();
     void bindDetails();
@@ -95,6 +96,9 @@ private:
     SegmentControl *m_formatPicker = nullptr;
     QWidget *m_videoQualityColumn = nullptr;
     QWidget *m_audioQualityColumn = nullptr;
+    ActionButton *m_formatsButton = nullptr;
+    ActionButton *m_pickAgainButton = nullptr;
+    bool m_openFormatsWhenRead = false;
     QComboBox *m_videoQualityPicker = nullptr;
     QComboBox *m_audioQualityPicker = nullptr;
     QLineEdit *m_outputField = nullptr;

@@ -203,6 +203,7 @@ MainWindowViewModel::prepareDownload(std::shared_ptr<DownloadRun> run)
     m_currentRun = run;
     setIsDownloading(true);
     setIsRetryOffered(false);
+    setIsPickAgainOffered(false);
     setDownloadProgress(0);
     setLiveStatus(QString());
     setSavedFile(QString(), false);
@@ -250,6 +251,7 @@ QCoro::Task<void> MainWindowViewModel::runDownload(std::shared_ptr<DownloadRun> 
         request.downloadPlaylists = true;
         request.playlistItems = self->m_mediaDetails->entries()->chosenItemsText();
     }
+    request.picks = self->m_mediaDetails->picksFor(request.url);
     const MediaDetailsModel *details = self->m_mediaDetails;
     if (details->isLiveOf(request.url))
         request.liveFromStart = details->details()->liveFromStartOffered && details->recordFromStart();
@@ -435,6 +437,8 @@ void MainWindowViewModel::handleDownloadFailure(const Error &error, const Breaka
     setIsDownloading(false);
     m_options->noteFailure(error);
     setIsRetryOffered(check && check->result == BreakageCheck::Result::updated);
+    const std::optional<DownloadFailure> failure = downloadFailureOf(error);
+    setIsPickAgainOffered(failure && failure->nextStep == DownloadNextStep::pickStreamsAgain);
     if (!youtube_record::isYoutubeLink(m_urlText)) {
         showAlert(tr("Download Failed"), text);
         return;
@@ -455,6 +459,17 @@ void MainWindowViewModel::handleDownloadFailure(const Error &error, const Breaka
     };
     m_options->showAlertWithActions(tr("Download Failed"), text,
                                     {{tr("YouTube Readiness"), ask(false)}, {tr("Copy Report"), ask(true)}});
+}
+
+void MainWindowViewModel::setIsPickAgainOffered(bool value)
+{
+    assignAndNotify(this, m_isPickAgainOffered, value, &MainWindowViewModel::isPickAgainOfferedChanged);
+}
+
+void MainWindowViewModel::pickStreamsAgain()
+{
+    setIsPickAgainOffered(false);
+    m_mediaDetails->readAgain(m_urlText, DownloadRequest::of(QString(), m_options->options()));
 }
 
 void MainWindowViewModel::setIsRetryOffered(bool value)

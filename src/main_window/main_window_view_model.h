@@ -56,6 +56,10 @@ public:
     // A download broke on a changed site and a newer download component is
     // installed since: the window offers to try it again.
     bool isRetryOffered() const { return m_isRetryOffered; }
+    // A stream picked for the link is no longer offered: the window offers
+    // to read the link again and pick from what it offers now.
+    bool isPickAgainOffered() const { return m_isPickAgainOffered; }
+    void pickStreamsAgain();
     // What a live download is at instead of a percentage: "Starts in 14
     // min", "Recording 1:02:03 · 340 MB"; empty for any other download.
     QString liveStatus() const { return m_liveStatus; }
@@ -128,6 +132,7 @@ signals:
     void downloadProgressChanged();
     void isDownloadingChanged();
     void isRetryOfferedChanged();
+    void isPickAgainOfferedChanged();
     void liveStatusChanged();
     void savedFileChanged();
     // The download task has ended, however it ended.
@@ -176,6 +181,7 @@ private:
     void handleSetupFailure();
     void handleDownloadFailure(const Error &error, const BreakageCheck *check = nullptr);
     void setIsRetryOffered(bool value);
+    void setIsPickAgainOffered(bool value);
     void endRun(const std::shared_ptr<DownloadRun> &run);
     void closeWhenCleared(std::function<void()> close);
     void setDownloadProgress(double value);
@@ -190,6 +196,7 @@ private:
     double m_downloadProgress = 0;
     bool m_isDownloading = false;
     bool m_isRetryOffered = false;
+    bool m_isPickAgainOffered = false;
     QString m_liveStatus;
     // A start waits for its options' checks and the proxy's passwords.
     bool m_startPending = false;

@@ -4,6 +4,7 @@
 #include "engine/media_details_fetcher.h"
 #include "engine/netscape_cookies.h"
 #include "engine/ytdlp_arguments.h"
+#include "main_window/format_table_model.h"
 #include "main_window/playlist_entries_model.h"
 
 #include <QCoroNetworkReply>
@@ -72,8 +73,10 @@ std::optional<QNetworkProxy> proxyOf(const DownloadRequest &connection)
 MediaDetailsModel::MediaDetailsModel(QObject *parent)
     : QObject(parent),
       m_fetcher(new MediaDetailsFetcher(this)),
-      m_entries(new PlaylistEntriesModel(this))
+      m_entries(new PlaylistEntriesModel(this)),
+      m_formatTable(new FormatTableModel(this))
 {
+    connect(m_formatTable, &FormatTableModel::picksChanged, this, &MediaDetailsModel::picksChanged);
     m_pauseTimer.setSingleShot(true);
     connect(&m_pauseTimer, &QTimer::timeout, this, &MediaDetailsModel::startProbe);
     m_liveTimer.setInterval(std::chrono::seconds(1));
@@ -130,6 +133,47 @@ void MediaDetailsModel::dropPendingProbe()
     m_pendingLink.clear();
 }
 
+void MediaDetailsModel::show(MediaDetails details)
+{
+    m_details = std::move(details);
+    m_state = State::shown;
+    if (m_details->kind == MediaDetails::Kind::playlist)
+        m_entries->setEntries(m_details->entries, m_details->entryCount);
+    else
+        m_formatTable->setFormats(m_details->formats);
+    // Its times count on while it is shown.
+    const MediaDetails::Live live = m_details->live;
+    if (live == MediaDetails::Live::isLive || live == MediaDetails::Live::isUpcoming)
+        m_liveTimer.start();
+    emit changed();
+}
+
+FormatPicks MediaDetailsModel::picksFor(const QString &text) const
+{
+    if (m_state != State::shown || text.trimmed() != m_link || !m_details
+        || m_details->kind != MediaDetails::Kind::video)
+        return {};
+    return m_formatTable->picks();
+}
+
+QList<AudioTrack> MediaDetailsModel::audioTracks(const QString &codecPreference) const
+{
+    if (m_state != State::shown || !m_details || m_details->kind != MediaDetails::Kind::video)
+        return {};
+    return audio_tracks::of(*m_details, codecPreference);
+}
+
+void MediaDetailsModel::pickAudioTrack(const QString &formatId)
+{
+    FormatPicks picks = m_formatTable->picks();
+    // A combined format carries its own audio; a picked track replaces it.
+    const int video = m_formatTable->rowOf(picks.videoFormatId);
+    if (video >= 0 && m_formatTable->format(video).hasAudio)
+        picks.videoFormatId.clear();
+    picks.audioFormatId = formatId;
+    m_formatTable->setPicks(picks);
+}
+
 void MediaDetailsModel::clear()
 {
     if (!m_link.isEmpty())
@@ -144,8 +188,19 @@ void MediaDetailsModel::clear()
     m_liveTimer.stop();
     m_recordFromStart = false;
     m_entries->setEntries({});
+    m_formatTable->setFormats({});
     if (hadSomething)
         emit changed();
+}
+
+void MediaDetailsModel::readAgain(const QString &text, const DownloadRequest &connection)
+{
+    if (!looksComplete(text))
+        return;
+    m_pauseTimer.stop();
+    m_pendingLink = text.trimmed();
+    m_pendingConnection = connection;
+    startProbe();
 }
 
 void MediaDetailsModel::startProbe()
@@ -176,15 +231,7 @@ QCoro::Task<void> MediaDetailsModel::probe(QString link, DownloadRequest connect
         emit self->changed();
         co_return;
     }
-    self->m_details = std::move(outcome.details);
-    self->m_state = State::shown;
-    if (self->m_details->kind == MediaDetails::Kind::playlist)
-        self->m_entries->setEntries(self->m_details->entries, self->m_details->entryCount);
-    // Its times count on while it is shown.
-    const MediaDetails::Live live = self->m_details->live;
-    if (live == MediaDetails::Live::isLive || live == MediaDetails::Live::isUpcoming)
-        self->m_liveTimer.start();
-    emit self->changed();
+    self->show(std::move(*outcome.details));
     const QString thumbnail = self->m_details->thumbnailURL;
     if (!thumbnail.isEmpty()) {
         QCoro::Task<void> picture = self->fetchThumbnail(thumbnail, connection, generation);

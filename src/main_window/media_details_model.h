@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/audio_tracks.h"
 #include "engine/download_request.h"
+#include "engine/format_selection.h"
 #include "engine/media_details.h"
 
 #include <QByteArray>
@@ -14,6 +16,7 @@
 
 namespace vexlo {
 
+class FormatTableModel;
 class MediaDetailsFetcher;
 class PlaylistEntriesModel;
 
@@ -38,6 +41,10 @@ public:
     // user did not wait for. A probe under way goes on.
     void dropPendingProbe();
 
+    // Probes the link again at once, the picks gone: what it offers may
+    // have changed since.
+    void readAgain(const QString &text, const DownloadRequest &connection);
+
     State state() const { return m_state; }
     // The link the shown details (or failure) are of, trimmed.
     const QString &link() const { return m_link; }
@@ -46,6 +53,16 @@ public:
     // The picture's bytes, undecoded (empty when there is none).
     const QByteArray &thumbnailData() const { return m_thumbnailData; }
     PlaylistEntriesModel *entries() const { return m_entries; }
+    // A video's formats for the stream table, and the streams picked there
+    // or in the audio-track picker.
+    FormatTableModel *formatTable() const { return m_formatTable; }
+    // The picks for a download of the link `text`: none unless the shown
+    // details are that video's.
+    FormatPicks picksFor(const QString &text) const;
+    // The video's audio languages (none for a playlist or before details).
+    QList<AudioTrack> audioTracks(const QString &codecPreference) const;
+    // The track the download takes; empty: the selection's own choice.
+    void pickAudioTrack(const QString &formatId);
     // True when the shown details are a playlist of the link `text`.
     bool isPlaylistOf(const QString &text) const;
 
@@ -80,6 +97,7 @@ public:
 signals:
     void changed();
     void thumbnailChanged();
+    void picksChanged();
     // The live line's time moved on.
     void liveLineChanged();
 
@@ -90,11 +108,13 @@ private:
     void startProbe();
     QCoro::Task<void> probe(QString link, DownloadRequest connection, quint64 generation);
     QCoro::Task<void> fetchThumbnail(QString url, DownloadRequest connection, quint64 generation);
+    void show(MediaDetails details);
     void clear();
     bool liveIs(const QString &text, MediaDetails::Live live) const;
 
     MediaDetailsFetcher *m_fetcher;
     PlaylistEntriesModel *m_entries;
+    FormatTableModel *m_formatTable;
     QTimer m_pauseTimer;
     QTimer m_liveTimer;
     QString m_pendingLink;

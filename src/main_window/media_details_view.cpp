@@ -1,5 +1,6 @@
 #include "main_window/media_details_view.h"
 
+#include "engine/audio_tracks.h"
 #include "engine/media_details.h"
 #include "main_window/media_details_model.h"
 #include "main_window/playlist_entries_model.h"
@@ -74,6 +75,22 @@ MediaDetailsView::MediaDetailsView(MediaDetailsModel *details, QWidget *parent)
     texts->addWidget(m_byline);
     texts->addWidget(m_size);
     texts->addWidget(m_message);
+    m_audioTrackRow = new QWidget(this);
+    auto *trackLine = new QHBoxLayout(m_audioTrackRow);
+    trackLine->setContentsMargins(0, 0, 0, 0);
+    trackLine->setSpacing(6);
+    auto *trackLabel = new QLabel(tr("Audio track:"), m_audioTrackRow);
+    trackLabel->setFont(captionFont());
+    m_audioTrack = new QComboBox(m_audioTrackRow);
+    m_audioTrack->setObjectName(QStringLiteral("audioTrackPicker"));
+    m_audioTrack->setAccessibleName(tr("Audio track"));
+    m_audioTrack->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    trackLabel->setBuddy(m_audioTrack);
+    trackLine->addWidget(trackLabel);
+    trackLine->addWidget(m_audioTrack);
+    trackLine->addStretch(1);
+    m_audioTrackRow->setVisible(false);
+    texts->addWidget(m_audioTrackRow);
     m_liveChoice = new SegmentControl({tr("From now"), tr("From the start")},
                                       tr("Record the live stream"), this);
     m_liveChoice->setObjectName(QStringLiteral("liveFromStartChoice"));
@@ -90,10 +107,22 @@ MediaDetailsView::MediaDetailsView(MediaDetailsModel *details, QWidget *parent)
     column->addWidget(m_picker);
 
     connect(details, &MediaDetailsModel::changed, this, &MediaDetailsView::refresh);
+    connect(details, &MediaDetailsModel::picksChanged, this, [this] {
+        updateAudioTracks();
+        updateSize();
+    });
+    connect(m_audioTrack, &QComboBox::activated, this, [this](int index) {
+        m_details->pickAudioTrack(m_audioTrack->itemData(index).toString());
+    });
     connect(details, &MediaDetailsModel::liveLineChanged, this, &MediaDetailsView::refreshByline);
     connect(details, &MediaDetailsModel::thumbnailChanged, this,
             [this] { m_thumbnail->setImageData(m_details->thumbnailData()); });
     refresh();
+}
+
+QList<QWidget *> MediaDetailsView::focusOrder() const
+{
+    return QList<QWidget *>{m_audioTrack} + m_picker->focusOrder();
 }
 
 int MediaDetailsView::restingHeight() const
@@ -109,6 +138,34 @@ void MediaDetailsView::setChoice(const QString &format, const QString &videoQual
     m_videoQuality = videoQuality;
     m_audioQuality = audioQuality;
     updateSize();
+}
+
+void MediaDetailsView::setTrackPreferences(const QString &codecPreference,
+                                           const QString &preferredLanguage)
+{
+    if (codecPreference == m_codecPreference && preferredLanguage == m_preferredLanguage)
+        return;
+    m_codecPreference = codecPreference;
+    m_preferredLanguage = preferredLanguage;
+    updateAudioTracks();
+}
+
+void MediaDetailsView::updateAudioTracks()
+{
+    const QList<AudioTrack> tracks = m_details->audioTracks(m_codecPreference);
+    const bool choice = audio_tracks::offersChoice(tracks);
+    m_audioTrackRow->setVisible(choice);
+    m_audioTrack->clear();
+    if (!choice)
+        return;
+    const QString picked = m_details->picksFor(m_details->link()).audioFormatId;
+    qsizetype current = audio_tracks::preferredIndex(tracks, m_preferredLanguage);
+    for (qsizetype i = 0; i < tracks.size(); ++i) {
+        m_audioTrack->addItem(audio_tracks::label(tracks.at(i)), tracks.at(i).formatId);
+        if (!picked.isEmpty() && tracks.at(i).formatId == picked)
+            current = i;
+    }
+    m_audioTrack->setCurrentIndex(int(current));
 }
 
 void MediaDetailsView::refresh()
@@ -135,6 +192,7 @@ void MediaDetailsView::refresh()
     m_liveChoice->setCurrentText(m_details->recordFromStart() ? tr("From the start")
                                                               : tr("From now"));
     refreshByline();
+    updateAudioTracks();
     updateSize();
 }
 
@@ -160,12 +218,21 @@ void MediaDetailsView::refreshByline()
 void MediaDetailsView::updateSize()
 {
     QStringList parts;
-    const QString size = m_details->sizeText(m_format, m_videoQuality, m_audioQuality);
-    if (!size.isEmpty())
-        parts << size;
-    const QString note = m_details->qualityNote(m_format, m_videoQuality);
-    if (!note.isEmpty())
-        parts << note;
+    const FormatPicks picks = m_details->picksFor(m_details->link());
+    if (!picks.videoFormatId.isEmpty()) {
+        // The quality has no say: what was picked is what comes.
+        const QString both = picks.audioFormatId.isEmpty()
+            ? picks.videoFormatId
+            : picks.videoFormatId + u'+' + picks.audioFormatId;
+        parts << tr("Streams picked: %1").arg(both);
+    } else {
+        const QString size = m_details->sizeText(m_format, m_videoQuality, m_audioQuality);
+        if (!size.isEmpty())
+            parts << size;
+        const QString note = m_details->qualityNote(m_format, m_videoQuality);
+        if (!note.isEmpty())
+            parts << note;
+    }
     m_size->setVisible(!parts.isEmpty() && m_details->state() == MediaDetailsModel::State::shown);
     setElided(m_size, parts.join(QStringLiteral("  ")));
 }

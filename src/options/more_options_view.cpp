@@ -156,6 +156,17 @@ void MoreOptionsSection::build()
     m_skipLiveStreams = make("SkipLiveStreams");
     live->addWidget(m_skipLiveStreams);
     live->addStretch(1);
+    // Which of a link's streams a download takes by default.
+    auto *tracks = line(grid, 8, tr("Tracks:"), m_body);
+    m_codecPreference = static_cast<QComboBox *>(make("codecPreference"));
+    m_audioLanguage = field("preferredAudioLanguage", tr("original audio"), 140);
+    m_audioLanguage->setAccessibleName(tr("Preferred audio language"));
+    m_audioLanguage->setToolTip(
+        tr("A language code such as \u201c" "fr\u201d takes that audio track where a video offers it "
+           "(\u201c" "fr\u201d also takes fr-FR); empty, the original language"));
+    tracks->addWidget(m_codecPreference);
+    tracks->addWidget(m_audioLanguage);
+    tracks->addStretch(1);
     grid->setColumnStretch(1, 1);
     addPlainRows(grid);
 }
@@ -171,7 +182,8 @@ void MoreOptionsSection::addPlainRows(QGridLayout *grid)
         QStringLiteral("EmbedMetadata"),   QStringLiteral("EmbedChapters"),
         QStringLiteral("RangeStart"),      QStringLiteral("RangeEnd"),
         QStringLiteral("SpeedLimitKilobytes"), QStringLiteral("FileNamePattern"),
-        QStringLiteral("SkipLiveStreams")};
+        QStringLiteral("SkipLiveStreams"), QStringLiteral("codecPreference"),
+        QStringLiteral("preferredAudioLanguage")};
     for (const OptionField &field : optionFields()) {
         if (field.group != OptionGroup::more || placed.contains(field.key))
             continue;
@@ -225,7 +237,8 @@ QList<QWidget *> MoreOptionsSection::focusOrder() const
     for (QCheckBox *box : m_categories->findChildren<QCheckBox *>())
         order << box;
     order << m_embedThumbnail << m_embedMetadata << m_embedChapters << m_rangeStart << m_rangeEnd
-          << m_limitSpeed << m_speedLimit << m_fileNamePattern << m_skipLiveStreams << m_plainControls;
+          << m_limitSpeed << m_speedLimit << m_fileNamePattern << m_skipLiveStreams << m_codecPreference
+          << m_audioLanguage << m_plainControls;
     return order;
 }
 

@@ -59,6 +59,8 @@ private:
     QSpinBox *m_speedLimit = nullptr;
     QComboBox *m_fileNamePattern = nullptr;
     QWidget *m_skipLiveStreams = nullptr;
+    QComboBox *m_codecPreference = nullptr;
+    QLineEdit *m_audioLanguage = nullptr;
     QList<QWidget *> m_plainControls;
 };
 

@@ -1,6 +1,7 @@
 #include "options/option_fields.h"
 
 #include "engine/download_request.h"
+#include "engine/format_selection.h"
 #include "platform/app_paths.h"
 
 #include <QCoreApplication>
@@ -89,6 +90,24 @@ std::optional<QVariant> serviceAddress(const QString &text)
         return QVariant(url.toString());
     return std::nullopt;
 }
+
+// A language tag ("fr", "pt-BR") or nothing: the original language.
+std::optional<QVariant> audioLanguage(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return QVariant(QString());
+    const QString tag = format_selection::preferredLanguageTag(text);
+    if (tag.isEmpty())
+        return std::nullopt;
+    return QVariant(tag);
+}
+
+// The codec preferences' labels, for the translation template.
+[[maybe_unused]] const char *const codecPreferenceLabels[] = {
+    QT_TRANSLATE_NOOP("vexlo::MoreOptionsSection", "Most compatible (H.264/AAC)"),
+    QT_TRANSLATE_NOOP("vexlo::MoreOptionsSection", "Best quality (any codec)"),
+    QT_TRANSLATE_NOOP("vexlo::MoreOptionsSection", "Smallest (AV1/VP9/Opus where offered)"),
+};
 
 QList<OptionField> makeFields()
 {
@@ -201,6 +220,16 @@ QList<OptionField> makeFields()
     fields << row(more(&M::skipLiveStreams), "SkipLiveStreams",
                   QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "Skip live streams in playlists and channels"),
                   K::toggle, false, S::atOnce, G::more, "skipLiveStreamsToggle");
+    // Which tracks a download takes; set once for both windows.
+    fields << row(on(&D::codecPreference), "codecPreference", QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "Codecs"), K::choice,
+                  download_values::codecPreferences().first(), S::atOnce, G::more, "codecPreferencePicker");
+    fields.last().shared = true;
+    fields.last().choices = plainChoices(download_values::codecPreferences());
+    fields << row(on(&D::preferredAudioLanguage), "preferredAudioLanguage",
+                  QT_TRANSLATE_NOOP("vexlo::OptionsPanel", "Preferred audio language"), K::text, QString(), S::atOnce,
+                  G::more, "preferredAudioLanguageField");
+    fields.last().shared = true;
+    fields.last().parseText = audioLanguage;
     return fields;
 }
 

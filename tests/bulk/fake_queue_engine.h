@@ -28,6 +28,8 @@ struct EngineScript
     QHash<QString, QList<Attempt>> attempts;
     // The links of each call, in call order, and each link as it began.
     QList<QStringList> calls;
+    // The codec preference and audio language each call was given.
+    QList<QStringList> trackChoices;
     QStringList begun;
     int stops = 0;
     // Links running now, across every engine of the script.
@@ -75,6 +77,7 @@ public:
     {
         m_stopped = false;
         m_script->calls.append({request.url});
+        m_script->trackChoices.append({request.codecPreference, request.preferredAudioLanguage});
         const Attempt attempt = m_script->next(request.url);
         m_script->begun << request.url;
         Running counted(*m_script, request.url);
@@ -93,11 +96,12 @@ public:
         throw failureOf(attempt);
     }
 
-    QCoro::Task<BatchEnding> downloadBatch(DownloadRequest, QStringList links, QStringList,
+    QCoro::Task<BatchEnding> downloadBatch(DownloadRequest request, QStringList links, QStringList,
                                            BatchHandlers handlers) override
     {
         m_stopped = false;
         m_script->calls.append(links);
+        m_script->trackChoices.append({request.codecPreference, request.preferredAudioLanguage});
         QPointer<FakeQueueEngine> self(this);
         for (int item = 0; item < links.size(); ++item) {
             const Attempt attempt = m_script->next(links.at(item));

@@ -124,6 +124,45 @@ private slots:
         QVERIFY(!f.runner.isRunning());
     }
 
+    // Each entry keeps the codec preference and audio language it was added
+    // with, whatever the window holds now; a batch never mixes them.
+    void entriesKeepTheirTrackChoice_data()
+    {
+        addModes();
+    }
+
+    void entriesKeepTheirTrackChoice()
+    {
+        QFETCH(bool, batch);
+        Fixture f(0, batch);
+        const QStringList &codecs = download_values::codecPreferences();
+        DownloadOptions added;
+        added.format = QStringLiteral("MP4");
+        added.codecPreference = codecs.at(2);
+        added.preferredAudioLanguage = QStringLiteral("fr");
+        // The last is from a queue before the choices were kept.
+        const QList<BulkDownloadItem> items{
+            BulkDownloadItem::make(Fixture::link(0), added), BulkDownloadItem::make(Fixture::link(1), added),
+            BulkDownloadItem::make(Fixture::link(2), QStringLiteral("MP4"), QStringLiteral("1080p"),
+                                   QStringLiteral("192k"))};
+        f.queue.append(items);
+        for (const BulkDownloadItem &item : items)
+            f.order << item.id;
+        const BulkQueueRunner::Outcome outcome = QCoro::waitFor(f.runner.run(f.order, [&] {
+            DownloadRequest now;
+            now.codecPreference = codecs.at(1);
+            now.preferredAudioLanguage = QStringLiteral("de");
+            return now;
+        }));
+        QCOMPARE(outcome.completed, 3);
+        const QStringList kept{codecs.at(2), QStringLiteral("fr")};
+        const QStringList before{codecs.at(0), QString()};
+        if (batch)
+            QCOMPARE(f.script->trackChoices, (QList<QStringList>{kept, before}));
+        else
+            QCOMPARE(f.script->trackChoices, (QList<QStringList>{kept, kept, before}));
+    }
+
     void stopAllStartsNothingMore_data()
     {
         addModes();

@@ -151,6 +151,25 @@ private slots:
         QCOMPARE(media_details::shownLink(plain + QStringLiteral("#t=30")), plain + QStringLiteral("#t=30"));
     }
 
+    // The codec preference and audio language an entry was added with are
+    // stored with it; a queue from before them reads back without.
+    void trackChoiceIsStored()
+    {
+        BulkDownloadItem item = sample(QStringLiteral("http://127.0.0.1/a.mp4"), DownloadStatus::pending);
+        item.codecPreference = QStringLiteral("Smallest (AV1/VP9/Opus where offered)");
+        item.audioLanguage = QStringLiteral("pt-BR");
+        const auto encoded = bulk_queue_codec::encode({item});
+        const QJsonObject stored = QJsonDocument::fromJson(encoded.data).array().at(0).toObject();
+        QCOMPARE(stored.value(QStringLiteral("codecPreference")).toString(), item.codecPreference);
+        QCOMPARE(stored.value(QStringLiteral("audioLanguage")).toString(), item.audioLanguage);
+        QCOMPARE(bulk_queue_codec::decode(encoded.data).items, QList<BulkDownloadItem>{item});
+
+        const BulkDownloadItem earlier = sample(QStringLiteral("http://127.0.0.1/b.mp4"), DownloadStatus::pending);
+        const QByteArray old = bulk_queue_codec::encode({earlier}).data;
+        QVERIFY(!old.contains("codecPreference") && !old.contains("audioLanguage"));
+        QCOMPARE(bulk_queue_codec::decode(old).items.first().codecPreference, QString());
+    }
+
     void progressJsonCannotHoldIsAnEncodingError()
     {
         const auto encoded = bulk_queue_codec::encode(

@@ -93,13 +93,14 @@ void TestDownloadArguments::videoPath_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("quality");
     QTest::addColumn<QStringList>("selection");
-    const QString sort = "vcodec:h264,res,acodec:aac";
-    QTest::newRow("Best") << "MP4" << "Best" << QStringList{"-f", "bv*+ba/b"};
-    QTest::newRow("Highest") << "MP4" << "Highest Available" << QStringList{"-f", "bestvideo+bestaudio/best"};
+    // The most compatible codecs by default, the original audio first.
+    const QString sort = "lang,vcodec:h264,res,acodec:aac";
+    QTest::newRow("Best") << "MP4" << "Best" << QStringList{"-S", sort, "-f", "bv*+ba/b"};
+    QTest::newRow("Highest") << "MP4" << "Highest Available" << QStringList{"-S", sort, "-f", "bestvideo+bestaudio/best"};
     QTest::newRow("2160p") << "MP4" << "2160p"
-                           << QStringList{"-f", "bestvideo[height<=?2160]+bestaudio/best[height<=?2160]/wv*+ba/w"};
+                           << QStringList{"-S", sort, "-f", "bestvideo[height<=?2160]+bestaudio/best[height<=?2160]/wv*+ba/w"};
     QTest::newRow("1440p") << "MP4" << "1440p"
-                           << QStringList{"-f", "bestvideo[height<=?1440]+bestaudio/best[height<=?1440]/wv*+ba/w"};
+                           << QStringList{"-S", sort, "-f", "bestvideo[height<=?1440]+bestaudio/best[height<=?1440]/wv*+ba/w"};
     QTest::newRow("1080p") << "MP4" << "1080p"
                            << QStringList{"-S", sort, "-f",
                                           "bestvideo[height<=?1080]+bestaudio/best[height<=?1080]/wv*+ba/w"};
@@ -112,12 +113,12 @@ void TestDownloadArguments::videoPath_data()
     QTest::newRow("360p") << "MP4" << "360p"
                           << QStringList{"-S", sort, "-f",
                                          "bestvideo[height<=?360]+bestaudio/best[height<=?360]/wv*+ba/w"};
-    QTest::newRow("Lowest") << "MP4" << "Lowest Available" << QStringList{"-f", "wv*+wa/w"};
-    QTest::newRow("unknown quality") << "MP4" << "8K" << QStringList{"-f", "bestvideo+bestaudio/best"};
+    QTest::newRow("Lowest") << "MP4" << "Lowest Available" << QStringList{"-S", sort, "-f", "wv*+wa/w"};
+    QTest::newRow("unknown quality") << "MP4" << "8K" << QStringList{"-S", sort, "-f", "bestvideo+bestaudio/best"};
     QTest::newRow("lower-case mp3 is video")
         << "mp3" << "720p"
         << QStringList{"-S", sort, "-f", "bestvideo[height<=?720]+bestaudio/best[height<=?720]/wv*+ba/w"};
-    QTest::newRow("unknown format is video") << "WEBM" << "Best" << QStringList{"-f", "bv*+ba/b"};
+    QTest::newRow("unknown format is video") << "WEBM" << "Best" << QStringList{"-S", sort, "-f", "bv*+ba/b"};
 }
 
 void TestDownloadArguments::videoPath()
@@ -156,10 +157,10 @@ void TestDownloadArguments::audioPath()
     QCOMPARE(args, (QStringList{"-o", "%(title)s.%(ext)s", "--add-metadata", "--newline",
                                 "--embed-thumbnail", "--extract-audio", "--audio-format", codec,
                                 "--audio-quality", quality, "--convert-thumbnails", "jpg",
-                                "--ffmpeg-location", processToolsFolderPath(),
-                                "--concurrent-fragments", "4"}));
+                                "--ffmpeg-location", processToolsFolderPath(), "-S",
+                                "lang,acodec:aac", "--concurrent-fragments", "4"}));
+    // yt-dlp's own choice for extracting audio ("bestaudio/best").
     QVERIFY(!args.contains("-f"));
-    QVERIFY(!args.contains("-S"));
 }
 
 void TestDownloadArguments::connectionArguments()
@@ -363,13 +364,16 @@ void TestDownloadArguments::moreOptions()
     // The usual list of each path, before the section's own.
     const QStringList video{"--newline", "--no-playlist", "--merge-output-format", "mp4",
                             "--postprocessor-args", "Merger+ffmpeg:-c:v copy -c:a aac -b:a 192k",
-                            "--ffmpeg-location", tools, "-f", "bv*+ba/b"};
+                            "--ffmpeg-location", tools, "-S", "lang,vcodec:h264,res,acodec:aac",
+                            "-f", "bv*+ba/b"};
     const QHash<QString, QStringList> usual{
         {"MP4", video},
         {"MP3", {"--newline", "--no-playlist", "--embed-thumbnail", "--extract-audio", "--audio-format",
-                 "mp3", "--audio-quality", "192k", "--convert-thumbnails", "jpg", "--ffmpeg-location", tools}},
+                 "mp3", "--audio-quality", "192k", "--convert-thumbnails", "jpg", "--ffmpeg-location", tools,
+                 "-S", "lang,acodec:aac"}},
         {"M4A", {"--newline", "--no-playlist", "--embed-thumbnail", "--extract-audio", "--audio-format",
-                 "m4a", "--audio-quality", "192k", "--convert-thumbnails", "jpg", "--ffmpeg-location", tools}}};
+                 "m4a", "--audio-quality", "192k", "--convert-thumbnails", "jpg", "--ffmpeg-location", tools,
+                 "-S", "lang,acodec:aac"}}};
     QVERIFY(usual.contains(format));
     QStringList expected{"-o", outputTemplate};
     if (metadata)
@@ -455,7 +459,7 @@ void TestDownloadArguments::parallelFragments_data()
 {
     QTest::addColumn<int>("fragments");
     QTest::addColumn<QStringList>("tail");
-    QTest::newRow("one at a time") << 1 << QStringList{"--ffmpeg-location", processToolsFolderPath()};
+    QTest::newRow("one at a time") << 1 << QStringList{"-S", "lang,acodec:aac"}; // nothing after the selection
     QTest::newRow("the default") << 4 << QStringList{"--concurrent-fragments", "4"};
     QTest::newRow("the most") << 16 << QStringList{"--concurrent-fragments", "16"};
     QTest::newRow("past the most") << 40 << QStringList{"--concurrent-fragments", "16"};

@@ -117,6 +117,53 @@ private slots:
         QCOMPARE(deliveredHeight(d, quality).value_or(-1), delivered);
     }
 
+    // What the stream table shows: each field read, or unknown when the
+    // site gave nothing usable.
+    void streamFields_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("languagePreference"); // -100: none
+        QTest::addColumn<QString>("videoCodec");
+        QTest::addColumn<QString>("audioCodec");
+        QTest::addColumn<double>("fps"); // 0: none
+        QTest::addColumn<int>("sampleRate");
+        QTest::newRow("all given")
+            << QByteArray(R"({"format_id":"1","vcodec":"avc1.64001f","acodec":"mp4a.40.2","language":"pt-BR",)"
+                          R"("language_preference":10,"fps":29.97,"asr":44100,"dynamic_range":"SDR","width":1280})")
+            << "pt-BR" << 10 << "avc1.64001f" << "mp4a.40.2" << 29.97 << 44100;
+        QTest::newRow("und and none") << QByteArray(R"({"format_id":"2","vcodec":"none","acodec":"opus","language":"und"})")
+                                      << "" << -100 << "" << "opus" << 0.0 << 0;
+        QTest::newRow("garbage language") << QByteArray(R"({"format_id":"3","language":"English!!","language_preference":"high"})")
+                                          << "" << -100 << "" << "" << 0.0 << 0;
+        QTest::newRow("wrong types") << QByteArray(R"({"format_id":"4","vcodec":7,"acodec":[],"language":5,)"
+                                                   R"("language_preference":1e300,"fps":"fast","asr":-1})")
+                                     << "" << -100 << "" << "" << 0.0 << 0;
+        QTest::newRow("descriptive") << QByteArray(R"({"format_id":"5","acodec":"opus","vcodec":"none","language":"en","language_preference":-10})")
+                                     << "en" << -10 << "" << "opus" << 0.0 << 0;
+    }
+
+    void streamFields()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(QString, language);
+        QFETCH(int, languagePreference);
+        QFETCH(QString, videoCodec);
+        QFETCH(QString, audioCodec);
+        QFETCH(double, fps);
+        QFETCH(int, sampleRate);
+        const MediaDetailsParse parsed = parse("{\"formats\":[" + format + "]}");
+        QVERIFY(parsed.error.isEmpty());
+        QCOMPARE(parsed.details.formats.size(), 1);
+        const MediaFormat &f = parsed.details.formats.first();
+        QCOMPARE(f.language, language);
+        QCOMPARE(f.languagePreference.value_or(-100), languagePreference);
+        QCOMPARE(f.videoCodec, videoCodec);
+        QCOMPARE(f.audioCodec, audioCodec);
+        QCOMPARE(f.fps.value_or(0), fps);
+        QCOMPARE(f.sampleRate.value_or(0), sampleRate);
+    }
+
     void readsAPlaylist()
     {
         const QByteArray json = R"({"_type":"playlist","title":"My Feed","entries":[)" R"({"id":"a","title":"One","duration":61.5,"url":"http://x/1"},)" R"({"title":"Two","webpage_url":"http://x/2"},)" R"({"id":7,"title":["not text"],"duration":"long"},)" R"("not an object"]})";

@@ -4,6 +4,7 @@
 #include "engine/youtube_record.h"
 #include "engine/ytdlp_error.h"
 #include "main_window/main_window_view_model.h"
+#include "main_window/format_table_model.h"
 #include "main_window/media_details_model.h"
 #include "main_window/playlist_entries_model.h"
 #include "platform/settings.h"
@@ -345,6 +346,51 @@ private slots:
         QCOMPARE(again.last(), QStringLiteral("Already downloaded: song"));
         QVERIFY(!again.contains(QStringLiteral("Download completed successfully.")));
         QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
+    }
+
+    // Streams picked from the details, then the site stops offering one:
+    // the download fails saying so, never takes another, and offers to
+    // read the link again, which clears the picks.
+    void pickedStreamGone()
+    {
+        const QString site = Sandbox::current().makeFolder(QStringLiteral("changing-site"));
+        for (const QString &name : QDir(media::dubbedDashFolder()).entryList(QDir::Files))
+            QVERIFY(QFile::copy(media::dubbedDashFolder() + u'/' + name, site + u'/' + name));
+        media->serveFolder(QStringLiteral("/changing"), site);
+        Fixture f;
+        const QString folder = Sandbox::current().makeFolder(QStringLiteral("picked"));
+        test::setOption(f.model, &DownloadOptions::format, QStringLiteral("MP4"));
+        test::setOption(f.model, &DownloadOptions::outputPath, folder);
+        f.model.setUrlText(media->url(QStringLiteral("/changing/manifest.mpd")));
+        MediaDetailsModel *details = f.model.mediaDetails();
+        QTRY_COMPARE_WITH_TIMEOUT(details->state(), MediaDetailsModel::State::shown, 60000);
+        details->pickAudioTrack(QStringLiteral("3"));
+
+        // The Spanish adaptation set is gone from the manifest.
+        const QString manifest = site + QStringLiteral("/manifest.mpd");
+        QString text = QString::fromUtf8(readFile(manifest));
+        const qsizetype at = text.indexOf(QStringLiteral("<AdaptationSet id=\"3\""));
+        QVERIFY(at > 0);
+        text.remove(at, text.indexOf(QStringLiteral("</AdaptationSet>"), at) + 16 - at);
+        QFile file(manifest);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+        file.close();
+
+        f.runToEnd();
+        QCOMPARE(f.prompts->alerts.size(), 1);
+        QCOMPARE(f.prompts->alerts.first().second,
+                 QStringLiteral("The site no longer offers the stream you picked. "
+                                "Pick the streams again from what the link offers now."));
+        QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
+        QVERIFY(f.model.isPickAgainOffered());
+
+        f.model.pickStreamsAgain();
+        QVERIFY(!f.model.isPickAgainOffered());
+        QCOMPARE(details->state(), MediaDetailsModel::State::loading);
+        QTRY_COMPARE_WITH_TIMEOUT(details->state(), MediaDetailsModel::State::shown, 60000);
+        QVERIFY(details->picksFor(f.model.urlText()).isEmpty());
+        QCOMPARE(details->formatTable()->rowCount(), 3);
     }
 
     void secondStartIsRefusedWhileDownloading()

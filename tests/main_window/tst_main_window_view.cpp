@@ -379,6 +379,8 @@ private slots:
             {"aboutButton", "About"},
             {"urlField", "Enter YouTube URL here..."},
             {"useClipboardLinkButton", "Use Link"},
+            // The audio-track picker under the link, for several languages.
+            {"audioTrackPicker", "Audio track"},
             // The playlist picker under the link, shown for a playlist.
             {"playlistEntries", "Playlist entries"},
             {"selectAllEntries", "Select All"},
@@ -387,6 +389,7 @@ private slots:
             {"formatPicker", "Format"},
             {"videoQualityPicker", "Video Quality"},
             {"audioQualityPicker", "Audio Quality"},
+            {"formatsButton", "Formats..."},
             {"outputPathField", "Output folder path"},
             {"browseOutputButton", "Browse"},
             {"connectionOptionsHeader", "Connection Options:"},
@@ -413,12 +416,16 @@ private slots:
             {"speedLimitField", "Speed limit"},
             {"fileNamePicker", "File name"},
             {"skipLiveStreamsToggle", "Skip live streams in playlists and channels"},
+            {"codecPreferencePicker", "Codecs"},
+            {"preferredAudioLanguageField", "Preferred audio language"},
+            {"parallelFragmentsField", "Parallel fragments"},
             {"playlistToggle", "Download Playlists"},
             {"skipDownloadedToggle", "Skip downloads I already have"},
             {"downloadButton", "Download"},
             {"pauseButton", "Pause"},
             {"stopButton", "Stop"},
             {"openBrowserCookiesButton", "Use Browser Cookies..."},
+            {"pickStreamsAgainButton", "Pick Streams Again..."},
             {"historyButton", "History"},
         };
         for (const auto &[name, accessible] : names)

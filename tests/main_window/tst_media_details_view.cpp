@@ -1,6 +1,8 @@
 // The main window's details area with the real yt-dlp against pages, feeds
 // and pictures served on 127.0.0.1.
 #include "engine/media_details_fetcher.h"
+#include "main_window/format_table_model.h"
+#include "main_window/format_table_view.h"
 #include "main_window/main_window_view.h"
 #include "main_window/main_window_view_model.h"
 #include "main_window/media_details_model.h"
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QtTest/QtTest>
 
 #include <memory>
@@ -122,6 +125,7 @@ private slots:
         server = std::make_unique<MediaServer>();
         folder = Sandbox::current().makeFolder(QStringLiteral("pages"));
         server->serveFolder(QStringLiteral("/dash"), media::dashFolder());
+        server->serveFolder(QStringLiteral("/dubbed"), media::dubbedDashFolder());
         server->serveFile(QStringLiteral("/thumb.png"),
                           writeFile(folder, QStringLiteral("thumb.png"), pngPicture()));
         server->serveFile(QStringLiteral("/not-a-picture.png"),
@@ -425,6 +429,76 @@ private slots:
         QVERIFY(!w.child<QPushButton>("addToQueueButton")->isEnabled());
         QTest::mouseClick(w.child<QPushButton>("selectAllEntries"), Qt::LeftButton);
         QCOMPARE(entries->chosenItemsText(), QStringLiteral("1-3"));
+    }
+
+    // Two audio languages: a picker names them; "Formats..." lists every
+    // stream, and what is picked there or in the picker is what the
+    // download of this link asks for.
+    void audioTracksAndStreams()
+    {
+        Window w;
+        w.view.show();
+        const QString link = server->url(QStringLiteral("/dubbed/manifest.mpd"));
+        w.typeLink(link);
+        QTRY_VERIFY_WITH_TIMEOUT(w.settled(), 60000);
+        QCOMPARE(w.details()->state(), MediaDetailsModel::State::shown);
+        auto *tracks = w.child<QComboBox>("audioTrackPicker");
+        QVERIFY(tracks->isVisible());
+        QCOMPARE(tracks->count(), 2);
+        QCOMPARE(tracks->itemText(0), QStringLiteral("English \u00b7 96 kbit/s"));
+        QCOMPARE(tracks->itemText(1), QStringLiteral("Spanish \u00b7 160 kbit/s"));
+        QVERIFY(w.details()->picksFor(link).isEmpty());
+        tracks->setCurrentIndex(1);
+        emit tracks->activated(1);
+        QCOMPARE(w.details()->picksFor(link), (FormatPicks{QString(), QStringLiteral("3")}));
+        QVERIFY(w.details()->picksFor(link + QStringLiteral("?other")).isEmpty());
+
+        test::setOption(w.model(), &DownloadOptions::format, QStringLiteral("MP4"));
+        auto *formats = w.child<QPushButton>("formatsButton");
+        QVERIFY(formats->isVisible());
+        QTest::mouseClick(formats, Qt::LeftButton);
+        auto *dialog = w.view.findChild<FormatTableView *>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        FormatTableModel *rows = w.details()->formatTable();
+        QCOMPARE(rows->rowCount(), 4);
+        const auto clickRow = [&](const QString &id) {
+            const QModelIndex cell = rows->index(rows->rowOf(id), FormatTableModel::idColumn);
+            QTableView *table = w.view.findChild<FormatTableView *>()->table();
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                              table->visualRect(cell).center());
+        };
+        QCOMPARE(rows->index(rows->rowOf(QStringLiteral("1")), FormatTableModel::videoCodecColumn).data().toString(),
+                 QStringLiteral("vp09.00.21.08"));
+        QCOMPARE(rows->index(rows->rowOf(QStringLiteral("2")), FormatTableModel::languageColumn).data().toString(),
+                 QStringLiteral("English"));
+        QCOMPARE(rows->index(rows->rowOf(QStringLiteral("2")), FormatTableModel::rangeColumn).data().toString(),
+                 QString());
+        auto *use = dialog->findChild<QPushButton *>(QStringLiteral("formatsUse"));
+        QVERIFY(!use->isEnabled()); // an audio stream alone makes no video
+        clickRow(QStringLiteral("1"));
+        clickRow(QStringLiteral("2"));
+        QVERIFY(use->isEnabled());
+        QTest::mouseClick(use, Qt::LeftButton);
+        QTRY_VERIFY(!w.view.findChild<FormatTableView *>());
+        QCOMPARE(w.details()->picksFor(link), (FormatPicks{QStringLiteral("1"), QStringLiteral("2")}));
+        QCOMPARE(tracks->currentIndex(), 0);
+
+        // Cancel keeps what was picked before.
+        QTest::mouseClick(formats, Qt::LeftButton);
+        QTRY_VERIFY(w.view.findChild<FormatTableView *>());
+        dialog = w.view.findChild<FormatTableView *>();
+        clickRow(QStringLiteral("0"));
+        QCOMPARE(rows->picks().videoFormatId, QStringLiteral("0"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formatsCancel")), Qt::LeftButton);
+        QTRY_VERIFY(!w.view.findChild<FormatTableView *>());
+        QCOMPARE(w.details()->picksFor(link), (FormatPicks{QStringLiteral("1"), QStringLiteral("2")}));
+
+        // A new link starts with nothing picked.
+        w.typeLink(server->url(QStringLiteral("/feed.rss")));
+        QTRY_VERIFY_WITH_TIMEOUT(w.details()->link() != link && w.settled(), 60000);
+        QVERIFY(!tracks->isVisible());
+        QVERIFY(!formats->isVisible());
     }
 };
 

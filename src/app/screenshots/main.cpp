@@ -100,11 +100,7 @@ public:
     {
         model.m_pauseTimer.stop();
         model.m_link = link;
-        model.m_details = media_details::parse(json).details;
-        model.m_state = MediaDetailsModel::State::shown;
-        if (model.m_details->kind == MediaDetails::Kind::playlist)
-            model.m_entries->setEntries(model.m_details->entries);
-        emit model.changed();
+        model.show(media_details::parse(json).details);
         model.m_thumbnailData = thumbnail;
         emit model.thumbnailChanged();
     }
