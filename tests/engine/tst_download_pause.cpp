@@ -163,8 +163,9 @@ private slots:
             QVERIFY2(fetched(segment) >= 1 && fetched(segment) <= 2, qPrintable(segment));
             again += fetched(segment) - 1;
         }
-        // Only the segment in flight at the pause, if any, came twice.
-        QVERIFY2(again <= 1, qPrintable(QString::number(again)));
+        // Only the segments in flight at the pause came twice: one per
+        // fragment fetched in parallel.
+        QVERIFY2(again <= r.more.parallelFragments, qPrintable(QString::number(again)));
         const QStringList saved = savedFiles(r.outputPath);
         QCOMPARE(saved.size(), 1);
         QCOMPARE(media::streams(QDir(r.outputPath).filePath(saved.first())).size(), 2);
