@@ -8,7 +8,7 @@
 #include "components/component_version.h"
 #include "components/component_signature.h"
 #include "components/signed_checksums.h"
-#include "components/update_spec.h"
+#include "components/update_locks.h"
 #include "platform/settings_keys.h"
 #include "platform/network_errors.h"
 #include "platform/platform_words.h"
@@ -762,8 +762,8 @@ ComponentInstaller::requestLatestRelease(const ToolSource &source)
     if (const GitHubAsset *sig = firstNamed(QString::fromLatin1(signed_checksums::signatureAssetName)))
         update.signatureURL = httpsURL(sig->browserDownloadURL);
     if (source.signedChecksums) {
-        if (const GitHubAsset *spec = firstNamed(QStringLiteral("_update_spec")))
-            update.updateSpecURL = httpsURL(spec->browserDownloadURL);
+        if (const GitHubAsset *locksFile = firstNamed(QStringLiteral("_update_spec")))
+            update.updateLocksURL = httpsURL(locksFile->browserDownloadURL);
     }
     co_return update;
 }
@@ -845,25 +845,25 @@ QCoro::Task<std::optional<QString>> ComponentInstaller::buildIdentifier(QString 
     const ChildEnding ending = co_await std::move(running);
     if (ending.kind == ChildEnding::Kind::FailedToStart || ending.invalidText)
         co_return std::nullopt;
-    co_return update_spec::identifier(output);
+    co_return update_locks::identifier(output);
 }
 
 QCoro::Task<std::optional<QString>> ComponentInstaller::updateLockReason(DownloadComponentUpdate update,
                                                                          QString path, ReleaseChannel channel,
                                                                          QString current)
 {
-    if (update.updateSpecURL.isEmpty())
+    if (update.updateLocksURL.isEmpty())
         co_return std::nullopt;
-    QByteArray spec;
+    QByteArray locksFile;
     try {
-        spec = co_await downloadReleaseFile(update.updateSpecURL, update_spec::maxBytes, QStringLiteral("_update_spec"));
+        locksFile = co_await downloadReleaseFile(update.updateLocksURL, update_locks::maxBytes, QStringLiteral("_update_spec"));
     } catch (const Error &error) {
         log(QStringLiteral("Ignoring the _update_spec of release %1: %2").arg(update.version, error.description()));
         co_return std::nullopt;
     }
     const QString repository = release_channel::repository(channel);
     QString why;
-    const std::optional<update_spec::Parsed> parsed = update_spec::parse(spec, repository, &why);
+    const std::optional<update_locks::Parsed> parsed = update_locks::parse(locksFile, repository, &why);
     if (!parsed) {
         log(QStringLiteral("Ignoring the _update_spec of release %1: %2.").arg(update.version, why));
         co_return std::nullopt;
@@ -879,7 +879,7 @@ QCoro::Task<std::optional<QString>> ComponentInstaller::updateLockReason(Downloa
                 .arg(update.version));
         co_return std::nullopt;
     }
-    const std::optional<update_spec::Lock> lock = update_spec::holdingLock(parsed->locks, *identifier, update.version);
+    const std::optional<update_locks::Lock> lock = update_locks::holdingLock(parsed->locks, *identifier, update.version);
     if (!lock) {
         log(QStringLiteral("No update lock of %1 matches \"%2\".").arg(repository, *identifier));
         co_return std::nullopt;

@@ -97,7 +97,7 @@ public:
                                                                bool besideDownloads = false);
     // Why the release's `_update_spec` holds the yt-dlp at `path` back from
     // `update`; nothing when no lock of the channel matches this build and
-    // system, or the spec cannot be read (said in the debug log). Only ever
+    // system, or the locks file cannot be read (said in the debug log). Only ever
     // holds back: installing stays gated by the signed checksums.
     QCoro::Task<std::optional<QString>> updateLockReason(DownloadComponentUpdate update, QString path,
                                                          ReleaseChannel channel, QString current);

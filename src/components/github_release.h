@@ -42,7 +42,7 @@ struct DownloadComponentUpdate
     QUrl checksumsURL;
     QUrl signatureURL;
     // The release's `_update_spec`, when it lists one.
-    QUrl updateSpecURL;
+    QUrl updateLocksURL;
 };
 
 // The hexadecimal part of an "sha256:<hex>" digest; nothing for any other

@@ -290,7 +290,7 @@ void TestComponentChannels::rollBackWithoutEarlierCopy()
 
 void TestComponentChannels::updateLocks_data()
 {
-    QTest::addColumn<QByteArray>("spec");
+    QTest::addColumn<QByteArray>("locksFile");
     QTest::addColumn<bool>("held");
     QTest::addColumn<QString>("logged"); // a debug-log line the check must write
     // yt-dlp's own form: locks for old systems of other builds and this one.
@@ -315,22 +315,22 @@ void TestComponentChannels::updateLocks_data()
         << "does not compile";
     QTest::newRow("lock line without a pattern")
         << "lockV2 yt-dlp/yt-dlp " + current + "\n" << false << "lacks a tag or a pattern";
-    QTest::newRow("huge spec")
+    QTest::newRow("huge locks file")
         << "lockV2 yt-dlp/yt-dlp " + current + " .+\n" + QByteArray(200 * 1024, '#') << false
         << "Ignoring the _update_spec of release 2099.01.01";
-    QTest::newRow("binary spec")
+    QTest::newRow("binary locks file")
         << QByteArray("lockV2 yt-dlp/yt-dlp ") + current + " .+\n\xff\xfe\x00" << false << "no UTF-8 text";
 }
 
 void TestComponentChannels::updateLocks()
 {
-    QFETCH(QByteArray, spec);
+    QFETCH(QByteArray, locksFile);
     QFETCH(bool, held);
     QFETCH(QString, logged);
     AppUpdater updater(hosts->services());
     installRecorded(updater);
     const QString tag = "2099.01.01";
-    hosts->publishRelease(tag, ytDlpProgram(tag), QString(), ReleaseChannel::stable, spec);
+    hosts->publishRelease(tag, ytDlpProgram(tag), QString(), ReleaseChannel::stable, locksFile);
 
     LogCapture log;
     const Update result = update(updater);
@@ -348,7 +348,7 @@ void TestComponentChannels::updateLocks()
     QCOMPARE(summary.releaseCheck, why);
     QVERIFY(!summary.isReleaseCheckFailed);
     QVERIFY(updater.installer().isComponentValidated(helper->ytDlpPath));
-    // The next check keeps it without fetching the spec or the asset again.
+    // The next check keeps it without fetching the locks file or the asset again.
     hosts->release->clearRequests();
     QCOMPARE(update(updater).outcome, UpdateOutcome::handled);
     QCOMPARE(hosts->release->requests().size(), 1);

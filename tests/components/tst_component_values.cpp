@@ -3,7 +3,7 @@
 #include "components/component_files.h"
 #include "components/component_signature.h"
 #include "components/component_version.h"
-#include "components/update_spec.h"
+#include "components/update_locks.h"
 #include "components/github_release.h"
 #include "support/component_log.h"
 #include "support/test_sandbox.h"
@@ -92,22 +92,22 @@ void TestComponentValues::updateLockIdentifier()
     QFETCH(QString, output);
     QFETCH(QString, identifier);
     QFETCH(QString, heldAt);
-    QCOMPARE(update_spec::identifier(output).value_or(QString()), identifier);
+    QCOMPARE(update_locks::identifier(output).value_or(QString()), identifier);
     if (identifier.isEmpty())
         return;
     // As yt-dlp reads them: the first matching lock decides; a version tag
     // caps the version, another tag stops that tag only.
-    const QByteArray spec = "lockV2 yt-dlp/yt-dlp 2024.01.01 linux_exe .+ Python 3\\.7\n"
+    const QByteArray locksFile = "lockV2 yt-dlp/yt-dlp 2024.01.01 linux_exe .+ Python 3\\.7\n"
                             "lockV2 yt-dlp/yt-dlp 2025.12.01 linux_exe .+-glibc2\\.(?:1\\d)\\b\n"
                             "lockV2 yt-dlp/yt-dlp 2026.03.01 linux_exe .+\n"
                             "lockV2 yt-dlp/yt-dlp special-build pip .+\n";
-    const auto parsed = update_spec::parse(spec, "yt-dlp/yt-dlp", nullptr);
+    const auto parsed = update_locks::parse(locksFile, "yt-dlp/yt-dlp", nullptr);
     QVERIFY(parsed);
     QCOMPARE(parsed->locks.size(), 4);
-    const auto lock = update_spec::holdingLock(parsed->locks, identifier, "2026.02.01");
+    const auto lock = update_locks::holdingLock(parsed->locks, identifier, "2026.02.01");
     QCOMPARE(lock ? lock->tag : QString(), heldAt);
     if (identifier.startsWith("pip "))
-        QCOMPARE(update_spec::holdingLock(parsed->locks, identifier, "special-build").value_or(update_spec::Lock{}).tag,
+        QCOMPARE(update_locks::holdingLock(parsed->locks, identifier, "special-build").value_or(update_locks::Lock{}).tag,
                  "special-build");
 }
 

@@ -183,10 +183,10 @@ QString LoopbackComponentHosts::signaturePath(const QString &tag, ReleaseChannel
 
 void LoopbackComponentHosts::publishRelease(const QString &tag, const QString &program,
                                             const QString &digest, ReleaseChannel channel,
-                                            const QByteArray &updateSpec)
+                                            const QByteArray &updateLocks)
 {
     publish(channel == ReleaseChannel::nightly ? nightlyReleasePath() : releasePath(),
-            assetFolder(tag, channel), assetName(), tag, program, digest, true, updateSpec);
+            assetFolder(tag, channel), assetName(), tag, program, digest, true, updateLocks);
 }
 
 void LoopbackComponentHosts::publishRuntimeRelease(const QString &tag, const QString &zip,
@@ -198,7 +198,7 @@ void LoopbackComponentHosts::publishRuntimeRelease(const QString &tag, const QSt
 
 void LoopbackComponentHosts::publish(const QString &path, const QString &folder, const QString &name,
                                      const QString &tag, const QString &file, const QString &digest,
-                                     bool signedChecksums, const QByteArray &updateSpec)
+                                     bool signedChecksums, const QByteArray &updateLocks)
 {
     const QByteArray bytes = readFile(file);
     if (bytes.isEmpty())
@@ -233,10 +233,10 @@ void LoopbackComponentHosts::publish(const QString &path, const QString &folder,
         assets.append(assetObject(QStringLiteral("SHA2-256SUMS.sig"), sumsPath + QStringLiteral(".sig"),
                                   signature.size()));
     }
-    if (!updateSpec.isEmpty()) {
-        const QString specPath = folder + QStringLiteral("/_update_spec");
-        release->setResponse(specPath, HttpsResponse::ok(updateSpec));
-        assets.append(assetObject(QStringLiteral("_update_spec"), specPath, updateSpec.size()));
+    if (!updateLocks.isEmpty()) {
+        const QString locksPath = folder + QStringLiteral("/_update_spec");
+        release->setResponse(locksPath, HttpsResponse::ok(updateLocks));
+        assets.append(assetObject(QStringLiteral("_update_spec"), locksPath, updateLocks.size()));
     }
     const QJsonObject object{{QStringLiteral("tag_name"), tag},
                              {QStringLiteral("name"), tag},

@@ -82,9 +82,9 @@ public:
     // for the nightly channel), with SHA2-256SUMS and its signature by
     // `releaseSigner`. `digest` overrides the "sha256:<hex>" member; pass "-"
     // to leave it out.
-    // `updateSpec`, when given, is served as the release's `_update_spec`.
+    // `updateLocks`, when given, is served as the release's `_update_spec`.
     void publishRelease(const QString &tag, const QString &program, const QString &digest = QString(),
-                        ReleaseChannel channel = ReleaseChannel::stable, const QByteArray &updateSpec = {});
+                        ReleaseChannel channel = ReleaseChannel::stable, const QByteArray &updateLocks = {});
     // The same for the JavaScript runtime: `zip` as its asset.
     void publishRuntimeRelease(const QString &tag, const QString &zip, const QString &digest = QString());
     // Sets the release service's answer to this JSON text.
@@ -106,7 +106,7 @@ public:
 private:
     void publish(const QString &releasePath, const QString &assetFolder, const QString &asset,
                  const QString &tag, const QString &file, const QString &digest, bool signedChecksums,
-                 const QByteArray &updateSpec = {});
+                 const QByteArray &updateLocks = {});
 
     QTemporaryDir m_primaryRoot;
     QTemporaryDir m_backupRoot;

@@ -1,11 +1,11 @@
-#include "components/update_spec.h"
+#include "components/update_locks.h"
 
 #include "components/component_version.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
 
-namespace vexlo::update_spec {
+namespace vexlo::update_locks {
 
 namespace {
 
@@ -20,17 +20,17 @@ bool isVersionTag(const QString &tag)
 
 } // namespace
 
-std::optional<Parsed> parse(const QByteArray &spec, const QString &repository, QString *why)
+std::optional<Parsed> parse(const QByteArray &locksFile, const QString &repository, QString *why)
 {
     const auto refuse = [why](const QString &reason) -> std::optional<Parsed> {
         if (why)
             *why = reason;
         return std::nullopt;
     };
-    if (spec.size() > maxBytes)
+    if (locksFile.size() > maxBytes)
         return refuse(QStringLiteral("it is larger than %1 bytes").arg(maxBytes));
     QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(spec);
+    const QString text = decoder.decode(locksFile);
     if (decoder.hasError() || text.contains(QChar(0)))
         return refuse(QStringLiteral("it is no UTF-8 text"));
 
@@ -102,4 +102,4 @@ std::optional<Lock> holdingLock(const QList<Lock> &locks, const QString &identif
     return std::nullopt;
 }
 
-} // namespace vexlo::update_spec
+} // namespace vexlo::update_locks

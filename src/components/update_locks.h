@@ -12,9 +12,9 @@
 // any of them, the older "lock <tag> <pattern>") stop a build whose
 // identifier the pattern matches at that tag: the builds after it do not run
 // on such a system.
-namespace vexlo::update_spec {
+namespace vexlo::update_locks {
 
-// A spec beyond this size is not read.
+// A locks file beyond this size is not read.
 inline constexpr qsizetype maxBytes = 64 * 1024;
 
 struct Lock
@@ -32,7 +32,7 @@ struct Parsed
 // The locks for `repository` ("yt-dlp/yt-dlp"); nothing when the file is
 // too large, no UTF-8 text, or holds a lock line without its fields, with
 // the reason in `why`.
-std::optional<Parsed> parse(const QByteArray &spec, const QString &repository, QString *why);
+std::optional<Parsed> parse(const QByteArray &locksFile, const QString &repository, QString *why);
 
 // The identifier yt-dlp's updater matches the patterns against, "<variant>
 // <system>", from the preamble of `yt-dlp -v`:
@@ -47,4 +47,4 @@ std::optional<QString> identifier(const QString &verboseOutput);
 // yt-dlp.
 std::optional<Lock> holdingLock(const QList<Lock> &locks, const QString &identifier, const QString &latest);
 
-} // namespace vexlo::update_spec
+} // namespace vexlo::update_locks
